@@ -1,0 +1,42 @@
+# Small helpers shared by the folder CMakeLists files.
+
+# pellimor_add_subdirectories(<dir>): add every direct subfolder of <dir> that has a CMakeLists.txt.
+function(pellimor_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# pellimor_glob_sources(<var> <dir>...): the .cpp/.c files of the given folders (not recursive).
+function(pellimor_glob_sources var)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND result ${found})
+  endforeach()
+  list(SORT result)
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
+# pellimor_add_test_program(<name> SOURCES_DIR <dir> LIBS <libs...>): one GoogleTest program for a test area,
+# built from every .cpp under <dir> (recursively) except those in folders named "programs", which hold helper
+# programs that tests start as separate processes; each test case becomes one CTest test.
+function(pellimor_add_test_program name)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/programs/")
+  list(SORT sources)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,97 @@
+#include "platform/text/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform::text;
+
+TEST(Text, CaseMappingCoversLatinAndCyrillic)
+{
+    struct Case {
+        std::string in, upper, lower;
+    };
+    const std::vector<Case> cases = {
+        {"кЛн_вс", "КЛН_ВС", "клн_вс"},
+        {"ёЁ", "ЁЁ", "ёё"},
+        {"Abc-Z09", "ABC-Z09", "abc-z09"},
+        {"їЇєЄіІўЎґҐђЂџЏ", "ЇЇЄЄІІЎЎҐҐЂЂЏЏ", "їїєєііўўґґђђџџ"},
+        {"Éé×÷ÿ", "ÉÉ×÷Ÿ", "éé×÷ÿ"},
+        {"字№", "字№", "字№"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toUpper(c.in), c.upper) << c.in;
+        EXPECT_EQ(toLower(c.in), c.lower) << c.in;
+    }
+}
+
+TEST(Text, CompareIgnoringCase)
+{
+    EXPECT_TRUE(equalsIgnoreCase("SOFTWARE\\QOR", "Software\\qor"));
+    EXPECT_TRUE(equalsIgnoreCase("Сигналы", "сИГНАЛЫ"));
+    EXPECT_FALSE(equalsIgnoreCase("Сигнал", "Сигналы"));
+    EXPECT_LT(compareIgnoreCase("a", "B"), 0);
+    EXPECT_GT(compareIgnoreCase("b", "A"), 0);
+    EXPECT_EQ(findIgnoreCase("Построить ПРОЕКТ", "проект"), std::string("Построить ").size());
+    EXPECT_EQ(findIgnoreCase("abc", "x"), std::string::npos);
+    EXPECT_TRUE(startsWithIgnoreCase("#RETR_ADDR", "#retr_"));
+    EXPECT_FALSE(startsWithIgnoreCase("#re", "#retr_"));
+}
+
+TEST(Text, Cp1251RoundTripAndUnknownCharacters)
+{
+    EXPECT_EQ(fromCp1251(toCp1251("Ё字x")), "Ё?x");
+    EXPECT_EQ(toCp1251("АЯая"), std::string("\xC0\xDF\xE0\xFF"));
+    EXPECT_EQ(toCp1251("Ёё№€"), std::string("\xA8\xB8\xB9\x88"));
+    EXPECT_FALSE(fitsCp1251("Ё字"));
+    EXPECT_TRUE(fitsCp1251("Привет, world?"));
+    // Every byte maps to a code point and back to itself.
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(toCp1251(fromCp1251(one)), one) << b;
+    }
+}
+
+TEST(Text, Cp1251TableAgreesWithPython)
+{
+    // The independent table of Python's codec for every assigned byte of the upper half.
+    const std::string expected =
+        "ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—™љ›њќћџ\u00a0ЎўЈ¤Ґ¦§Ё©Є«¬\u00ad®Ї°±Ііґµ¶·ё№є»јЅѕї"
+        "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
+    std::string bytes;
+    for (int b = 0x80; b < 0x100; ++b)
+        if (b != 0x98)
+            bytes.push_back(static_cast<char>(b));
+    EXPECT_EQ(fromCp1251(bytes), expected);
+}
+
+TEST(Text, Utf8AndUtf16Conversions)
+{
+    EXPECT_EQ(length("Ёж字😀"), 4u);
+    EXPECT_EQ(fromUtf16(toUtf16("Ёж字😀")), "Ёж字😀");
+    EXPECT_EQ(toUtf16("😀").size(), 2u);
+    EXPECT_EQ(fromUtf32(toUtf32("aЁ")), "aЁ");
+    EXPECT_TRUE(isValidUtf8("Привет"));
+    EXPECT_FALSE(isValidUtf8(std::string("\xC0\x80", 2)));       // overlong
+    EXPECT_FALSE(isValidUtf8(std::string("\xD0", 1)));           // truncated
+    EXPECT_EQ(toUtf32(std::string("a\xFF" "b")), U"a\uFFFDb"); // nothing is dropped silently
+}
+
+TEST(Text, TrimRemovesBlanksAndControlCharacters)
+{
+    EXPECT_EQ(trim(" \t\r\n abc \x01\x1f "), "abc");
+    EXPECT_EQ(trim("  я  ю "), "я  ю");
+    EXPECT_EQ(trimLeft("  a "), "a ");
+    EXPECT_EQ(trimRight("  a "), "  a");
+    EXPECT_EQ(trim("\u00a0x"), "\u00a0x"); // a no-break space is not a blank here
+    EXPECT_EQ(trim("   "), "");
+}
+
+TEST(Text, ReplaceAll)
+{
+    EXPECT_EQ(replaceAll("a\\b\\c", "\\", "/"), "a/b/c");
+    EXPECT_EQ(replaceAll("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(replaceAll("abc", "", "x"), "abc");
+}

@@ -5,15 +5,10 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
-#include <atomic>
-#include <cerrno>
-#include <climits>
+#include "platform/win/Paths.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <mutex>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -23,28 +18,12 @@ void initLibxml()
     std::call_once(once, [] { xmlInitParser(); });
 }
 
-// Paths of the description files are written with backslashes; on this system they separate folders too.
-std::filesystem::path fileSystemPath(const std::filesystem::path& path)
-{
-    std::string text = path.string();
-    for (char& c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return text;
-}
-
 std::string trimmedMessage(const char* message)
 {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
     return text;
-}
-
-std::string systemErrorText(int error)
-{
-    return std::strerror(error);
 }
 
 int collectOutput(void* context, const char* buffer, int length)
@@ -103,45 +82,6 @@ private:
     std::vector<xmlNodePtr> m_added;
 };
 
-// Writes all bytes to a new file beside the target and renames it over the target, so that a reader never
-// sees half a document and a failed write leaves the old file as it was.
-void replaceFile(const std::filesystem::path& target, const std::string& content)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::filesystem::path temporary =
-        folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                  std::to_string(counter.fetch_add(1)) + ".tmp");
-    auto fail = [&](int error) {
-        ::unlink(temporary.c_str());
-        throw EXMLSaveError("Не удалось записать файл \"" + target.string() + "\": " + systemErrorText(error));
-    };
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        throw EXMLSaveError("Не удалось записать файл \"" + target.string() + "\": " + systemErrorText(errno));
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            fail(error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
-        fail(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        fail(errno);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-}
-
 } // namespace
 
 EXMLParseError::EXMLParseError(const std::string& reason, int line, int linePos)
@@ -175,20 +115,11 @@ std::shared_ptr<TXMLDocument> TXMLDocument::create(std::string_view version)
 
 std::shared_ptr<TXMLDocument> TXMLDocument::loadFromFile(const std::filesystem::path& path)
 {
-    const std::filesystem::path file = fileSystemPath(path);
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        throw EXMLParseError("Не удалось открыть файл \"" + path.string() + "\": " + error.message(), 0, 0);
-    if (size > kMaxFileSize)
-        throw EXMLParseError("Файл \"" + path.string() + "\" слишком велик (" + std::to_string(size) + " байт)", 0, 0);
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw EXMLParseError("Не удалось открыть файл \"" + path.string() + "\": " + systemErrorText(errno), 0, 0);
-    std::string content(static_cast<std::size_t>(size), '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return loadFromString(content, path.string());
+    platform::win::Status status;
+    const auto content = platform::win::readFile(platform::win::toPath(path.string()), kMaxFileSize, &status);
+    if (!content)
+        throw EXMLParseError("Не удалось прочитать файл \"" + path.string() + "\": " + status.text, 0, 0);
+    return loadFromString(*content, path.string());
 }
 
 std::shared_ptr<TXMLDocument> TXMLDocument::loadFromString(std::string_view xml, std::string_view sourceName)
@@ -271,9 +202,12 @@ void TXMLDocument::saveToStream(std::ostream& out)
         throw EXMLSaveError("Не удалось записать документ XML в поток");
 }
 
-void TXMLDocument::saveToFile(const std::filesystem::path& path)
+void TXMLDocument::saveToFile(const std::filesystem::path& path, platform::win::FileAccess access)
 {
-    replaceFile(fileSystemPath(path), saveToString());
+    const auto status =
+        platform::win::writeFileAtomically(platform::win::toPath(path.string()), saveToString(), access);
+    if (!status)
+        throw EXMLSaveError("Не удалось записать файл \"" + path.string() + "\": " + status.text);
 }
 
 xmlNodePtr TXMLDocument::documentElement() const

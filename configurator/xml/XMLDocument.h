@@ -9,6 +9,7 @@
 #pragma once
 
 #include "configurator/xml/XMLErrors.h"
+#include "platform/win/Folders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     // A new, empty document of the given XML version, no encoding, no indentation.
     static std::shared_ptr<TXMLDocument> create(std::string_view version = "1.0");
     // Parses a file; a file that cannot be read or is not well-formed raises EXMLParseError. Backslashes in the
-    // path are taken as folder separators.
+    // path separate folders, as forward slashes do.
     static std::shared_ptr<TXMLDocument> loadFromFile(const std::filesystem::path& path);
     // Parses a document held in memory; sourceName only labels it in errors.
     static std::shared_ptr<TXMLDocument> loadFromString(std::string_view xml, std::string_view sourceName = {});
@@ -63,8 +64,10 @@ public:
     // The whole document, declaration included, as it would be written to a file.
     std::string saveToString();
     void saveToStream(std::ostream& out);
-    // Replaces the file atomically (a temporary file beside it, then a rename); raises EXMLSaveError.
-    void saveToFile(const std::filesystem::path& path);
+    // Replaces the file atomically (a temporary file beside it, then a rename); raises EXMLSaveError. A document
+    // that holds a secret (out.xml with an FTP password) is saved with FileAccess::Private.
+    void saveToFile(const std::filesystem::path& path,
+                    platform::win::FileAccess access = platform::win::FileAccess::Shared);
 
     _xmlDoc* domDocument() const { return m_doc; }
     _xmlNode* documentElement() const;

@@ -345,6 +345,9 @@ TEST(XMLBinding, SaveToFileReplacesAndReportsFailures)
     EXPECT_EQ(testsupport::readFile(dir / "out.xml"), "<?xml version=\"1.0\"?>\n<test/>\n");
     EXPECT_THROW(root->ownerDocument()->saveToFile(dir / "no-such-folder" / "out.xml"), EXMLSaveError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left
+    root->ownerDocument()->saveToFile(dir / "secret.xml", platform::win::FileAccess::Private);
+    EXPECT_EQ(std::filesystem::status(dir / "secret.xml").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(XMLBinding, NodeTextAndChildText)

@@ -80,7 +80,7 @@ std::string TXMLNode::attribute(const char* name)
 {
     if (xmlAttr* found = findAttribute(name))
         return attributeValue(found);
-    xmlNewNsProp(m_node, nullptr, BAD_CAST name, BAD_CAST "");
+    xmlNewNsProp(m_node, nullptr, BAD_CAST name, nullptr); // no text node: an empty value costs less
     return {};
 }
 

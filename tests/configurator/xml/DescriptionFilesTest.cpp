@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using xmltest::fixture;
 
 TEST(SystemXml, ReadsDefinesTasksVersionsTablesAndFieldsFromWindows1251)
@@ -215,4 +217,46 @@ TEST(DevicesXml, MissingListsAndForeignRoot)
     EXPECT_EQ(root->get_DevicesList()->count(), 0);
     EXPECT_EQ(root->get_ATableTransformsList()->count(), 0);
     EXPECT_EQ(loadDevParamsDocument(fixture("user.xml")), nullptr);
+}
+
+TEST(DescriptionFiles, EveryLoaderReportsTruncatedFilesAndGivesNothingForAForeignRoot)
+{
+    struct Loader {
+        const char* fixture;
+        std::function<bool(const std::filesystem::path&)> loads; // true when a root came back
+    };
+    const std::vector<Loader> loaders = {
+        {"system.xml", [](const auto& p) { return loadSystemDocument(p) != nullptr; }},
+        {"tasks.xml", [](const auto& p) { return loadTasksDocument(p) != nullptr; }},
+        {"user.xml", [](const auto& p) { return loadUserDocument(p) != nullptr; }},
+        {"taskmoduleQOR.xml", [](const auto& p) { return loadTaskModuleDocument(p) != nullptr; }},
+        {"devices.xml", [](const auto& p) { return loadDevParamsDocument(p) != nullptr; }},
+    };
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "foreign.xml", "<?xml version=\"1.0\"?>\n<something><else/></something>\n");
+    for (const auto& loader : loaders) {
+        SCOPED_TRACE(loader.fixture);
+        EXPECT_TRUE(loader.loads(fixture(loader.fixture)));
+        EXPECT_FALSE(loader.loads(dir / "foreign.xml"));
+        const std::string content = testsupport::readFile(fixture(loader.fixture));
+        testsupport::writeFile(dir / "truncated.xml", content.substr(0, content.size() / 2));
+        EXPECT_THROW(loader.loads(dir / "truncated.xml"), EXMLParseError);
+    }
+}
+
+TEST(DescriptionFiles, Utf16DocumentsDecode)
+{
+    const std::u16string text =
+        u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><ROOT><ComponentsList><Component Name=\"Дискреты\" "
+        u"version=\"2\"/></ComponentsList></ROOT>";
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "user.xml", bytes);
+    auto component = loadUserDocument(dir / "user.xml")->get_ComponentsList()->item(0);
+    EXPECT_EQ(component->get_Name(), "Дискреты");
+    EXPECT_EQ(component->get_version(), 2);
 }

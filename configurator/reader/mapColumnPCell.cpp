@@ -16,14 +16,15 @@ void CellValueStore::clear()
 
 void _mapColumnPCell::setValue(std::string tag, Variant value)
 {
-    if (const auto it = find(tag); it != end()) {
+    const auto it = lower_bound(tag);
+    if (it != end() && it->first == tag) {
         *it->second = std::move(value);
         return;
     }
     if (tag.empty())
         return;
     assert(g_lstCellValues && "the cell-value store exists from start-up to exit");
-    emplace(std::move(tag), g_lstCellValues->append(std::move(value)));
+    emplace_hint(it, std::move(tag), g_lstCellValues->append(std::move(value)));
 }
 
 std::string _mapColumnPCell::getText(std::string_view tag) const

@@ -39,10 +39,10 @@ extern CellValueStore* g_lstCellValues;
 // interface directly too: find a tag, walk the cells in tag order, count them, erase a tag's cell.
 class _mapColumnPCell : public std::map<std::string, Variant*, std::less<>> {
 public:
-    // A row without cells; -1 and an empty sheet name stand for no sheet row.
-    explicit _mapColumnPCell(std::int32_t row = -1, std::string sheet = {}) : m_nRow(row), m_strSheet(std::move(sheet))
-    {
-    }
+    // A row without cells that stands for no sheet row (row number -1, no sheet name).
+    _mapColumnPCell() = default;
+    // A row without cells for the given sheet row.
+    _mapColumnPCell(std::int32_t row, std::string sheet) : m_nRow(row), m_strSheet(std::move(sheet)) {}
 
     // Overwrites the tag's value in place (every row sharing it sees the change) or, for a tag the row lacks,
     // appends the value to the store and adds the cell. An empty tag is ignored.
@@ -72,8 +72,8 @@ public:
     // convert is recorded as a row error only when `report` is set.
     bool isNumber(std::string_view tag, bool report) const;
 
-    std::int32_t m_nRow;
-    std::string m_strSheet;
+    std::int32_t m_nRow = -1; // 1-based sheet row; -1 for no sheet row
+    std::string m_strSheet;   // the sheet's name in the workbook; empty for no sheet row
 
 private:
     void reportBadNumber(const Variant& value) const;

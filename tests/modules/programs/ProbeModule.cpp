@@ -17,6 +17,14 @@ struct StaticProbe {
     StaticProbe() { TracePrintf("probe: static constructor\n"); }
 } staticProbe;
 
+// A table read from a BAG, freed however the reader leaves (ObjFatalError unwinds).
+struct BagTable {
+    TTable table{};
+    BagTable(uint32_t bag, uint32_t size) { TableFromBag(&table, bag, size, size); }
+    ~BagTable() { TableFree(&table); }
+    const uint8_t* row(uint32_t i) const { return static_cast<const uint8_t*>(TableItemAdr(&table, i)); }
+};
+
 class ProbeAlg : public DAppAlg {
 public:
     ProbeAlg(DAppComp* owner, unsigned index) : DAppAlg(owner), m_index(index) {}
@@ -58,45 +66,35 @@ public:
     void init() override
     {
         ProbeAlg* algorithms[2] = {new ProbeAlg(this, 0), new ProbeAlg(this, 1)};
-        TTable table;
-        if (TableFromBag(&table, 3, 6, 6)) {
-            for (uint32_t i = 0; i < table.count; ++i) {
-                auto* row = static_cast<const uint8_t*>(TableItemAdr(&table, i));
-                uint16_t key;
-                uint32_t value;
-                std::memcpy(&key, row, 2);
-                std::memcpy(&value, row + 2, 4);
-                if (key == 1)
-                    setStartDelay(value);
-                if (key == 2)
-                    ObjFatalError(value, 7);
-                if (key == 3)
-                    DiscretWrite(value, 0x4001);
-            }
-            TableFree(&table);
+        BagTable settings(3, 6);
+        for (uint32_t i = 0; i < settings.table.count; ++i) {
+            uint16_t key;
+            uint32_t value;
+            std::memcpy(&key, settings.row(i), 2);
+            std::memcpy(&value, settings.row(i) + 2, 4);
+            if (key == 1)
+                setStartDelay(value);
+            if (key == 2)
+                ObjFatalError(value, 7);
+            if (key == 3)
+                DiscretWrite(value, 0x4001);
         }
-        if (TableFromBag(&table, 1, 8, 8)) {
-            for (uint32_t i = 0; i < table.count; ++i) {
-                auto* row = static_cast<const uint8_t*>(TableItemAdr(&table, i));
-                uint16_t alg, code;
-                uint32_t value;
-                std::memcpy(&alg, row, 2);
-                std::memcpy(&code, row + 2, 2);
-                std::memcpy(&value, row + 4, 4);
-                algorithms[alg & 1]->subscribe(code, value);
-            }
-            TableFree(&table);
+        BagTable subscriptions(1, 8);
+        for (uint32_t i = 0; i < subscriptions.table.count; ++i) {
+            uint16_t alg, code;
+            uint32_t value;
+            std::memcpy(&alg, subscriptions.row(i), 2);
+            std::memcpy(&code, subscriptions.row(i) + 2, 2);
+            std::memcpy(&value, subscriptions.row(i) + 4, 4);
+            algorithms[alg & 1]->subscribe(code, value);
         }
-        if (TableFromBag(&table, 2, 6, 6)) {
-            for (uint32_t i = 0; i < table.count; ++i) {
-                auto* row = static_cast<const uint8_t*>(TableItemAdr(&table, i));
-                uint32_t number;
-                uint16_t word;
-                std::memcpy(&number, row, 4);
-                std::memcpy(&word, row + 4, 2);
-                algorithms[0]->writes.emplace_back(number, word);
-            }
-            TableFree(&table);
+        BagTable writes(2, 6);
+        for (uint32_t i = 0; i < writes.table.count; ++i) {
+            uint32_t number;
+            uint16_t word;
+            std::memcpy(&number, writes.row(i), 4);
+            std::memcpy(&word, writes.row(i) + 4, 2);
+            algorithms[0]->writes.emplace_back(number, word);
         }
         TracePrintf("probe: init done\n");
     }

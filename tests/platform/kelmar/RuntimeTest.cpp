@@ -82,12 +82,12 @@ TEST_F(RuntimeTest, AChangeIsDeliveredOncePerExchangeHoweverManyChannelsHoldIt)
         ASSERT_EQ(messages.size(), 1u) << "task " << task;
         TMsgDiscret m;
         std::memcpy(&m, messages[0].data(), sizeof m);
-        EXPECT_EQ(m.header.type, KELMAR_MSG_DISCRET);
-        EXPECT_EQ(m.number, 5u);
-        EXPECT_EQ(m.value, 0x4001);
-        EXPECT_EQ(m.time.s, 1262304100u);
-        EXPECT_EQ(m.time.us, 250000u);
-        EXPECT_EQ(m.word, 9u);
+        EXPECT_EQ(+m.header.type, KELMAR_MSG_DISCRET);
+        EXPECT_EQ(+m.number, 5u);
+        EXPECT_EQ(+m.value, 0x4001);
+        EXPECT_EQ(+m.time.s, 1262304100u);
+        EXPECT_EQ(+m.time.us, 250000u);
+        EXPECT_EQ(+m.word, 9u);
     }
 }
 
@@ -111,8 +111,8 @@ TEST_F(RuntimeTest, TheWritersOwnChangesWaitForItsUpdateBracketAndKeepTheirOrder
     TMsgDiscret first, second;
     std::memcpy(&first, messages[0].data(), sizeof first);
     std::memcpy(&second, messages[1].data(), sizeof second);
-    EXPECT_EQ(first.value, 0x4001);
-    EXPECT_EQ(second.value, 0x4000);
+    EXPECT_EQ(+first.value, 0x4001);
+    EXPECT_EQ(+second.value, 0x4000);
 
     // Outside a bracket a change is queued at once.
     DiscretWrite(5, 0x4001);
@@ -148,9 +148,9 @@ TEST_F(RuntimeTest, ABurstArrivesAsOneListPerKindAndTheListIsFreedOnce)
     EXPECT_EQ(list->size, 2 * sizeof(TNotifyItem));
     ScanAndFreeNotify(discrets, 18, collect);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].number, 5u);
-    EXPECT_EQ(items[1].number, 6u);
-    EXPECT_EQ(items[1].value, 0x4000);
+    EXPECT_EQ(+items[0].number, 5u);
+    EXPECT_EQ(+items[1].number, 6u);
+    EXPECT_EQ(+items[1].value, 0x4000);
     MessageDelete(discrets);
 
     // A module may free a list itself, as it was allocated by the runtime; the message then no longer owns it.
@@ -160,7 +160,7 @@ TEST_F(RuntimeTest, ABurstArrivesAsOneListPerKindAndTheListIsFreedOnce)
     auto* counterList = reinterpret_cast<TMsgNotifyList*>(counters);
     TNotifyItem item;
     std::memcpy(&item, counterList->list, sizeof item);
-    EXPECT_EQ(item.word, 77u);
+    EXPECT_EQ(+item.word, 77u);
     MemFree(counterList->list);
     MessageDelete(counters);
 
@@ -334,22 +334,22 @@ TEST_F(RuntimeClockTest, TimeRunsOnlyWhileTheTaskWaits)
     TimeGet(&t);
     TBinTime bin;
     ZTimeToBin(&t, &bin);
-    EXPECT_EQ(bin.year, 2021);
-    EXPECT_EQ(bin.month, 3);
-    EXPECT_EQ(bin.day, 4);
-    EXPECT_EQ(bin.hour, 5);
-    EXPECT_EQ(bin.minute, 6);
-    EXPECT_EQ(bin.second, 7);
-    EXPECT_EQ(bin.ms, 89);
-    EXPECT_EQ(bin.weekday, 4);
+    EXPECT_EQ(+bin.year, 2021);
+    EXPECT_EQ(+bin.month, 3);
+    EXPECT_EQ(+bin.day, 4);
+    EXPECT_EQ(+bin.hour, 5);
+    EXPECT_EQ(+bin.minute, 6);
+    EXPECT_EQ(+bin.second, 7);
+    EXPECT_EQ(+bin.ms, 89);
+    EXPECT_EQ(+bin.weekday, 4);
 
     EXPECT_EQ(MessageWait(Home(), 300), nullptr); // nothing arrives; time runs to the time-out
     EXPECT_EQ(TimeAxis(), 0x2Cu);                 // and the axis wraps
     TimeGet(&t);
-    EXPECT_EQ(t.ms, 389);
+    EXPECT_EQ(+t.ms, 389);
     TTimeUs us;
     TimeGetUs(&us);
-    EXPECT_EQ(us.us, 389000u);
+    EXPECT_EQ(+us.us, 389000u);
     EXPECT_EQ(TimeAxisUs(), uint64_t{0xFFFFFF00} * 1000 + 300000);
 }
 
@@ -370,8 +370,8 @@ protected:
 TEST_F(OlderInterfaceTest, ChangesAndSystemDataUseTheOlderLayouts)
 {
     EXPECT_EQ(_CoreVersion(), KELMAR_INTERFACE_VERSION_OLD);
-    EXPECT_EQ(_SYSDATA()->maxAnalog, 20u);
-    EXPECT_EQ(CoreSYSDATA()->maxCounter, 30u);
+    EXPECT_EQ(+_SYSDATA()->maxAnalog, 20u);
+    EXPECT_EQ(+CoreSYSDATA()->maxCounter, 30u);
     auto* old = reinterpret_cast<const uint8_t*>(_SYSDATA());
     EXPECT_EQ(old[5], 10);
     EXPECT_EQ(old[81], 20);

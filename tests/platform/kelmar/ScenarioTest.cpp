@@ -60,8 +60,8 @@ TEST(Scenario, ReadsSetupBagsAndSteps)
     ASSERT_EQ(s->steps.size(), 9u);
     const Step& write = s->steps[1];
     EXPECT_EQ(write.writes[0].word, 0x4001u);
-    EXPECT_EQ(write.writes[0].time.s, 1262304100u);
-    EXPECT_EQ(write.writes[0].time.us, 250000u);
+    EXPECT_EQ(+write.writes[0].time.s, 1262304100u);
+    EXPECT_EQ(+write.writes[0].time.us, 250000u);
     EXPECT_EQ(write.writes[0].quality, 3u);
     EXPECT_EQ(s->steps[2].writes[0].word, 0x4010u);
     EXPECT_DOUBLE_EQ(s->steps[2].writes[0].value, 12.5);

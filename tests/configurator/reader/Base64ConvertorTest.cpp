@@ -1,10 +1,10 @@
 #include "reader/Base64Convertor.h"
 
+#include "RandomBytes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -12,6 +12,8 @@
 using pellimor::Base64Convertor;
 
 namespace {
+
+using writebacktest::randomBytes;
 
 std::string encode(const std::string& bytes, int* result = nullptr)
 {
@@ -31,15 +33,6 @@ std::string decode(const std::string& text, int* result = nullptr)
     if (result)
         *result = r;
     return out.str();
-}
-
-std::string randomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xFF);
-    return bytes;
 }
 
 // Python's base64 of the bytes: the independent reference.

@@ -7,11 +7,13 @@
 #include "app/ImportStatus.h"
 #include "app/RunDecoder.h"
 
+#include "platform/win/Process.h"
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace pellimor {
 
@@ -48,21 +50,24 @@ public:
 
     // True when a process runs whose executable is the program's (full path, links resolved).
     bool isRunning() const;
-    // Asks the first top-level window of the program that carries the configurator's title to close.
+    // Asks the first window that carries the configurator's title and belongs to a process of the program to close.
     void closeWindow() const;
+
+    // What the configurator's main window title contains.
+    static constexpr const char* kWindowTitlePart = "QOR Конфигуратор, Дистрибутив \"Велирон\" версии";
 
     const std::filesystem::path& executable() const { return m_executable; }
 
 private:
-    // Sleeps `total`, looking at the break byte every slice; false when the break byte was set.
-    bool sleep(std::chrono::milliseconds total, const BreakFlag& breakByte) const;
-    bool childAlive();
+    // Sleeps `total`, looking at the break byte every slice (and ending early once `done` holds); false when the
+    // break byte was set.
+    bool sleep(std::chrono::milliseconds total, const BreakFlag& breakByte,
+               const std::function<bool()>& done = nullptr) const;
 
     std::filesystem::path m_executable;
     ImportStatus& m_status;
     Timing m_timing;
-    pid_t m_child = 0;
-    bool m_reaped = false;
+    std::optional<platform::win::Process> m_process;
 };
 
 } // namespace pellimor

@@ -12,6 +12,14 @@ namespace pellimor {
 
 inline constexpr const char* kDirsFileName = "Dirs.txt";
 
+// The paths the main window shows when "Dirs.txt" cannot be read: its design texts.
+inline const std::array<std::string, 4> kDesignPaths = {"C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls", "C:\\temp",
+                                                         "", ""};
+
+// The four paths as the window starts with them: the lines of the file (a missing line gives an empty path), or the
+// design texts when the file cannot be read.
+std::array<std::string, 4> startPaths(const std::string& path);
+
 // The lines of the file (UTF-8), at most four; nullopt when the file cannot be read at all.
 std::optional<std::vector<std::string>> readDirsFile(const std::string& path);
 

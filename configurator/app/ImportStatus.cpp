@@ -4,28 +4,61 @@ namespace pellimor {
 
 ImportStatus s_importStatus;
 
-void ImportStatus::expect(pid_t pid)
+namespace {
+// Results from unknown senders kept while the configurator starts; anything beyond a few is not a configurator.
+constexpr std::size_t kMaxEarly = 16;
+} // namespace
+
+void ImportStatus::prepare()
 {
-    m_taking.store(false);
+    std::lock_guard lock(m_mutex);
     m_status.store(None);
-    m_expected.store(pid);
-    m_taking.store(true);
+    m_expected = 0;
+    m_early.clear();
+    m_taking = true;
 }
 
-void ImportStatus::stop() { m_taking.store(false); }
+void ImportStatus::expect(pid_t pid)
+{
+    std::lock_guard lock(m_mutex);
+    m_expected = pid;
+    for (const Early& early : m_early) {
+        if (early.sender == pid && m_status.load() == None)
+            store(early.lParam);
+    }
+    m_early.clear();
+}
+
+void ImportStatus::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_taking = false;
+    m_early.clear();
+}
 
 bool ImportStatus::offer(pid_t sender, std::int64_t lParam)
 {
-    if (!m_taking.load() || sender <= 0 || sender != m_expected.load())
+    std::lock_guard lock(m_mutex);
+    if (!m_taking || sender <= 0)
         return false;
-    std::int32_t expected = None;
-    return m_status.compare_exchange_strong(expected, lParam == 1 ? Succeeded : Failed);
+    if (m_expected == 0) {
+        if (m_early.size() < kMaxEarly)
+            m_early.push_back({sender, lParam});
+        return false;
+    }
+    if (sender != m_expected || m_status.load() != None)
+        return false;
+    store(lParam);
+    return true;
 }
 
 void ImportStatus::markEnded()
 {
-    std::int32_t expected = None;
-    m_status.compare_exchange_strong(expected, Ended);
+    std::lock_guard lock(m_mutex);
+    if (m_status.load() == None)
+        m_status.store(Ended);
 }
+
+void ImportStatus::store(std::int64_t lParam) { m_status.store(lParam == 1 ? Succeeded : Failed); }
 
 } // namespace pellimor

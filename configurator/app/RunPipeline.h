@@ -7,6 +7,9 @@
 #include "app/ConfiguratorProgram.h"
 #include "app/RunDecoder.h"
 
+#include "platform/win/Notifier.h"
+
+#include <memory>
 #include <string>
 
 namespace pellimor {

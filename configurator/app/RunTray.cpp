@@ -8,10 +8,9 @@ std::atomic<RunTrayIcon*> s_runTrayIcon{nullptr};
 
 void showTrayBalloon(std::string_view title, std::string_view text, platform::win::BalloonKind kind)
 {
-    RunTrayIcon* icon = s_runTrayIcon.load();
-    if (icon == nullptr)
+    if (s_runTrayIcon.load() == nullptr)
         return;
-    icon->startAnimation();
+    // The notifier of the window starts the icon's animation with every balloon.
     platform::win::notifier().balloon(std::string(title), std::string(text), kind, 30000);
 }
 

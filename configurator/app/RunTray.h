@@ -22,8 +22,9 @@ public:
 // The icon of the current run, or nullptr outside a run.
 extern std::atomic<RunTrayIcon*> s_runTrayIcon;
 
-// A balloon of the run (kind: 1 information, 2 warning, 3 error): shown for 30 s through the process's notifier, the
-// icon animating. Nothing happens outside a run.
+// A balloon of the run (kind: 1 information, 2 warning, 3 error): shown for 30 s through the process's notifier, whose
+// window implementation starts the icon's animation with it. Nothing happens outside a run. Code outside the shell
+// that shows a run's balloon calls the notifier the same way: notifier().balloon(title, text, kind, 30000).
 void showTrayBalloon(std::string_view title, std::string_view text, platform::win::BalloonKind kind);
 
 // Sets the run's tray icon for its lifetime and clears it afterwards.

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -75,9 +76,9 @@ QToolButton* browseButton(QWidget* parent, const char* name, const char* hint)
     return button;
 }
 
-QLineEdit* pathEdit(QWidget* parent, const char* name, const char* designText)
+QLineEdit* pathEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(designText, parent);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
 }
@@ -123,6 +124,20 @@ TMainForm::TMainForm(MainFormSetup setup, QWidget* parent) : QWidget(parent), m_
 {
     createControls();
 
+    if (m_setup.messageWindow) {
+        m_messages = std::make_unique<MainWindowMessages>(
+            MainWindowMessages::Handlers{[this] { processCommandPath(); },
+                                         [this] {
+                                             if (isVisible()) {
+                                                 activateWindow();
+                                                 raise();
+                                             }
+                                         }},
+            true);
+        auto* notifier = new QSocketNotifier(m_messages->pollFd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { m_messages->processPending(); });
+    }
+
     // The generate mode is not offered: its button is hidden and the panel made shorter by its height.
     btnGenerate61850->hide();
     Panel1->setFixedHeight(kPanelHeight - btnGenerate61850->sizeHint().height());
@@ -136,6 +151,8 @@ TMainForm::TMainForm(MainFormSetup setup, QWidget* parent) : QWidget(parent), m_
     m_threadData.owner = this;
     m_threadData.trayIcon = this;
     TrayIcon1->setVisible(true);
+    if (m_messages)
+        m_messages->registerImportFinished();
 
     connect(btnConvert, &QPushButton::clicked, this, &TMainForm::BuildMode);
     btnConvert->setEnabled(true);
@@ -182,26 +199,26 @@ void TMainForm::createControls()
     Label1 = new LinkLabel("Файл для считывания:", Panel1);
     Label1->setObjectName("Label1");
     Label1->setToolTip("Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие указанного xls-файла.");
-    editFilePath = pathEdit(Panel1, "editFilePath", "C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls");
+    editFilePath = pathEdit(Panel1, "editFilePath");
     btnOpenFile = browseButton(Panel1, "btnOpenFile", "Выбор XLS-файла для компиляции.");
 
     Label2 = new LinkLabel("Папка проекта:", Panel1);
     Label2->setObjectName("Label2");
     Label2->setToolTip("Нажатие - открытие данной папки.");
-    editProjectDir = pathEdit(Panel1, "editProjectDir", "C:\\temp");
+    editProjectDir = pathEdit(Panel1, "editProjectDir");
     btnOpenProjectDir = browseButton(Panel1, "btnOpenProjectDir", "Выбор папки, в которой будет создан Проект.");
 
     Label3 = new LinkLabel("Настройка для ОРС-модели:", Panel1);
     Label3->setObjectName("Label3");
     Label3->setToolTip("Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие папки Архива.");
-    editTemplateDir = pathEdit(Panel1, "editTemplateDir", "");
+    editTemplateDir = pathEdit(Panel1, "editTemplateDir");
     btnOpenTemplateDir =
         browseButton(Panel1, "btnOpenTemplateDir", "Выбор папки, в которой находится Шаблон проекта.");
 
     Label4 = new LinkLabel("Проект АРМ'а:", Panel1);
     Label4->setObjectName("Label4");
     Label4->setToolTip("Нажатие - открытие данной папки.");
-    editArmProject = pathEdit(Panel1, "editArmProject", "");
+    editArmProject = pathEdit(Panel1, "editArmProject");
     btnArmProject = browseButton(Panel1, "btnArmProject", "Выбор папки, в которой находится Шаблон проекта.");
 
     int row = 0;
@@ -309,14 +326,10 @@ void TMainForm::createControls()
 
 void TMainForm::readDirsFile()
 {
-    if (m_setup.dirsFile.empty())
-        return;
-    const auto lines = pellimor::readDirsFile(m_setup.dirsFile);
-    if (!lines)
-        return;
+    const std::array<std::string, 4> start = m_setup.dirsFile.empty() ? kDesignPaths : startPaths(m_setup.dirsFile);
     QLineEdit* edits[] = {editFilePath, editProjectDir, editTemplateDir, editArmProject};
     for (std::size_t k = 0; k < 4; ++k)
-        edits[k]->setText(k < lines->size() ? q((*lines)[k]) : QString());
+        edits[k]->setText(q(start[k]));
 }
 
 std::array<std::string, 4> TMainForm::paths() const
@@ -455,6 +468,7 @@ void TMainForm::balloon(const std::string& title, const std::string& text, Ballo
         TrayIcon1->setBalloonHint(q(text));
         TrayIcon1->setBalloonFlags(kind);
         TrayIcon1->setBalloonTimeout(timeoutMs);
+        TrayIcon1->setAnimate(true);
         TrayIcon1->showBalloonHint();
     });
 }
@@ -682,7 +696,7 @@ void TMainForm::ChooseArmProjDirectory()
     chooseFolder(editArmProject);
     const std::string folder = s(editArmProject->text());
     if (!platform::win::folderExists(platform::win::joinPath(folder, "SVG"))) {
-        messageBox(platform::text::formatMessage(msg::ERROR_ARM_FOLDER_P1, {folder}).text,
+        platform::win::notifier().messageBox(platform::text::formatMessage(msg::ERROR_ARM_FOLDER_P1, {folder}).text,
                    std::string(msg::ERROR_ARM_FOLDER_TITLE.text), platform::win::BoxIcon::Error,
                    platform::win::BoxButtons::Ok);
         editArmProject->setText(remembered);
@@ -699,7 +713,7 @@ void TMainForm::openFolder(const std::string& folder)
     const bool opened = platform::win::folderExists(platform::win::toPath(folder)) && m_setup.openInShell &&
                         m_setup.openInShell(folder);
     if (!opened)
-        messageBox(std::string(msg::ERROR_OPEN_FOLDER.text), std::string(msg::ERROR_OPEN_FOLDER_TITLE.text),
+        platform::win::notifier().messageBox(std::string(msg::ERROR_OPEN_FOLDER.text), std::string(msg::ERROR_OPEN_FOLDER_TITLE.text),
                    platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
 }
 
@@ -709,7 +723,7 @@ void TMainForm::openFile(const std::string& file)
     const bool opened = isWorkbookFile(file) && platform::win::fileExists(platform::win::toPath(file)) &&
                         m_setup.openInShell && m_setup.openInShell(file);
     if (!opened)
-        messageBox(std::string(msg::ERROR_OPEN_FILE.text), std::string(msg::ERROR_OPEN_FILE_TITLE.text),
+        platform::win::notifier().messageBox(std::string(msg::ERROR_OPEN_FILE.text), std::string(msg::ERROR_OPEN_FILE_TITLE.text),
                    platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/RunTray.h"
+#include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
 #include "app/WorkerThread.h"
 #include "reader/LogSink.h"
@@ -60,6 +61,8 @@ struct MainFormSetup {
     std::function<bool(const std::string& path)> openInShell;
     // The archive folder that the runtime model registered for an OPC-model folder uses; empty when none.
     std::function<std::string(const std::string& modelFolder)> archiveFolder;
+    // The main window's message endpoint (hand-offs from a second start, the configurator's import result).
+    bool messageWindow = true;
     // The dialogs; tests put scripted choices in their place. nullopt: the user cancelled.
     std::function<std::optional<std::string>(const std::string& startFolder)> chooseFile;
     std::function<std::optional<std::string>(const std::string& startFolder)> chooseFolder;
@@ -95,6 +98,7 @@ public:
     const stThreadData& runRecord() const { return m_threadData; }
     WorkerThread& worker() { return m_thread; }
     TrayIcon* trayIcon() const { return TrayIcon1; }
+    MainWindowMessages* messages() const { return m_messages.get(); }
 
     // Applies every update the worker has handed over so far (tests call it to see a consistent window).
     void flushPending();
@@ -177,6 +181,7 @@ private:
     WorkerThread m_thread;
     stThreadData m_threadData;
     TAboutForm* m_about = nullptr;
+    std::unique_ptr<MainWindowMessages> m_messages;
 
     // Updates handed over by other threads, applied in order on the window's thread.
     std::mutex m_pendingMutex;

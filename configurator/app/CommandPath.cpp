@@ -35,7 +35,10 @@ void CommandPathBuffer::assignReceived(const char* data, std::size_t count)
     std::memcpy(m_bytes.data(), data, std::min(length, m_overlong ? kSize : kMaxText));
 }
 
-std::array<char, CommandPathBuffer::kSize> CommandPathBuffer::payload() const { return m_bytes; }
+std::array<char, CommandPathBuffer::kSize> CommandPathBuffer::payload() const
+{
+    return m_bytes;
+}
 
 std::string CommandPathBuffer::ansiText() const
 {
@@ -43,7 +46,10 @@ std::string CommandPathBuffer::ansiText() const
     return std::string(m_bytes.data(), static_cast<std::size_t>(end - m_bytes.begin()));
 }
 
-std::string CommandPathBuffer::text() const { return text::fromCp1251(ansiText()); }
+std::string CommandPathBuffer::text() const
+{
+    return text::fromCp1251(ansiText());
+}
 
 // ---- the command line -------------------------------------------------------------------------------------------
 
@@ -65,7 +71,10 @@ std::string commandLineFromArguments(const std::vector<std::string>& arguments)
 
 namespace {
 
-bool isSyncSvg(std::string_view argument) { return argument == "-sync-svg" || argument == "/sync-svg"; }
+bool isSyncSvg(std::string_view argument)
+{
+    return argument == "-sync-svg" || argument == "/sync-svg";
+}
 
 // Keeps the text before the switch and the blank before it, as the original cut did: p is the switch's
 // 1-based position and the first p-2 characters stay.

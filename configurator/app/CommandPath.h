@@ -53,7 +53,7 @@ struct CommandAction {
         StartRun,   // the path goes into the workbook edit and a run starts in `mode`
     };
     Kind kind = ShowWindow;
-    std::string path; // for OpenOnly and StartRun: the workbook path, UTF-8
+    std::string path;     // for OpenOnly and StartRun: the workbook path, UTF-8
     int mode = ModeBuild; // set for OpenOnly and StartRun
 };
 

@@ -32,7 +32,7 @@ private:
 };
 
 struct ConsoleSetup {
-    std::string dirsFile;   // "Dirs.txt"; empty: the design paths, nothing written
+    std::string dirsFile; // "Dirs.txt"; empty: the design paths, nothing written
     RunServices run;
     std::FILE* output = stdout;
 };

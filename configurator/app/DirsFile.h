@@ -14,7 +14,7 @@ inline constexpr const char* kDirsFileName = "Dirs.txt";
 
 // The paths the main window shows when "Dirs.txt" cannot be read: its design texts.
 inline const std::array<std::string, 4> kDesignPaths = {"C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls", "C:\\temp",
-                                                         "", ""};
+                                                        "", ""};
 
 // The four paths as the window starts with them: the lines of the file (a missing line gives an empty path), or the
 // design texts when the file cannot be read.

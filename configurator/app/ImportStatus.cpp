@@ -59,6 +59,9 @@ void ImportStatus::markEnded()
         m_status.store(Ended);
 }
 
-void ImportStatus::store(std::int64_t lParam) { m_status.store(lParam == 1 ? Succeeded : Failed); }
+void ImportStatus::store(std::int64_t lParam)
+{
+    m_status.store(lParam == 1 ? Succeeded : Failed);
+}
 
 } // namespace pellimor

@@ -34,7 +34,10 @@ void balloon(const Message& title, const std::string& body, BalloonKind kind)
     showTrayBalloon(title.text, body, kind);
 }
 
-void balloon(const Message& title, const Message& body, BalloonKind kind) { balloon(title, std::string(body.text), kind); }
+void balloon(const Message& title, const Message& body, BalloonKind kind)
+{
+    balloon(title, std::string(body.text), kind);
+}
 
 // An empty line in the log pane, without date and time.
 void logEmptyLine()
@@ -119,7 +122,7 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
         m_decoder.readSheets();
         m_decoder.restoreHiddenColumns();
         if (broken()) {
-            showExcelLogged();
+            callExcelLogged(&RunDecoder::showExcel, "show");
             return;
         }
 
@@ -135,7 +138,7 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
         else
             balloon(msg::INFO_PROCESS_CFG_TITLE, msg::INFO_PROCESS_CFG_TEXT, BalloonKind::Info);
         if (broken()) {
-            showExcelLogged();
+            callExcelLogged(&RunDecoder::showExcel, "show");
             return;
         }
 
@@ -160,8 +163,7 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             const auto to = platform::win::joinPath(paths.modelFolder, "Model.dll");
             const platform::win::Status copied = platform::win::copyFile(from, to);
             if (!copied) {
-                const std::string reason =
-                    copied.code != 0 ? platform::win::systemErrorText(copied.code) : copied.text;
+                const std::string reason = copied.code != 0 ? platform::win::systemErrorText(copied.code) : copied.text;
                 logMessage(msg::ERROR_COPY_MODEL_DLL_P2, {paths.modelFolder, reason});
             }
         }
@@ -177,7 +179,7 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
         m_decoder.showExcel();
         m_decoder.reset();
         if (!(m_status & kStatusRowError))
-            afterParseLogged();
+            callExcelLogged(&RunDecoder::afterParse, "afterParse");
 
         m_finalFlags = BalloonKind::Info;
         if (m_status & kStatusRowError) {
@@ -222,7 +224,7 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
     outcome.kind = RunOutcome::Failed;
     if (const int row = m_decoder.currentRow(); row > 0)
         logMessage(msg::ERROR_ROW_P1, {row});
-    showExcelLogged();
+    callExcelLogged(&RunDecoder::showExcel, "show");
     if (failure == FailureKind::Program) {
         balloon(msg::ERROR_PROGRAM_TITLE, msg::ERROR_PROGRAM_TEXT, BalloonKind::Error);
     } else {
@@ -284,25 +286,16 @@ void RunPipeline::importWait(const std::string& projectFolder, const std::string
     }
 }
 
-void RunPipeline::showExcelLogged()
+void RunPipeline::callExcelLogged(void (RunDecoder::*method)(), std::string_view name)
 {
+    // A failure here is logged and the run goes on.
+    const std::string prefix = "MS Excel:  Не удалось выполнить метод IExcel::" + std::string(name) + "()";
     try {
-        m_decoder.showExcel();
+        (m_decoder.*method)();
     } catch (const std::exception& e) {
-        logMessage(std::string(msg::kShowFailedPrefix) + e.what() + ")");
+        logMessage(prefix + ">.  (OLE = " + e.what() + ")");
     } catch (...) {
-        logMessage(msg::kShowFailed);
-    }
-}
-
-void RunPipeline::afterParseLogged()
-{
-    try {
-        m_decoder.afterParse();
-    } catch (const std::exception& e) {
-        logMessage(std::string(msg::kAfterParseFailedPrefix) + e.what() + ")");
-    } catch (...) {
-        logMessage(msg::kAfterParseFailed);
+        logMessage(prefix);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pellimor {
 
@@ -47,8 +48,8 @@ private:
 
     bool broken() const { return m_breakByte.load() != 0; }
     void body(const RunPaths& paths, RunOutcome& outcome);
-    void showExcelLogged();
-    void afterParseLogged();
+    // Shows Excel or restores its start sheet; a failure is logged, not raised.
+    void callExcelLogged(void (RunDecoder::*method)(), std::string_view name);
     void importWait(const std::string& projectFolder, const std::string& mailNode, const std::string& dictsPath,
                     RunOutcome& outcome);
     void endOfRun();

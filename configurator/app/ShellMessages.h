@@ -11,10 +11,10 @@ namespace pellimor::msg {
 using platform::text::Message;
 
 // ---- entry and hand-off -----------------------------------------------------------------------------------------
-inline constexpr Message ERROR_COPYDATA_RECEIVE{"ERROR_COPYDATA_RECEIVE", "Ошибка при получении данных от WM_COPYDATA."};
+inline constexpr Message ERROR_COPYDATA_RECEIVE{"ERROR_COPYDATA_RECEIVE",
+                                                "Ошибка при получении данных от WM_COPYDATA."};
 inline constexpr Message WARNING_PATH_TOO_LONG_P1{
-    "WARNING_PATH_TOO_LONG_P1",
-    "Внимание!!!  Путь к файлу длиннее 259 символов, запрос отклонен:  %s"};
+    "WARNING_PATH_TOO_LONG_P1", "Внимание!!!  Путь к файлу длиннее 259 символов, запрос отклонен:  %s"};
 
 // ---- main window ------------------------------------------------------------------------------------------------
 inline constexpr Message INFO_HIDDEN_TITLE{"INFO_HIDDEN_TITLE", "'Пеллимор' работает"};
@@ -53,7 +53,8 @@ inline constexpr Message INFO_TEST_STARTED_P1{"m_bOnlyCheckForErrors ? INFO_TEST
 inline constexpr Message INFO_START_COMPILE_P1{"m_bOnlyCheckForErrors ? INFO_TEST_STARTED_P1 : INFO_START_COMPILE_P1",
                                                "Построение файла %s запущено."};
 inline constexpr Message INFO_POSTPROCESS_TITLE{"INFO_POSTPROCESS_TITLE", "Обработка считанных данных"};
-inline constexpr Message INFO_POSTPROCESS_TEXT{"INFO_POSTPROCESS_TEXT", "Завершающая обработка всех считанных данных..."};
+inline constexpr Message INFO_POSTPROCESS_TEXT{"INFO_POSTPROCESS_TEXT",
+                                               "Завершающая обработка всех считанных данных..."};
 inline constexpr Message INFO_POSTPROCESS{"INFO_POSTPROCESS", "Завершающая обработка считанных данных..."};
 inline constexpr Message INFO_CHECK_CFG_TITLE{"INFO_CHECK_CFG_TITLE", "Проверка Конфигурации"};
 inline constexpr Message INFO_CHECK_CFG_TEXT{"INFO_CHECK_CFG_TEXT", "Проверка построенной Конфигурации для импорта..."};
@@ -66,8 +67,8 @@ inline constexpr Message WARNING_WRITE_ERRORS_TITLE{"WARNING_WRITE_ERRORS_TITLE"
 inline constexpr Message WARNING_WRITE_ERRORS_TEXT{"WARNING_WRITE_ERRORS_TEXT", "Запись ошибок в XLS-файл."};
 inline constexpr Message WARNING_WRITE_ERRORS{"WARNING_WRITE_ERRORS", "Запись ошибок в Excel..."};
 inline constexpr Message WARNING_XLS_ERRORS{"WARNING_XLS_ERRORS", "Обнаружены ошибки в XLS-файле."};
-inline constexpr Message ERROR_SETTINGS_PROBLEMS{"ERROR_SETTINGS_PROBLEMS",
-                                                 "Обнаружены проблемы в файлах настроек\n( users.xml, system.xml )\nсм. лог."};
+inline constexpr Message ERROR_SETTINGS_PROBLEMS{
+    "ERROR_SETTINGS_PROBLEMS", "Обнаружены проблемы в файлах настроек\n( users.xml, system.xml )\nсм. лог."};
 inline constexpr Message INFO_CHECK_DONE_TITLE{"INFO_CHECK_DONE_TITLE", "Проверка завершена"};
 inline constexpr Message INFO_CHECK_NO_ERRORS{"INFO_CHECK_NO_ERRORS", "Xls-файл проверен. Ошибок нет."};
 inline constexpr Message INFO_CHECK_DONE{"INFO_CHECK_DONE", "Проверка файла завершена."};
@@ -81,7 +82,8 @@ inline constexpr Message INFO_BUILT_TITLE{"INFO_BUILT_TITLE", "Проект по
 inline constexpr Message INFO_END_COMPILE_P1{"INFO_END_COMPILE_P1", "Проект в папке <%s> построен."};
 inline constexpr Message INFO_COMPILE_FAILED{"INFO_COMPILE_FAILED", "Ошибка при построении проекта в папке <%s>."};
 inline constexpr Message ERROR_IMPORT_FAILED_TITLE{"ERROR_IMPORT_FAILED_TITLE", "Ошибка при импорте Конфигурации"};
-inline constexpr Message ERROR_IMPORT_FAILED_TEXT{"ERROR_IMPORT_FAILED_TEXT", "Не удалось импортировать конфигурацию проекта."};
+inline constexpr Message ERROR_IMPORT_FAILED_TEXT{"ERROR_IMPORT_FAILED_TEXT",
+                                                  "Не удалось импортировать конфигурацию проекта."};
 inline constexpr Message ERROR_IMPORT_REPORTED{
     "ERROR_IMPORT_REPORTED", "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."};
 inline constexpr Message ERROR_CONFIGURATOR_TITLE{"ERROR_CONFIGURATOR_TITLE", "Ошибка программы \"QOR Конфигуратор\""};
@@ -90,8 +92,8 @@ inline constexpr Message ERROR_CONFIGURATOR_ENDED{"ERROR_CONFIGURATOR_ENDED",
 inline constexpr Message ERROR_IMPORT_TITLE{"ERROR_IMPORT_TITLE", "Ошибка импорта"};
 inline constexpr Message ERROR_CONFIGURATOR_SILENT{"ERROR_CONFIGURATOR_SILENT",
                                                    "Программы \"QOR Конфигуратор\" не отвечает."};
-inline constexpr Message ERROR_CONFIGURATOR_NOT_STARTED_P1{
-    "ERROR_CONFIGURATOR_NOT_STARTED_P1", "Не удалось запустить программу \"QOR Конфигуратор\":  %s"};
+inline constexpr Message ERROR_CONFIGURATOR_NOT_STARTED_P1{"ERROR_CONFIGURATOR_NOT_STARTED_P1",
+                                                           "Не удалось запустить программу \"QOR Конфигуратор\":  %s"};
 inline constexpr Message ERROR_CONFIGURATOR_NOT_RUNNING{
     "ERROR_CONFIGURATOR_NOT_RUNNING", "Программа \"QOR Конфигуратор\" не запущена. Импорт конфигурации не выполнен."};
 inline constexpr Message WARNING_NO_PROJECT_FOLDER{
@@ -103,11 +105,6 @@ inline constexpr std::string_view kUnhandledException = "Unhandled exception.";
 // A message of a conversion of Excel's objects: an Excel failure, whatever the exception's kind.
 inline constexpr std::string_view kDispatchConversion = "Could not convert variant of type (Dispatch) into";
 inline constexpr Message ERROR_ROW_P1{"L\"Ошибка при обработке строки: %i\"", "Ошибка при обработке строки: %i"};
-inline constexpr std::string_view kShowFailedPrefix = "MS Excel:  Не удалось выполнить метод IExcel::show()>.  (OLE = ";
-inline constexpr std::string_view kShowFailed = "MS Excel:  Не удалось выполнить метод IExcel::show()";
-inline constexpr std::string_view kAfterParseFailedPrefix =
-    "MS Excel:  Не удалось выполнить метод IExcel::afterParse()>.  (OLE = ";
-inline constexpr std::string_view kAfterParseFailed = "MS Excel:  Не удалось выполнить метод IExcel::afterParse()";
 inline constexpr Message ERROR_PROGRAM_TITLE{"ERROR_PROGRAM_TITLE", "Ошибка в программе"};
 inline constexpr Message ERROR_PROGRAM_TEXT{"ERROR_PROGRAM_TEXT",
                                             "Обнаружена критическая ошибка в программе. Обратитесь к разработчикам."};
@@ -124,7 +121,8 @@ inline constexpr Message WARNING_BREAK_TEXT{"WARNING_BREAK_TEXT", "Процес�
 inline constexpr Message INFO_WAIT_CLOSE_TITLE{"INFO_WAIT_CLOSE_TITLE", "Ожидание закрытия программы"};
 inline constexpr Message INFO_WAIT_CLOSE_TEXT{"INFO_WAIT_CLOSE_TEXT", "\"QOR Конфигуратор\""};
 inline constexpr Message INFO_WAIT_CLOSE{"INFO_WAIT_CLOSE", "Ожидание закрытия программы \"QOR Конфигуратор\"..."};
-inline constexpr Message ERROR_CANNOT_CLOSE_TITLE{"ERROR_CANNOT_CLOSE_TITLE", "Невозможно закрыть \"QOR Конфигуратор\""};
+inline constexpr Message ERROR_CANNOT_CLOSE_TITLE{"ERROR_CANNOT_CLOSE_TITLE",
+                                                  "Невозможно закрыть \"QOR Конфигуратор\""};
 inline constexpr Message ERROR_CANNOT_CLOSE_TEXT{"ERROR_CANNOT_CLOSE_TEXT", "Закройте программу и повторите попытку."};
 inline constexpr Message ERROR_CANNOT_CLOSE{
     "ERROR_CANNOT_CLOSE",

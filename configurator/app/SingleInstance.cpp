@@ -15,8 +15,8 @@ MainWindowMessages::MainWindowMessages(Handlers handlers, bool firstInstance, Im
       m_msgTakeMyHandle(win::registerMessage("WM_TAKE_MY_HANDLE")),
       m_msgDelayForProcess(win::registerMessage("WM_DELAY_FOR_PROCESS_XLS_FILE"))
 {
-    m_window = std::make_unique<win::Window>(
-        kMainWindowTitle, [this](win::Window& window, const win::Message& message) {
+    m_window =
+        std::make_unique<win::Window>(kMainWindowTitle, [this](win::Window& window, const win::Message& message) {
             return procedure(window, message);
         });
 }

@@ -112,6 +112,9 @@ TAboutForm::TAboutForm(const std::optional<std::string>& baseVersion, QWidget* p
     layout->addWidget(Button2, 0, Qt::AlignHCenter);
 }
 
-void TAboutForm::CloseBtnClick() { hide(); }
+void TAboutForm::CloseBtnClick()
+{
+    hide();
+}
 
 } // namespace pellimor

@@ -41,9 +41,18 @@ namespace {
 
 using platform::win::BalloonKind;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string s(const QString& text) { return text.toStdString(); }
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
 
 constexpr int kPanelHeight = 321;
 
@@ -64,23 +73,6 @@ QPushButton* imageButton(QWidget* parent, const char* name, const char* caption,
     button->setIconSize(QSize(24, 24));
     button->setMinimumHeight(34);
     return button;
-}
-
-QToolButton* browseButton(QWidget* parent, const char* name, const char* hint)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText("...");
-    button->setToolTip(hint);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QLineEdit* pathEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
 }
 
 bool isWorkbookFile(const std::string& path)
@@ -125,15 +117,14 @@ TMainForm::TMainForm(MainFormSetup setup, QWidget* parent) : QWidget(parent), m_
     createControls();
 
     if (m_setup.messageWindow) {
-        m_messages = std::make_unique<MainWindowMessages>(
-            MainWindowMessages::Handlers{[this] { processCommandPath(); },
-                                         [this] {
-                                             if (isVisible()) {
-                                                 activateWindow();
-                                                 raise();
-                                             }
-                                         }},
-            true);
+        m_messages = std::make_unique<MainWindowMessages>(MainWindowMessages::Handlers{[this] { processCommandPath(); },
+                                                                                       [this] {
+                                                                                           if (isVisible()) {
+                                                                                               activateWindow();
+                                                                                               raise();
+                                                                                           }
+                                                                                       }},
+                                                          true);
         auto* notifier = new QSocketNotifier(m_messages->pollFd(), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] { m_messages->processPending(); });
     }
@@ -196,39 +187,46 @@ void TMainForm::createControls()
     grid->setContentsMargins(12, 10, 12, 8);
     grid->setVerticalSpacing(4);
 
-    Label1 = new LinkLabel("Файл для считывания:", Panel1);
-    Label1->setObjectName("Label1");
-    Label1->setToolTip("Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие указанного xls-файла.");
-    editFilePath = pathEdit(Panel1, "editFilePath");
-    btnOpenFile = browseButton(Panel1, "btnOpenFile", "Выбор XLS-файла для компиляции.");
-
-    Label2 = new LinkLabel("Папка проекта:", Panel1);
-    Label2->setObjectName("Label2");
-    Label2->setToolTip("Нажатие - открытие данной папки.");
-    editProjectDir = pathEdit(Panel1, "editProjectDir");
-    btnOpenProjectDir = browseButton(Panel1, "btnOpenProjectDir", "Выбор папки, в которой будет создан Проект.");
-
-    Label3 = new LinkLabel("Настройка для ОРС-модели:", Panel1);
-    Label3->setObjectName("Label3");
-    Label3->setToolTip("Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие папки Архива.");
-    editTemplateDir = pathEdit(Panel1, "editTemplateDir");
-    btnOpenTemplateDir =
-        browseButton(Panel1, "btnOpenTemplateDir", "Выбор папки, в которой находится Шаблон проекта.");
-
-    Label4 = new LinkLabel("Проект АРМ'а:", Panel1);
-    Label4->setObjectName("Label4");
-    Label4->setToolTip("Нажатие - открытие данной папки.");
-    editArmProject = pathEdit(Panel1, "editArmProject");
-    btnArmProject = browseButton(Panel1, "btnArmProject", "Выбор папки, в которой находится Шаблон проекта.");
-
+    // One row per path: the label that opens it, its edit and the button that chooses it.
+    struct PathRow {
+        LinkLabel*& label;
+        const char* labelName;
+        const char* caption;
+        const char* labelHint;
+        QLineEdit*& edit;
+        const char* editName;
+        QToolButton*& button;
+        const char* buttonName;
+        const char* buttonHint;
+    };
+    const PathRow rows[] = {
+        {Label1, "Label1",
+         "Файл для считывания:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие указанного xls-файла.",
+         editFilePath, "editFilePath", btnOpenFile, "btnOpenFile", "Выбор XLS-файла для компиляции."},
+        {Label2, "Label2", "Папка проекта:", "Нажатие - открытие данной папки.", editProjectDir, "editProjectDir",
+         btnOpenProjectDir, "btnOpenProjectDir", "Выбор папки, в которой будет создан Проект."},
+        {Label3, "Label3",
+         "Настройка для ОРС-модели:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие папки Архива.",
+         editTemplateDir, "editTemplateDir", btnOpenTemplateDir, "btnOpenTemplateDir",
+         "Выбор папки, в которой находится Шаблон проекта."},
+        {Label4, "Label4", "Проект АРМ'а:", "Нажатие - открытие данной папки.", editArmProject, "editArmProject",
+         btnArmProject, "btnArmProject", "Выбор папки, в которой находится Шаблон проекта."},
+    };
     int row = 0;
-    for (auto [label, edit, button] : {std::tuple<QLabel*, QLineEdit*, QToolButton*>{Label1, editFilePath, btnOpenFile},
-                                       {Label2, editProjectDir, btnOpenProjectDir},
-                                       {Label3, editTemplateDir, btnOpenTemplateDir},
-                                       {Label4, editArmProject, btnArmProject}}) {
-        grid->addWidget(label, row++, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
-        grid->addWidget(edit, row, 0);
-        grid->addWidget(button, row++, 1);
+    for (const PathRow& r : rows) {
+        r.label = new LinkLabel(r.caption, Panel1);
+        r.label->setObjectName(r.labelName);
+        r.label->setToolTip(r.labelHint);
+        r.edit = new QLineEdit(Panel1);
+        r.edit->setObjectName(r.editName);
+        r.button = new QToolButton(Panel1);
+        r.button->setObjectName(r.buttonName);
+        r.button->setText("...");
+        r.button->setToolTip(r.buttonHint);
+        r.button->setCursor(Qt::PointingHandCursor);
+        grid->addWidget(r.label, row++, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+        grid->addWidget(r.edit, row, 0);
+        grid->addWidget(r.button, row++, 1);
     }
 
     JvQorLogo = new LinkLabel(QString(), Panel1);
@@ -253,8 +251,8 @@ void TMainForm::createControls()
     btnBreak = imageButton(Panel1, "btnBreak", "Прервать", "Прервать обработку файла", QStyle::SP_MediaStop);
     btnBreak->setEnabled(false);
     btnExit = imageButton(Panel1, "btnExit", "Выход", "Выход из программы", QStyle::SP_DialogCloseButton);
-    btnGenerate61850 = imageButton(Panel1, "btnGenerate61850", "Генерировать  *.CID / 61850.dpc",
-                                   "Генерировать  *.CID", QStyle::SP_FileDialogDetailedView);
+    btnGenerate61850 = imageButton(Panel1, "btnGenerate61850", "Генерировать  *.CID / 61850.dpc", "Генерировать  *.CID",
+                                   QStyle::SP_FileDialogDetailedView);
     btnGenerate61850->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
@@ -334,8 +332,7 @@ void TMainForm::readDirsFile()
 
 std::array<std::string, 4> TMainForm::paths() const
 {
-    return {s(editFilePath->text()), s(editProjectDir->text()), s(editTemplateDir->text()),
-            s(editArmProject->text())};
+    return {s(editFilePath->text()), s(editProjectDir->text()), s(editTemplateDir->text()), s(editArmProject->text())};
 }
 
 void TMainForm::setProgramFolderCurrent()
@@ -346,7 +343,8 @@ void TMainForm::setProgramFolderCurrent()
         logMessage(std::to_string(static_cast<unsigned>(errno)));
 }
 
-// ---- the command line -------------------------------------------------------------------------------------------------
+// ---- the command line
+// -------------------------------------------------------------------------------------------------
 
 void TMainForm::processCommandPath()
 {
@@ -368,7 +366,8 @@ void TMainForm::processCommandPath()
         BuildConfiguration();
 }
 
-// ---- runs ---------------------------------------------------------------------------------------------------------------
+// ---- runs
+// ---------------------------------------------------------------------------------------------------------------
 
 void TMainForm::BuildConfiguration()
 {
@@ -423,15 +422,16 @@ void TMainForm::btnBreakClick()
 void TMainForm::setRunControls(bool enable)
 {
     post([this, enable] {
-        for (QWidget* control : std::initializer_list<QWidget*>{btnOpenFile, btnOpenProjectDir, btnOpenTemplateDir,
-                                                                btnConvert, btnGenerate61850, btnCheckForErrors,
-                                                                btnExit})
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{btnOpenFile, btnOpenProjectDir, btnOpenTemplateDir, btnConvert,
+                                             btnGenerate61850, btnCheckForErrors, btnExit})
             control->setEnabled(enable);
         btnBreak->setEnabled(!enable);
     });
 }
 
-// ---- the tray -----------------------------------------------------------------------------------------------------------
+// ---- the tray
+// -----------------------------------------------------------------------------------------------------------
 
 void TMainForm::showBalloon(const std::string& title, const std::string& text, BalloonKind flags)
 {
@@ -573,12 +573,15 @@ platform::win::BoxAnswer TMainForm::messageBox(const std::string& text, const st
 std::string TMainForm::applicationTitle() const
 {
     return s(QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                               : QApplication::applicationDisplayName());
+                                                              : QApplication::applicationDisplayName());
 }
 
 // ---- handing updates to the window's thread -----------------------------------------------------------------------
 
-bool TMainForm::onOwnThread() const { return QThread::currentThread() == thread(); }
+bool TMainForm::onOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
 
 void TMainForm::post(std::function<void()> update)
 {
@@ -595,7 +598,8 @@ void TMainForm::post(std::function<void()> update)
     if (onOwnThread())
         flushPending();
     else if (schedule)
-        QMetaObject::invokeMethod(this, [this] { flushPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { flushPending(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::flushPending()
@@ -662,8 +666,8 @@ void TMainForm::ChooseFileToParse()
     if (m_setup.chooseFile) {
         chosen = m_setup.chooseFile(start);
     } else {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), q(start),
-                                                          "Файлы Excel (*.xls *.xlsx *.xlsm)");
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), q(start), "Файлы Excel (*.xls *.xlsx *.xlsm)");
         if (!file.isEmpty())
             chosen = s(file);
     }
@@ -686,9 +690,15 @@ void TMainForm::chooseFolder(QLineEdit* edit)
         edit->setText(q(*chosen));
 }
 
-void TMainForm::ChooseProjectDirectory() { chooseFolder(editProjectDir); }
+void TMainForm::ChooseProjectDirectory()
+{
+    chooseFolder(editProjectDir);
+}
 
-void TMainForm::ChooseTemplateDirectory() { chooseFolder(editTemplateDir); }
+void TMainForm::ChooseTemplateDirectory()
+{
+    chooseFolder(editTemplateDir);
+}
 
 void TMainForm::ChooseArmProjDirectory()
 {
@@ -697,8 +707,8 @@ void TMainForm::ChooseArmProjDirectory()
     const std::string folder = s(editArmProject->text());
     if (!platform::win::folderExists(platform::win::joinPath(folder, "SVG"))) {
         platform::win::notifier().messageBox(platform::text::formatMessage(msg::ERROR_ARM_FOLDER_P1, {folder}).text,
-                   std::string(msg::ERROR_ARM_FOLDER_TITLE.text), platform::win::BoxIcon::Error,
-                   platform::win::BoxButtons::Ok);
+                                             std::string(msg::ERROR_ARM_FOLDER_TITLE.text),
+                                             platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
         editArmProject->setText(remembered);
     }
 }
@@ -713,8 +723,9 @@ void TMainForm::openFolder(const std::string& folder)
     const bool opened = platform::win::folderExists(platform::win::toPath(folder)) && m_setup.openInShell &&
                         m_setup.openInShell(folder);
     if (!opened)
-        platform::win::notifier().messageBox(std::string(msg::ERROR_OPEN_FOLDER.text), std::string(msg::ERROR_OPEN_FOLDER_TITLE.text),
-                   platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
+        platform::win::notifier().messageBox(std::string(msg::ERROR_OPEN_FOLDER.text),
+                                             std::string(msg::ERROR_OPEN_FOLDER_TITLE.text),
+                                             platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
 }
 
 void TMainForm::openFile(const std::string& file)
@@ -723,8 +734,9 @@ void TMainForm::openFile(const std::string& file)
     const bool opened = isWorkbookFile(file) && platform::win::fileExists(platform::win::toPath(file)) &&
                         m_setup.openInShell && m_setup.openInShell(file);
     if (!opened)
-        platform::win::notifier().messageBox(std::string(msg::ERROR_OPEN_FILE.text), std::string(msg::ERROR_OPEN_FILE_TITLE.text),
-                   platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
+        platform::win::notifier().messageBox(std::string(msg::ERROR_OPEN_FILE.text),
+                                             std::string(msg::ERROR_OPEN_FILE_TITLE.text),
+                                             platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok);
 }
 
 void TMainForm::Label1MouseDown(bool ctrl)
@@ -738,7 +750,10 @@ void TMainForm::Label1MouseDown(bool ctrl)
         openFolder(platform::win::folderOf(workbook));
 }
 
-void TMainForm::Label2Click() { openFolder(s(editProjectDir->text())); }
+void TMainForm::Label2Click()
+{
+    openFolder(s(editProjectDir->text()));
+}
 
 void TMainForm::Label3MouseDown(bool ctrl)
 {

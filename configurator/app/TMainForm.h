@@ -83,7 +83,7 @@ public:
     void setAboutForm(TAboutForm* about) { m_about = about; }
 
     // ---- operations other parts call (any thread where said) ----
-    void setRunControls(bool enable) override;                               // any thread
+    void setRunControls(bool enable) override; // any thread
     void showBalloon(const std::string& title, const std::string& text, platform::win::BalloonKind flags);
     void setProgramFolderCurrent();
     void chooseFolder(QLineEdit* edit);
@@ -107,8 +107,8 @@ public:
     void appendLine(const std::string& line) override;
     void clear() override;
     // ---- Notifier (any thread) ----
-    platform::win::BoxAnswer messageBox(const std::string& text, const std::string& title,
-                                        platform::win::BoxIcon icon, platform::win::BoxButtons buttons) override;
+    platform::win::BoxAnswer messageBox(const std::string& text, const std::string& title, platform::win::BoxIcon icon,
+                                        platform::win::BoxButtons buttons) override;
     void balloon(const std::string& title, const std::string& text, platform::win::BalloonKind kind,
                  int timeoutMs) override;
     std::string balloonText() const override;

@@ -29,7 +29,10 @@ void TrayIcon::setVisible(bool visible)
     m_icon->setVisible(visible);
 }
 
-void TrayIcon::setPopupMenu(QMenu* menu) { m_icon->setContextMenu(menu); }
+void TrayIcon::setPopupMenu(QMenu* menu)
+{
+    m_icon->setContextMenu(menu);
+}
 
 void TrayIcon::showBalloonHint()
 {

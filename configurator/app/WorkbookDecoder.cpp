@@ -46,6 +46,9 @@ public:
 
 } // namespace
 
-std::unique_ptr<RunDecoder> makeWorkbookDecoder(const BreakFlag&) { return std::make_unique<ReaderNotBuilt>(); }
+std::unique_ptr<RunDecoder> makeWorkbookDecoder(const BreakFlag&)
+{
+    return std::make_unique<ReaderNotBuilt>();
+}
 
 } // namespace pellimor

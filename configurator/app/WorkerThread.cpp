@@ -54,7 +54,10 @@ RunOutcome buildConfigurationThread(stThreadData& record, const RunServices& ser
     return outcome;
 }
 
-WorkerThread::~WorkerThread() { join(); }
+WorkerThread::~WorkerThread()
+{
+    join();
+}
 
 bool WorkerThread::start(stThreadData& record, const RunServices& services)
 {

@@ -27,15 +27,15 @@ public:
 
 // The run record: one per main window, alive as long as any worker that uses it.
 struct stThreadData {
-    RunControls* owner = nullptr;      // the main window, whose controls the run switches
-    RunTrayIcon* trayIcon = nullptr;   // the icon on which the run's balloons appear
+    RunControls* owner = nullptr;    // the main window, whose controls the run switches
+    RunTrayIcon* trayIcon = nullptr; // the icon on which the run's balloons appear
     std::string workbook;
     std::string projectFolder;
-    std::string modelFolder;           // the OPC-model folder
-    std::string workstationFolder;     // the operator-workstation project folder
+    std::string modelFolder;       // the OPC-model folder
+    std::string workstationFolder; // the operator-workstation project folder
     bool checkOnly = false;
-    bool generate = false;             // never set together with checkOnly; both clear: a build
-    BreakFlag breakByte{0};            // set by the user's break, polled by the run
+    bool generate = false;  // never set together with checkOnly; both clear: a build
+    BreakFlag breakByte{0}; // set by the user's break, polled by the run
 };
 
 // What a run needs besides its record.

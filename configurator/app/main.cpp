@@ -21,8 +21,8 @@ namespace {
 // The base software's version as the registry holds it (a value that does not fit 32 bytes counts as missing).
 std::optional<std::string> baseSoftwareVersion()
 {
-    return platform::win::Registry().readString(platform::win::Hive::LocalMachine, "SOFTWARE\\QOR\\Велирон",
-                                                "Version", 32);
+    return platform::win::Registry().readString(platform::win::Hive::LocalMachine, "SOFTWARE\\QOR\\Велирон", "Version",
+                                                32);
 }
 
 void showException(const QString& message)

@@ -70,9 +70,9 @@ int main(int argc, char** argv)
     }
 
     const auto document = cfg::importDocument(argc, argv);
-    const bool reports = document && (settings->outcome == cfg::Outcome::Check ||
-                                      settings->outcome == cfg::Outcome::Success ||
-                                      settings->outcome == cfg::Outcome::Errors);
+    const bool reports =
+        document && (settings->outcome == cfg::Outcome::Check || settings->outcome == cfg::Outcome::Success ||
+                     settings->outcome == cfg::Outcome::Errors);
     const auto reportAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings->delayMs);
     while (!closeAsked) {
         if (reports && std::chrono::steady_clock::now() >= reportAt) {

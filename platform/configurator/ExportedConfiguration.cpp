@@ -7,11 +7,11 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <vector>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace platform::configurator {
 
@@ -44,13 +44,17 @@ const std::map<std::string_view, ElementRule>& rules()
           true}},
         {"ContrList", {{}, {"Contr"}, false}},
         {"Contr",
-         {{{"Name", Type::Text, true}, {"LA", Type::Integer, true}, {"ID", Type::Integer, false},
+         {{{"Name", Type::Text, true},
+           {"LA", Type::Integer, true},
+           {"ID", Type::Integer, false},
            {"Hdw", Type::Text, true}},
           {"TaskList", "DictionaryList", "ContrSettings"},
           true}},
         {"TaskList", {{}, {"Task"}, false}},
         {"Task",
-         {{{"CompClassName", Type::Text, true}, {"CompClassID", Type::Integer, false}, {"InstNo", Type::Integer, true},
+         {{{"CompClassName", Type::Text, true},
+           {"CompClassID", Type::Integer, false},
+           {"InstNo", Type::Integer, true},
            {"VerID", Type::Integer, true}},
           {"TableList"},
           true}},
@@ -70,7 +74,10 @@ const std::map<std::string_view, ElementRule>& rules()
     return table;
 }
 
-std::string name(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+std::string name(const xmlNode* node)
+{
+    return reinterpret_cast<const char*>(node->name);
+}
 
 bool isInteger(const std::string& text)
 {
@@ -82,7 +89,10 @@ bool isInteger(const std::string& text)
     return errno == 0 && *end == '\0' && value >= INT_MIN && value <= INT_MAX;
 }
 
-std::string where(const xmlNode* node) { return "line " + std::to_string(xmlGetLineNo(node)) + ": "; }
+std::string where(const xmlNode* node)
+{
+    return "line " + std::to_string(xmlGetLineNo(node)) + ": ";
+}
 
 std::string checkElement(const xmlNode* element)
 {

@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-using platform::win::BalloonKind;
 using pellimor::RunOutcome;
+using platform::win::BalloonKind;
 using shelltest::ShellBench;
 
 namespace {
@@ -23,7 +23,10 @@ void rowError(int row)
     pellimor::addRowError("Не задан тип сигнала.", record);
 }
 
-std::string projectOf(const ShellBench& bench) { return (bench.root() / "Проект").string(); }
+std::string projectOf(const ShellBench& bench)
+{
+    return (bench.root() / "Проект").string();
+}
 
 } // namespace
 
@@ -64,8 +67,12 @@ TEST(RunPipeline, TheFinalBalloonNamesTheKindOfProblem)
     };
     const Case cases[] = {
         {"row errors", [] { rowError(12); }, 2, BalloonKind::Warning, "Обнаружены ошибки в XLS-файле."},
-        {"both", [] { rowError(12); pellimor::logError(1, "Внимание!!!  system.xml:  Не найден Define = Unit."); }, 3,
-         BalloonKind::Warning, "Обнаружены ошибки в XLS-файле."},
+        {"both",
+         [] {
+             rowError(12);
+             pellimor::logError(1, "Внимание!!!  system.xml:  Не найден Define = Unit.");
+         },
+         3, BalloonKind::Warning, "Обнаружены ошибки в XLS-файле."},
         {"settings only", [] { pellimor::logError(1, "Внимание!!!  system.xml:  Не найден Define = Unit."); }, 1,
          BalloonKind::Error, "Обнаружены проблемы в файлах настроек\n( users.xml, system.xml )\nсм. лог."},
     };
@@ -151,6 +158,17 @@ TEST(RunPipeline, ExceptionsAreReportedByKindWithTheRow)
     }
 }
 
+TEST(RunPipeline, AFailureToShowExcelOrItsStartSheetIsLoggedAndTheRunGoesOn)
+{
+    ShellBench bench;
+    bench.maker.script.throwAt = "afterParse";
+    bench.maker.script.throwMessage = "лист не найден";
+    const auto r = bench.run(kCheck);
+    EXPECT_EQ(r.outcome.kind, RunOutcome::Completed);
+    EXPECT_TRUE(r.logged("MS Excel:  Не удалось выполнить метод IExcel::afterParse()>.  (OLE = лист не найден)"));
+    EXPECT_EQ(r.log.back(), "Проверка файла завершена.");
+}
+
 TEST(RunPipeline, AnExceptionOutsideThePipelineStopsAtTheWorkersEdge)
 {
     ShellBench bench;
@@ -209,7 +227,8 @@ TEST(RunPipeline, EachImportOutcomeEndsTheBuildWithItsMessage)
     };
     const Case cases[] = {
         {"success", RunOutcome::Completed, "Проект построен", "", ""},
-        {"errors", RunOutcome::Failed, "Ошибка при импорте Конфигурации", "Не удалось импортировать конфигурацию проекта.",
+        {"errors", RunOutcome::Failed, "Ошибка при импорте Конфигурации",
+         "Не удалось импортировать конфигурацию проекта.",
          "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."},
         {"silent", RunOutcome::Failed, "Ошибка программы \"QOR Конфигуратор\"",
          "Программа \"QOR Конфигуратор\" завершилась некорретно.",
@@ -234,8 +253,9 @@ TEST(RunPipeline, EachImportOutcomeEndsTheBuildWithItsMessage)
         ASSERT_NE(r.balloon(c.balloonTitle), nullptr) << c.outcome;
         EXPECT_EQ(r.balloon(c.balloonTitle)->text, *c.balloonText ? c.balloonText : built) << c.outcome;
         EXPECT_EQ(r.log.back(), *c.lastLine ? c.lastLine : built) << c.outcome;
-        if (*c.lastLine)
+        if (*c.lastLine) {
             EXPECT_TRUE(r.logged(failed)) << c.outcome;
+        }
         const bool succeeded = c.kind == RunOutcome::Completed;
         EXPECT_EQ(bench.maker.journal.has("writeAddonsXml"), succeeded) << c.outcome;
         EXPECT_EQ(bench.maker.journal.has("writeCfgFiles(KP1," + (bench.work() / "dicts.xml").string() + ")"),
@@ -402,7 +422,8 @@ TEST(RunPipeline, WithoutAProjectFolderNothingIsWrittenIntoIt)
     bench.maker.script.projectPath = ""; // the user went on without a project folder
     const auto r = bench.run(kBuild, "/data/ПС.xlsx", "/root/no/such/folder");
     EXPECT_EQ(r.outcome.kind, RunOutcome::Completed);
-    EXPECT_TRUE(r.logged("Внимание!!!  Папка проекта не задана: addons.xml, CfgFiles и файлы контроллеров не записаны."));
+    EXPECT_TRUE(
+        r.logged("Внимание!!!  Папка проекта не задана: addons.xml, CfgFiles и файлы контроллеров не записаны."));
     EXPECT_FALSE(bench.maker.journal.has("writeAddonsXml"));
     EXPECT_FALSE(bench.maker.journal.has("writeCfgFiles"));
     EXPECT_FALSE(bench.maker.journal.has("saveControllerFiles"));
@@ -427,9 +448,10 @@ TEST(RunPipeline, TheOpcModelFolderReceivesTheModelFiles)
     EXPECT_EQ(r.outcome.kind, RunOutcome::Completed);
     bool reported = false;
     for (const std::string& line : r.log)
-        reported = reported || line.rfind("Не удалось скопировать 'model.dll' в папку = " +
-                                              (bench.root() / "ОРС2").string() + "  ==  ",
-                                          0) == 0;
+        reported =
+            reported ||
+            line.rfind("Не удалось скопировать 'model.dll' в папку = " + (bench.root() / "ОРС2").string() + "  ==  ",
+                       0) == 0;
     EXPECT_TRUE(reported);
 
     // An empty OPC-model folder: no model data, no dictionaries, no copy.

@@ -21,7 +21,10 @@
 
 namespace shelltest {
 
-inline std::filesystem::path standInProgram() { return PELLIMOR_CONFIGURATOR_STANDIN; }
+inline std::filesystem::path standInProgram()
+{
+    return PELLIMOR_CONFIGURATOR_STANDIN;
+}
 
 struct RunResult {
     pellimor::RunOutcome outcome;
@@ -29,10 +32,7 @@ struct RunResult {
     std::vector<platform::win::RecordingNotifier::Balloon> balloons;
     std::vector<platform::win::RecordingNotifier::Box> boxes;
 
-    bool logged(const std::string& text) const
-    {
-        return std::find(log.begin(), log.end(), text) != log.end();
-    }
+    bool logged(const std::string& text) const { return std::find(log.begin(), log.end(), text) != log.end(); }
     const platform::win::RecordingNotifier::Balloon* balloon(const std::string& title) const
     {
         for (const auto& b : balloons) {
@@ -87,8 +87,8 @@ public:
     // A configurator started before the run (no import request: it stays until asked to close).
     platform::win::Process startConfigurator(const std::filesystem::path& program, const char* outcome)
     {
-        auto process = platform::win::Process::start({"/usr/bin/env", std::string("QOR_CONFIGURATOR_OUTCOME=") + outcome,
-                                                      program.string()});
+        auto process = platform::win::Process::start(
+            {"/usr/bin/env", std::string("QOR_CONFIGURATOR_OUTCOME=") + outcome, program.string()});
         EXPECT_TRUE(process.has_value());
         // Wait until its window exists.
         for (int i = 0; i < 500; ++i) {

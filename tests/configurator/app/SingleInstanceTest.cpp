@@ -1,5 +1,5 @@
-#include "app/CommandPath.h"
 #include "app/SingleInstance.h"
+#include "app/CommandPath.h"
 #include "app/TMainForm.h"
 
 #include "QtTestApp.h"
@@ -52,7 +52,10 @@ struct InstanceBench {
     }
 };
 
-std::string memo(QWidget& window) { return window.findChild<QPlainTextEdit*>("LogMemo")->toPlainText().toStdString(); }
+std::string memo(QWidget& window)
+{
+    return window.findChild<QPlainTextEdit*>("LogMemo")->toPlainText().toStdString();
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "platform/configurator/ExportedConfiguration.h"
 #include "platform/configurator/StandIn.h"
+#include "platform/configurator/ExportedConfiguration.h"
 
 #include "TestSupport.h"
 

@@ -6,10 +6,7 @@
 #include "reader/LogSink.h"
 #include "reader/mapColumnPCell.h"
 
-#if __has_include("platform/excel/AutomationError.h")
 #include "platform/excel/AutomationError.h"
-#define PELLIMOR_HAS_EXCEL 1
-#endif
 #include "platform/text/Format.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
@@ -205,11 +202,9 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             return;
         }
         importWait(paths.projectFolder, mailNode, dictsPath, outcome);
-#ifdef PELLIMOR_HAS_EXCEL
     } catch (const platform::excel::AutomationError& e) {
         logError(kStatusProblem, std::string(msg::kExcelErrorPrefix) + e.what());
         failure = FailureKind::Excel;
-#endif
     } catch (const std::exception& e) {
         const bool excel = std::strstr(e.what(), msg::kDispatchConversion.data()) != nullptr;
         logError(kStatusProblem, std::string(excel ? msg::kExcelErrorPrefix : msg::kSystemErrorPrefix) + e.what());

@@ -4,6 +4,8 @@
 
 #include "ShellBench.h"
 
+#include "platform/excel/AutomationError.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -129,19 +131,24 @@ TEST(RunPipeline, ExceptionsAreReportedByKindWithTheRow)
 {
     struct Case {
         const char* message;
+        bool automation; // raised by the workbook layer as an automation error
         const char* logLine;
         const char* balloonTitle;
         bool excelAdvice;
     };
     const Case cases[] = {
-        {"деление на ноль", "Системная Ошибка:  деление на ноль", "Ошибка в программе", false},
-        {"Could not convert variant of type (Dispatch) into type (OleStr)",
+        {"деление на ноль", false, "Системная Ошибка:  деление на ноль", "Ошибка в программе", false},
+        {"Could not convert variant of type (Dispatch) into type (OleStr)", false,
          "Ошибка с Excel:  Could not convert variant of type (Dispatch) into type (OleStr)", "MS Excel", true},
+        {"Невозможно получить свойство Cells", true, "Ошибка с Excel:  Невозможно получить свойство Cells", "MS Excel",
+         true},
     };
     for (const Case& c : cases) {
         ShellBench bench;
         bench.maker.script.readSheets = [&](const pellimor::BreakFlag&, int& row) {
             row = 12;
+            if (c.automation)
+                throw platform::excel::AutomationError(platform::excel::hresult::ExcelError, c.message);
             throw std::runtime_error(c.message);
         };
         const auto r = bench.run(kCheck);
@@ -318,21 +325,23 @@ TEST(RunPipeline, AResultFromAnotherProcessIsNotTaken)
 {
     ShellBench bench;
     bench.outcome("no-answer");
-    bench.timing.importLimit = std::chrono::milliseconds(1500);
+    bench.timing.importLimit = std::chrono::milliseconds(4000);
     std::filesystem::create_directories(bench.root() / "other");
     std::filesystem::copy_file(shelltest::standInProgram(), bench.root() / "other" / "Configurator.exe");
     testsupport::writeFile(bench.root() / "doc.xml", "<qor_project/>");
-    bool forged = false;
+    std::optional<platform::win::Process> forger;
+    bool forgerEndedDuringRun = false;
     const auto r = bench.run(kBuild, "/data/ПС.xlsx", "", "", [&](pellimor::stThreadData&) {
-        if (forged || !bench.maker.journal.has("reset"))
-            return;
-        forged = true;
-        // Another program posts "imported" to every window while the build waits.
-        platform::win::Process::start({"/usr/bin/env", "QOR_CONFIGURATOR_OUTCOME=success",
-                                       (bench.root() / "other" / "Configurator.exe").string(), "-import",
-                                       (bench.root() / "doc.xml").string()});
+        if (!forger && bench.maker.journal.has("reset")) {
+            // Another program posts "imported" to every window while the build waits, and ends.
+            forger = platform::win::Process::start({"/usr/bin/env", "QOR_CONFIGURATOR_OUTCOME=success",
+                                                    (bench.root() / "other" / "Configurator.exe").string(), "-import",
+                                                    (bench.root() / "doc.xml").string()});
+        }
+        if (forger && !forgerEndedDuringRun)
+            forgerEndedDuringRun = !forger->running();
     });
-    EXPECT_TRUE(forged);
+    EXPECT_TRUE(forgerEndedDuringRun);
     EXPECT_EQ(r.outcome.kind, RunOutcome::Failed);
     EXPECT_TRUE(r.logged("Программы \"QOR Конфигуратор\" не отвечает."));
     EXPECT_FALSE(bench.maker.journal.has("writeAddonsXml"));

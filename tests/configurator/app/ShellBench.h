@@ -57,7 +57,7 @@ public:
         maker.script.binFolder = bin().string();
         maker.script.workFolder = work().string();
         maker.script.installFolder = (m_dir.path() / "install").string();
-        timing.closeAttempts = 3;
+        timing.closeAttempts = 30;
         timing.closeStep = std::chrono::milliseconds(100);
         timing.firstImportWait = std::chrono::milliseconds(100);
         timing.importPoll = std::chrono::milliseconds(100);

@@ -156,7 +156,6 @@ SignalKind kindOf(const Token& t)
 TTimeUs timeOf(const Token& t)
 {
     size_t dot = t.text.find('.');
-    TTime whole{};
     TTimeUs result{};
     result.s = u32Of(Token{t.text.substr(0, dot)}, "a time's seconds");
     if (dot != std::string::npos) {
@@ -166,7 +165,6 @@ TTimeUs timeOf(const Token& t)
         fraction.resize(6, '0');
         result.us = static_cast<uint32_t>(std::stoul(fraction));
     }
-    (void)whole;
     return result;
 }
 

@@ -91,6 +91,15 @@ void setAutoProperty(const AutoObject& object, std::string_view name, const Ansi
     unknownMember(object, name);
 }
 
+void callAutoMethod(const AutoObject& object, std::string_view name, std::int32_t argument)
+{
+    if (const auto* range = std::get_if<Range>(&object)) {
+        if (name == "Insert")
+            return range->Insert(argument);
+    }
+    unknownMember(object, name);
+}
+
 void setCellText(const ICellsRange& range, std::int32_t row, std::int32_t column, const AnsiText& text)
 {
     if (row > 0 && column > 0)

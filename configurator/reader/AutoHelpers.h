@@ -37,6 +37,9 @@ AutoObject getAutoProperty(const AutoObject& object, std::string_view name, std:
 void setAutoProperty(const AutoObject& object, std::string_view name, std::int32_t value);
 // Property put with one text: Value of a cell.
 void setAutoProperty(const AutoObject& object, std::string_view name, const AnsiText& text);
+// Method call with one integer: Insert(shift) of a range, which moves the cells from the range on.
+void callAutoMethod(const AutoObject& object, std::string_view name, std::int32_t argument);
+
 // Sets the Value of Item(row, column) of the range's cells to the text, when row and column are both above 0;
 // does nothing otherwise.
 void setCellText(const ICellsRange& range, std::int32_t row, std::int32_t column, const AnsiText& text = {});

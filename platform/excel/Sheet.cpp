@@ -36,8 +36,9 @@ class LargeBlocks : public std::pmr::memory_resource {
 
 std::pmr::memory_resource* largeBlocks()
 {
-    static LargeBlocks blocks;
-    return &blocks;
+    // Never destroyed: workbooks held by process-wide objects give their cells back to it at exit.
+    static LargeBlocks* const blocks = new LargeBlocks;
+    return blocks;
 }
 
 const std::string* ColumnSpan::get(const std::string& name) const

@@ -49,15 +49,15 @@ enum : uint32_t {
 };
 
 enum : uint32_t {
-    M_START = 0x102D,             // OPEN, NOT, OPERAND, IF, SQRT
-    M_AFTER_OPEN = 0x102F,        // as M_START, and CLOSE
-    M_AFTER_COMPARE = 0x1029,     // OPEN, OPERAND, IF, SQRT
-    M_AFTER_OPERAND = 0x12,       // CLOSE, AND/OR/COMPARE
-    M_AFTER_CONDITION = C_THEN,   // after the condition of an IF only THEN
+    M_START = 0x102D,              // OPEN, NOT, OPERAND, IF, SQRT
+    M_AFTER_OPEN = 0x102F,         // as M_START, and CLOSE
+    M_AFTER_COMPARE = 0x1029,      // OPEN, OPERAND, IF, SQRT
+    M_AFTER_OPERAND = 0x12,        // CLOSE, AND/OR/COMPARE
+    M_AFTER_CONDITION = C_THEN,    // after the condition of an IF only THEN
     M_AFTER_THEN_BRANCH = 0x80052, // ELSE, CLOSE, AND/OR/COMPARE (these close the IF first)
-    M_BRANCH = 0xD,               // after IF, THEN, ELSE: OPEN, NOT, OPERAND
-    M_AFTER_NOT = 0x9,            // OPEN, OPERAND
-    M_AFTER_SQRT = 0x1,           // OPEN
+    M_BRANCH = 0xD,                // after IF, THEN, ELSE: OPEN, NOT, OPERAND
+    M_AFTER_NOT = 0x9,             // OPEN, OPERAND
+    M_AFTER_SQRT = 0x1,            // OPEN
 };
 
 struct Keyword {
@@ -74,15 +74,15 @@ constexpr Keyword kKeywords[] = {
     {"then", C_THEN},
     {"else", C_ELSE},
     {"sqrt", C_SQRT},
-    {"\xE8\xEB\xE8", C_OR},             // или
-    {"\xED\xE5", C_NOT},                // не
-    {"\xE5\xF1\xEB\xE8", C_IF},         // если
-    {"\xF2\xEE", C_THEN},               // то
-    {"\xE8\xED\xE0\xF7\xE5", C_ELSE},   // иначе
+    {"\xE8\xEB\xE8", C_OR},           // или
+    {"\xED\xE5", C_NOT},              // не
+    {"\xE5\xF1\xEB\xE8", C_IF},       // если
+    {"\xF2\xEE", C_THEN},             // то
+    {"\xE8\xED\xE0\xF7\xE5", C_ELSE}, // иначе
 };
-constexpr unsigned char kCyrI = 0xE8;  // и
-constexpr unsigned char kCyrL = 0xEB;  // л
-constexpr unsigned char kCyrN = 0xED;  // н
+constexpr unsigned char kCyrI = 0xE8; // и
+constexpr unsigned char kCyrL = 0xEB; // л
+constexpr unsigned char kCyrN = 0xED; // н
 
 // Latin and Cyrillic (Windows-1251) capitals to lower case; both decimal separators to ".".
 unsigned char fold(unsigned char c)
@@ -96,8 +96,14 @@ unsigned char fold(unsigned char c)
     return c;
 }
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || c >= 0xE0; }
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || c >= 0xE0;
+}
 
 class ParseMachine {
 public:
@@ -142,30 +148,43 @@ private:
             return C_BREAK;
         }
         switch (c) {
-        case ' ': return C_SPACE;
+        case ' ':
+            return C_SPACE;
         case '\'':
-        case '"': return C_QUOTE;
+        case '"':
+            return C_QUOTE;
         case '(':
         case '[':
-        case '{': return C_OPEN;
+        case '{':
+            return C_OPEN;
         case ')':
         case ']':
-        case '}': return C_CLOSE;
-        case '.': return C_BREAK;
-        case '!': return next == 0 ? C_BREAK : next == '=' ? C_CONTINUE : C_NOT;
+        case '}':
+            return C_CLOSE;
+        case '.':
+            return C_BREAK;
+        case '!':
+            return next == 0 ? C_BREAK : next == '=' ? C_CONTINUE : C_NOT;
         case '<':
-        case '>': return next == 0 ? C_NONE : next == '=' ? C_CONTINUE : C_COMPARE;
+        case '>':
+            return next == 0 ? C_NONE : next == '=' ? C_CONTINUE : C_COMPARE;
         case '=':
             if (m_mode == COMPARE_OP)
                 return C_COMPARE;
             return next == 0 ? C_NONE : next == '=' ? C_CONTINUE : C_COMPARE;
-        case '-': return m_analog ? C_OR : C_NOT;
-        case '&': return C_AND;
-        case '*': return m_analog ? C_COMPARE : C_AND;
+        case '-':
+            return m_analog ? C_OR : C_NOT;
+        case '&':
+            return C_AND;
+        case '*':
+            return m_analog ? C_COMPARE : C_AND;
         case '+':
-        case '|': return m_analog ? C_AND : C_OR;
-        case '/': return m_analog ? C_COMPARE : C_ERROR;
-        default: break;
+        case '|':
+            return m_analog ? C_AND : C_OR;
+        case '/':
+            return m_analog ? C_COMPARE : C_ERROR;
+        default:
+            break;
         }
         if (isDigit(c))
             return m_mode == KEYWORD ? C_BREAK : C_OPERAND;
@@ -235,8 +254,10 @@ private:
         case C_NONE:
         case C_ERROR:
         case C_BREAK:
-        case C_PREFIX_AFTER_DIGITS: return false;
-        case C_SPACE: return m_mode == NONE; // a blank inside an unfinished keyword or operator
+        case C_PREFIX_AFTER_DIGITS:
+            return false;
+        case C_SPACE:
+            return m_mode == NONE; // a blank inside an unfinished keyword or operator
         case C_CONTINUE:
             if (m_mode == COMPARE_OP || (m_mode == KEYWORD && !isLetter(c)))
                 return false;
@@ -244,7 +265,8 @@ private:
                 m_mode = (c == '<' || c == '>' || c == '!' || c == '=') ? COMPARE_OP : KEYWORD;
             m_word += static_cast<char>(c);
             return true;
-        default: break;
+        default:
+            break;
         }
         if (m_mode == QUOTE)
             return closeConstant();
@@ -286,11 +308,16 @@ private:
             m_expected = M_AFTER_OPEN;
             return push(Frame::GROUP, std::move(group));
         }
-        case C_CLOSE: return closeGroup();
+        case C_CLOSE:
+            return closeGroup();
         case C_AND:
-        case C_OR: return appendOperator(tokenClass == C_AND);
-        case C_COMPARE: return openCompare(operatorText);
-        case C_IF: m_expected = M_BRANCH; return push(Frame::IF, std::make_unique<stIfThenElse>());
+        case C_OR:
+            return appendOperator(tokenClass == C_AND);
+        case C_COMPARE:
+            return openCompare(operatorText);
+        case C_IF:
+            m_expected = M_BRANCH;
+            return push(Frame::IF, std::make_unique<stIfThenElse>());
         case C_THEN:
             m_expected = M_BRANCH;
             return top().kind == Frame::IF && top().node->children().size() == 1;
@@ -300,8 +327,11 @@ private:
                 return false;
             top().elseSeen = true;
             return true;
-        case C_SQRT: m_expected = M_AFTER_SQRT; return push(Frame::SQRT, std::make_unique<stMath>("sqrt"));
-        default: return false;
+        case C_SQRT:
+            m_expected = M_AFTER_SQRT;
+            return push(Frame::SQRT, std::make_unique<stMath>("sqrt"));
+        default:
+            return false;
         }
     }
 
@@ -321,11 +351,14 @@ private:
         case C_THEN:
         case C_ELSE:
         case C_SQRT:
-        case C_OPEN: return false;
-        default: break;
+        case C_OPEN:
+            return false;
+        default:
+            break;
         }
         // A conditional whose THEN or ELSE branch is complete closes at the end of the text.
-        while (m_frames.size() > 1 && top().kind == Frame::IF && top().node->children().size() >= 2 && !top().elseSeen) {
+        while (m_frames.size() > 1 && top().kind == Frame::IF && top().node->children().size() >= 2 &&
+               !top().elseSeen) {
             reduce();
             settle();
         }
@@ -484,7 +517,9 @@ private:
                     return;
                 reduce();
                 continue;
-            case Frame::SQRT: reduce(); continue;
+            case Frame::SQRT:
+                reduce();
+                continue;
             case Frame::IF: {
                 const std::size_t count = frame.node->children().size();
                 if (count == 1) {
@@ -499,7 +534,9 @@ private:
                 continue;
             }
             case Frame::ROOT:
-            case Frame::GROUP: m_expected = M_AFTER_OPERAND; return;
+            case Frame::GROUP:
+                m_expected = M_AFTER_OPERAND;
+                return;
             }
         }
     }

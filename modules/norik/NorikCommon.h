@@ -126,7 +126,10 @@ constexpr uint32_t discretBlock(uint32_t globalNumber)
 {
     return kDiscretBlockStart + kBlockSize * (globalNumber - 1);
 }
-constexpr uint32_t analogBlock(uint32_t globalNumber) { return kBlockSize * (globalNumber - 1); }
+constexpr uint32_t analogBlock(uint32_t globalNumber)
+{
+    return kBlockSize * (globalNumber - 1);
+}
 
 enum BlockOffset : uint32_t {
     OFS_STATUS = 1,

@@ -22,9 +22,15 @@ int truncateToInt(float value)
 
 // ---- stVar ------------------------------------------------------------------------------------------------------
 
-int stVar::testOrValue(uint16_t, int, bool) { return 0; }
+int stVar::testOrValue(uint16_t, int, bool)
+{
+    return 0;
+}
 
-ANALOG stVar::testOrRecord(uint16_t, int, bool) { return ANALOG{0, 0.0f}; }
+ANALOG stVar::testOrRecord(uint16_t, int, bool)
+{
+    return ANALOG{0, 0.0f};
+}
 
 std::unique_ptr<stVar> stVar::takeLast()
 {
@@ -158,7 +164,10 @@ int stDiscret::evaluate()
     return value;
 }
 
-ANALOG stDiscret::evaluateAnalog() { return ANALOG{0, static_cast<float>(evaluate())}; }
+ANALOG stDiscret::evaluateAnalog()
+{
+    return ANALOG{0, static_cast<float>(evaluate())};
+}
 
 // ---- stAnalog ---------------------------------------------------------------------------------------------------
 
@@ -278,7 +287,10 @@ ANALOG stOperator::recordOr(stVar& node, uint16_t mask, int flags)
     return node.evaluateAnalog();
 }
 
-int stOperator::evaluate() { return truncateToInt(evaluateAnalog().value); }
+int stOperator::evaluate()
+{
+    return truncateToInt(evaluateAnalog().value);
+}
 
 uint16_t stCompare::codeOf(const std::string& text)
 {
@@ -311,15 +323,30 @@ ANALOG stCompare::evaluateAnalog()
     const float b = m_children[1]->evaluateAnalog().value;
     bool truth;
     switch (code) {
-    case GT: truth = a > b; break;
-    case GE: truth = a >= b; break;
-    case LT: truth = a < b; break;
-    case LE: truth = a <= b; break;
-    case EQ: truth = a == b; break;
-    case NE: truth = a != b; break;
-    case MUL: return ANALOG{0, a * b};
-    case DIV: return ANALOG{0, a / b};
-    default: return ANALOG{0, 0.0f};
+    case GT:
+        truth = a > b;
+        break;
+    case GE:
+        truth = a >= b;
+        break;
+    case LT:
+        truth = a < b;
+        break;
+    case LE:
+        truth = a <= b;
+        break;
+    case EQ:
+        truth = a == b;
+        break;
+    case NE:
+        truth = a != b;
+        break;
+    case MUL:
+        return ANALOG{0, a * b};
+    case DIV:
+        return ANALOG{0, a / b};
+    default:
+        return ANALOG{0, 0.0f};
     }
     if (negation)
         truth = !truth;

@@ -83,10 +83,54 @@ TEST_F(ExpressionTest, DiscretTextsGiveTheirTrees)
 TEST_F(ExpressionTest, MalformedTextsAreRefused)
 {
     const char* texts[] = {
-        "", "   ", "3 &", "& 3", "()", "(3", "3)", "5 6", "5d6", "12a3", "d1d2", "0and1", "not not 5", "5 & )",
-        "an 5", "a", "d", "d ", "'5", "'5x'", "'0.0'", "'-'", "' 5'", "5 >", "5 > ", "if (1)", "if (1) then",
-        "if 1 else 2", "(if 1 then 2 else)", "if 1 then 2 else", "if 12 > '1' then 3", "if '1' then 2", "if (1) then '2'", "(1) then 2", "5 === 6", "5\t& 6",
-        "1/2", "5 . 6", "x", "5 & 6}", "}", "5 = ", "sqrt 5", "if if 1 then 2", "((5)", "5 &&", "!", "5!",
+        "",
+        "   ",
+        "3 &",
+        "& 3",
+        "()",
+        "(3",
+        "3)",
+        "5 6",
+        "5d6",
+        "12a3",
+        "d1d2",
+        "0and1",
+        "not not 5",
+        "5 & )",
+        "an 5",
+        "a",
+        "d",
+        "d ",
+        "'5",
+        "'5x'",
+        "'0.0'",
+        "'-'",
+        "' 5'",
+        "5 >",
+        "5 > ",
+        "if (1)",
+        "if (1) then",
+        "if 1 else 2",
+        "(if 1 then 2 else)",
+        "if 1 then 2 else",
+        "if 12 > '1' then 3",
+        "if '1' then 2",
+        "if (1) then '2'",
+        "(1) then 2",
+        "5 === 6",
+        "5\t& 6",
+        "1/2",
+        "5 . 6",
+        "x",
+        "5 & 6}",
+        "}",
+        "5 = ",
+        "sqrt 5",
+        "if if 1 then 2",
+        "((5)",
+        "5 &&",
+        "!",
+        "5!",
     };
     for (const char* text : texts)
         EXPECT_EQ(discret(text), "refused") << '"' << text << '"';
@@ -217,7 +261,7 @@ TEST_F(ExpressionTest, BlockModeLeavesReadTheStatusWordUnderTheMask)
     parser().setDiscretSignals({1, 2});
     stDiscret root;
     ASSERT_TRUE(parser().parseDiscret("1 & 2", root, true));
-    fakert::setDiscret(100001, 0x4001);       // state 1
+    fakert::setDiscret(100001, 0x4001);        // state 1
     fakert::setDiscret(100051, 0x4000 | 0x41); // state 1, undefined
     stDiscret::testMask = 0x8040;
     EXPECT_TRUE(root.operandTest(true, TEST_ANY));

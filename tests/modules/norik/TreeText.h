@@ -30,14 +30,20 @@ inline std::string treeText(const stVar& node)
         return inner;
     };
     switch (node.kind()) {
-    case KIND_DISCRET_LEAF: return text + (node.blockMode ? "D" : "d") + std::to_string(node.number);
-    case KIND_ANALOG_LEAF: return text + (node.blockMode ? "A" : "a") + std::to_string(node.number);
+    case KIND_DISCRET_LEAF:
+        return text + (node.blockMode ? "D" : "d") + std::to_string(node.number);
+    case KIND_ANALOG_LEAF:
+        return text + (node.blockMode ? "A" : "a") + std::to_string(node.number);
     case KIND_CONSTANT:
         return text + "'" + constantText(static_cast<const stAnalog&>(node).record.value) + "'";
-    case KIND_DISCRET: return text + "(" + joined(" & ", " | ") + ")";
-    case KIND_ANALOG: return text + "[" + joined(" + ", " - ") + "]";
-    case KIND_MATH: return text + "sqrt(" + joined(", ", ", ") + ")";
-    case KIND_IF_THEN_ELSE: return text + "if(" + joined("; ", "; ") + ")";
+    case KIND_DISCRET:
+        return text + "(" + joined(" & ", " | ") + ")";
+    case KIND_ANALOG:
+        return text + "[" + joined(" + ", " - ") + "]";
+    case KIND_MATH:
+        return text + "sqrt(" + joined(", ", ", ") + ")";
+    case KIND_IF_THEN_ELSE:
+        return text + "if(" + joined("; ", "; ") + ")";
     case KIND_COMPARE: {
         static const char* const names[] = {"?", ">", ">=", "<", "<=", "==", "!="};
         const uint16_t code = static_cast<const stCompare&>(node).code;
@@ -46,7 +52,8 @@ inline std::string treeText(const stVar& node)
             return text + "{" + op + "}";
         return text + "{" + treeText(*node.children()[0]) + " " + op + " " + treeText(*node.children()[1]) + "}";
     }
-    default: return "?";
+    default:
+        return "?";
     }
 }
 

@@ -230,8 +230,8 @@ void NORIK_Init(AppComp& component)
     }
 
     mainClass* main = mainClass::instance(component);
-    main->subscribe(EV_PERIOD, periodSetting > 1 ? seconds(periodSetting) : 1000);
-    component.m_startDelay = seconds(delaySetting);
+    main->subscribe(kEventPeriod, periodSetting > 1 ? seconds(periodSetting) : 1000);
+    component.setStartDelay(seconds(delaySetting));
     const uint32_t period = seconds(periodSetting);
 
     // Saved parameters (parameter files, or the parameter tables 4001/4002) are restored by their own part.
@@ -250,31 +250,31 @@ void NORIK_Init(AppComp& component)
     }
 
     for (const TDeviceInit& row : devices)
-        main->addDevice(&row)->subscribe(EV_PERIOD, period);
+        main->addDevice(&row)->subscribe(kEventPeriod, period);
 
     uint16_t ordinal = 0;
     for (std::size_t i = 0; i < discretRows.size(); ++i) {
         const TBaseInitD& row = discretRows[i];
         auto* signal = new TDiscretSignal(&component, main, row, static_cast<uint16_t>(i), ++ordinal);
         main->addSignal(signal);
-        signal->subscribe(EV_DISCRET, signal->discretNumber(OFS_SOURCE));
+        signal->subscribe(kSubscribeDiscret, signal->discretNumber(OFS_SOURCE));
         if (row.D_DP)
-            signal->subscribe(EV_DISCRET, signal->discretNumber(OFS_SOURCE2));
+            signal->subscribe(kSubscribeDiscret, signal->discretNumber(OFS_SOURCE2));
         signal->subscribeCommandInputs(row.D_DiscretEnd != 0);
-        signal->subscribe(EV_PERIOD, period);
+        signal->subscribe(kEventPeriod, period);
     }
     for (std::size_t i = 0; i < analogRows.size(); ++i) {
         const TBaseInitA& row = analogRows[i];
         auto* signal = new TAnalogSignal(&component, main, row, static_cast<uint16_t>(i), ++ordinal);
         main->addSignal(signal);
-        signal->subscribe(EV_ANALOG, signal->analogNumber(AOFS_SOURCE));
-        signal->subscribe(EV_ANALOG, signal->analogNumber(AOFS_MANUAL));
+        signal->subscribe(kSubscribeAnalog, signal->analogNumber(AOFS_SOURCE));
+        signal->subscribe(kSubscribeAnalog, signal->analogNumber(AOFS_MANUAL));
         signal->subscribeCommandInputs(row.A_DiscretEnd != 0);
         if (row.A_AlarmClass != 0) {
             for (const uint32_t offset : {AOFS_NEW_LALARM, AOFS_NEW_LWARNING, AOFS_NEW_HWARNING, AOFS_NEW_HALARM})
-                signal->subscribe(EV_ANALOG, signal->analogNumber(offset));
+                signal->subscribe(kSubscribeAnalog, signal->analogNumber(offset));
         }
-        signal->subscribe(EV_PERIOD, period);
+        signal->subscribe(kEventPeriod, period);
     }
 
     parser.setDiscretSignals(discretNumbers);

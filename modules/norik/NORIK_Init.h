@@ -2,7 +2,7 @@
 // builds the main class, the devices and the signals with their subscriptions, expressions and extra parameters.
 #pragma once
 
-#include "FrameworkStandIn.h"
+#include "modules/norik/AppComp.h"
 
 namespace norik {
 

@@ -215,15 +215,6 @@ enum FatalCode : uint32_t {
     FATAL_EQUIPMENT_EXPR = 1537,
 };
 
-// Notification and period codes of the application framework.
-enum : uint32_t {
-    EV_DISCRET = 4116,
-    EV_ANALOG = 4117,
-    EV_COUNTER = 4118,
-    EV_PERIOD = 4865,
-    EV_TACT = 4866,
-};
-
 // Expression kinds of BAG_Express (the generalised-type codes).
 enum GeneralizedType : int {
     GENERALIZED_TYPE_TUON = 1,

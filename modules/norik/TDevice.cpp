@@ -97,13 +97,13 @@ TDevice::TDevice(DAppComp* owner, mainClass* main, uint16_t deviceIndex, const T
     const Layout layout = layoutOf(init, node);
     for (const auto& [number, condition] : layout.conditions) {
         conditions[number] = condition;
-        subscribe(EV_DISCRET, number);
+        subscribe(kSubscribeDiscret, number);
     }
     statusDiscret = layout.status;
     commandDiscret = layout.command;
     stateOutput = layout.stateOutput;
     if (commandDiscret != 0)
-        subscribe(EV_DISCRET, commandDiscret);
+        subscribe(kSubscribeDiscret, commandDiscret);
 
     // The saved record: the polling block at byte 8, and at byte 9 the conditions that were gone, one bit per
     // condition at its ordinal.

@@ -2,8 +2,10 @@
 // block and its command discrete, which the signals it delivers or executes consult.
 #pragma once
 
-#include "FrameworkStandIn.h"
 #include "NorikCommon.h"
+#include "modules/common/DAppAlg.h"
+#include "modules/common/DAppComp.h"
+#include "platform/kelmar/Kelmar.h"
 
 #include <cstdint>
 #include <map>

@@ -543,8 +543,8 @@ void TDiscretSignal::applyExtraParam(const TSignalExtraParam& record)
         TimeoutDP_11 = timeoutFromSeconds(number);
         break;
     case 40:
-        subscribe(EV_DISCRET, discretNumber(OFS_PAIR_A));
-        subscribe(EV_DISCRET, discretNumber(OFS_PAIR_B));
+        subscribe(kSubscribeDiscret, discretNumber(OFS_PAIR_A));
+        subscribe(kSubscribeDiscret, discretNumber(OFS_PAIR_B));
         pairStamp = TimeAxis();
         if (pairStamp == 0)
             pairStamp = 1;
@@ -587,7 +587,7 @@ void TDiscretSignal::process()
 
 void TDiscretSignal::onEvent(uint32_t code, uint32_t period)
 {
-    if (code != EV_TACT)
+    if (code != kEventTact)
         return;
     if (isEquipmentDiagnSignal && m->needToRefreshEquipments) {
         checkAlarm(0);

@@ -71,11 +71,11 @@ void TSignal::takeDevices(uint16_t device, uint16_t deviceOn, uint16_t deviceOff
 void TSignal::subscribeCommandInputs(bool discretEnd)
 {
     if (discretEnd) {
-        subscribe(EV_DISCRET, discretNumber(OFS_END_RTU));
-        subscribe(EV_DISCRET, discretNumber(OFS_END_IEC));
+        subscribe(kSubscribeDiscret, discretNumber(OFS_END_RTU));
+        subscribe(kSubscribeDiscret, discretNumber(OFS_END_IEC));
     }
     for (const uint32_t offset : {OFS_CMD_INPUT, OFS_CMD_INPUT2, OFS_DEBUG})
-        subscribe(EV_DISCRET, discretNumber(offset));
+        subscribe(kSubscribeDiscret, discretNumber(offset));
 }
 
 // ---- Service blocks -----------------------------------------------------------------------------------------------
@@ -198,7 +198,7 @@ void TSignal::applyExtraParam(const TSignalExtraParam& record)
     case 106:
         Cmd_TYPE = record.code == 104 ? 4 : 5;
         devOff = devOn;
-        subscribe(EV_DISCRET, discretNumber(OFS_END_IEC));
+        subscribe(kSubscribeDiscret, discretNumber(OFS_END_IEC));
         Cur_Impuls = 25;
         break;
     case 105:
@@ -239,7 +239,7 @@ void TSignal::clearRepair()
 
 void TSignal::onEvent(uint32_t code, uint32_t)
 {
-    if (code != EV_TACT)
+    if (code != kEventTact)
         return;
     writeStateCode();
     writeStatus(&LastDiscretChangeTime);

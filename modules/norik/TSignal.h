@@ -3,8 +3,10 @@
 // blocks). TDiscretSignal and TAnalogSignal derive from it.
 #pragma once
 
-#include "FrameworkStandIn.h"
 #include "NorikCommon.h"
+#include "modules/common/DAppAlg.h"
+#include "modules/common/DAppComp.h"
+#include "platform/kelmar/Kelmar.h"
 #include "stVar.h"
 
 #include <cstdint>

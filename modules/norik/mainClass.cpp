@@ -287,10 +287,10 @@ int mainClass::buildEquipmentList(TDiscretSignal* signal, const std::string& tex
 
     for (const auto& [number, entry] : equipmentGroups) {
         if (number != 0)
-            signal->subscribe(EV_DISCRET, number);
+            signal->subscribe(kSubscribeDiscret, number);
     }
     for (const auto& [number, entry] : equipment)
-        signal->subscribe(EV_DISCRET, number);
+        signal->subscribe(kSubscribeDiscret, number);
     equipmentSummary = equipment.empty() ? nullptr : signal;
     equipmentCount = equipment.size();
     return equipment.empty() ? 0 : 1;

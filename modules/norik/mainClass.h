@@ -3,9 +3,10 @@
 // (diagnostics mode, equipment refresh, deletion of the parameter tables).
 #pragma once
 
-#include "FrameworkStandIn.h"
 #include "NorikCommon.h"
 #include "TGeneralAlarm.h"
+#include "modules/common/DAppAlg.h"
+#include "modules/norik/AppComp.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 // every tact: one operand test with fresh reads, then evaluations over the values that test stored.
 #pragma once
 
-#include "NorikRuntime.h"
+#include "platform/kelmar/Kelmar.h"
 
 #include <cstdint>
 #include <memory>

@@ -22,6 +22,8 @@ class Sheet;
 class Workbook;
 class Worksheet;
 class Range;
+class Interior;
+class Border;
 
 // Excel's constants used by the program.
 namespace xl {
@@ -133,6 +135,30 @@ public:
     // Entire rows are copied from column A to the last used column of the sheet.
     void Copy() const;
 
+    // ---- changes: they make the workbook unsaved, and are written when the workbook is saved ----
+
+    // Puts a value into a single cell, keeping its format: texts are stored as texts, never turned into numbers
+    // (at most 32767 characters); numbers, booleans and dates as such; Empty clears the value.
+    void setValue(const platform::text::Variant& value) const;
+    void setHidden(bool hidden) const;
+    excel::Interior Interior() const;
+    // xl::EdgeTop / xl::Top, xl::EdgeBottom / xl::Bottom, xl::EdgeLeft / xl::Left, xl::EdgeRight / xl::Right.
+    excel::Border Borders(int index) const;
+    // Alignment of the cells' own format (xl::Center, xl::Left, xl::Right, xl::Top, xl::Bottom). Unlike the
+    // named style a cell refers to, which other cells share, this changes only these cells.
+    void setHorizontalAlignment(int alignment) const;
+    void setVerticalAlignment(int alignment) const;
+    // Values and formats of the cells (entire columns: also the columns' own format); ClearContents keeps formats.
+    void Clear() const;
+    void ClearContents() const;
+    // Width of the range's columns in characters (0..255); 0 hides them, a width above 0 shows them.
+    double ColumnWidth() const;
+    void setColumnWidth(double width) const;
+    // Width from the longest line of the columns' displayed texts (at most 255).
+    void AutoFit() const;
+    // Makes this cell the active cell of its sheet, which must be the active sheet (Excel refuses otherwise).
+    void Activate() const;
+
 private:
     friend class Worksheet;
     Range(std::shared_ptr<WorkbookData> book, int sheet, int top, int left, int bottom, int right, Shape shape)
@@ -140,15 +166,44 @@ private:
           m_shape(shape)
     {
     }
+    friend class excel::Interior;
+    friend class excel::Border;
     Sheet& sheet() const;
+    Sheet& writableSheet() const;
     bool entireRows() const;
     bool entireColumns() const;
     void requireSingleCell(const char* member) const;
+    // Gives every cell of the range a new format derived from its own.
+    void restyle(const char* member, const std::function<std::uint32_t(std::uint32_t)>& derive) const;
 
     std::shared_ptr<WorkbookData> m_book;
     int m_sheet = -1;
     int m_top = 0, m_left = 0, m_bottom = 0, m_right = 0;
     Shape m_shape = Shape::Cells;
+};
+
+// A range's Interior and one of its Borders: only what the program sets.
+class Interior {
+public:
+    // A colour of the default palette (1..56; 22 is RGB 255,128,128), or xl::ColorIndexNone.
+    void setColorIndex(int colorIndex);
+
+private:
+    friend class Range;
+    explicit Interior(Range range) : m_range(std::move(range)) {}
+    Range m_range;
+};
+
+class Border {
+public:
+    // xl::Hairline, xl::Thin, xl::Medium or xl::Thick: a continuous line of that weight on this edge.
+    void setWeight(int weight);
+
+private:
+    friend class Range;
+    Border(Range range, std::string edge) : m_range(std::move(range)), m_edge(std::move(edge)) {}
+    Range m_range;
+    std::string m_edge;
 };
 
 class Sheets {
@@ -177,6 +232,12 @@ public:
     void Activate() const;
     excel::Worksheet ActiveSheet() const;
     excel::Sheets Sheets() const;
+    // True when this process made no change since the workbook was read or saved.
+    bool Saved() const;
+    // Writes the workbook into its file, in place and atomically (a temporary file in the same folder, then a
+    // rename); parts that did not change are copied exactly as stored, macros included. Raises, and writes
+    // nothing, when the file changed on disk since it was read: the user's newer work always wins.
+    void Save() const;
 
     friend bool operator==(const Workbook& a, const Workbook& b) { return a.m_book == b.m_book; }
 
@@ -223,6 +284,14 @@ public:
     void setEnableEvents(bool enable);
 
     excel::Clipboard& Clipboard() { return m_clipboard; }
+
+    // Saves every open workbook with unsaved changes (the shell calls it when the run that made them ends).
+    struct SaveReport {
+        std::string fullName;
+        bool saved = false;
+        std::string message; // why it was not saved
+    };
+    std::vector<SaveReport> saveChangedWorkbooks();
 
     // Called with the member's name before every automation call; a hook that throws makes the call fail (tests
     // use it to inject transient failures).

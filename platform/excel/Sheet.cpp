@@ -121,6 +121,13 @@ std::size_t Sheet::cellCount() const
     return n;
 }
 
+void Sheet::markCell(int row, int column, CellChange change)
+{
+    auto& mark = changedCells[row][column];
+    if (static_cast<int>(mark) < static_cast<int>(change))
+        mark = change;
+}
+
 const ColumnSpan* Sheet::findColumn(int column) const
 {
     for (const auto& span : columns)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,8 +36,14 @@ struct Cell {
 struct Row {
     std::uint32_t number = 0; // 1-based
     bool hidden = false;
+    bool inPart = false;     // the sheet's part has this row
+    bool partHidden = false; // as the part has it
     std::vector<Cell> cells; // ascending columns
 };
+
+// What happened to a cell since the sheet was read: its format alone changed (the part's cell is kept with a new
+// format index), or its value too (the cell is written anew from what the layer holds, or dropped).
+enum class CellChange : std::uint8_t { Restyled = 1, Replaced = 2 };
 
 // One <col> entry: columns min..max share these attributes (names and values as written, values unescaped).
 struct ColumnSpan {
@@ -72,6 +79,20 @@ public:
     std::string activeCell; // "B5", empty when the view has none
     // Elements of the sheet part that hold cell positions a column insert could not move.
     std::vector<std::string> unmovable;
+
+    // As the part has them, to tell what changed.
+    bool partTabSelected = false;
+    std::string partActiveCell;
+    // Changes to write: cells by row and column, the column properties, hidden rows.
+    std::map<int, std::map<int, CellChange>> changedCells;
+    bool columnsChanged = false;
+    // The part lists rows out of order or twice: the layer reads it but does not write it again.
+    bool rowsOutOfOrder = false;
+    bool rowsChanged = false;
+
+    void markCell(int row, int column, CellChange change);
+    bool viewChanged() const { return tabSelected != partTabSelected || activeCell != partActiveCell; }
+    bool changed() const { return !changedCells.empty() || columnsChanged || rowsChanged || viewChanged(); }
 
     const Row* findRow(int number) const;
     Row* findRow(int number);

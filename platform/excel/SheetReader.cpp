@@ -71,44 +71,6 @@ bool parseNumber(std::string_view s, double& out)
 
 [[noreturn]] void corrupt(const std::string& what) { throw XmlError(what); }
 
-// Elements count only in SpreadsheetML's main namespace: the prefix the root binds to it (usually none) is the one
-// element names must carry.
-class MainNames {
-public:
-    MainNames(const XmlScanner& root, std::string_view rootName)
-    {
-        bool found = false;
-        for (const auto& a : root.attributes()) {
-            if (a.name != "xmlns" && a.name.substr(0, 6) != "xmlns:")
-                continue;
-            const std::string uri = xmlText(a.value, true);
-            if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-                uri == "http://purl.oclc.org/ooxml/spreadsheetml/main") {
-                m_prefix = a.name == "xmlns" ? std::string() : std::string(a.name.substr(6));
-                found = true;
-                break;
-            }
-        }
-        if (!found || local(root) != rootName)
-            corrupt("the part is not a SpreadsheetML <" + std::string(rootName) + ">");
-    }
-
-    // The local name of the current element when it is in the main namespace, else empty.
-    std::string_view local(const XmlScanner& x) const
-    {
-        const std::string_view name = x.name();
-        const auto colon = name.find(':');
-        if (m_prefix.empty())
-            return colon == std::string_view::npos ? name : std::string_view();
-        if (colon != m_prefix.size() || name.compare(0, colon, m_prefix) != 0)
-            return {};
-        return name.substr(colon + 1);
-    }
-
-private:
-    std::string m_prefix;
-};
-
 // The text of an <si> or <is> item, the scanner standing just after its start tag: the <t> texts of the item and
 // of its rich-text runs, without the phonetic runs (<rPh>), which are not part of the value.
 void readStringItem(XmlScanner& x, const MainNames& ns, std::string& out)
@@ -345,6 +307,8 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             sorted = false;
         previousRow = number;
         fresh.number = number;
+        fresh.inPart = true;
+        fresh.partHidden = fresh.hidden;
         sheet.rows.push_back(std::move(fresh));
         row = &sheet.rows.back();
         if (t == Token::EmptyTag)
@@ -445,6 +409,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         }
     }
     if (!sorted) {
+        sheet.rowsOutOfOrder = true;
         std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
                          [](const Row& a, const Row& b) { return a.number < b.number; });
         std::vector<Row> merged;
@@ -459,7 +424,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
                     else
                         cells.insert(it, c);
                 }
-                merged.back().hidden = r.hidden;
+                merged.back().hidden = merged.back().partHidden = r.hidden;
             } else {
                 merged.push_back(std::move(r));
             }
@@ -469,6 +434,40 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
 }
 
 } // namespace
+
+MainNames::MainNames(const XmlScanner& root, std::string_view rootName)
+{
+    bool found = false;
+    for (const auto& a : root.attributes()) {
+        if (a.name != "xmlns" && a.name.substr(0, 6) != "xmlns:")
+            continue;
+        const std::string uri = xmlText(a.value, true);
+        if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+            uri == "http://purl.oclc.org/ooxml/spreadsheetml/main") {
+            m_prefix = a.name == "xmlns" ? std::string() : std::string(a.name.substr(6));
+            found = true;
+            break;
+        }
+    }
+    if (!found || local(root) != rootName)
+        throw XmlError("the part is not a SpreadsheetML <" + std::string(rootName) + ">");
+}
+
+std::string_view MainNames::local(const XmlScanner& x) const
+{
+    const std::string_view name = x.name();
+    const auto colon = name.find(':');
+    if (m_prefix.empty())
+        return colon == std::string_view::npos ? name : std::string_view();
+    if (colon != m_prefix.size() || name.compare(0, colon, m_prefix) != 0)
+        return {};
+    return name.substr(colon + 1);
+}
+
+std::string MainNames::qualified(std::string_view localName) const
+{
+    return m_prefix.empty() ? std::string(localName) : m_prefix + ":" + std::string(localName);
+}
 
 namespace {
 
@@ -541,6 +540,8 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
         } else if (name == "sheetViews") {
             if (t == Token::StartTag)
                 readViews(x, ns, sheet);
+            sheet.partTabSelected = sheet.tabSelected;
+            sheet.partActiveCell = sheet.activeCell;
         } else if (name == "drawing" || name == "legacyDrawing" || name == "tableParts" || name == "extLst" ||
                    name == "oleObjects" || name == "controls" || name == "customSheetViews" || name == "scenarios" ||
                    name == "dataConsolidate" || name == "smartTags" || name == "cellWatches" ||

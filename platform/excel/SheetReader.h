@@ -13,6 +13,21 @@ namespace platform::excel {
 // inline strings, formula string results and error values as the sheets are read.
 using StringTable = std::vector<std::string>;
 
+// Elements count only in SpreadsheetML's main namespace: the prefix the root binds to it (usually none) is the one
+// element names must carry.
+class MainNames {
+public:
+    // From the root element's start tag; throws XmlError for a root that is not `rootName` in that namespace.
+    MainNames(const XmlScanner& root, std::string_view rootName);
+    // The local name of the current element when it is in the main namespace, else empty.
+    std::string_view local(const XmlScanner& x) const;
+    // A name for a new element in the main namespace.
+    std::string qualified(std::string_view localName) const;
+
+private:
+    std::string m_prefix;
+};
+
 // Appends every <si> item of the shared-string part to `strings`; returns how many there were.
 std::size_t readSharedStrings(ByteSource& source, StringTable& strings,
                               std::size_t chunkSize = XmlScanner::kDefaultChunk);

@@ -1,9 +1,14 @@
 #include "platform/excel/WorkbookData.h"
 
 #include "platform/excel/AutomationError.h"
+#include "platform/excel/PackageWriter.h"
+#include "platform/excel/SheetWriter.h"
 #include "platform/text/Numbers.h"
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
 
 namespace platform::excel {
 
@@ -148,6 +153,7 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
             refuse("Файл <" + book->fullName + "> повреждён: в книге нет листов.");
         if (book->activeTab < 0 || book->activeTab >= static_cast<int>(book->sheets.size()))
             book->activeTab = 0;
+        book->partActiveTab = book->activeTab;
     } catch (const XmlError& e) {
         refuse("Файл <" + book->fullName + "> повреждён: часть " + part + ": " + e.what() + ".");
     }
@@ -201,6 +207,60 @@ void WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
         return;
     }
     }
+}
+
+void WorkbookData::requireWritable(const Sheet& sheet) const
+{
+    if (sheet.rowsOutOfOrder)
+        refuse("Лист \"" + sheet.info.name + "\" книги <" + fullName +
+               "> нельзя изменить: строки в файле записаны не по порядку или повторяются, и программа не сможет "
+               "сохранить лист без искажений. Пересохраните книгу в Excel.");
+}
+
+void WorkbookData::save()
+{
+    const auto now = identityOf(fullName);
+    if (!now || *now != identity)
+        refuse(changedOnDiskMessage(fullName));
+    std::map<std::string, PartContent> replaced;
+    struct CloseFiles {
+        std::map<std::string, PartContent>& parts;
+        ~CloseFiles()
+        {
+            for (auto& [name, content] : parts)
+                if (content.file)
+                    std::fclose(content.file);
+        }
+    } closeFiles{replaced};
+    try {
+        for (const auto& sheet : sheets) {
+            if (sheet->info.kind != SheetInfo::Kind::Worksheet || !sheet->changed())
+                continue;
+            requireWritable(*sheet);
+            std::FILE* file = std::tmpfile();
+            if (!file)
+                refuse("Книга <" + fullName + "> не сохранена: не удалось создать временный файл.");
+            replaced[sheet->info.part].file = file;
+            auto source = package->open(sheet->info.part);
+            PartOutput out(file);
+            rewriteWorksheet(*source, *sheet, strings, out);
+            out.flush();
+        }
+    } catch (const XmlError& e) {
+        refuse("Книга <" + fullName + "> не сохранена: " + e.what() + ".");
+    }
+    if (styles.modified())
+        replaced[styles.partName()].bytes = styles.serialize();
+    if (activeTab != partActiveTab) {
+        xmlNode* view = firstChild(firstChild(workbookXml.root(), "bookViews"), "workbookView");
+        if (view) {
+            setAttribute(view, "activeTab", std::to_string(activeTab));
+            replaced[workbookPart].bytes = workbookXml.serialize();
+        }
+    }
+    writePackage(*package, replaced, {}, fullName, identity);
+    auto fresh = load(fullName);
+    *this = std::move(*fresh);
 }
 
 std::string WorkbookData::displayText(const Cell* cell) const

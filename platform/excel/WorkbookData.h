@@ -53,6 +53,7 @@ public:
     bool date1904 = false;
     std::vector<std::unique_ptr<Sheet>> sheets;
     int activeTab = 0;
+    int partActiveTab = 0; // as the workbook part has it
 
     // Set when the workbook was closed or replaced by a newer load: its objects raise on use.
     bool detached = false;
@@ -64,6 +65,13 @@ public:
     // Appends what the cell shows (number format applied; booleans and error values as Russian Excel names them).
     void appendDisplayText(std::string& out, const Cell& cell) const;
     std::string displayText(const Cell* cell) const;
+
+    // Raises AutomationError when the sheet's part could not be written again faithfully.
+    void requireWritable(const Sheet& sheet) const;
+    // Writes the workbook into its file (changed parts rewritten, the others copied as stored), atomically, then
+    // reads it back so that what is held is what the file holds. Raises AutomationError and leaves the file
+    // untouched when the file changed on disk since it was read, or when it cannot be written.
+    void save();
 };
 
 } // namespace platform::excel

@@ -12,9 +12,9 @@ protected:
     // One signal with the given row (global number 1) and extra parameters.
     TDiscretSignal& only(const TBaseInitD& row, const std::vector<TSignalExtraParam>& extra = {})
     {
-        fakert::addBag<TSettingsInit2>(BAG_Config, {settingRow(1, "1")});
-        fakert::addBag<TBaseInitD>(BAG_Discrets, {row});
-        fakert::addBag<TSignalExtraParam>(BAG_ExtraPars, extra);
+        rt::addBag<TSettingsInit2>(BAG_Config, {settingRow(1, "1")});
+        rt::addBag<TBaseInitD>(BAG_Discrets, {row});
+        rt::addBag<TSignalExtraParam>(BAG_ExtraPars, extra);
         const bool built = init();
         EXPECT_TRUE(built) << "fatal " << fatal.code << " " << fatal.argument;
         if (!built)
@@ -116,7 +116,7 @@ TEST_F(DiscretSignalTest, TwoInputDoublePointWithItsTimeouts)
     row.D_AlarmClass = 1;
     row.D_Sound = 1;
     TDiscretSignal& signal = only(row, {extraRow(1, 22, "3")});
-    EXPECT_EQ(component->m_discretSubscribers.at(discretBlock(1) + OFS_SOURCE2), &signal);
+    EXPECT_TRUE(subscribed(signal.discrets(), discretBlock(1) + OFS_SOURCE2));
 
     source(1, 0x4001); // ON contact closed, OFF contact still undefined
     EXPECT_EQ(signal.isUndef, 1);
@@ -154,8 +154,8 @@ TEST_F(DiscretSignalTest, SoundThreeRaisesOnEveryChangeUntilAcknowledged)
     TDiscretSignal& signal = only(row);
     tact(); // the first tact looks at the alarm of every signal with an alarm class
 
-    fakert::advance(250);
-    const TTime first = fakert::state().now;
+    rt::advance(250);
+    const TTime first = rt::now();
     source(1, 0x4001);
     EXPECT_EQ(signal.isAlarmed, 1);
     EXPECT_EQ(signal.isNotKvit, 1);
@@ -174,7 +174,7 @@ TEST_F(DiscretSignalTest, SoundThreeRaisesOnEveryChangeUntilAcknowledged)
     signal.isNotKvit = 0;
     signal.isAlarmed = 0;
     signal.isAlarmedBefore = 0;
-    fakert::advance(100);
+    rt::advance(100);
     source(1, 0x4001);
     EXPECT_EQ(signal.isAlarmed, 1);
     EXPECT_GT(timeMilliseconds(signal.lastAlarmTime), timeMilliseconds(first));
@@ -204,7 +204,7 @@ TEST_F(DiscretSignalTest, GpsStatusHoldsItsStateForHalfAnHour)
     EXPECT_EQ(signal.isState, 1);
     source(1, 0x4002);
     EXPECT_EQ(signal.isState, 1) << "held";
-    fakert::advance(1800000 - 1000);
+    rt::advance(1800000 - 1000);
     tact(995);
     EXPECT_EQ(signal.isState, 1);
     tact(995);
@@ -222,8 +222,8 @@ TEST_F(DiscretSignalTest, GpsStatusHoldsItsStateForHalfAnHour)
 
 TEST_F(DiscretSignalTest, GeneralisedSignalFollowsItsOperandsEveryTact)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), discretRow(2), discretRow(3)});
-    fakert::addBag<TExprInit>(BAG_Express, {expressionRow(3, 3, "1 & 2")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), discretRow(2), discretRow(3)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(3, 3, "1 & 2")});
     ASSERT_TRUE(init());
     TDiscretSignal& summary = *discretByNumber(3);
     ASSERT_EQ(summary.isGeneralizedSignal, 1);
@@ -257,21 +257,21 @@ TEST_F(DiscretSignalTest, GeneralisedSignalFollowsItsOperandsEveryTact)
 
 TEST_F(DiscretSignalTest, BadExpressionsAreTraced)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1)});
-    fakert::addBag<TExprInit>(BAG_Express, {expressionRow(1, 3, "1 &"), expressionRow(1, 4, "")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(1, 3, "1 &"), expressionRow(1, 4, "")});
     ASSERT_TRUE(init());
-    EXPECT_TRUE(fakert::traced("NORIK: D(1), bad expr(3) = <1 &>.\n"));
+    EXPECT_TRUE(rt::traced("NORIK: D(1), bad expr(3) = <1 &>.\n"));
     EXPECT_EQ(discret(0).isGeneralizedSignal, 0);
 }
 
 TEST_F(DiscretSignalTest, DeviceBlockShowsInTheBlock)
 {
-    fakert::addBag<TDeviceInit>(BAG_Devices, {deviceRow(7, 2, 300), deviceRow(8, 2, 310)});
+    rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(7, 2, 300), deviceRow(8, 2, 310)});
     TBaseInitD row = discretRow(1);
     row.D_Device = 7;
     row.D_DeviceOn = 7;
     row.D_DeviceOff = 8;
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {row});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {row});
     ASSERT_TRUE(init());
     TDiscretSignal& signal = discret(0);
     source(1, 0x4001);
@@ -282,7 +282,7 @@ TEST_F(DiscretSignalTest, DeviceBlockShowsInTheBlock)
     tact();
     EXPECT_EQ(word(1, OFS_STATE_CODE), 0x4000 + 10);
     EXPECT_EQ(status() & ST_TU_BLOCKED, ST_TU_BLOCKED);
-    EXPECT_EQ(fakert::discret(315), 0x4001) << "the device's state output";
+    EXPECT_EQ(rt::discret(315), 0x4001) << "the device's state output";
 
     notify(300 + 4, 0x4000 + 15); // and of the signal's own device, which also executes ON
     tact();

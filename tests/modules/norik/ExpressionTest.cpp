@@ -1,7 +1,7 @@
 // NORIK's expression parser and nodes: which texts are accepted, the trees they give, and how trees evaluate
 // over the runtime's words.
 #include "DExprParser.h"
-#include "FakeRuntime.h"
+#include "TestRuntime.h"
 #include "TreeText.h"
 
 #include "platform/text/Text.h"
@@ -17,11 +17,13 @@ class ExpressionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakert::reset();
+        rt::reset();
+        rt::start();
         parser().clearAnalogSignals();
         parser().clearDiscretSignals();
         parser().setSignalSpace(0, 0);
     }
+    void TearDown() override { rt::reset(); }
     static DExprParser& parser() { return DExprParser::instance(); }
 
     // The tree of a discrete parse in plain mode, or "refused".
@@ -164,9 +166,9 @@ TEST_F(ExpressionTest, ConfigurationPartBeforeTheFirstBrace)
     ASSERT_NE(root.config, nullptr);
     EXPECT_EQ(root.config->UndefOnAnyUndef, 1);
     EXPECT_EQ(treeText(root), "(d5 & (d6))");
-    EXPECT_TRUE(fakert::traced("Expresion_1: <AnyUndef}5 & {6}>\n"));
-    EXPECT_TRUE(fakert::traced("Expresion_2: <5 & {6}>\n"));
-    EXPECT_TRUE(fakert::traced("CFG: <AnyUndef>\n"));
+    EXPECT_TRUE(rt::traced("Expresion_1: <AnyUndef}5 & {6}>\n"));
+    EXPECT_TRUE(rt::traced("Expresion_2: <5 & {6}>\n"));
+    EXPECT_TRUE(rt::traced("CFG: <AnyUndef>\n"));
 
     ASSERT_TRUE(parser().parseDiscret("anyundef}5", root, false));
     EXPECT_EQ(root.config->UndefOnAnyUndef, 0);
@@ -207,20 +209,20 @@ TEST_F(ExpressionTest, UndefinedOperandsArePassedOver)
 {
     stDiscret root;
     ASSERT_TRUE(parser().parseDiscret("5 & 6", root, false));
-    fakert::setDiscret(5, 0x8000);
-    fakert::setDiscret(6, 0x4001);
+    rt::setDiscret(5, 0x8000);
+    rt::setDiscret(6, 0x4001);
     EXPECT_TRUE(root.operandTest(true, TEST_ANY));
     EXPECT_FALSE(root.operandTest(false, TEST_ALL));
     EXPECT_EQ(root.evaluate(), 1);
 
-    fakert::setDiscret(6, 0x8000);
+    rt::setDiscret(6, 0x8000);
     EXPECT_TRUE(root.operandTest(true, TEST_ANY));
     EXPECT_TRUE(root.operandTest(false, TEST_ALL));
     EXPECT_EQ(root.evaluate(), 0);
 
     // Only a test with `read` fetches new words: evaluation uses what the last test stored.
-    fakert::setDiscret(5, 0x4001);
-    fakert::setDiscret(6, 0x4001);
+    rt::setDiscret(5, 0x4001);
+    rt::setDiscret(6, 0x4001);
     EXPECT_EQ(root.evaluate(), 0);
     root.operandTest(true, TEST_ANY);
     EXPECT_EQ(root.evaluate(), 1);
@@ -248,9 +250,9 @@ TEST_F(ExpressionTest, DiscretChainsFoldLeftToRight)
     for (const Case& c : cases) {
         stDiscret root;
         ASSERT_TRUE(parser().parseDiscret(c.text, root, false)) << c.text;
-        fakert::setDiscret(5, c.d5);
-        fakert::setDiscret(6, c.d6);
-        fakert::setDiscret(7, c.d7);
+        rt::setDiscret(5, c.d5);
+        rt::setDiscret(6, c.d6);
+        rt::setDiscret(7, c.d7);
         root.operandTest(true, TEST_ANY);
         EXPECT_EQ(root.evaluate(), c.value) << c.text << " " << c.d5 << " " << c.d6 << " " << c.d7;
     }
@@ -261,17 +263,17 @@ TEST_F(ExpressionTest, BlockModeLeavesReadTheStatusWordUnderTheMask)
     parser().setDiscretSignals({1, 2});
     stDiscret root;
     ASSERT_TRUE(parser().parseDiscret("1 & 2", root, true));
-    fakert::setDiscret(100001, 0x4001);        // state 1
-    fakert::setDiscret(100051, 0x4000 | 0x41); // state 1, undefined
+    rt::setDiscret(100001, 0x4001);        // state 1
+    rt::setDiscret(100051, 0x4000 | 0x41); // state 1, undefined
     stDiscret::testMask = 0x8040;
     EXPECT_TRUE(root.operandTest(true, TEST_ANY));
     EXPECT_FALSE(root.operandTest(false, TEST_ALL));
     EXPECT_EQ(root.evaluate(), 1) << "the undefined signal is passed over";
 
     // Undefined first: bit 15 counts, a word holding value 2 never does.
-    fakert::setDiscret(100051, 0x4042);
+    rt::setDiscret(100051, 0x4042);
     EXPECT_FALSE(root.operandTest(true, TEST_ANY | TEST_UNDEF_FIRST));
-    fakert::setDiscret(100051, 0x8000);
+    rt::setDiscret(100051, 0x8000);
     EXPECT_TRUE(root.operandTest(true, TEST_ANY | TEST_UNDEF_FIRST));
 }
 
@@ -279,17 +281,17 @@ TEST_F(ExpressionTest, AnalogChainsAndComparisons)
 {
     stAnalog root;
     ASSERT_TRUE(parser().parseAnalog("a21 - a22 + a23", root, false));
-    fakert::setAnalog(21, 0x4000, 10.0f);
-    fakert::setAnalog(22, 0x4000, 3.0f);
-    fakert::setAnalog(23, 0x4000, 1.5f);
+    rt::setAnalog(21, 0x4000, 10.0f);
+    rt::setAnalog(22, 0x4000, 3.0f);
+    rt::setAnalog(23, 0x4000, 1.5f);
     root.operandTest(true, TEST_ANY);
     EXPECT_FLOAT_EQ(root.evaluateAnalog().value, 8.5f);
-    fakert::setAnalog(22, 0x8000, 3.0f);
+    rt::setAnalog(22, 0x8000, 3.0f);
     root.operandTest(true, TEST_ANY);
     EXPECT_FLOAT_EQ(root.evaluateAnalog().value, 11.5f) << "an undefined operand is left out of the sum";
 
     ASSERT_TRUE(parser().parseAnalog("a21 / a22", root, false));
-    fakert::setAnalog(22, 0x4000, 0.0f);
+    rt::setAnalog(22, 0x4000, 0.0f);
     root.operandTest(true, TEST_ANY);
     EXPECT_TRUE(std::isinf(root.evaluateAnalog().value));
     EXPECT_EQ(root.evaluate(), INT32_MAX) << "an infinite value saturates, it does not overflow";
@@ -308,21 +310,21 @@ TEST_F(ExpressionTest, ValueOrRecordWithMask)
 {
     stAnalog root;
     ASSERT_TRUE(parser().parseAnalog("a21 + a22", root, false));
-    fakert::setAnalog(21, 0x8000, 0.0f);
-    fakert::setAnalog(22, 0x8000, 0.0f);
+    rt::setAnalog(21, 0x8000, 0.0f);
+    rt::setAnalog(22, 0x8000, 0.0f);
     const ANALOG undefined = root.testOrRecord(0x8000, TEST_ALL, true);
     EXPECT_EQ(undefined.flags, 0x8000);
-    fakert::setAnalog(22, 0x4000, 2.5f);
+    rt::setAnalog(22, 0x4000, 2.5f);
     const ANALOG defined = root.testOrRecord(0x8000, TEST_ALL, true);
     EXPECT_EQ(defined.flags, 0x4000);
     EXPECT_FLOAT_EQ(defined.value, 2.5f);
 
     stDiscret discretRoot;
     ASSERT_TRUE(parser().parseDiscret("5", discretRoot, false));
-    fakert::setDiscret(5, 0x8000);
+    rt::setDiscret(5, 0x8000);
     EXPECT_EQ(discretRoot.testOrValue(0xC000, TEST_ALL, true), 0xC000);
     EXPECT_EQ(stDiscret::testMask, 0xC000);
-    fakert::setDiscret(5, 0x4003);
+    rt::setDiscret(5, 0x4003);
     EXPECT_EQ(discretRoot.testOrValue(0x8000, TEST_ALL, true), 3);
 }
 

@@ -9,32 +9,28 @@ using InitTest = NorikFixture;
 
 TEST_F(InitTest, BuildsSignalsAndDevicesAndReportsTheCounts)
 {
-    fakert::addBag<TSettingsInit2>(BAG_Config, {settingRow(1, "1"), settingRow(2, "0")});
-    fakert::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 200)});
-    fakert::addBag<TBaseInitD>(BAG_Discrets,
-                               {discretRow(1), discretRow(2, "1/2"), discretRow(7, "expr_D"), discretRow(8, "expr_A")});
-    fakert::addBag<TBaseInitA>(BAG_Analogs, {analogRow(10)});
+    rt::addBag<TSettingsInit2>(BAG_Config, {settingRow(1, "1"), settingRow(2, "0")});
+    rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 200)});
+    rt::addBag<TBaseInitD>(BAG_Discrets,
+                           {discretRow(1), discretRow(2, "1/2"), discretRow(7, "expr_D"), discretRow(8, "expr_A")});
+    rt::addBag<TBaseInitA>(BAG_Analogs, {analogRow(10)});
     ASSERT_TRUE(init());
 
-    EXPECT_TRUE(fakert::traced("NORIK_Init,  ver= 2.6F,  Fri Mar 27 15:23:04 2020.\n"));
-    EXPECT_TRUE(fakert::traced("NORIK: SysMaxDiscret(102000), SysMaxAnalog(2000), SysMaxCounter(100)\n"));
-    EXPECT_TRUE(fakert::traced("VERIFY_BAG_SIZE = OK"));
-    EXPECT_EQ(fakert::lastTrace("END_NORIK_Init"), "END_NORIK_Init - 0 ms. (D=2, A=1, Dev=2)\n");
+    EXPECT_TRUE(rt::traced("NORIK_Init,  ver= 2.6F,  Fri Mar 27 15:23:04 2020.\n"));
+    EXPECT_TRUE(rt::traced("NORIK: SysMaxDiscret(102000), SysMaxAnalog(2000), SysMaxCounter(100)\n"));
+    EXPECT_TRUE(rt::traced("VERIFY_BAG_SIZE = OK"));
+    EXPECT_EQ(rt::lastTrace("END_NORIK_Init"), "END_NORIK_Init - 0 ms. (D=2, A=1, Dev=2)\n");
     EXPECT_EQ(main().m_Devices[1]->record.number, 1);
     EXPECT_EQ(discret(1).valueOfState_1, 2);
     EXPECT_EQ(discret(1).isWorkAsDP, 1);
 
     // Signal 1 owns discretes 100000-100049, signal 2 those from 100050; the analog signal 10 its analogs 450-499.
-    const auto& subscribers = component->m_discretSubscribers;
-    EXPECT_EQ(subscribers.at(100041), &discret(0));
-    EXPECT_EQ(subscribers.at(100091), &discret(1));
-    for (const uint32_t offset : {12u, 15u, 49u})
-        EXPECT_EQ(subscribers.at(100000 + offset), &discret(0)) << offset;
-    EXPECT_EQ(subscribers.count(100042), 0u) << "a single point has no second input";
-    EXPECT_EQ(component->m_analogSubscribers.at(491), main().analogs[0]);
-    EXPECT_EQ(component->m_analogSubscribers.at(462), main().analogs[0]);
-    EXPECT_EQ(subscribers.at(200), main().m_Devices[1]);
-    EXPECT_EQ(subscribers.at(204), main().m_Devices[1]) << "the device's command discrete";
+    EXPECT_EQ(discret(0).discrets(), (std::vector<uint32_t>{100041, 100012, 100015, 100049}))
+        << "a single point has no second input and no end confirmations";
+    EXPECT_TRUE(subscribed(discret(1).discrets(), 100091));
+    EXPECT_EQ(main().analogs[0]->analogs(), (std::vector<uint32_t>{491, 462}));
+    EXPECT_EQ(main().m_Devices[1]->discrets(), (std::vector<uint32_t>{200, 201, 202, 204}))
+        << "the conditions and the command discrete";
 }
 
 TEST_F(InitTest, PeriodAndStartDelayFromTheSettings)
@@ -54,16 +50,16 @@ TEST_F(InitTest, PeriodAndStartDelayFromTheSettings)
         {{settingRow(1, "2s")}, true, 2000, 2000, 0},
     };
     for (const Case& c : cases) {
-        fakert::reset();
+        rt::reset();
         if (c.withTable)
-            fakert::addBag<TSettingsInit2>(BAG_Config, c.settings);
-        fakert::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 200)});
-        fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1)});
+            rt::addBag<TSettingsInit2>(BAG_Config, c.settings);
+        rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 200)});
+        rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1)});
         ASSERT_TRUE(init());
-        EXPECT_EQ(main().m_period, c.mainPeriod);
-        EXPECT_EQ(discret(0).m_period, c.signalPeriod);
-        EXPECT_EQ(main().m_Devices[1]->m_period, c.signalPeriod);
-        EXPECT_EQ(component->m_startDelay, c.startDelay);
+        EXPECT_EQ(main().period(), c.mainPeriod);
+        EXPECT_EQ(discret(0).period(), c.signalPeriod);
+        EXPECT_EQ(main().m_Devices[1]->period(), c.signalPeriod);
+        EXPECT_EQ(component->startDelay(), c.startDelay);
     }
 }
 
@@ -81,14 +77,14 @@ TEST_F(InitTest, RecordSizeMismatchStopsTheTask)
         {BAG_Config, 33, "NORKI: КФГ(BAG_Config, sz:33) != Компонент(sizeof_TSettingsInit2)(34).\n", "\"Настройки\""},
     };
     for (const Case& c : cases) {
-        fakert::reset();
-        fakert::state().bags[c.bag] = fakert::Bag{c.size, std::vector<uint8_t>(c.size * 2, 0)};
+        rt::reset();
+        rt::setup().bags[c.bag] = {c.size, std::vector<uint8_t>(c.size * 2, 0)};
         ASSERT_FALSE(init());
         EXPECT_EQ(fatal.code, 1925u);
         EXPECT_EQ(fatal.argument, c.bag);
-        EXPECT_TRUE(fakert::traced(c.traceName)) << c.traceName;
-        EXPECT_NE(fakert::lastTrace("NORIK: (несоотстветствие").find(c.tableWord), std::string::npos);
-        EXPECT_FALSE(fakert::traced("VERIFY_BAG_SIZE = OK"));
+        EXPECT_TRUE(rt::traced(c.traceName)) << c.traceName;
+        EXPECT_NE(rt::lastTrace("NORIK: (несоотстветствие").find(c.tableWord), std::string::npos);
+        EXPECT_FALSE(rt::traced("VERIFY_BAG_SIZE = OK"));
     }
 }
 
@@ -113,50 +109,50 @@ TEST_F(InitTest, NumbersOutsideTheSignalSpaceStopTheTask)
         {"device text number", {}, {}, {deviceRow(3, 1, 500, 1, "102001")}, 1792, 102001},
     };
     for (const Case& c : cases) {
-        fakert::reset();
-        fakert::addBag<TBaseInitD>(BAG_Discrets, c.discrets);
-        fakert::addBag<TBaseInitA>(BAG_Analogs, c.analogs);
-        fakert::addBag<TDeviceInit>(BAG_Devices, c.devices);
+        rt::reset();
+        rt::addBag<TBaseInitD>(BAG_Discrets, c.discrets);
+        rt::addBag<TBaseInitA>(BAG_Analogs, c.analogs);
+        rt::addBag<TDeviceInit>(BAG_Devices, c.devices);
         ASSERT_FALSE(init()) << c.what;
         EXPECT_EQ(fatal.code, c.code) << c.what;
         EXPECT_EQ(fatal.argument, c.argument) << c.what;
     }
 
     // The last signal that fits is accepted.
-    fakert::reset();
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(40)});
-    fakert::addBag<TBaseInitA>(BAG_Analogs, {analogRow(39)});
+    rt::reset();
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(40)});
+    rt::addBag<TBaseInitA>(BAG_Analogs, {analogRow(39)});
     EXPECT_TRUE(init());
 }
 
 TEST_F(InitTest, NodeNumberPlacesTheOwnDeviceAndIsChecked)
 {
-    fakert::state().settings[18] = 2;
+    rt::setup().settings[18] = 2;
     ASSERT_TRUE(init());
     const TDevice& own = *main().m_Devices[0];
     EXPECT_EQ(own.conditions.count(1051), 1u);
     EXPECT_EQ(own.conditions.count(1052), 1u);
     EXPECT_EQ(own.statusDiscret, 1074u);
     EXPECT_EQ(own.commandDiscret, 1075u);
-    EXPECT_EQ(fakert::discret(1050 * 2 - 1048 + 3), kDefined) << "general alarm of class 3 on node 2";
+    EXPECT_EQ(rt::discret(1050 * 2 - 1048 + 3), kDefined) << "general alarm of class 3 on node 2";
 
-    fakert::reset();
-    fakert::state().settings[18] = 99;
+    rt::reset();
+    rt::setup().settings[18] = 99;
     EXPECT_FALSE(init());
     EXPECT_EQ(fatal.code, 1792u);
 }
 
 TEST_F(InitTest, ReservationsAndDuplicatesAreTracedAndDropped)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(3, "expr_D"), discretRow(3), discretRow(4),
-                                              discretRow(4, "1/2"), discretRow(5, "expr_A"), discretRow(6)});
-    fakert::addBag<TBaseInitA>(BAG_Analogs, {analogRow(5), analogRow(6), analogRow(9), analogRow(9)});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(3, "expr_D"), discretRow(3), discretRow(4), discretRow(4, "1/2"),
+                                          discretRow(5, "expr_A"), discretRow(6)});
+    rt::addBag<TBaseInitA>(BAG_Analogs, {analogRow(5), analogRow(6), analogRow(9), analogRow(9)});
     ASSERT_TRUE(init());
-    EXPECT_TRUE(fakert::traced("NORIK: D(3) описан повторно!\n"));
-    EXPECT_TRUE(fakert::traced("NORIK: D(4) описан повторно!\n"));
-    EXPECT_TRUE(fakert::traced("NORIK: A(5) описан повторно!\n"));
-    EXPECT_TRUE(fakert::traced("NORIK: Сигнал (А:6) уже описан как Дискрет!\n"));
-    EXPECT_TRUE(fakert::traced("NORIK: A(9) описан повторно!\n"));
+    EXPECT_TRUE(rt::traced("NORIK: D(3) описан повторно!\n"));
+    EXPECT_TRUE(rt::traced("NORIK: D(4) описан повторно!\n"));
+    EXPECT_TRUE(rt::traced("NORIK: A(5) описан повторно!\n"));
+    EXPECT_TRUE(rt::traced("NORIK: Сигнал (А:6) уже описан как Дискрет!\n"));
+    EXPECT_TRUE(rt::traced("NORIK: A(9) описан повторно!\n"));
     ASSERT_EQ(main().discrets.size(), 2u);
     EXPECT_EQ(discret(0).Cur_GlobalNumber, 4);
     EXPECT_EQ(discret(0).valueOfState_1, 1) << "the first row of a number wins";
@@ -170,10 +166,9 @@ TEST_F(InitTest, ReservationsAndDuplicatesAreTracedAndDropped)
 
 TEST_F(InitTest, ExpressionPiecesAreJoinedPerSignalAndKind)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), discretRow(2), discretRow(5), discretRow(6)});
-    fakert::addBag<TExprInit>(BAG_Express,
-                              {expressionRow(5, 3, "1 &"), expressionRow(5, 3, " 2"), expressionRow(6, 3, "1"),
-                               expressionRow(6, 1, "2"), expressionRow(0, 3, "1"), expressionRow(6, 0, "1")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), discretRow(2), discretRow(5), discretRow(6)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(5, 3, "1 &"), expressionRow(5, 3, " 2"), expressionRow(6, 3, "1"),
+                                        expressionRow(6, 1, "2"), expressionRow(0, 3, "1"), expressionRow(6, 0, "1")});
     ASSERT_TRUE(init());
     TDiscretSignal& five = *discretByNumber(5);
     TDiscretSignal& six = *discretByNumber(6);
@@ -188,15 +183,14 @@ TEST_F(InitTest, ExpressionPiecesAreJoinedPerSignalAndKind)
 
 TEST_F(InitTest, ExtraParametersReachTheirSignal)
 {
-    fakert::addBag<TDeviceInit>(BAG_Devices, {deviceRow(4, 2, 300)});
+    rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(4, 2, 300)});
     TBaseInitD commanded = discretRow(2);
     commanded.D_Impuls = 3;
     commanded.D_DeviceOn = 4;
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), commanded});
-    fakert::addBag<TSignalExtraParam>(BAG_ExtraPars,
-                                      {extraRow(1, 21, "0"), extraRow(1, 22, "70"), extraRow(2, 21, "3"),
-                                       extraRow(1, 1, "7x"), extraRow(2, 5, "12"), extraRow(2, 104, ""),
-                                       extraRow(1, 40, ""), extraRow(1, 60, "65535"), extraRow(2, 60, "4")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), commanded});
+    rt::addBag<TSignalExtraParam>(BAG_ExtraPars, {extraRow(1, 21, "0"), extraRow(1, 22, "70"), extraRow(2, 21, "3"),
+                                                  extraRow(1, 1, "7x"), extraRow(2, 5, "12"), extraRow(2, 104, ""),
+                                                  extraRow(1, 40, ""), extraRow(1, 60, "65535"), extraRow(2, 60, "4")});
     ASSERT_TRUE(init());
     const TDiscretSignal& one = *discretByNumber(1);
     const TDiscretSignal& two = *discretByNumber(2);
@@ -211,8 +205,8 @@ TEST_F(InitTest, ExtraParametersReachTheirSignal)
     EXPECT_EQ(two.Cur_Impuls, 25);
     EXPECT_EQ(two.Cur_Impuls_Value, 3000) << "the encoded pulse keeps the configured length";
     EXPECT_EQ(two.devOff, two.devOn);
-    EXPECT_EQ(component->m_discretSubscribers.at(discretBlock(2) + OFS_END_IEC), &two);
-    EXPECT_EQ(component->m_discretSubscribers.at(discretBlock(1) + OFS_PAIR_A), &one);
+    EXPECT_TRUE(subscribed(two.discrets(), discretBlock(2) + OFS_END_IEC));
+    EXPECT_TRUE(subscribed(one.discrets(), discretBlock(1) + OFS_PAIR_A));
     EXPECT_EQ(one.priority, 0xFFFF);
     EXPECT_EQ(two.priority, 4);
 }
@@ -230,7 +224,7 @@ TEST_F(InitTest, PulseEncoding)
         rows.push_back(discretRow(static_cast<uint16_t>(i + 1)));
         rows.back().D_Impuls = cases[i].seconds;
     }
-    fakert::addBag<TBaseInitD>(BAG_Discrets, rows);
+    rt::addBag<TBaseInitD>(BAG_Discrets, rows);
     ASSERT_TRUE(init());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(discret(i).Cur_Impuls_Value, cases[i].encoded) << cases[i].seconds;
@@ -264,9 +258,9 @@ TEST_F(InitTest, StateTexts)
         EXPECT_EQ(doublePoint, c.doublePoint) << c.text;
     }
 
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1, "a/b")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1, "a/b")});
     ASSERT_TRUE(init());
-    EXPECT_TRUE(fakert::traced("NORIK: D(1), bad 0/1 state = <a/b>.\n"));
+    EXPECT_TRUE(rt::traced("NORIK: D(1), bad 0/1 state = <a/b>.\n"));
     EXPECT_EQ(discret(0).valueOfState_0, 0);
     EXPECT_EQ(discret(0).valueOfState_1, 1);
 }

@@ -10,13 +10,13 @@ using MainClassTest = NorikFixture;
 TEST_F(MainClassTest, ConstructionTracesAndWrites)
 {
     ASSERT_TRUE(init());
-    EXPECT_TRUE(fakert::traced("mainClass::instance(CREATE)\n"));
-    EXPECT_TRUE(fakert::traced("NORIK: Компонент 'Резервирование' не обнаружен\n"));
-    EXPECT_TRUE(fakert::traced("Состояние диагностики(1-в процессе, 0-нет диагностики) = 0.\n"));
-    EXPECT_EQ(fakert::discret(kDiagnosticsStateDiscret), 0x4000);
+    EXPECT_TRUE(rt::traced("mainClass::instance(CREATE)\n"));
+    EXPECT_TRUE(rt::traced("NORIK: Компонент 'Резервирование' не обнаружен\n"));
+    EXPECT_TRUE(rt::traced("Состояние диагностики(1-в процессе, 0-нет диагностики) = 0.\n"));
+    EXPECT_EQ(rt::discret(kDiagnosticsStateDiscret), 0x4000);
     for (uint32_t output = 3; output <= 7; ++output)
-        EXPECT_EQ(fakert::discret(output), 0x4000) << output;
-    EXPECT_EQ(component->m_algorithms.front(), &main()) << "the main class is the first algorithm";
+        EXPECT_EQ(rt::discret(output), 0x4000) << output;
+    EXPECT_EQ(component->algorithms().front(), &main()) << "the main class is the first algorithm";
 }
 
 TEST_F(MainClassTest, DeviceLayoutsByKind)
@@ -57,7 +57,7 @@ TEST_F(MainClassTest, DeviceLayoutsByKind)
 
 TEST_F(MainClassTest, DeviceConditionsAndTheBusyWindow)
 {
-    fakert::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 500), deviceRow(2, 7, 600)});
+    rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 500), deviceRow(2, 7, 600)});
     ASSERT_TRUE(init());
     TDevice& device = *main().m_Devices[1];
     TDevice::Condition& first = device.conditions.at(500);
@@ -79,16 +79,17 @@ TEST_F(MainClassTest, DeviceConditionsAndTheBusyWindow)
     EXPECT_EQ(plain.pollingBlocked, 1);
     EXPECT_EQ(plain.busyStamp, 0u);
 
+    rt::advance(1000);
     notify(504, 0x4000 + 15);
     EXPECT_EQ(device.pollingBlocked, 1);
     notify(500, 0x4000); // ignored while polling is blocked
     EXPECT_EQ(first.active, 1);
     notify(504, 0x4000 + 16);
     EXPECT_EQ(device.pollingBlocked, 0);
-    fakert::advance(5499);
+    rt::advance(5499);
     notify(500, 0x4000);
     EXPECT_EQ(first.active, 1) << "5499 ms after unblocking the change is not trusted";
-    fakert::advance(1);
+    rt::advance(1);
     notify(500, 0x4000);
     EXPECT_EQ(first.active, 0) << "at 5500 ms it is";
 }
@@ -108,28 +109,28 @@ TEST_F(MainClassTest, RestoredDeviceRecordSetsPollingAndGoneConditions)
     EXPECT_EQ(device.pollingBlocked, 1);
     EXPECT_EQ(device.conditions.at(701).gone, 1);
     EXPECT_EQ(device.conditions.at(700).gone, 0);
-    EXPECT_EQ(fakert::discret(705), 0x4001);
+    EXPECT_EQ(rt::discret(705), 0x4001);
 }
 
 TEST_F(MainClassTest, UnknownDeviceNumbersFallBackToTheOwnDevice)
 {
-    fakert::addBag<TDeviceInit>(BAG_Devices, {deviceRow(3001, 6, 900, 3000)});
+    rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(3001, 6, 900, 3000)});
     TBaseInitD row = discretRow(1);
     row.D_Device = 3001;
     row.D_DeviceOn = 44;
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {row, discretRow(2)});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {row, discretRow(2)});
     ASSERT_TRUE(init());
     EXPECT_EQ(discret(0).dev, main().m_Devices[1]) << "devices are named by their configured number";
     EXPECT_EQ(discret(0).devOn, main().m_Devices[0]);
-    EXPECT_TRUE(fakert::traced("NORIK: Bad device ID (44)\n"));
+    EXPECT_TRUE(rt::traced("NORIK: Bad device ID (44)\n"));
     EXPECT_EQ(discret(1).dev, main().m_Devices[0]);
     EXPECT_EQ(discret(1).devOn, nullptr);
 }
 
 TEST_F(MainClassTest, EquipmentList)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(9)});
-    fakert::addBag<TExprInit>(BAG_Express, {expressionRow(9, 4, "7=21,22;8=23,21")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(9)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(9, 4, "7=21,22;8=23,21")});
     ASSERT_TRUE(init());
     TDiscretSignal& summary = discret(0);
     EXPECT_EQ(summary.isEquipmentDiagnSignal, 1);
@@ -139,9 +140,9 @@ TEST_F(MainClassTest, EquipmentList)
     EXPECT_EQ(main().equipment.at(21).group, 7u);
     EXPECT_EQ(main().equipment.at(23).group, 8u);
     EXPECT_EQ(main().equipmentGroups.at(7).inputs, (std::set<uint32_t>{21, 22}));
-    EXPECT_TRUE(fakert::traced("NORIK: D(9), Equip signal (21, 21) alredy exists.\n"));
+    EXPECT_TRUE(rt::traced("NORIK: D(9), Equip signal (21, 21) alredy exists.\n"));
     for (const uint32_t number : {7u, 8u, 21u, 22u, 23u})
-        EXPECT_EQ(component->m_discretSubscribers.at(number), &summary) << number;
+        EXPECT_TRUE(subscribed(summary.discrets(), number)) << number;
     EXPECT_EQ(main().badEquipCount(), 3);
 
     // On the 65th tact the summary shows the bad equipment.
@@ -153,16 +154,16 @@ TEST_F(MainClassTest, EquipmentList)
 
 TEST_F(MainClassTest, EquipmentInputBeforeAnyGroupStopsTheTask)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(9)});
-    fakert::addBag<TExprInit>(BAG_Express, {expressionRow(9, 4, "21,7=22")});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(9)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(9, 4, "21,7=22")});
     ASSERT_FALSE(init());
     EXPECT_EQ(fatal.code, 1537u);
     EXPECT_EQ(fatal.argument, 7u) << "the task's component identifier";
-    EXPECT_TRUE(fakert::traced("NORIK: D(9), BAD or OLD expression format.\n"));
+    EXPECT_TRUE(rt::traced("NORIK: D(9), BAD or OLD expression format.\n"));
 
-    fakert::reset();
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(9)});
-    fakert::addBag<TExprInit>(BAG_Express, {expressionRow(9, 4, "7=21,999999")});
+    rt::reset();
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(9)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(9, 4, "7=21,999999")});
     ASSERT_FALSE(init());
     EXPECT_EQ(fatal.code, 1792u) << "an input outside the signal space";
     EXPECT_EQ(fatal.argument, 999999u);
@@ -172,7 +173,7 @@ TEST_F(MainClassTest, DiagnosticsMode)
 {
     TBaseInitD row = discretRow(1);
     row.D_Handle = 1;
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {row});
+    rt::addBag<TBaseInitD>(BAG_Discrets, {row});
     ASSERT_TRUE(init());
     TDiscretSignal& manual = discret(0);
     manual.isLastHandleStateD = 1;
@@ -180,53 +181,53 @@ TEST_F(MainClassTest, DiagnosticsMode)
 
     // Refused while a command runs.
     manual.isCmdDo = 1;
-    fakert::setDiscret(kDiagnosticsRequestDiscret, 0x4001);
+    rt::setDiscret(kDiagnosticsRequestDiscret, 0x4001);
     tact();
     EXPECT_EQ(main().diagnosticsMode, 0);
-    EXPECT_EQ(fakert::discret(kDiagnosticsRequestDiscret), 0x4000);
+    EXPECT_EQ(rt::discret(kDiagnosticsRequestDiscret), 0x4000);
     manual.isCmdDo = 0;
 
-    fakert::setDiscret(kDiagnosticsRequestDiscret, 0x4001);
+    rt::setDiscret(kDiagnosticsRequestDiscret, 0x4001);
     tact();
     EXPECT_EQ(main().diagnosticsMode, 1);
-    EXPECT_EQ(fakert::discret(kDiagnosticsStateDiscret), 0x4001);
+    EXPECT_EQ(rt::discret(kDiagnosticsStateDiscret), 0x4001);
     // A defined progress counter keeps it alive; silence for a minute ends it and restores the manual states.
     for (int i = 0; i < 50; ++i) {
-        fakert::setDiscret(kDiagnosticsCounterDiscret, static_cast<uint16_t>(0x4000 + i));
+        rt::setDiscret(kDiagnosticsCounterDiscret, static_cast<uint16_t>(0x4000 + i));
         tact();
     }
     EXPECT_EQ(main().diagnosticsMode, 1);
-    fakert::setDiscret(kDiagnosticsCounterDiscret, 0x8000);
+    rt::setDiscret(kDiagnosticsCounterDiscret, 0x8000);
     manual.isState = 0;
     for (int i = 0; i < 60; ++i)
         tact();
     EXPECT_EQ(main().diagnosticsMode, 1);
     tact();
     EXPECT_EQ(main().diagnosticsMode, 0);
-    EXPECT_EQ(fakert::discret(kDiagnosticsStateDiscret), 0x4000);
-    EXPECT_EQ(fakert::discret(kDiagnosticsRequestDiscret), 0x4000);
+    EXPECT_EQ(rt::discret(kDiagnosticsStateDiscret), 0x4000);
+    EXPECT_EQ(rt::discret(kDiagnosticsRequestDiscret), 0x4000);
     EXPECT_EQ(manual.isState, 1);
 }
 
 TEST_F(MainClassTest, AcknowledgeAllAndTableDeletion)
 {
-    fakert::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1)});
-    fakert::state().bags[4003] = fakert::Bag{52, std::vector<uint8_t>(52, 0)};
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1)});
+    rt::setup().bags[4003] = {52, std::vector<uint8_t>(52, 0)};
     ASSERT_TRUE(init());
     main().generalAlarms[1]->state = 1;
-    fakert::setDiscret(4, 0x4001);
-    fakert::setDiscret(kKvitAllDiscret, 0x4001);
+    rt::setDiscret(4, 0x4001);
+    rt::setDiscret(kKvitAllDiscret, 0x4001);
     tact();
     EXPECT_EQ(main().generalAlarms[1]->state, 0);
-    EXPECT_EQ(fakert::discret(4), 0x4000);
+    EXPECT_EQ(rt::discret(4), 0x4000);
 
     for (int i = 0; i < 58; ++i)
         tact();
-    EXPECT_TRUE(fakert::state().deletedBags.empty());
+    EXPECT_TRUE(rt::deletedBags().empty());
     tact();
-    EXPECT_EQ(fakert::state().deletedBags, (std::vector<uint32_t>{4001, 4002, 4003, 4004, 4005}));
+    EXPECT_EQ(rt::deletedBags(), (std::vector<uint32_t>{4001, 4002, 4003, 4004, 4005}));
     tact();
-    EXPECT_EQ(fakert::state().deletedBags.size(), 5u) << "only once";
+    EXPECT_EQ(rt::deletedBags().size(), 5u) << "only once";
 }
 
 TEST_F(MainClassTest, RestoredRecordsAreKeyed)

@@ -3,15 +3,16 @@
 #pragma once
 
 #include "DExprParser.h"
-#include "FakeRuntime.h"
 #include "NORIK_Init.h"
 #include "TAnalogSignal.h"
 #include "TDevice.h"
 #include "TDiscretSignal.h"
+#include "TestRuntime.h"
 #include "mainClass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,11 +78,16 @@ inline TSettingsInit2 settingRow(uint16_t key, const char* text)
     return row;
 }
 
+inline bool subscribed(const std::vector<uint32_t>& numbers, uint32_t number)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
 class NorikFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakert::reset();
+        rt::reset();
         stDiscret::testMask = 0x8000;
         stAnalog::testMask = 0x8000;
         DExprParser::instance().clearAnalogSignals();
@@ -89,15 +95,24 @@ protected:
         DExprParser::instance().setSignalSpace(0, 0);
     }
 
-    // Runs the initialisation; false (with the fatal error in `fatal`) when it stopped the task.
+    void TearDown() override
+    {
+        component.reset();
+        rt::reset();
+    }
+
+    // Starts the runtime from the setup and runs the initialisation; false (with the fatal error in `fatal`) when
+    // it stopped the task.
     bool init()
     {
+        component.reset();
+        rt::start();
         component = std::make_unique<AppComp>();
         try {
             NORIK_Init(*component);
             return true;
-        } catch (const fakert::FatalStop& stop) {
-            fatal = stop;
+        } catch (const kelmar::TaskStop&) {
+            fatal = rt::fatal().value_or(rt::Fatal{0, 0});
             return false;
         }
     }
@@ -116,24 +131,24 @@ protected:
     // One tact, a little under a second after the previous one.
     void tact(uint32_t elapsed = 995)
     {
-        fakert::advance(elapsed);
-        component->runTact();
+        rt::advance(elapsed);
+        component->tact();
     }
 
     // A change of a discrete, as the runtime delivers it.
     void notify(uint32_t number, uint16_t word)
     {
-        fakert::setDiscret(number, word);
-        const TTime now = fakert::state().now;
+        rt::setDiscret(number, word);
+        const TTime now = rt::now();
         component->dispatchDiscret(number, word, now.s, now.ms);
     }
 
     // The source of signal n (offset 41).
     void source(uint16_t n, uint16_t word, uint32_t offset = OFS_SOURCE) { notify(discretBlock(n) + offset, word); }
-    static uint16_t word(uint16_t n, uint32_t offset) { return fakert::discret(discretBlock(n) + offset); }
+    static uint16_t word(uint16_t n, uint32_t offset) { return rt::discret(discretBlock(n) + offset); }
 
     std::unique_ptr<AppComp> component;
-    fakert::FatalStop fatal{0, 0};
+    rt::Fatal fatal{0, 0};
 };
 
 } // namespace norik

@@ -40,4 +40,14 @@ std::filesystem::path copyFixture(const std::string& kind, const testsupport::Te
     return target;
 }
 
+std::string messageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const platform::excel::AutomationError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 } // namespace exceltest

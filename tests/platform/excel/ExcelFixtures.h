@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace exceltest {
@@ -17,6 +18,9 @@ namespace exceltest {
 const std::filesystem::path& fixture(const std::string& kind);
 // A private copy of a fixture under `dir`, named `name`.
 std::filesystem::path copyFixture(const std::string& kind, const testsupport::TempDir& dir, const std::string& name);
+
+// The message of the AutomationError the call raises, "(no error)" when it raises none.
+std::string messageOf(const std::function<void()>& call);
 
 // Closes every workbook of the process-wide application before and after each test.
 class ExcelTest : public ::testing::Test {

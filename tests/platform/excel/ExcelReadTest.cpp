@@ -12,6 +12,7 @@
 using namespace platform::excel;
 using platform::text::Variant;
 using exceltest::ExcelTest;
+using exceltest::messageOf;
 
 namespace {
 
@@ -31,16 +32,6 @@ std::uint32_t hresultOf(const std::function<void()>& call)
         return e.hresult();
     }
     return 0;
-}
-
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const AutomationError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "modules/norik/AppComp.h"
+
+#include "NORIK_Init.h"
+#include "mainClass.h"
+
+AppComp* AppComp::instance()
+{
+    static AppComp* component = new AppComp;
+    return component;
+}
+
+AppComp::~AppComp()
+{
+    delete m_main;
+}
+
+void AppComp::init()
+{
+    norik::NORIK_Init(*this);
+}

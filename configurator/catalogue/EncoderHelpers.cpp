@@ -13,6 +13,12 @@ namespace pellimor {
 
 namespace text = platform::text;
 
+std::string getValueOr(const _mapStringString& map, const stTagData& tag, std::string_view defaultValue)
+{
+    const auto it = map.find(tag.name);
+    return it == map.end() ? std::string(defaultValue) : it->second;
+}
+
 void setIfNotEmpty(_mapStringString& map, std::string_view key, std::string_view value)
 {
     if (value.empty())
@@ -44,8 +50,8 @@ void appendParamPair(std::string& list, std::string_view first, std::string_view
         return;
     const std::string valueName = std::string("value_") + letter;
     const std::string firstName = std::string("firstParam_") + letter;
-    const auto text = first.empty() ? text::format(format, {firstName, valueName})
-                                    : text::format(format, {valueName, firstName});
+    const auto text =
+        first.empty() ? text::format(format, {firstName, valueName}) : text::format(format, {valueName, firstName});
     if (text)
         logError(kStatusProblem, *text);
     else

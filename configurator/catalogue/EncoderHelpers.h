@@ -19,16 +19,17 @@ class _mapColumnPCell;
 using _mapStringString = std::map<std::string, std::string, std::less<>>;
 
 // True when the ordered map or set holds the key; exact, case-sensitive comparison.
-template <typename Container>
-bool isKeyInMap(const Container& container, std::string_view key)
+template <typename Container> bool isKeyInMap(const Container& container, std::string_view key)
 {
     return container.find(key) != container.end();
 }
-template <typename Container>
-bool isKeyInMap(const Container& container, const stTagData& tag)
+template <typename Container> bool isKeyInMap(const Container& container, const stTagData& tag)
 {
     return container.find(tag.name) != container.end();
 }
+
+// The map's value for the tag's name, or the default when the map has none (nothing is added).
+std::string getValueOr(const _mapStringString& map, const stTagData& tag, std::string_view defaultValue);
 
 // Sets map[key] = value when the value is not empty; an empty value leaves the map as it was.
 void setIfNotEmpty(_mapStringString& map, std::string_view key, std::string_view value);
@@ -48,8 +49,7 @@ std::string checkValuesOf01(std::string_view text);
 
 // The first of "ConState", "ConnState", "ConnectState", "DiscretState", "DinStatus", "DinState" that is a key of
 // the table's field map; empty when none is.
-template <typename FieldMap>
-std::string getConnStateFieldName(const FieldMap& fields)
+template <typename FieldMap> std::string getConnStateFieldName(const FieldMap& fields)
 {
     for (std::string_view name : {"ConState", "ConnState", "ConnectState", "DiscretState", "DinStatus", "DinState"})
         if (isKeyInMap(fields, name))
@@ -58,8 +58,7 @@ std::string getConnStateFieldName(const FieldMap& fields)
 }
 
 // "PAddress" or else "PAddr" when the table's field map has it; empty when it has neither.
-template <typename FieldMap>
-std::string getPAddressFieldName(const FieldMap& fields)
+template <typename FieldMap> std::string getPAddressFieldName(const FieldMap& fields)
 {
     for (std::string_view name : {"PAddress", "PAddr"})
         if (isKeyInMap(fields, name))

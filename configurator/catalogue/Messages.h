@@ -27,9 +27,8 @@ inline constexpr Message ERROR_COMPONENT_FILE_MISSING_P2{
     "L\"Файл описания компонента <%s.xml> отсутствует в папке <%s>.\"",
     "Файл описания компонента <%s.xml> отсутствует в папке <%s>."};
 inline constexpr std::string_view kComponentFileMissingTitle = "Файл описания компонента отсутствует";
-inline constexpr Message ERROR_COMPONENT_FILE_BROKEN_P2{
-    "L\"Ошибочный файл описания компонента <%s>. \\n\\n<%s>\"",
-    "Ошибочный файл описания компонента <%s>. \n\n<%s>"};
+inline constexpr Message ERROR_COMPONENT_FILE_BROKEN_P2{"L\"Ошибочный файл описания компонента <%s>. \\n\\n<%s>\"",
+                                                        "Ошибочный файл описания компонента <%s>. \n\n<%s>"};
 inline constexpr Message ERROR_COMPONENT_FILE_BROKEN_P1{"L\"Ошибочный файл описания компонента <%s>.\"",
                                                         "Ошибочный файл описания компонента <%s>."};
 inline constexpr std::string_view kComponentFileBrokenTitle = "Ошибка загрузки описания компонента";
@@ -54,8 +53,7 @@ inline constexpr Message SYSERR_VALUE_NOT_FOUND_IN_DIC_P4{
     "SYSERR_VALUE_NOT_FOUND_IN_DIC_P4",
     "СИСТЕМНАЯ ОШИБКА!   %s = В Cправочнике [%i, %s] не найден параметр с именем <%s>."};
 inline constexpr Message SYSERR_COMP_VERSION_NOT_FOUND_P3{
-    "SYSERR_COMP_VERSION_NOT_FOUND_P3",
-    "СИСТЕМНАЯ ОШИБКА!   %s = Не найдена/отсутствует версия <%i> Компонента <%s>."};
+    "SYSERR_COMP_VERSION_NOT_FOUND_P3", "СИСТЕМНАЯ ОШИБКА!   %s = Не найдена/отсутствует версия <%i> Компонента <%s>."};
 inline constexpr Message SYSERR_UNSUPPORTED_COMP_VERSION_P3{
     "SYSERR_UNSUPPORTED_COMP_VERSION_P3",
     "СИСТЕМНАЯ ОШИБКА!   system.xml, users.xml = Компонент <%s> версии <%i> не доступен для данного Типа "
@@ -63,16 +61,16 @@ inline constexpr Message SYSERR_UNSUPPORTED_COMP_VERSION_P3{
 inline constexpr Message SYSERR_COMPONENT_TABLE_NOT_FOUND_P3{
     "SYSERR_COMPONENT_TABLE_NOT_FOUND_P3",
     "СИСТЕМНАЯ ОШИБКА!   %s = в описании Компонента <%s> не найдена/отсутствует Таблица <%s>."};
-inline constexpr Message SYSERR_COMP_NOT_INITIALIZED_P2{"SYSERR_COMP_NOT_INITIALIZED_P2",
-                                                        "СИСТЕМНАЯ ОШИБКА!   %s = Комонент <%s> не проинициализирован."};
+inline constexpr Message SYSERR_COMP_NOT_INITIALIZED_P2{
+    "SYSERR_COMP_NOT_INITIALIZED_P2", "СИСТЕМНАЯ ОШИБКА!   %s = Комонент <%s> не проинициализирован."};
 inline constexpr Message SYSERR_COMPONENT_BY_ID_NOT_FOUND_P2{"SYSERR_COMPONENT_BY_ID_NOT_FOUND_P2",
                                                              "СИСТЕМНАЯ ОШИБКА!   %s = Не найден Компонент с ID <%i>."};
 
 // ---- system.xml ----
 
 inline constexpr Message INFO_COMPONENT_REPLACED_P1{"L\"Компонент замещен:   %s\"", "Компонент замещен:   %s"};
-inline constexpr Message SYSERR_USERS_XML_COMPONENT_NOT_FOUND_P2{
-    "SYSERR_USERS_XML_COMPONENT_NOT_FOUND_P2", "user.xml:  Не найдена версия <%i> Компонента <%s>."};
+inline constexpr Message SYSERR_USERS_XML_COMPONENT_NOT_FOUND_P2{"SYSERR_USERS_XML_COMPONENT_NOT_FOUND_P2",
+                                                                 "user.xml:  Не найдена версия <%i> Компонента <%s>."};
 // A use_version chain that comes back to a version it has read already: the chain stops there.
 inline constexpr Message SYSERR_USE_VERSION_LOOP_P2{
     "SYSERR_USE_VERSION_LOOP_P2",
@@ -96,8 +94,8 @@ inline constexpr Message SYSERR_COMPONENT_TABLE_FIELD_NOT_FOUND_P4{
 
 // ---- devices.xml ----
 
-inline constexpr Message SYSERR_DEVICE_ALREADY_DEFINED_P1{"SYSERR_DEVICE_ALREADY_DEFINED_P1",
-                                                          "ОШИБКА!!!  <devices.xml>   Устройство  \"%s\"  уже описано."};
+inline constexpr Message SYSERR_DEVICE_ALREADY_DEFINED_P1{
+    "SYSERR_DEVICE_ALREADY_DEFINED_P1", "ОШИБКА!!!  <devices.xml>   Устройство  \"%s\"  уже описано."};
 inline constexpr Message SYSERR_DEVICE_SIGNAL_BAD_EXTRA_PARAM_P3{
     "SYSERR_DEVICE_SIGNAL_BAD_EXTRA_PARAM_P3",
     "ОШИБКА!!!  <devices.xml>   Устройство \"%s\":  доп. параметр '%s'  =  %s."};
@@ -112,7 +110,8 @@ inline constexpr Message SYSERR_DEVICE_ILLIGAL_ID_SYMBOL_P5{
     "ОШИБКА!!!  <devices.xml>   Устройство \"%s\":  [%s]  ID-сигнала  <%s>  с Номером  <%s>  не должен содержать "
     "символ  =  \"%s\"."};
 inline constexpr Message SYSERR_DEVICE_SPA_BUS_PARAMS_P4{
-    "SYSERR_DEVICE_SPA_BUS_PARAMS_P4", "ОШИБКА!!!  <devices.xml>   Устройство \"%s\":  [%s]  Не задан(о)  <%s>  для  <%s>."};
+    "SYSERR_DEVICE_SPA_BUS_PARAMS_P4",
+    "ОШИБКА!!!  <devices.xml>   Устройство \"%s\":  [%s]  Не задан(о)  <%s>  для  <%s>."};
 // What appendParamPair logs when its prepared format cannot be completed.
 inline constexpr std::string_view kParamPairFormatFailure = "logMsg.w_str()";
 inline constexpr Message SYSERR_DEVICE_NO_SPA_BUS_EVENT_PARAM_P3{
@@ -143,8 +142,8 @@ inline constexpr Message SYSERR_DEVICE_SIGNAL_NAME_NOT_SET_P3{
 inline constexpr Message SYSERR_DEVICE_MAX_SIGNAL_NUM_REACHED_P5{
     "SYSERR_DEVICE_MAX_SIGNAL_NUM_REACHED_P5",
     "ОШИБКА!!!  <devices.xml>   Устройство \"%s\":  [%s]  Номер сигнала (No)  <%s>  не может быть больше %d  =  %s."};
-inline constexpr Message SYSERR_TABLE_ALREADY_DEFINED_P1{"SYSERR_TABLE_ALREADY_DEFINED_P1",
-                                                         "ОШИБКА!!!  <devices.xml>   Таблица пересчета  \"%s\"  уже описана."};
+inline constexpr Message SYSERR_TABLE_ALREADY_DEFINED_P1{
+    "SYSERR_TABLE_ALREADY_DEFINED_P1", "ОШИБКА!!!  <devices.xml>   Таблица пересчета  \"%s\"  уже описана."};
 
 // ---- workbook device rows (Devices and Client61850 sheets) ----
 
@@ -161,11 +160,12 @@ inline constexpr Message ERROR_DEVICES_XLS_SIGNAL_NAME_ALR_USED_P1{"ERROR_DEVICE
 
 inline constexpr Message ERROR_SIGNAL_UNKNOWN_TYPE_P1{"ERROR_SIGNAL_UNKNOWN_TYPE_P1",
                                                       "Неизвестный 'Тип Сигнала' <%s>."};
-inline constexpr Message ERROR_DEVICES_XLS_ILLIGAL_ID_SYMBOL_P1{"ERROR_DEVICES_XLS_ILLIGAL_ID_SYMBOL_P1",
-                                                                "\"Имя\" сигнала не должно содержать символ  =  \"%s\"."};
+inline constexpr Message ERROR_DEVICES_XLS_ILLIGAL_ID_SYMBOL_P1{
+    "ERROR_DEVICES_XLS_ILLIGAL_ID_SYMBOL_P1", "\"Имя\" сигнала не должно содержать символ  =  \"%s\"."};
 inline constexpr std::string_view kEventParamNoDiffers = "\"Номер параметра\" сигнала отличается от уже указанного.";
 inline constexpr std::string_view kParamNoNotSet = "Не задан \"Номер параметра\" сигнала.";
-inline constexpr std::string_view kSpaGeneralPollAlreadySet = "SPA-BUS:  \"Общий опрос\" для данного события уже описан.";
+inline constexpr std::string_view kSpaGeneralPollAlreadySet =
+    "SPA-BUS:  \"Общий опрос\" для данного события уже описан.";
 inline constexpr std::string_view kSpaNoGeneralPollFlag =
     "SPA-BUS:  Не установлен флаг \"Общий опрос\" или неправильный \"Тип данных\".";
 inline constexpr std::string_view ERROR_DEVICES_XLS_SPA_BAD_EVENT_CHANNEL =
@@ -192,6 +192,7 @@ inline constexpr Message SYSERR_DEVICE_NO_CUSTOM_TASK_P1{
     "ОШИБКА В Программе!!!  cfgEncoder::applySettingsData:  Для модуля типа '%s' в 'qorDevices' не задано поле "
     "\"Core::CustomMBUS_Task\"."};
 inline constexpr std::string_view kSpaGeneralPollParamsNotSet = "Не заполнены параметры \"Общего опроса\"";
-inline constexpr std::string_view kSpaGeneralPollTypeE = "SPA-BUS:  Для \"Общего опроса\" 'Тип данных' не может быть = 'E'.";
+inline constexpr std::string_view kSpaGeneralPollTypeE =
+    "SPA-BUS:  Для \"Общего опроса\" 'Тип данных' не может быть = 'E'.";
 
 } // namespace pellimor::msg

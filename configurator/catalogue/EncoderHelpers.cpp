@@ -48,6 +48,10 @@ void appendParamPair(std::string& list, std::string_view first, std::string_view
     }
     if (first.empty() && value.empty())
         return;
+    if (format.empty()) {
+        logError(kStatusProblem, std::string_view());
+        return;
+    }
     const std::string valueName = std::string("value_") + letter;
     const std::string firstName = std::string("firstParam_") + letter;
     const auto text =

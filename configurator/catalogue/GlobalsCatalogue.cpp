@@ -290,6 +290,9 @@ bool loadCatalogue()
     // What the records of the previous catalogue were built from may have changed: versions and dictionaries
     // are read again from the new documents when they are next asked for.
     s.catalogue = std::move(loaded);
+    // The times of the files this catalogue was read from: the change test compares with them.
+    s.taskModuleTime = win::lastWriteTime(win::toPath(s.catalogue.taskModulePath)).value_or(0);
+    s.taskListTime = win::lastWriteTime(win::toPath(s.catalogue.taskListPath)).value_or(0);
     s.componentFileTimes.clear();
     for (const auto& [path, root] : s.catalogue.componentFiles)
         s.componentFileTimes[path] = win::lastWriteTime(win::toPath(path)).value_or(0);

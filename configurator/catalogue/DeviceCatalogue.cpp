@@ -114,7 +114,7 @@ void loadSignal(const Signal& signal, DeviceContext& device, stDeviceData& recor
     if (id.find(',') != std::string::npos)
         report(msg::SYSERR_DEVICE_ILLIGAL_ID_SYMBOL_P5, {device.id, type, id, signal->get_No(), ","});
     if (device.protocol != "MODBUS")
-        cells.try_emplace(input ? "&&MBUS_Read_mark" : "&&MBUS_Write_mark", std::string());
+        cells.try_emplace(std::string(input ? kReadMarkTag : kWriteMarkTag), std::string());
 
     const std::string dataType = text::toUpper(signal->get_dataType());
     const bool event = dataType == "E";

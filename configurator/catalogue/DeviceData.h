@@ -9,9 +9,14 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellimor {
+
+// The marks of a signal that the device reads or writes (tags of the device model, lower-case like every tag).
+inline constexpr std::string_view kReadMarkTag = "&&mbus_read_mark";
+inline constexpr std::string_view kWriteMarkTag = "&&mbus_write_mark";
 
 // One device type.
 struct stDeviceData {

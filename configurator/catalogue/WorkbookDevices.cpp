@@ -178,7 +178,7 @@ void parseSignal(std::vector<_mapColumnPCell>& rows, DeviceParse& device, stDevi
 
     _mapStringString& cells = record.signals[signalName];
     if (protocol != "MODBUS")
-        cells.try_emplace(input ? "&&MBUS_Read_mark" : "&&MBUS_Write_mark", std::string());
+        cells.try_emplace(std::string(input ? kReadMarkTag : kWriteMarkTag), std::string());
     const std::string dataType = columns.dataType ? text::toUpper(cellText(row, *columns.dataType)) : std::string();
     const bool event = dataType == "E" || rows.size() > 1;
     cells[name(codes::signals::signal_type)] = type;

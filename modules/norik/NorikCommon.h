@@ -193,12 +193,12 @@ enum StatusBit : uint16_t {
     ST_TU_BLOCKED = 1u << 4,
     ST_MANUAL = 1u << 5,
     ST_UNDEF = 1u << 6,
-    ST_BLOCK_IGNORED = 1u << 7,
-    ST_DP_00 = 1u << 8, // analog: below the low alarm setpoint
-    ST_DP_11 = 1u << 9, // analog: below the low warning setpoint
+    ST_BLOCK_IGNORED = 1u << 7, // telecontrol blocking switched off ("Блок ТУ снята с обслуживания")
+    ST_DP_00 = 1u << 8,         // analog: below the low alarm setpoint
+    ST_DP_11 = 1u << 9,         // analog: below the low warning setpoint
     ST_OVER_WARNING = 1u << 10,
     ST_OVER_ALARM = 1u << 11,
-    ST_POLLING_BLOCKED = 1u << 12,
+    ST_POLLING_BLOCKED = 1u << 12, // the device's polling is blocked ("Опрос заблокирован")
 };
 
 // ---- Module-wide numbers and codes ------------------------------------------------------------------------------

@@ -575,6 +575,7 @@ void TDiscretSignal::process()
     }
     // The display state follows changes that a tact makes (time-outs, generalised signals, the end of a lamp test).
     writeDisplayState();
+    // Only a signal with the paired-input retranslation has a supervision word to keep up.
     if (pairStamp != 0)
         writePairSupervision();
     if (Cur_Command == LOCAL_OR_DISTANCE && m->displayOverride != 0)

@@ -313,6 +313,8 @@ void mainClass::process()
             if (signal->BaseInitD.D_AlarmClass != 0)
                 signal->checkAlarm(signal->discretNumber(OFS_SOURCE));
         }
+        for (TAnalogSignal* signal : analogs)
+            signal->evaluateInput(false, 0, nullptr);
         firstCallDone = 1;
     }
 

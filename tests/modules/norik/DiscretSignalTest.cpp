@@ -52,6 +52,22 @@ TEST_F(DiscretSignalTest, SinglePointFollowsItsSource)
     }
 }
 
+TEST_F(DiscretSignalTest, StatusWordKeepsTheTimeOfTheLastChange)
+{
+    only(discretRow(1));
+    rt::advance(4321);
+    const TTime changed = rt::now();
+    source(1, 0x4001);
+    tact();
+    tact();
+    const TTimeUs written = rt::runtime().discret(discretBlock(1) + OFS_STATUS).time;
+    EXPECT_EQ(written.s, changed.s);
+    EXPECT_EQ(written.us / 1000, changed.ms) << "the tacts write the status word with the time of the change";
+    source(1, 0x4001); // the same value again is no change
+    tact();
+    EXPECT_EQ(rt::runtime().discret(discretBlock(1) + OFS_STATUS).time.us / 1000, changed.ms);
+}
+
 TEST_F(DiscretSignalTest, RepairByTheIncomingValue)
 {
     TDiscretSignal& signal = only(discretRow(1));

@@ -60,12 +60,14 @@ TEST_F(DiscretSignalTest, StatusWordKeepsTheTimeOfTheLastChange)
     source(1, 0x4001);
     tact();
     tact();
-    const TTimeUs written = rt::runtime().discret(discretBlock(1) + OFS_STATUS).time;
-    EXPECT_EQ(written.s, changed.s);
-    EXPECT_EQ(written.us / 1000, changed.ms) << "the tacts write the status word with the time of the change";
+    const auto statusTime = [] {
+        const TTimeUs written = rt::runtime().discret(discretBlock(1) + OFS_STATUS).time;
+        return uint64_t{written.s} * 1000 + written.us / 1000; // packed fields, copied before they are compared
+    };
+    EXPECT_EQ(statusTime(), timeMilliseconds(changed)) << "the tacts write the status word with the time of the change";
     source(1, 0x4001); // the same value again is no change
     tact();
-    EXPECT_EQ(rt::runtime().discret(discretBlock(1) + OFS_STATUS).time.us / 1000, changed.ms);
+    EXPECT_EQ(statusTime(), timeMilliseconds(changed));
 }
 
 TEST_F(DiscretSignalTest, RepairByTheIncomingValue)

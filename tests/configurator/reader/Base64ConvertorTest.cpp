@@ -1,7 +1,7 @@
 #include "reader/Base64Convertor.h"
 
-#include "RandomBytes.h"
 #include "TestSupport.h"
+#include "WriteBackPeers.h"
 
 #include <gtest/gtest.h>
 

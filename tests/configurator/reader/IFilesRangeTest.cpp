@@ -1,7 +1,7 @@
 #include "reader/IFilesRange.h"
 
-#include "RandomBytes.h"
 #include "ReaderWorkbooks.h"
+#include "WriteBackPeers.h"
 #include "reader/IExcel.h"
 #include "reader/LogSink.h"
 
@@ -17,9 +17,16 @@
 namespace pellimor {
 namespace {
 
+using writebacktest::quoted;
 using writebacktest::randomBytes;
+using writebacktest::unquoted;
 
 const char* const kScript = "writeback_files.py";
+
+std::map<std::string, std::string> inspect(const std::filesystem::path& path)
+{
+    return writebacktest::inspect(kScript, path);
+}
 
 std::string hexOf(const std::string& bytes)
 {
@@ -30,31 +37,6 @@ std::string hexOf(const std::string& bytes)
         hex += digits[c & 15];
     }
     return hex;
-}
-
-// "key" -> JSON text of the value, as openpyxl reads the saved workbook.
-std::map<std::string, std::string> inspect(const std::filesystem::path& path)
-{
-    const auto result = testsupport::runFixtureScript(kScript, {"inspect", path.string()});
-    std::map<std::string, std::string> values;
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto tab = line.find('\t');
-        if (tab != std::string::npos)
-            values[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return values;
-}
-
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-// The text of a JSON string without escapes (names, Base64).
-std::string unquoted(const std::string& json)
-{
-    return json.size() >= 2 && json.front() == '"' && json.back() == '"' ? json.substr(1, json.size() - 2) : json;
 }
 
 class FilesTest : public readertest::WorkbookTest {

@@ -22,9 +22,11 @@ std::optional<std::int64_t> parseInt64(std::string_view text)
     std::string_view s = trimView(text);
     if (s.empty())
         return std::nullopt;
-    if (s.front() == '+')
+    const bool plus = s.front() == '+';
+    if (plus)
         s.remove_prefix(1);
-    if (s.empty() || s.front() == '+')
+    // from_chars takes a '-' of its own, so a second sign after '+' must be refused here.
+    if (s.empty() || s.front() == '+' || (plus && s.front() == '-'))
         return std::nullopt;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 10);

@@ -43,6 +43,10 @@ TEST(Numbers, ParseIntegersWithRanges)
     EXPECT_EQ(parseUInt32("-1"), std::nullopt);
     EXPECT_EQ(parseInt64("99999999999999999999"), std::nullopt);
     EXPECT_EQ(parseInt64(""), std::nullopt);
+    // One sign at most: "+-5" is not a number.
+    EXPECT_EQ(parseInt64("+-5"), std::nullopt);
+    EXPECT_EQ(parseInt32("-+5"), std::nullopt);
+    EXPECT_EQ(parseUInt32("+-0"), std::nullopt);
 }
 
 TEST(Numbers, FormatDoubleAsThePlatformShowsIt)

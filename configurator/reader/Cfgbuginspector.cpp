@@ -1,0 +1,194 @@
+#include "reader/Cfgbuginspector.h"
+
+#include "reader/LogSink.h"
+#include "reader/Messages.h"
+#include "reader/mapColumnPCell.h"
+#include "vocabulary/SheetKeys.h"
+
+#include "platform/text/DateTime.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/Notifier.h"
+
+#include <mutex>
+#include <utility>
+
+namespace pellimor {
+
+namespace {
+
+// The calls come from the worker thread of the run and from the window's own thread; one lock keeps the status
+// word, the count and the map consistent between them. Lines are handed to the sink outside the lock.
+struct Collector {
+    std::mutex mutex;
+    int rowsWithErrors = 0;
+    int errorStatus = 0;
+    _mapSheetErrors errors;
+};
+
+Collector& collector()
+{
+    static Collector instance;
+    return instance;
+}
+
+} // namespace
+
+void logMessage(std::string_view text)
+{
+    LogSink* sink = logSink();
+    if (!sink) {
+        platform::win::notifier().messageBox(std::string(text), std::string(), platform::win::BoxIcon::None,
+                                             platform::win::BoxButtons::Ok);
+        return;
+    }
+    const auto now = platform::text::nowParts();
+    std::string line = platform::text::formatDate(now);
+    line += ' ';
+    line += platform::text::formatTime(now);
+    line += "  ";
+    line += text;
+    sink->appendLine(line);
+}
+
+void logError(int bits, std::string_view text)
+{
+    {
+        Collector& c = collector();
+        std::lock_guard lock(c.mutex);
+        c.errorStatus |= bits;
+    }
+    logMessage(text);
+}
+
+void addRowError(std::string_view text, const _mapColumnPCell& row)
+{
+    {
+        Collector& c = collector();
+        std::lock_guard lock(c.mutex);
+        c.errorStatus |= kStatusRowError;
+        auto sheet = c.errors.find(row.m_strSheet);
+        if (sheet == c.errors.end())
+            sheet = c.errors.emplace(row.m_strSheet, _mapRowErrors()).first;
+        std::string& entry = sheet->second[row.m_nRow];
+        if (entry.empty()) {
+            entry = text;
+            ++c.rowsWithErrors;
+        } else {
+            entry += '\n';
+            entry += text;
+        }
+    }
+    std::string line(msg::kRowErrorPrefix);
+    line += text;
+    line += "  (";
+    line += platform::text::formatInt(row.m_nRow);
+    line += ')';
+    logMessage(line);
+}
+
+void logMessage(const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args)
+{
+    auto formatted = platform::text::formatMessage(message, args);
+    if (formatted.formatted)
+        logMessage(formatted.text);
+    else
+        logError(kStatusProblem, formatted.text);
+}
+
+void logError(int bits, const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args)
+{
+    auto formatted = platform::text::formatMessage(message, args);
+    logError(formatted.formatted ? bits : kStatusProblem, formatted.text);
+}
+
+void addRowError(const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args,
+                 const _mapColumnPCell& row)
+{
+    auto formatted = platform::text::formatMessage(message, args);
+    if (formatted.formatted)
+        addRowError(formatted.text, row);
+    else
+        logError(kStatusProblem, formatted.text);
+}
+
+void addRowError(const platform::text::Message& message, const _mapColumnPCell& row)
+{
+    addRowError(message, {}, row);
+}
+
+void logFormatFailure(const platform::text::Message& message)
+{
+    std::string text(platform::text::kFormatFailurePrefix);
+    text += message.id;
+    logError(kStatusProblem, text);
+}
+
+bool hasSheetErrors(std::string_view sheetName)
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    return c.errors.find(sheetName) != c.errors.end();
+}
+
+void resetErrors(bool clearLog)
+{
+    {
+        Collector& c = collector();
+        std::lock_guard lock(c.mutex);
+        c.rowsWithErrors = 0;
+        c.errorStatus = 0;
+        c.errors.clear();
+    }
+    if (LogSink* sink = logSink(); clearLog && sink)
+        sink->clear();
+}
+
+int errorStatus()
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    return c.errorStatus;
+}
+
+int rowsWithErrors()
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    return c.rowsWithErrors;
+}
+
+_mapSheetErrors sheetErrors()
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    return c.errors;
+}
+
+int firstDataRow(std::string_view sheetName, const SheetNameOfCode& localName)
+{
+    struct FirstRow {
+        std::string_view code;
+        int row;
+    };
+    static constexpr FirstRow kFirstRows[] = {
+        {sheetkey::Description, 4},  {sheetkey::Unit, 4},         {sheetkey::Interface, 5},
+        {sheetkey::Signals, 7},      {sheetkey::Alarms, 3},       {sheetkey::Equipments, 3},
+        {sheetkey::Oscillograms, 5}, {sheetkey::ConfigRoutes, 3}, {sheetkey::Dicts, 3},
+        {sheetkey::Devices, 6},      {sheetkey::Sensors, 3},      {sheetkey::EmailNotify, 4},
+        {sheetkey::Client61850, 6},  {sheetkey::Server61850, 5},
+    };
+    for (const FirstRow& entry : kFirstRows) {
+        if (sheetName == entry.code)
+            return entry.row;
+        // Asking for the workbook's name of a code that system.xml does not define logs a warning and gives an
+        // empty name, which names no sheet; the codes are asked one by one, in the table's order, until one matches.
+        if (localName) {
+            const std::string local = localName(entry.code);
+            if (!local.empty() && sheetName == local)
+                return entry.row;
+        }
+    }
+    return 0;
+}
+
+} // namespace pellimor

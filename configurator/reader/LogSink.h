@@ -1,0 +1,57 @@
+// Where the log lines of a run go: the main window's log pane, standard output in the console face, a recorder in
+// tests. The collector hands every finished line (date, time, two blanks, text) to the installed sink on the thread
+// that logs it, in the order it is logged; a sink that feeds a window must pass the line on to that window's thread.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pellimor {
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    // Appends one finished line.
+    virtual void appendLine(const std::string& line) = 0;
+    // Empties the log (the start of a run does this).
+    virtual void clear() = 0;
+};
+
+// The installed sink, or nullptr when none is (the collector then shows each text in a message box).
+LogSink* logSink();
+// Installs `sink` (not owned; nullptr removes it). Returns the previous one.
+LogSink* setLogSink(LogSink* sink);
+
+// Installs a sink for the lifetime of the guard and restores the previous one afterwards.
+class ScopedLogSink {
+public:
+    explicit ScopedLogSink(LogSink& sink) : m_previous(setLogSink(&sink)) {}
+    ~ScopedLogSink() { setLogSink(m_previous); }
+    ScopedLogSink(const ScopedLogSink&) = delete;
+    ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+private:
+    LogSink* m_previous;
+};
+
+// For tests: keeps every line; safe to use from several threads.
+class RecordingLogSink : public LogSink {
+public:
+    void appendLine(const std::string& line) override;
+    void clear() override;
+
+    // The lines as delivered, date and time included.
+    std::vector<std::string> lines() const;
+    // The texts of the lines, without their date, time and the two blanks after them.
+    std::vector<std::string> texts() const;
+    // How many times the log was cleared.
+    int clearCount() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    int m_clearCount = 0;
+};
+
+} // namespace pellimor

@@ -1,0 +1,79 @@
+// The numeric reads of a row's cells. Every handler reads its numeric columns through these, so their rules are the
+// program's rules for numbers in cells: an absent cell reads as 0, "1,5" and "1.5" both read as 1.5, and a value
+// that is not a number is reported against the row, never thrown.
+#include "reader/Cfgbuginspector.h"
+#include "reader/mapColumnPCell.h"
+#include "vocabulary/Messages.h"
+
+#include <optional>
+
+namespace pellimor {
+
+namespace {
+
+// Empty reads as 0; numbers as themselves; true as -1 and false as 0; texts as decimal numbers with ',' or '.' as
+// the separator; Null, error values and other texts do not convert.
+std::optional<double> toNumber(const Variant& value)
+{
+    if (value.isEmpty())
+        return 0.0;
+    return value.toNumber();
+}
+
+} // namespace
+
+Variant _mapColumnPCell::cellValue(const Variant* cell)
+{
+    return cell ? *cell : Variant();
+}
+
+void _mapColumnPCell::reportBadNumber(const Variant& value) const
+{
+    const auto text = value.toText();
+    if (!text) {
+        logFormatFailure(msg::ERROR_BAD_NUMBER_P1);
+        return;
+    }
+    addRowError(msg::ERROR_BAD_NUMBER_P1, {*text}, *this);
+}
+
+double _mapColumnPCell::getNumber(std::string_view tag, bool* ok) const
+{
+    if (ok)
+        *ok = true;
+    static const Variant kAbsent;
+    const auto it = find(tag);
+    const Variant& value = it == end() ? kAbsent : *it->second;
+    if (const auto number = toNumber(value))
+        return *number;
+    if (ok)
+        *ok = false;
+    reportBadNumber(value);
+    return 0;
+}
+
+double _mapColumnPCell::getNumberOr(std::string_view tag, double fallback) const
+{
+    if (find(tag) == end())
+        return fallback;
+    bool ok = true;
+    const double number = getNumber(tag, &ok);
+    return ok ? number : fallback;
+}
+
+bool _mapColumnPCell::isNumber(std::string_view tag, bool report) const
+{
+    const auto it = find(tag);
+    if (it == end())
+        return false;
+    const Variant& value = *it->second;
+    if (const auto text = value.toText(); text && text->empty())
+        return false;
+    if (toNumber(value))
+        return true;
+    if (report)
+        reportBadNumber(value);
+    return false;
+}
+
+} // namespace pellimor

@@ -1,0 +1,332 @@
+#include "platform/win/Folders.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform::win {
+
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// The process's umask, read without changing it (umask(2) can only be read by setting it, which races with other
+// threads creating files).
+mode_t currentUmask()
+{
+    static const mode_t mask = [] {
+        std::FILE* f = std::fopen("/proc/self/status", "re");
+        mode_t value = 022;
+        if (!f)
+            return value;
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                value = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        }
+        std::fclose(f);
+        return value;
+    }();
+    return mask;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Opens a regular file for reading; `st` describes it.
+Status openForReading(const fs::path& path, Fd& fd, struct stat& st)
+{
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return Status::systemFailure(errno, "open " + path.string());
+    if (::fstat(fd.get(), &st) != 0)
+        return Status::systemFailure(errno, "stat " + path.string());
+    if (!S_ISREG(st.st_mode))
+        return Status::failure(path.string() + " is not a file");
+    return {};
+}
+
+// Reads `fd` to its end, handing each chunk to `sink`; a failure of the sink stops the reading.
+Status readChunks(int fd, const fs::path& path, const std::function<Status(std::string_view)>& sink)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status::systemFailure(errno, "read " + path.string());
+        }
+        if (n == 0)
+            return {};
+        if (Status s = sink(std::string_view(buffer, static_cast<std::size_t>(n))); !s)
+            return s;
+    }
+}
+
+Status syncFolder(const fs::path& folder)
+{
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+        return Status::systemFailure(errno, "fsync " + folder.string());
+    return {};
+}
+
+// A temporary file beside the target that becomes the target on commit(); removed when not committed.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(fs::path target) : m_target(std::move(target)) {}
+    ~ReplacementFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed && !m_tempPath.empty())
+            ::unlink(m_tempPath.c_str());
+    }
+
+    Status open(mode_t mode)
+    {
+        const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
+        std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+        // mkostemp creates the file exclusively with mode 0600, so nothing planted under the name is followed.
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return Status::systemFailure(errno, "create a temporary file in " + folder.string());
+        m_fd = fd;
+        m_tempPath = pattern;
+        if (::fchmod(m_fd, mode) != 0)
+            return Status::systemFailure(errno, "chmod " + m_tempPath.string());
+        return {};
+    }
+
+    int fd() const { return m_fd; }
+
+    Status commit()
+    {
+        const Fd file(m_fd);
+        m_fd = -1;
+        if (::fsync(file.get()) != 0)
+            return Status::systemFailure(errno, "fsync " + m_tempPath.string());
+        if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+            return Status::systemFailure(errno, "rename to " + m_target.string());
+        m_committed = true;
+        return syncFolder(m_target.has_parent_path() ? m_target.parent_path() : fs::path("."));
+    }
+
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+private:
+    fs::path m_target;
+    fs::path m_tempPath;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+bool isOwnPrivateFolder(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+std::string systemErrorText(int code)
+{
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not be in `buffer`.
+    const char* text = ::strerror_r(code, buffer, sizeof buffer);
+    return text ? std::string(text) : "error " + std::to_string(code);
+}
+
+Status Status::systemFailure(int code, const std::string& what)
+{
+    return {code, what + ": " + systemErrorText(code)};
+}
+
+Status ensurePrivateFolder(const fs::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Status::systemFailure(errno, "mkdir " + folder.string());
+    // O_NOFOLLOW: a symbolic link planted under the name is refused, not followed.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0)
+        return Status::systemFailure(errno, "open " + folder.string());
+    struct stat st {};
+    if (::fstat(dir.get(), &st) != 0)
+        return Status::systemFailure(errno, "stat " + folder.string());
+    if (!isOwnPrivateFolder(st))
+        return Status::failure(folder.string() + " belongs to another user");
+    if ((st.st_mode & 077) != 0 && ::fchmod(dir.get(), 0700) != 0)
+        return Status::systemFailure(errno, "chmod " + folder.string());
+    return {};
+}
+
+std::optional<fs::path> privateTempFolder(Status* status)
+{
+    fs::path folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && isOwnPrivateFolder(st)) {
+        folder = fs::path(runtime) / "qor";
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        const fs::path base = (tmp && tmp[0] == '/') ? fs::path(tmp) : fs::path("/tmp");
+        folder = base / ("qor-" + std::to_string(::geteuid()));
+    }
+    Status result = ensurePrivateFolder(folder);
+    if (status)
+        *status = result;
+    if (!result)
+        return std::nullopt;
+    return folder;
+}
+
+fs::path programFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+bool createFolderChain(const fs::path& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
+bool fileExists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool folderExists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+std::optional<std::int64_t> lastWriteTime(const fs::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, Status* status)
+{
+    const auto tooLarge = [&] {
+        return Status::failure(path.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    std::string content;
+    Fd file;
+    struct stat st {};
+    Status result = openForReading(path, file, st);
+    if (result && static_cast<std::size_t>(st.st_size) > maxBytes)
+        result = tooLarge();
+    if (result) {
+        content.reserve(static_cast<std::size_t>(st.st_size));
+        result = readChunks(file.get(), path, [&](std::string_view chunk) {
+            // The file may grow while it is read.
+            if (content.size() + chunk.size() > maxBytes)
+                return tooLarge();
+            content.append(chunk);
+            return Status();
+        });
+    }
+    if (status)
+        *status = result;
+    if (!result)
+        return std::nullopt;
+    return content;
+}
+
+Status writeFileAtomically(const fs::path& path, std::string_view content, FileAccess access)
+{
+    mode_t mode = 0600;
+    struct stat st {};
+    if (access == FileAccess::Shared)
+        mode = 0666 & ~currentUmask();
+    else if (access == FileAccess::Keep && ::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    ReplacementFile file(path);
+    if (Status s = file.open(mode); !s)
+        return s;
+    if (!writeAll(file.fd(), content.data(), content.size()))
+        return Status::systemFailure(errno, "write " + path.string());
+    return file.commit();
+}
+
+Status copyFile(const fs::path& from, const fs::path& to)
+{
+    Fd source;
+    struct stat st {};
+    if (Status s = openForReading(from, source, st); !s)
+        return s;
+    ReplacementFile target(to);
+    if (Status s = target.open(st.st_mode & 0777 & ~currentUmask()); !s)
+        return s;
+    const Status copied = readChunks(source.get(), from, [&](std::string_view chunk) {
+        return writeAll(target.fd(), chunk.data(), chunk.size()) ? Status()
+                                                                 : Status::systemFailure(errno, "write " + to.string());
+    });
+    if (!copied)
+        return copied;
+    return target.commit();
+}
+
+Status deleteFile(const fs::path& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Status::systemFailure(errno, "delete " + path.string());
+    return {};
+}
+
+} // namespace platform::win

@@ -1,0 +1,65 @@
+// Folders and files as the program uses them: the per-user private folder that stands in for the Windows
+// temporary folder, the program's own folder, folder chains, existence tests, last-write times, copying, deleting,
+// and replacing a file atomically (temporary file in the same folder, fsync, rename, fsync of the folder), so that
+// a file that holds state is either the old one or the new one, never a half-written mix.
+#pragma once
+
+#include "platform/win/Status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::win {
+
+// The per-user private folder: "$XDG_RUNTIME_DIR/qor" when XDG_RUNTIME_DIR names a folder of this user, else
+// "$TMPDIR/qor-<uid>" (TMPDIR defaulting to /tmp). It is created when missing, must be a real folder (never a
+// symbolic link) owned by this user, and is made 0700. Named mutexes and window endpoints live in it too.
+// nullopt (with the reason in `status`) when no such folder can be had.
+std::optional<std::filesystem::path> privateTempFolder(Status* status = nullptr);
+
+// Makes sure `folder` is a private folder of this user: creates it 0700 when missing (its parent must exist),
+// refuses a symbolic link or a folder of another user, and takes group and other rights away from it.
+Status ensurePrivateFolder(const std::filesystem::path& folder);
+
+// The folder of the running program's executable.
+std::filesystem::path programFolder();
+
+// Creates `folder` with every missing parent. True when the folder exists afterwards (also when it existed
+// already); false for an empty path or when a file of that name is in the way.
+bool createFolderChain(const std::filesystem::path& folder);
+
+// True for an existing regular file (symbolic links followed).
+bool fileExists(const std::filesystem::path& path);
+// True for an existing folder (symbolic links followed).
+bool folderExists(const std::filesystem::path& path);
+
+// The file's last-write time in nanoseconds since 1970, at the file system's full resolution; nullopt when the
+// file cannot be queried. Only equality of two readings is meaningful.
+std::optional<std::int64_t> lastWriteTime(const std::filesystem::path& path);
+
+// The whole content of a file, refused (nullopt, reason in `status`) when it is larger than `maxBytes`.
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes, Status* status = nullptr);
+
+// Who may read a file that is written.
+enum class FileAccess {
+    Private, // 0600: files of the private folder, files that may hold secrets
+    Shared,  // 0666 less the process's umask, as a newly created file
+    Keep,    // the permissions of the file being replaced; Private for a new file
+};
+
+// Replaces (or creates) `path` with `content` atomically. The folder must exist. A symbolic link at `path` is
+// replaced, never followed.
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                           FileAccess access = FileAccess::Shared);
+
+// Copies `from` to `to`, replacing `to` atomically when it exists. The copy gets the source's permission bits
+// less the umask.
+Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Deletes a file; a file that does not exist is no error.
+Status deleteFile(const std::filesystem::path& path);
+
+} // namespace platform::win

@@ -1,0 +1,168 @@
+#include "platform/win/Registry.h"
+
+#include "platform/text/Text.h"
+#include "platform/win/Folders.h"
+#include "platform/win/RegFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform::win {
+
+namespace {
+
+std::string fullKeyPath(Hive hive, std::string_view keyPath)
+{
+    std::string path = hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
+    path.append(keyPath);
+    return path;
+}
+
+fs::path homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+RegFile load(const fs::path& file, std::vector<std::string>* problems, Status* status)
+{
+    Status readStatus;
+    const auto content = readFile(file, Registry::kMaxFileBytes, &readStatus);
+    if (!content) {
+        if (status && readStatus.code != ENOENT)
+            *status = readStatus;
+        return RegFile();
+    }
+    return RegFile::parse(*content, problems);
+}
+
+bool writable(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// Serialises writers of the registry folder. The lock is on the folder, not on the file, because every write
+// replaces the file by renaming a new one over it.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder) : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Waits up to `timeout` for the lock; a writer holds it for milliseconds only.
+    Status acquire(std::chrono::milliseconds timeout)
+    {
+        if (m_fd < 0)
+            return Status::systemFailure(errno, "open the registry folder");
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return Status::systemFailure(errno, "lock the registry folder");
+            if (std::chrono::steady_clock::now() >= deadline)
+                return Status::failure("the registry is locked by another process");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return {};
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+fs::path registryFile()
+{
+    if (const char* path = std::getenv("QOR_REGISTRY"); path && *path)
+        return path;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path base = (config && config[0] == '/') ? fs::path(config) : homeFolder() / ".config";
+    return base / "QOR" / "registry.reg";
+}
+
+Registry::Registry() : m_file(registryFile()) {}
+
+Registry::Registry(fs::path file) : m_file(std::move(file)) {}
+
+bool Registry::keyExists(Hive hive, std::string_view keyPath) const
+{
+    return load(m_file, nullptr, nullptr).keyExists(fullKeyPath(hive, keyPath));
+}
+
+std::optional<std::string> Registry::readString(Hive hive, std::string_view keyPath, std::string_view name,
+                                                std::size_t bufferBytes) const
+{
+    const RegFile file = load(m_file, nullptr, nullptr);
+    const RegKey* key = file.findKey(fullKeyPath(hive, keyPath));
+    if (!key)
+        return std::nullopt;
+    const RegValue* value = key->findValue(name);
+    if (!value || !value->isText)
+        return std::nullopt;
+    // One byte per character in the ANSI code page, and the terminating zero.
+    if (bufferBytes != kNoLimit && text::length(value->data) + 1 > bufferBytes)
+        return std::nullopt;
+    return value->data;
+}
+
+std::vector<std::string> Registry::subkeys(Hive hive, std::string_view keyPath) const
+{
+    return load(m_file, nullptr, nullptr).subkeys(fullKeyPath(hive, keyPath));
+}
+
+Status Registry::writeString(Hive hive, std::string_view keyPath, std::string_view name, std::string_view value)
+{
+    if (RegFile::normalKeyPath(keyPath).empty())
+        return Status::failure("registry write without a key path");
+    if (!writable(name) || !writable(value) || !writable(keyPath))
+        return Status::failure("a registry value with a line break or a zero byte cannot be stored");
+
+    // A registry file reached through a symbolic link is written where the link points.
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(m_file, ec);
+    if (ec)
+        target = m_file;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!createFolderChain(folder))
+        return Status::failure("cannot create the registry folder " + folder.string());
+
+    FolderLock lock(folder);
+    if (Status s = lock.acquire(std::chrono::seconds(10)); !s)
+        return s;
+
+    std::vector<std::string> problems;
+    Status readStatus;
+    RegFile file = load(target, &problems, &readStatus);
+    if (!readStatus)
+        return readStatus;
+    if (!problems.empty()) {
+        std::string text =
+            "the registry file " + target.string() + " is not rewritten, it has lines that cannot be read:";
+        for (const auto& p : problems)
+            text += " " + p + ";";
+        return Status::failure(text);
+    }
+    file.setText(fullKeyPath(hive, keyPath), name, value);
+    return writeFileAtomically(target, file.text(), FileAccess::Keep);
+}
+
+} // namespace platform::win

@@ -1,0 +1,168 @@
+#include "reader/mapColumnPCell.h"
+#include "vocabulary/TagVocabulary.h"
+#include "vocabulary/stTagData.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace pellimor;
+
+namespace {
+
+_mapColumnPCell sampleRow()
+{
+    _mapColumnPCell row(12, "Сигналы");
+    row.setValue("#node_id", Variant("Н1"));
+    row.setValue("#signal_name", Variant("Выключатель"));
+    return row;
+}
+
+} // namespace
+
+TEST(RowRecord, CopiesShareValuesDeepCopiesDoNot)
+{
+    struct Case {
+        const char* name;
+        std::function<_mapColumnPCell(const _mapColumnPCell&)> copy;
+        bool sharesValues;
+    };
+    const std::vector<Case> cases = {
+        {"copy construction", [](const _mapColumnPCell& r) { return _mapColumnPCell(r); }, true},
+        {"assignment",
+         [](const _mapColumnPCell& r) {
+             _mapColumnPCell other(99, "other");
+             other = r;
+             return other;
+         },
+         true},
+        {"deepCopy", [](const _mapColumnPCell& r) { return r.deepCopy(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _mapColumnPCell source = sampleRow();
+        _mapColumnPCell copy = c.copy(source);
+        EXPECT_EQ(copy.m_nRow, 12);
+        EXPECT_EQ(copy.m_strSheet, "Сигналы");
+        EXPECT_EQ(copy.getText("#node_id"), "Н1");
+
+        copy.setValue("#node_id", Variant("Н2"));
+        EXPECT_EQ(source.getText("#node_id"), c.sharesValues ? "Н2" : "Н1");
+        source.setValue("#signal_name", Variant("Разъединитель"));
+        EXPECT_EQ(copy.getText("#signal_name"), c.sharesValues ? "Разъединитель" : "Выключатель");
+
+        // Cells themselves are never shared: adding or removing a tag touches one row only.
+        copy.setValue("#descr", Variant("новое"));
+        EXPECT_EQ(source.count("#descr"), 0u);
+        copy.erase("#signal_name");
+        EXPECT_EQ(source.count("#signal_name"), 1u);
+    }
+}
+
+TEST(RowRecord, SetValueOverwritesInPlaceAndIgnoresEmptyTags)
+{
+    _mapColumnPCell row(5, "Unit");
+    const std::size_t before = g_lstCellValues->size();
+    row.setValue("#descr", Variant("первое"));
+    row.setValue("#descr", Variant(42));
+    EXPECT_EQ(row.size(), 1u);
+    EXPECT_EQ(g_lstCellValues->size(), before + 1);
+    EXPECT_EQ(row.getText("#descr"), "42");
+
+    row.setValue("", Variant("потеряно"));
+    EXPECT_EQ(row.size(), 1u);
+    EXPECT_EQ(g_lstCellValues->size(), before + 1);
+}
+
+TEST(RowRecord, EmptyCopyKeepsRowAndSheetOnly)
+{
+    const _mapColumnPCell row = sampleRow();
+    const _mapColumnPCell empty = row.emptyCopy();
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.m_nRow, 12);
+    EXPECT_EQ(empty.m_strSheet, "Сигналы");
+}
+
+TEST(RowRecord, GetTextOfAbsentEmptyAndDifferentlyCasedTags)
+{
+    _mapColumnPCell row = sampleRow();
+    row.setValue("#precision", Variant(2.5));
+    row.setValue("#inversion", Variant(true));
+    row.setValue("#empty", Variant());
+    struct Case {
+        std::string tag;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"#node_id", "Н1"},    {"#NODE_ID", ""},       {"", ""},       {"#missing", ""},
+        {"#precision", "2,5"}, {"#inversion", "True"}, {"#empty", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(row.getText(c.tag), c.text) << c.tag;
+
+    // The entry's name is the key; the column number it carries plays no part.
+    stTagData tag = stTagData::withKind("#Node_ID", 0);
+    tag.column = 77;
+    EXPECT_EQ(row.getTagText(tag), "Н1");
+}
+
+TEST(RowRecord, ValuesWithoutTextRaiseOnlyWhenRead)
+{
+    _mapColumnPCell row(3, "Dicts");
+    row.setValue("#dic_id", Variant::null());
+    row.setValue("#dic_name", Variant(Variant::Error{"#N/A"}));
+    EXPECT_THROW(row.getText("#dic_id"), platform::text::VariantConversionError);
+    EXPECT_THROW(row.getText("#dic_name"), platform::text::VariantConversionError);
+
+    struct Case {
+        Variant value;
+        bool text;
+    };
+    const std::vector<Case> cases = {
+        {Variant(), true},
+        {Variant::null(), false},
+        {Variant("NULL"), true},
+        {Variant(1), true},
+        {Variant(Variant::Error{"#DIV/0!"}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isTextVariant(c.value), c.text);
+}
+
+TEST(RowRecord, TagsAreWalkedInCodeUnitOrder)
+{
+    _mapColumnPCell row;
+    for (const char* tag : {"#b", "#a", "#B", "$x", "@y"})
+        row.setValue(tag, Variant(tag));
+    std::vector<std::string> order;
+    for (const auto& cell : row)
+        order.push_back(cell.first);
+    EXPECT_EQ(order, (std::vector<std::string>{"#B", "#a", "#b", "$x", "@y"}));
+}
+
+TEST(RowRecord, RowsOfTheNextRunPointOnlyAtNewValues)
+{
+    {
+        _mapColumnPCell old = sampleRow();
+        ASSERT_GT(g_lstCellValues->size(), 0u);
+    }
+    g_lstCellValues->clear(); // the end of a run
+    EXPECT_EQ(g_lstCellValues->size(), 0u);
+
+    _mapColumnPCell next = sampleRow();
+    EXPECT_EQ(g_lstCellValues->size(), 2u);
+    EXPECT_EQ(next.getText("#node_id"), "Н1");
+}
+
+TEST(RowRecord, NotUsedAndEmptyRowsAreDistinctRowsWithoutCells)
+{
+    ASSERT_NE(g_rowEmpty, nullptr);
+    EXPECT_NE(g_rowEmpty, &g_rowNotUsed);
+    for (const _mapColumnPCell* row : {g_rowEmpty, &g_rowNotUsed}) {
+        EXPECT_TRUE(row->empty());
+        EXPECT_EQ(row->m_nRow, -1);
+        EXPECT_EQ(row->m_strSheet, "");
+    }
+}

@@ -1,0 +1,169 @@
+#include "platform/win/Folders.h"
+
+#include "TestSupport.h"
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform::win;
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(Folders, PrivateFolderIsUnderTheRuntimeFolderElseTheTemporaryFolder)
+{
+    TempDir runtime;
+    TempDir tmp;
+    {
+        wintest::ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().string());
+        const auto folder = privateTempFolder();
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(*folder, runtime / "qor");
+        EXPECT_EQ(modeOf(*folder), 0700u);
+    }
+    wintest::ScopedEnv noXdg("XDG_RUNTIME_DIR", std::nullopt);
+    wintest::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    const fs::path expected = tmp / ("qor-" + std::to_string(::geteuid()));
+    // A folder left with wider rights is narrowed.
+    ASSERT_EQ(::mkdir(expected.c_str(), 0755), 0);
+    ::chmod(expected.c_str(), 0755);
+    const auto folder = privateTempFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, expected);
+    EXPECT_EQ(modeOf(expected), 0700u);
+}
+
+TEST(Folders, PrivateFolderRefusesALinkOrAnotherUsersFolder)
+{
+    TempDir tmp;
+    wintest::ScopedEnv noXdg("XDG_RUNTIME_DIR", std::nullopt);
+    wintest::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    const fs::path name = tmp / ("qor-" + std::to_string(::geteuid()));
+
+    // Someone planted a link to a folder of their choice: it must not become our private folder.
+    fs::create_directory(tmp / "planted");
+    ::chmod((tmp / "planted").c_str(), 0755);
+    fs::create_directory_symlink(tmp / "planted", name);
+    Status status;
+    EXPECT_EQ(privateTempFolder(&status), std::nullopt);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(modeOf(tmp / "planted"), 0755u);
+    fs::remove(name);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user can only be made by root";
+    fs::create_directory(name);
+    ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(privateTempFolder(&status), std::nullopt);
+    EXPECT_NE(status.text.find("another user"), std::string::npos) << status.text;
+}
+
+TEST(Folders, FolderChainsAndExistence)
+{
+    TempDir dir;
+    const fs::path deep = dir / "a" / "b" / "c";
+    EXPECT_TRUE(createFolderChain(deep));
+    EXPECT_TRUE(createFolderChain(deep)); // already there
+    EXPECT_TRUE(folderExists(deep));
+    EXPECT_FALSE(fileExists(deep));
+
+    writeFile(dir / "file", "x");
+    EXPECT_TRUE(fileExists(dir / "file"));
+    EXPECT_FALSE(folderExists(dir / "file"));
+    EXPECT_FALSE(createFolderChain(dir / "file"));         // a file is in the way
+    EXPECT_FALSE(createFolderChain(dir / "file" / "sub")); // and below it
+    EXPECT_FALSE(createFolderChain(""));
+    EXPECT_FALSE(fileExists(dir / "missing"));
+}
+
+TEST(Folders, LastWriteTimeHasFullResolution)
+{
+    TempDir dir;
+    const fs::path file = dir / "system.xml";
+    writeFile(file, "<x/>");
+    const timespec first[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), first, 0), 0);
+    EXPECT_EQ(lastWriteTime(file), 1700000000LL * 1000000000 + 123456789);
+    // One nanosecond later is a change.
+    const timespec second[2] = {{0, UTIME_OMIT}, {1700000000, 123456790}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), second, 0), 0);
+    EXPECT_EQ(lastWriteTime(file), 1700000000LL * 1000000000 + 123456790);
+    EXPECT_EQ(lastWriteTime(dir / "missing"), std::nullopt);
+}
+
+TEST(Folders, AtomicWriteReplacesALinkInsteadOfFollowingIt)
+{
+    TempDir dir;
+    const fs::path victim = dir / "victim";
+    writeFile(victim, "keep me");
+    const fs::path target = dir / "Dirs.txt";
+    fs::create_symlink(victim, target);
+
+    ASSERT_TRUE(writeFileAtomically(target, "new", FileAccess::Private));
+    EXPECT_EQ(readFile(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(modeOf(target), 0600u);
+
+    // Keep: a replaced file keeps its rights.
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(writeFileAtomically(target, "newer", FileAccess::Keep));
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(readFile(target), "newer");
+    // Nothing but the target is left in the folder.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
+
+    const Status missingFolder = writeFileAtomically(dir / "no" / "file", "x");
+    EXPECT_FALSE(missingFolder.ok());
+    EXPECT_EQ(missingFolder.code, ENOENT);
+}
+
+TEST(Folders, CopyOverwritesAndReportsTheSystemError)
+{
+    TempDir dir;
+    writeFile(dir / "Model.dll", std::string(200000, 'm'));
+    writeFile(dir / "old.dll", "old");
+    ASSERT_TRUE(copyFile(dir / "Model.dll", dir / "old.dll"));
+    EXPECT_EQ(readFile(dir / "old.dll"), std::string(200000, 'm'));
+
+    const Status missing = copyFile(dir / "absent.dll", dir / "old.dll");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.code, ENOENT);
+    EXPECT_NE(missing.text.find("absent.dll"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "old.dll"), std::string(200000, 'm'));
+
+    EXPECT_TRUE(deleteFile(dir / "old.dll"));
+    EXPECT_TRUE(deleteFile(dir / "old.dll")); // a missing file is no error
+    EXPECT_FALSE(fileExists(dir / "old.dll"));
+}
+
+TEST(Folders, ReadFileIsBounded)
+{
+    TempDir dir;
+    writeFile(dir / "f", "0123456789");
+    EXPECT_EQ(platform::win::readFile(dir / "f", 10), "0123456789");
+    Status status;
+    EXPECT_EQ(platform::win::readFile(dir / "f", 9, &status), std::nullopt);
+    EXPECT_FALSE(status.ok());
+}

@@ -1,11 +1,12 @@
 #include "expr/BadExprFile.h"
 
 #include "platform/text/Text.h"
+#include "platform/win/Folders.h"
 
 #include <fstream>
 #include <system_error>
 
-namespace expr {
+namespace pellimor::expr {
 
 namespace {
 
@@ -24,9 +25,13 @@ void setBadExpressionFolder(const std::filesystem::path& folder)
 
 std::filesystem::path badExpressionFile()
 {
-    if (folderSetting().empty())
+    if (!folderSetting().empty())
+        return folderSetting() / "bad_expr.txt";
+    // The run's work folder in the per-user private folder; the program's own folder is not writable for users.
+    const auto temp = platform::win::privateTempFolder();
+    if (!temp)
         return {};
-    return folderSetting() / "bad_expr.txt";
+    return *temp / "Pellimor" / "bad_expr.txt";
 }
 
 void appendBadExpression(std::string_view expression)
@@ -39,6 +44,8 @@ void appendBadExpression(std::string_view expression)
         record.resize(kBadExpressionFileLimit - 2); // a record alone never takes the file beyond its limit
     record += "\r\n";
 
+    if (!platform::win::createFolderChain(path.parent_path()))
+        return;
     std::error_code error;
     if (std::filesystem::is_symlink(path, error))
         return;
@@ -55,4 +62,4 @@ void appendBadExpression(std::string_view expression)
     file.write(record.data(), static_cast<std::streamsize>(record.size()));
 }
 
-} // namespace expr
+} // namespace pellimor::expr

@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <string_view>
 
-namespace expr {
+namespace pellimor::expr {
 
 inline constexpr std::uintmax_t kBadExpressionFileLimit = 1024 * 1024;
 
-// The folder that holds the file: the run's work folder.
+// The folder that holds the file; by default the work folder "Pellimor" in the per-user private folder.
 void setBadExpressionFolder(const std::filesystem::path& folder);
-// The file's path; empty while no folder is known.
+// The file's path; empty when no folder can be had.
 std::filesystem::path badExpressionFile();
 
 // Appends one record. A file that cannot be written is skipped without a message.
 void appendBadExpression(std::string_view expression);
 
-} // namespace expr
+} // namespace pellimor::expr

@@ -1,5 +1,7 @@
 #include "expr/DExprParser.h"
 
+namespace pellimor {
+
 namespace {
 
 ExprTraceHook g_traceHook = nullptr;
@@ -90,3 +92,5 @@ bool DExprParser::afterToken(std::uint32_t code)
         return true;
     }
 }
+
+} // namespace pellimor

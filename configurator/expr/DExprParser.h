@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pellimor {
+
 // One token of a parse, recorded only when the parse is given a token list.
 struct stTokenInfo {
     std::uint32_t code = 0; // token class, or 0
@@ -68,7 +70,7 @@ public:
 private:
     void pushRoot(stVar& root) { m_root = &root; }
 
-    stVar* m_root = nullptr;                          // not owned
+    stVar* m_root = nullptr;                         // not owned
     std::vector<std::unique_ptr<stVar>> m_openNodes; // owned until attached
 };
 
@@ -76,3 +78,5 @@ private:
 // discards them; the default hook does nothing.
 using ExprTraceHook = void (*)(std::string_view line);
 void setExprTraceHook(ExprTraceHook hook);
+
+} // namespace pellimor

@@ -11,8 +11,11 @@
 #include <initializer_list>
 #include <limits>
 
+namespace pellimor {
+
 using namespace expr;
 using platform::text::FormatArg;
+using platform::text::Message;
 
 namespace {
 
@@ -40,11 +43,10 @@ std::string utf8(std::u32string_view text)
     return platform::text::fromUtf32(text);
 }
 
-void report(DExprParser& parser, std::string_view pattern, std::initializer_list<FormatArg> args, int position)
+void report(DExprParser& parser, const Message& message, std::initializer_list<FormatArg> args, int position)
 {
-    // The patterns are fixed and always formattable; should one ever fail, the fallback text names it.
-    const auto message = platform::text::formatMessage({pattern, pattern}, args);
-    parser.reportError(message.text, position);
+    // The texts are fixed and always formattable; should one ever fail, the fallback text names it.
+    parser.reportError(platform::text::formatMessage(message, args).text, position);
 }
 
 // The numbers recorded with a prefix live only while their parse runs: whatever the way out, the sets get back
@@ -65,26 +67,23 @@ private:
     std::set<std::uint32_t> m_discret;
 };
 
-// A quoted constant's text as the C library's decimal conversion reads its start. A value beyond the range of a
-// double gives nothing.
+// A quoted constant's text as the C library's decimal conversion reads its start ("5." is 5, ".5" is 0.5, text
+// that is no number 0), without the process locale: both separators were folded to ".". A value beyond the
+// range of a double gives nothing.
 std::optional<double> constantValue(const std::string& text)
 {
     double value = 0.0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range)
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
         return std::nullopt;
-    if (error != std::errc())
+    if (result.ec != std::errc())
         return 0.0;
-    (void)end;
     return value;
 }
 
 class ParseRun {
 public:
-    ParseRun(DExprParser& parser, Variant variant, std::u32string text, bool bareNumbersAreModuleSignals,
-             int context)
+    ParseRun(DExprParser& parser, Variant variant, std::u32string text, bool bareNumbersAreModuleSignals, int context)
         : m_parser(parser), m_variant(variant), m_text(std::move(text)), m_bare(bareNumbersAreModuleSignals),
           m_context(context)
     {
@@ -105,15 +104,15 @@ private:
     bool completeConstant(std::size_t pos);
     bool endOfText(std::string_view expression);
 
-    bool fail(std::string_view pattern, std::initializer_list<FormatArg> args, std::size_t position)
+    bool fail(const Message& message, std::initializer_list<FormatArg> args, std::size_t position)
     {
-        report(m_parser, pattern, args, static_cast<int>(position));
+        report(m_parser, message, args, static_cast<int>(position));
         return false;
     }
     bool operandTooLarge()
     {
         const char32_t first = m_wordStart < m_text.size() ? m_text[m_wordStart] : U' ';
-        return fail(msg::kUnexpectedChar, {static_cast<std::uint32_t>(first), m_wordStart}, m_wordStart);
+        return fail(msg::EXPR_UNEXPECTED_CHAR_P2, {static_cast<std::uint32_t>(first), m_wordStart}, m_wordStart);
     }
     // The number that an operand word stands for, when it fits the signal number it makes.
     std::optional<std::int32_t> operandNumber(bool prefixed) const;
@@ -140,9 +139,9 @@ private:
     bool m_bare;
     int m_context;
 
-    std::u32string m_word;      // folded characters of the word being collected
-    std::size_t m_wordStart = 0; // where that word began
-    std::string m_tokenText;    // the current token as written, only while a token list is filled
+    std::u32string m_word;                 // folded characters of the word being collected
+    std::size_t m_wordStart = 0;           // where that word began
+    std::string m_tokenText;               // the current token as written, only while a token list is filled
     std::vector<std::uint32_t> m_brackets; // per open bracket, the class that stood before it
 
     std::uint32_t m_class = 0; // the current class, without the keyword flag
@@ -159,8 +158,7 @@ bool ParseRun::run(std::string_view expression)
     std::size_t pos = 0;
     while (pos < m_text.size()) {
         m_keyword = false;
-        const std::uint32_t cls =
-            classifyChar(m_parser, m_variant, m_text, pos, m_previous, m_beforeWord, m_word);
+        const std::uint32_t cls = classifyChar(m_parser, m_variant, m_text, pos, m_previous, m_beforeWord, m_word);
         if (cls == kClassMisplaced || cls == kClassNoRule) {
             m_class = cls;
             if (!wordBreaker(pos, cls))
@@ -194,12 +192,12 @@ bool ParseRun::wordBreaker(std::size_t pos, std::uint32_t cls)
     const char32_t c = m_text[pos];
     const bool prefixed = takeSignalReference(m_parser, m_word);
     if (cls == kClassNoRule)
-        return fail(msg::kInvalidChar, {static_cast<std::uint32_t>(c), pos}, pos);
+        return fail(msg::EXPR_INVALID_CHAR_P2, {static_cast<std::uint32_t>(c), pos}, pos);
     const auto number = operandNumber(prefixed);
     if (!number)
         return operandTooLarge();
     if (*number == 0)
-        return fail(msg::kUnexpectedChar, {static_cast<std::uint32_t>(c), pos}, pos);
+        return fail(msg::EXPR_UNEXPECTED_CHAR_P2, {static_cast<std::uint32_t>(c), pos}, pos);
     if (!attachLeaf(prefixed, *number, pos, c, cls, false, true))
         return false;
     // The character then stands where a blank would, so "d1or d2" reads like "d1 or d2": without this the number
@@ -241,8 +239,8 @@ bool ParseRun::otherClass(std::size_t pos, std::uint32_t cls, bool pretendBlank)
     const bool strayBranch = (cls == kClassThen || cls == kClassElse) && m_parser.pendingKeyword == 0;
     if (cls != kClassBlank && ((m_parser.expectedMask & cls) == 0 || strayBranch)) {
         if (m_parser.pendingKeyword == kClassThen)
-            return fail(msg::kThenMissing, {pos}, pos);
-        return fail(msg::kUnexpectedWord, {keywordName(m_parser, c, cls, m_keyword), pos}, pos);
+            return fail(msg::EXPR_THEN_MISSING_P1, {pos}, pos);
+        return fail(msg::EXPR_UNEXPECTED_WORD_P2, {keywordName(m_parser, c, cls, m_keyword), pos}, pos);
     }
 
     switch (m_previous) {
@@ -256,8 +254,8 @@ bool ParseRun::otherClass(std::size_t pos, std::uint32_t cls, bool pretendBlank)
         break;
     case kClassWord:
         if (cls == kClassBlank)
-            return fail(msg::kUnfinishedWord, {utf8(m_word), pos}, pos);
-        return fail(msg::kUnexpectedChar, {static_cast<std::uint32_t>(c), pos}, pos);
+            return fail(msg::EXPR_UNFINISHED_WORD_P2, {utf8(m_word), pos}, pos);
+        return fail(msg::EXPR_UNEXPECTED_CHAR_P2, {static_cast<std::uint32_t>(c), pos}, pos);
     default:
         break;
     }
@@ -268,17 +266,16 @@ bool ParseRun::otherClass(std::size_t pos, std::uint32_t cls, bool pretendBlank)
     // brackets as well as for a plain operand, so that "if c then (a) and b" is "(if c then (a)) and b" and no
     // operator or operand can slip into the conditional itself.
     if (m_previous == kClassIf && m_parser.pendingKeyword == kClassThen && cls != kClassThen && cls != kClassBlank)
-        return fail(msg::kThenMissing, {pos}, pos);
+        return fail(msg::EXPR_THEN_MISSING_P1, {pos}, pos);
     const bool afterThenBranch =
-        m_previous == kClassThen ||
-        (m_previous == kClassClose && m_parser.topNode()->typeCode() == kTypeIfThenElse);
+        m_previous == kClassThen || (m_previous == kClassClose && m_parser.topNode()->typeCode() == kTypeIfThenElse);
     if (afterThenBranch && m_parser.pendingKeyword == kClassElse && cls != kClassElse && cls != kClassBlank) {
         if (!m_parser.reduceTop(0, nullptr))
             return false;
         m_parser.expectedMask = kMaskAfterValue;
         m_parser.pendingKeyword = 0;
         if ((kMaskAfterValue & cls) == 0)
-            return fail(msg::kUnexpectedCharAfterOperand, {static_cast<std::uint32_t>(c), pos}, pos);
+            return fail(msg::EXPR_UNEXPECTED_AFTER_OPERAND_P2, {static_cast<std::uint32_t>(c), pos}, pos);
     }
 
     if (cls == kClassBlank)
@@ -303,11 +300,11 @@ bool ParseRun::completeNumber(std::size_t pos, char32_t c, std::uint32_t current
 
 // Makes the leaf of a finished number and attaches it. With `fullStep` clear only the leaf is made and a
 // comparison closed (the end of the text); otherwise the state moves on as after any operand.
-bool ParseRun::attachLeaf(bool prefixed, std::int32_t number, std::size_t pos, char32_t c,
-                          std::uint32_t currentClass, bool checkMask, bool fullStep)
+bool ParseRun::attachLeaf(bool prefixed, std::int32_t number, std::size_t pos, char32_t c, std::uint32_t currentClass,
+                          bool checkMask, bool fullStep)
 {
-    auto leaf = makeSignalNode(m_parser, m_variant, m_beforeNumber == kClassNot, number, m_bare && !prefixed,
-                               m_context);
+    auto leaf =
+        makeSignalNode(m_parser, m_variant, m_beforeNumber == kClassNot, number, m_bare && !prefixed, m_context);
     stVar* made = leaf.get();
     m_parser.topNode()->appendOperand(std::move(leaf));
     m_word.clear();
@@ -323,8 +320,8 @@ bool ParseRun::attachLeaf(bool prefixed, std::int32_t number, std::size_t pos, c
     m_parser.expectedMask &= ~kClassOperand;
     if (checkMask && (m_parser.expectedMask & currentClass) == 0 && currentClass != kClassBlank) {
         if (m_parser.pendingKeyword == kClassThen)
-            return fail(msg::kThenMissing, {pos}, pos);
-        return fail(msg::kUnexpectedCharAfterOperand, {static_cast<std::uint32_t>(c), pos}, pos);
+            return fail(msg::EXPR_THEN_MISSING_P1, {pos}, pos);
+        return fail(msg::EXPR_UNEXPECTED_AFTER_OPERAND_P2, {static_cast<std::uint32_t>(c), pos}, pos);
     }
     if (m_parser.pendingKeyword != 0)
         m_previous = classBeforeOperand();
@@ -365,9 +362,9 @@ bool ParseRun::handle(std::size_t pos, char32_t c, std::uint32_t cls)
     case kClassClose: {
         m_parser.expectedMask = kMaskAfterClose;
         if (m_brackets.empty())
-            return fail(msg::kExtraClosingBracket, {static_cast<std::uint32_t>(c), pos}, pos);
+            return fail(msg::EXPR_EXTRA_CLOSING_BRACKET_P2, {static_cast<std::uint32_t>(c), pos}, pos);
         if (top->operands.empty())
-            return fail(msg::kEmptyExpression, {pos}, pos);
+            return fail(msg::EXPR_EMPTY_EXPRESSION_P1, {pos}, pos);
         record(kClassClose, top);
         if (!m_parser.reduceTop(0, nullptr))
             return false;
@@ -400,7 +397,7 @@ bool ParseRun::handle(std::size_t pos, char32_t c, std::uint32_t cls)
     case kClassCompare: {
         m_parser.expectedMask = kMaskAfterCompare;
         if (top->operands.empty())
-            return fail(msg::kInternalErrorCode, {2}, pos);
+            return fail(msg::EXPR_INTERNAL_ERROR_CODE_P1, {2}, pos);
         auto left = top->takeLastOperand();
         m_word += foldChar(c); // the operator text: ">", ">=", "!=", "==" ... or, analog, "*" and "/"
         m_parser.pushNode(std::make_unique<stCompare>(std::move(left), utf8(m_word)));
@@ -427,7 +424,7 @@ bool ParseRun::completeConstant(std::size_t pos)
     const std::string text = utf8(m_word);
     const auto value = constantValue(text);
     if (!value || (*value == 0.0 && text != "0"))
-        return fail(msg::kBadConstant, {text}, pos);
+        return fail(msg::EXPR_BAD_CONSTANT_P1, {text}, pos);
     m_word.clear();
     m_parser.topNode()->appendOperand(std::make_unique<stAnalog>(*value));
     if (m_parser.topNode()->typeCode() == kTypeCompare && !m_parser.reduceTop(0, nullptr))
@@ -450,35 +447,37 @@ bool ParseRun::endOfText(std::string_view expression)
     }
 
     if (m_brackets.size() == 1)
-        return fail(msg::kMissingClosingBracket, {}, length);
+        return fail(msg::EXPR_MISSING_CLOSING_BRACKET, {}, length);
     if (m_brackets.size() > 1)
-        return fail(msg::kMissingClosingBrackets, {}, length);
+        return fail(msg::EXPR_MISSING_CLOSING_BRACKETS, {}, length);
 
     const std::size_t last = length - 1;
     // A constant whose closing quote is missing is unfinished whatever its last character was ("d1 and '" would
     // otherwise leave an operator without its operand).
     if (m_parser.inQuotes)
-        return fail(msg::kUnexpectedWord, {keywordName(m_parser, m_text[last], m_class, m_keyword), last}, last);
+        return fail(msg::EXPR_UNEXPECTED_WORD_P2, {keywordName(m_parser, m_text[last], m_class, m_keyword), last},
+                    last);
     switch (m_previous) {
     case kClassAnd:
     case kClassOr:
     case kClassNot:
     case kClassCompare:
     case kClassWord:
-        return fail(msg::kUnexpectedWord, {keywordName(m_parser, m_text[last], m_class, m_keyword), last}, last);
+        return fail(msg::EXPR_UNEXPECTED_WORD_P2, {keywordName(m_parser, m_text[last], m_class, m_keyword), last},
+                    last);
     case kClassClose:
         if (m_parser.pendingKeyword == kClassElse && !m_parser.reduceTop(2, &m_tokenText))
             return false;
         break;
     case kClassThen:
         if (m_parser.topNode()->operands.size() != 2)
-            return fail(msg::kUnfinishedCondition, {m_tokenText}, length);
+            return fail(msg::EXPR_UNFINISHED_CONDITION_P1, {m_tokenText}, length);
         if (!m_parser.reduceTop(0, nullptr))
             return false;
         break;
     case kClassElse:
         if (m_parser.topNode()->operands.size() != 3)
-            return fail(msg::kUnfinishedCondition, {m_tokenText}, length);
+            return fail(msg::EXPR_UNFINISHED_CONDITION_P1, {m_tokenText}, length);
         break;
     default:
         break;
@@ -487,7 +486,7 @@ bool ParseRun::endOfText(std::string_view expression)
     const bool whole = m_parser.stackSize() == 1;
     if (!whole) {
         appendBadExpression(expression);
-        report(m_parser, msg::kInternalError, {}, 0);
+        report(m_parser, msg::EXPR_INTERNAL_ERROR, {}, 0);
     }
     m_parser.freeNodes();
     return whole;
@@ -500,7 +499,7 @@ bool DExprParser::reduceTop(std::uint32_t code, std::string* text)
     // A comparison is complete as soon as its second operand is attached, so it is attached in turn.
     while (true) {
         if (stackSize() < 2) {
-            report(*this, expr::msg::kBadStackSize, {stackSize()}, 0);
+            report(*this, msg::EXPR_BAD_STACK_SIZE_P1, {stackSize()}, 0);
             return false;
         }
         std::unique_ptr<stVar> node = std::move(m_openNodes.back());
@@ -517,8 +516,8 @@ bool DExprParser::reduceTop(std::uint32_t code, std::string* text)
     }
 }
 
-bool DExprParser::parseExpression(Variant variant, std::string_view text, stVar& root,
-                                  bool bareNumbersAreModuleSignals, std::vector<stTokenInfo>* tokens, int context)
+bool DExprParser::parseExpression(Variant variant, std::string_view text, stVar& root, bool bareNumbersAreModuleSignals,
+                                  std::vector<stTokenInfo>* tokens, int context)
 {
     const std::string_view expression = splitConfig(text, root);
     if (expression.empty())
@@ -537,3 +536,5 @@ bool DExprParser::parseExpression(Variant variant, std::string_view text, stVar&
     tokenList = nullptr;
     return parsed;
 }
+
+} // namespace pellimor

@@ -5,7 +5,7 @@
 
 #include "platform/text/Text.h"
 
-namespace expr {
+namespace pellimor::expr {
 
 namespace {
 
@@ -368,4 +368,4 @@ std::string keywordName(DExprParser&, char32_t c, std::uint32_t code, bool isKey
     }
 }
 
-} // namespace expr
+} // namespace pellimor::expr

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+namespace pellimor {
 class DExprParser;
 class stVar;
+} // namespace pellimor
 
-namespace expr {
+namespace pellimor::expr {
 
 // Token classes (bit sets). A keyword's class carries kKeywordDone on top when its last letter is read.
 inline constexpr std::uint32_t kClassEndOperator = 0x0; // "<", ">", "=" or "и" as the last character
@@ -78,4 +80,4 @@ std::unique_ptr<stVar> makeSignalNode(DExprParser& parser, Variant variant, bool
 // The name shown in messages: a keyword in the alphabet it was typed in, or the character itself.
 std::string keywordName(DExprParser& parser, char32_t c, std::uint32_t code, bool isKeyword);
 
-} // namespace expr
+} // namespace pellimor::expr

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+namespace pellimor {
+
 struct stAnalogValue;
 
 // The 16-bit status and value word of a discrete signal (bit 15: undefined).
 std::uint16_t readDiscretValue(std::int32_t signalNumber);
 // Fills `value` in place with the status and value of an analog signal.
 void readAnalogValue(std::int32_t signalNumber, stAnalogValue& value);
+
+} // namespace pellimor

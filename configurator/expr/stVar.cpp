@@ -4,10 +4,15 @@
 
 #include <cmath>
 
+namespace pellimor {
+
 std::uint16_t stDiscret::undefinedMask = 0x8000;
 stAnalogValue stAnalog::undefinedValue{0x8000, 0.0};
 
 namespace {
+
+// Starts at 1 so that a node's answer, kept with version 0, is never taken before it was worked out.
+std::uint64_t g_treeStructureVersion = 1;
 
 constexpr std::uint16_t kUndefinedBit = 0x8000;
 constexpr std::uint16_t kStatusBit1 = 0x0002;
@@ -102,6 +107,7 @@ bool stVar::operandsUndefined(bool refresh, int mode)
 
 void stVar::appendOperand(std::unique_ptr<stVar> operand)
 {
+    ++g_treeStructureVersion;
     operands.push_back(std::move(operand));
 }
 
@@ -109,22 +115,36 @@ std::unique_ptr<stVar> stVar::takeLastOperand()
 {
     if (operands.empty())
         return nullptr;
+    ++g_treeStructureVersion;
     auto last = std::move(operands.back());
     operands.pop_back();
     return last;
 }
 
+std::uint64_t treeStructureVersion()
+{
+    return g_treeStructureVersion;
+}
+
+// The operand rule asks this of every operand at every level; kept on the node, the answer makes evaluating a
+// deeply nested expression quadratic in its depth instead of cubic.
 bool isConstantTree(const stVar& node)
 {
-    if (node.typeCode() == kTypeConstant)
-        return true;
-    if (node.operands.empty())
-        return false;
-    for (const auto& operand : node.operands) {
-        if (!isConstantTree(*operand))
-            return false;
+    if (node.constantTreeVersion == g_treeStructureVersion)
+        return node.constantTreeAnswer;
+    bool constant = node.typeCode() == kTypeConstant;
+    if (!constant && !node.operands.empty()) {
+        constant = true;
+        for (const auto& operand : node.operands) {
+            if (!isConstantTree(*operand)) {
+                constant = false;
+                break;
+            }
+        }
     }
-    return true;
+    node.constantTreeVersion = g_treeStructureVersion;
+    node.constantTreeAnswer = constant;
+    return constant;
 }
 
 // ---- stDiscret ----------------------------------------------------------------------------------------------------
@@ -480,3 +500,5 @@ stAnalogValue stMath::analogOrDefaultCached(std::uint16_t substituteStatus, int 
 {
     return cachedAnalogOr(*this, substituteStatus, mode);
 }
+
+} // namespace pellimor

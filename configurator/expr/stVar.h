@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pellimor {
+
 // The analog value of any node.
 struct stAnalogValue {
     std::uint16_t status = 0; // bit 15: undefined; bit 1: consulted by the undefined test in mode 2
@@ -57,7 +59,7 @@ public:
     virtual std::uint16_t discretValue() = 0;
     virtual stAnalogValue analogValue() = 0;
 
-    // Building a tree: the node takes ownership of what is appended.
+    // Building a tree: the node takes ownership of what is appended. Operands are changed only through these two.
     void appendOperand(std::unique_ptr<stVar> operand);
     void appendOperatorBit(bool bit) { operatorBits.push_back(bit); }
     std::unique_ptr<stVar> takeLastOperand();
@@ -76,6 +78,10 @@ public:
     std::int32_t context = 0;      // handed through from the parse call; not used by evaluation
     std::unique_ptr<TExprConfig> config;
     bool isModuleSignal = false; // refers to a processed signal of the runtime module by its index
+
+    // The answer of `isConstantTree`, kept until any tree is changed.
+    mutable std::uint64_t constantTreeVersion = 0;
+    mutable bool constantTreeAnswer = false;
 
 protected:
     // The operand rule: constant operands are passed over; every other operand is asked (so every leaf below is
@@ -190,3 +196,7 @@ public:
 
 // True for a constant, and for a node with at least one operand whose operands are all constant trees.
 bool isConstantTree(const stVar& node);
+// Counts changes of any tree's structure; an answer of `isConstantTree` taken at the current count still holds.
+std::uint64_t treeStructureVersion();
+
+} // namespace pellimor

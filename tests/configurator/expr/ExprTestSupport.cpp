@@ -1,10 +1,12 @@
-#include "ExprDump.h"
+#include "ExprTestSupport.h"
 
 #include "expr/stVar.h"
 
 #include <charconv>
 
 namespace exprtest {
+
+using namespace pellimor;
 
 namespace {
 
@@ -120,6 +122,13 @@ std::string dumpTree(const stVar& node)
     default:
         return out + "?";
     }
+}
+
+std::unique_ptr<stVar> makeRoot(bool analog)
+{
+    if (analog)
+        return std::make_unique<stAnalog>();
+    return std::make_unique<stDiscret>();
 }
 
 } // namespace exprtest

@@ -3,6 +3,9 @@
 #include "ExprTestSupport.h"
 
 #include "expr/DExprParser.h"
+#include "reader/Cfgbuginspector.h"
+#include "reader/LogSink.h"
+#include "reader/mapColumnPCell.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,35 @@ public:
     std::vector<std::string> messages;
     std::vector<int> positions;
 };
+
+// The signal handlers' parser records each message behind its prefix as an error of the row the expression came
+// from; the message arrives ready to show.
+class RowParser : public DExprParser {
+public:
+    RowParser(const _mapColumnPCell& row, std::string prefix) : m_row(row), m_prefix(std::move(prefix)) {}
+    void reportError(const std::string& message, int) override { addRowError(m_prefix + message, m_row); }
+
+private:
+    const _mapColumnPCell& m_row;
+    std::string m_prefix;
+};
+
+TEST(DExprParser, MessagesBecomeRowErrorsThroughASubclass)
+{
+    RecordingLogSink log;
+    ScopedLogSink scopedLog{log};
+    resetErrors(true);
+    const _mapColumnPCell row(12, "Signals");
+    RowParser parser(row, "Обобщенные сигналы = ");
+    stDiscret root;
+    EXPECT_FALSE(parser.parseDiscretExpression("НЕ d1 ИЛИ ё", root, true, 0));
+
+    const std::string text = "Обобщенные сигналы = Некорректный символ = 'ё'. позиция [10].";
+    EXPECT_EQ(sheetErrors()["Signals"][12], text);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"ОШИБКА!!!   " + text + "  (12)"});
+    EXPECT_EQ(errorStatus(), kStatusRowError);
+    resetErrors(true);
+}
 
 TEST(DExprParser, FailedParseKeepsItsOpenNodesUntilTheNextParse)
 {

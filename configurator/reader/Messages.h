@@ -16,4 +16,77 @@ using platform::text::Message;
 // What the collector puts before a row error in the log; the row's number in parentheses follows the text.
 inline constexpr std::string_view kRowErrorPrefix = "ОШИБКА!!!   ";
 
+
+// ---- sheet opening and header matching ----
+inline constexpr Message INFO_SHEET_OPENED_P1{"INFO_SHEET_OPENED_P1", "Страница <%s> открыта. Чтение..."};
+inline constexpr Message SYSWARNING_SHEET_NOT_FOUND_P1{"SYSWARNING_SHEET_NOT_FOUND_P1",
+                                                       "Внимание!!!  Лист <%s> не найден."};
+// Logged after a missing sheet's warning.
+inline constexpr std::string_view kSheetNotFoundAdvice =
+    "Возможно это устаревшая версия файла. В этом случае необходимо выполнить процедуру обновления файла "
+    "\"Обновить из шаблона\"  (меню 'Надстройки' => Толвейн).";
+inline constexpr Message SYSWARNING_CODE_NOT_FOUND_P1{"SYSWARNING_CODE_NOT_FOUND_P1",
+                                                      "Внимание!!!   Не найден Столбец с кодом = <%s>."};
+inline constexpr Message SYSERROR_CODE_ALREADY_DEFINED_P3{
+    "SYSERROR_CODE_ALREADY_DEFINED_P3",
+    "СИСТЕМНАЯ ОШИБКА!   Столбец с кодом <%s> уже существует (код есть в: %s,  повтор в: %s столбце)."};
+// Balloon titles of the sheet opening; the sheet's name is the balloon's text.
+inline constexpr std::string_view kSheetBalloonTitle = "Обработка листа";
+inline constexpr std::string_view kSheetMissingBalloonTitle = "Лист не найден";
+
+// ---- sheet readers ----
+inline constexpr std::string_view kNoMainSubnetIp = "Не задан 'IP-адрес' Основной подсети.";
+inline constexpr std::string_view kNoReserveSubnetIp = "Не задан 'IP-адрес' РЕЗЕРВНОЙ подсети.";
+inline constexpr std::string_view kNoNodeId = "Не задан 'Идентификатор узла'.";
+inline constexpr Message ERROR_CONTROLLER_NAME_NOT_FOUND_P1{
+    "ERROR_CONTROLLER_NAME_NOT_FOUND_P1", "Не найден контроллер с 'Идентификатором узла'  <%s>."};
+// Its second letter is the Latin e, as users have always seen it.
+inline constexpr std::string_view kNoControllerPort = "Нe задан 'Порт Контроллера'.";
+inline constexpr Message ERROR_INTERFACE_NO_DEFINED_P1{"ERROR_INTERFACE_NO_DEFINED_P1",
+                                                       "Не описан 'Порт контроллера' <%s>."};
+
+// ---- retranslation columns of the Signals sheet ----
+// A repeated column: "<prefix><code><middle><first column><repeat><second column><end>", plain column numbers.
+inline constexpr std::string_view kRetrColumnRepeatedPrefix = "Ошибка!!!   Столбец с кодом Ретрансляции <";
+inline constexpr std::string_view kRetrColumnRepeatedMiddle = "> уже существует (код есть в: ";
+inline constexpr std::string_view kRetrColumnRepeatedRepeat = ",  повтор в: ";
+inline constexpr std::string_view kRetrColumnRepeatedEnd = " столбце).";
+inline constexpr Message SYSERROR_RETR_CODE_NOT_FOUND_P2{
+    "SYSERROR_RETR_CODE_NOT_FOUND_P2", "КРИТИЧЕСКАЯ ОШИБКА!!!  Ретрансляция (%s):   Не найден Столбец с кодом = <%s>."};
+
+// ---- decoder initialisation ----
+// A message box: the exception's message follows.
+inline constexpr std::string_view kInitializeFailedPrefix = "XlsDecoder::initialize: ";
+// The work folder could not be made; out.xml cannot be written there.
+inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P1{"SYSERR_CANT_CREATE_WORK_FOLDER_P1",
+                                                           "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>"};
+
+// ---- user translations ----
+inline constexpr std::string_view kLoadErrorTitle = "Ошибка загрузки";
+inline constexpr std::string_view kBadFilePrefix = "Некорректный файл:  ";
+
+// ---- Excel application and workbooks ----
+inline constexpr std::string_view kExcelNotStarted =
+    "Не удалось запустить приложение MS Excel. Возможно, данное ПО отсутствует на вашем компьютере.";
+// "<prefix><file name><suffix>"
+inline constexpr std::string_view kSameNameOpenPrefix = "Файл с именем <";
+inline constexpr std::string_view kSameNameOpenSuffix =
+    "> уже открыт из другой папки. Невозможно открыть два файла с одинаковым именем, даже если они находятся в "
+    "разных папках.";
+// "<prefix><path>" then ">." alone or ">.  (OLE = XXXXXXXX)" for an automation error.
+inline constexpr std::string_view kOpenFailedPrefix = "MS Excel:  Не удалось открыть файл или файл не существует  <";
+inline constexpr std::string_view kWorkbookNotOpen = "Файл не открыт.";
+// "<prefix><sheet name>>"
+inline constexpr std::string_view kSheetSearchFailedPrefix = "Не удалось найти Лист с именем <";
+
+// ---- bulk reading of rows ----
+// Each text begins with a double quote; the identifier is the format text as it has always been written.
+inline constexpr Message CLIPBOARD_BAD_DATA_P1{"L\"\\\"Буффера обмена\\\": некорректные данные = %i\"",
+                                               "\"Буффера обмена\": некорректные данные = %i"};
+inline constexpr Message CLIPBOARD_NO_DATA_P1{
+    "L\"\\\"Буффера обмена\\\": не удалось получить данные для строки = %i\"",
+    "\"Буффера обмена\": не удалось получить данные для строки = %i"};
+inline constexpr Message CLIPBOARD_COLUMN_COUNT_P3{
+    "L\"%s\"", "\"Буффера обмена\"(%i): некорретное кол-во считанных столбцов - есть(%i)/считано(%i)"};
+
 } // namespace pellimor::msg

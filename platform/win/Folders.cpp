@@ -1,5 +1,7 @@
 #include "platform/win/Folders.h"
 
+#include "platform/win/Descriptors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,29 +17,6 @@ namespace fs = std::filesystem;
 namespace platform::win {
 
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // The process's umask, read without changing it (umask(2) can only be read by setting it, which races with other
 // threads creating files).
@@ -77,7 +56,7 @@ bool writeAll(int fd, const char* data, std::size_t size)
 }
 
 // Opens a regular file for reading; `st` describes it.
-Status openForReading(const fs::path& path, Fd& fd, struct stat& st)
+Status openForReading(const fs::path& path, UniqueFd& fd, struct stat& st)
 {
     fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -109,7 +88,7 @@ Status readChunks(int fd, const fs::path& path, const std::function<Status(std::
 
 Status syncFolder(const fs::path& folder)
 {
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || ::fsync(dir.get()) != 0)
         return Status::systemFailure(errno, "fsync " + folder.string());
     return {};
@@ -146,7 +125,7 @@ public:
 
     Status commit()
     {
-        const Fd file(m_fd);
+        const UniqueFd file(m_fd);
         m_fd = -1;
         if (::fsync(file.get()) != 0)
             return Status::systemFailure(errno, "fsync " + m_tempPath.string());
@@ -191,7 +170,7 @@ Status ensurePrivateFolder(const fs::path& folder)
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Status::systemFailure(errno, "mkdir " + folder.string());
     // O_NOFOLLOW: a symbolic link planted under the name is refused, not followed.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir.get() < 0)
         return Status::systemFailure(errno, "open " + folder.string());
     struct stat st {};
@@ -266,7 +245,7 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
         return Status::failure(path.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
     };
     std::string content;
-    Fd file;
+    UniqueFd file;
     struct stat st {};
     Status result = openForReading(path, file, st);
     if (result && static_cast<std::size_t>(st.st_size) > maxBytes)
@@ -306,7 +285,7 @@ Status writeFileAtomically(const fs::path& path, std::string_view content, FileA
 
 Status copyFile(const fs::path& from, const fs::path& to)
 {
-    Fd source;
+    UniqueFd source;
     struct stat st {};
     if (Status s = openForReading(from, source, st); !s)
         return s;

@@ -1,6 +1,7 @@
 #include "platform/win/Registry.h"
 
 #include "platform/text/Text.h"
+#include "platform/win/Descriptors.h"
 #include "platform/win/Folders.h"
 #include "platform/win/RegFile.h"
 
@@ -9,8 +10,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,39 +53,6 @@ bool writable(std::string_view text)
 {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
-
-// Serialises writers of the registry folder. The lock is on the folder, not on the file, because every write
-// replaces the file by renaming a new one over it.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& folder) : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    // Waits up to `timeout` for the lock; a writer holds it for milliseconds only.
-    Status acquire(std::chrono::milliseconds timeout)
-    {
-        if (m_fd < 0)
-            return Status::systemFailure(errno, "open the registry folder");
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return Status::systemFailure(errno, "lock the registry folder");
-            if (std::chrono::steady_clock::now() >= deadline)
-                return Status::failure("the registry is locked by another process");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return {};
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -145,8 +111,11 @@ Status Registry::writeString(Hive hive, std::string_view keyPath, std::string_vi
     if (!createFolderChain(folder))
         return Status::failure("cannot create the registry folder " + folder.string());
 
-    FolderLock lock(folder);
-    if (Status s = lock.acquire(std::chrono::seconds(10)); !s)
+    // Writers lock the folder, not the file, because every write replaces the file by renaming a new one over it.
+    const UniqueFd lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lock.valid())
+        return Status::systemFailure(errno, "open " + folder.string());
+    if (Status s = lockExclusive(lock.get(), std::chrono::seconds(10), "the registry folder " + folder.string()); !s)
         return s;
 
     std::vector<std::string> problems;

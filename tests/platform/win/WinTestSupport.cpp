@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -30,6 +31,24 @@ ScopedEnv::~ScopedEnv()
         ::setenv(m_name.c_str(), m_previous->c_str(), 1);
     else
         ::unsetenv(m_name.c_str());
+}
+
+namespace {
+std::string makeSessionFolder()
+{
+    std::string pattern = "/tmp/qor-session-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+} // namespace
+
+IsolatedSession::IsolatedSession() : m_folder(makeSessionFolder()), m_env("XDG_RUNTIME_DIR", m_folder) {}
+
+IsolatedSession::~IsolatedSession()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder, ec);
 }
 
 PipedChild::PipedChild(const std::vector<std::string>& argv)

@@ -25,6 +25,20 @@ private:
     std::optional<std::string> m_previous;
 };
 
+// A private folder of its own for one test (XDG_RUNTIME_DIR points into a scratch folder), so that mutexes and
+// window endpoints of tests that run at the same time never meet. Helper programs inherit it.
+class IsolatedSession {
+public:
+    IsolatedSession();
+    ~IsolatedSession();
+    IsolatedSession(const IsolatedSession&) = delete;
+    IsolatedSession& operator=(const IsolatedSession&) = delete;
+
+private:
+    std::string m_folder;
+    ScopedEnv m_env;
+};
+
 // A helper program with its standard input and output connected to the test. It is killed when the object is
 // destroyed and still runs.
 class PipedChild {

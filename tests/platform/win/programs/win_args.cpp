@@ -1,6 +1,9 @@
 // Writes its working folder and every argument it received, each as "<length> <bytes>\n", into the file named by
-// the environment variable WIN_ARGS_OUT (written under a temporary name and renamed, so that the file appears
-// whole). Used as a started program and as the desktop's opener in tests.
+// the environment variable WIN_ARGS_OUT (under a temporary name, then renamed, so that the file appears whole).
+// With WIN_ARGS_NOTIFY (a window handle) it then sends "TEST_ARGS_WRITTEN" to that window, so that a test that
+// cannot wait for this process (it was started detached) learns that the file is there.
+#include "platform/win/WindowMessages.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,5 +28,11 @@ int main(int argc, char** argv)
         return 4;
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-    return std::rename(temp.c_str(), out) == 0 ? 0 : 5;
+    if (std::rename(temp.c_str(), out) != 0)
+        return 5;
+    if (const char* notify = std::getenv("WIN_ARGS_NOTIFY")) {
+        using namespace platform::win;
+        sendMessage(std::strtoull(notify, nullptr, 10), Message(registerMessage("TEST_ARGS_WRITTEN")));
+    }
+    return 0;
 }

@@ -1,0 +1,161 @@
+#include "modules/common/DAppComp.h"
+
+#include "modules/common/DAppAlg.h"
+
+DAppComp* DAppComp::s_current = nullptr;
+DAppComp::Channels DAppComp::s_channels;
+uint32_t DAppComp::s_tactAxis = 0;
+TTime DAppComp::s_tactTime = {0, 0};
+
+namespace {
+
+// The runtime's tact: a tact is due 994 ms after the previous one ended, and the loop waits 995 ms less the time
+// the tact took (at least 1 ms).
+constexpr uint32_t kTactDue = 994;
+constexpr uint32_t kTactWait = 995;
+
+void discretItem(const void* item)
+{
+    const auto* change = static_cast<const TNotifyItem*>(item);
+    DAppComp::current()->dispatchDiscret(change->number, change->value, change->time.s, change->time.us / 1000);
+}
+
+void analogItem(const void* item)
+{
+    DAppComp::current()->dispatchAnalog(static_cast<const TNotifyItem*>(item)->number);
+}
+
+void counterItem(const void* item)
+{
+    DAppComp::current()->dispatchCounter(static_cast<const TNotifyItem*>(item)->number);
+}
+
+} // namespace
+
+DAppComp::DAppComp()
+{
+    s_current = this;
+    HXCHANGE home = Home();
+    s_channels.discretEx = NotifyControlEx(KELMAR_KIND_DISCRET, home);
+    s_channels.discret = NotifyControl(KELMAR_KIND_DISCRET, home);
+    s_channels.analogEx = NotifyControlEx(KELMAR_KIND_ANALOG, home);
+    s_channels.analog = NotifyControl(KELMAR_KIND_ANALOG, home);
+    s_channels.counter = NotifyControl(KELMAR_KIND_COUNTER, home);
+}
+
+DAppComp::~DAppComp()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+void DAppComp::dumpDatas(const TTime&) {}
+
+void DAppComp::storeTactTime()
+{
+    s_tactAxis = TimeAxis();
+    TimeGet(&s_tactTime);
+}
+
+void DAppComp::tact()
+{
+    BaseBeginUpdate(0);
+    BaseBeginUpdate(1);
+    storeTactTime();
+    for (DAppAlg* algorithm : m_algorithms) {
+        algorithm->runOnce();
+        algorithm->dispatchEvent(kEventTact, algorithm->period());
+    }
+    dumpDatas(s_tactTime);
+    BaseEndUpdate(0);
+    BaseEndUpdate(1);
+}
+
+void DAppComp::run()
+{
+    HXCHANGE home = Home();
+    if (m_startDelay != 0) {
+        uint32_t t0 = TimeAxis();
+        while (TimeAxis() - t0 < m_startDelay) {
+            if (HMESSAGE message = MessageWait(home, t0 + m_startDelay - TimeAxis()))
+                ResponseSend(message, 0);
+        }
+    }
+
+    for (DAppAlg* algorithm : m_algorithms) {
+        algorithm->runOnce();
+        algorithm->dispatchEvent(kEventTact, algorithm->period());
+    }
+    storeTactTime();
+    uint32_t reference = TimeAxis();
+
+    for (;;) {
+        uint32_t now = TimeAxis();
+        uint32_t elapsed = now - reference; // a clock that went back gives a large value
+        uint32_t wait;
+        if (elapsed >= kTactDue) {
+            tact();
+            uint32_t took = TimeAxis() - now;
+            reference = TimeAxis();
+            wait = took <= kTactDue ? kTactWait - took : 1;
+        } else {
+            wait = kTactWait - elapsed;
+        }
+        HMESSAGE message = MessageWait(home, wait);
+        if (!message)
+            continue;
+        handleMessage(message);
+        MessageDelete(message);
+    }
+}
+
+void DAppComp::handleMessage(HMESSAGE message)
+{
+    switch (message->type) {
+    case KELMAR_MSG_DISCRET: {
+        const auto* change = reinterpret_cast<const TMsgDiscret*>(message);
+        dispatchDiscret(change->number, change->value, change->time.s, change->time.us / 1000);
+        break;
+    }
+    case KELMAR_MSG_ANALOG:
+        dispatchAnalog(reinterpret_cast<const TMsgAnalog*>(message)->number);
+        break;
+    case KELMAR_MSG_COUNTER:
+        dispatchCounter(reinterpret_cast<const TMsgCounter*>(message)->number);
+        break;
+    case KELMAR_MSG_DISCRET_LIST:
+        ScanAndFreeNotify(message, sizeof(TNotifyItem), discretItem);
+        break;
+    case KELMAR_MSG_ANALOG_LIST:
+        ScanAndFreeNotify(message, sizeof(TNotifyItem), analogItem);
+        break;
+    case KELMAR_MSG_COUNTER_LIST:
+        ScanAndFreeNotify(message, sizeof(TNotifyItem), counterItem);
+        break;
+    default:
+        WatchPointLog(kWatchUnknownMessage, message->type);
+        message->result = 0xFFFF;
+        break;
+    }
+}
+
+void DAppComp::dispatchDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32_t ms)
+{
+    auto it = m_discrets.find(number);
+    if (it != m_discrets.end())
+        it->second->onDiscret(number, word, seconds, ms);
+}
+
+void DAppComp::dispatchAnalog(uint32_t number)
+{
+    auto it = m_analogs.find(number);
+    if (it != m_analogs.end())
+        it->second->onAnalog(number);
+}
+
+void DAppComp::dispatchCounter(uint32_t number)
+{
+    auto it = m_counters.find(number);
+    if (it != m_counters.end())
+        it->second->onCounter(number);
+}

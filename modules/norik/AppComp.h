@@ -1,0 +1,24 @@
+// NORIK's application component: the one task object of the module, with the node's signal counts. Its init is the
+// module's initialisation (configuration loading); its run is the component's tact loop.
+#pragma once
+
+#include "modules/common/DAppComp.h"
+
+#include <cstdint>
+
+class AppComp : public DAppComp {
+public:
+    // The single component, created on the first call.
+    static AppComp* instance();
+
+    void init() override;
+
+    // The main algorithm (the module's main class), created by init.
+    DAppAlg* m_mainAlg = nullptr;
+    uint32_t SysMaxAnalog = 0;
+    uint32_t SysMaxDiscret = 0;
+    uint32_t SysMaxCounter = 0;
+
+private:
+    AppComp() = default;
+};

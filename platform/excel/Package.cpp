@@ -1,0 +1,264 @@
+#include "platform/excel/Package.h"
+
+#include "platform/excel/AutomationError.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace platform::excel {
+
+namespace {
+
+constexpr char kSupported[] = "поддерживаются книги Excel .xlsx и .xlsm";
+
+[[noreturn]] void refuse(const std::string& message) { throw AutomationError(hresult::ExcelError, message); }
+
+class ZipEntrySource : public ByteSource {
+public:
+    ZipEntrySource(zip_file_t* file, std::uint64_t declared, std::string name, std::string displayName)
+        : m_file(file), m_declared(declared), m_name(std::move(name)), m_displayName(std::move(displayName))
+    {
+    }
+    ~ZipEntrySource() override { zip_fclose(m_file); }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const zip_int64_t n = zip_fread(m_file, buffer, size);
+        if (n < 0)
+            refuse("Файл <" + m_displayName + "> повреждён: не удалось распаковать часть " + m_name + " (" +
+                   zip_error_strerror(zip_file_get_error(m_file)) + ").");
+        m_read += static_cast<std::uint64_t>(n);
+        // Decompression never runs past the size the package declares, which the limits were checked against.
+        if (m_read > m_declared)
+            refuse("Файл <" + m_displayName + "> повреждён: часть " + m_name +
+                   " распаковывается больше заявленного размера.");
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    zip_file_t* m_file;
+    std::uint64_t m_declared;
+    std::uint64_t m_read = 0;
+    std::string m_name;
+    std::string m_displayName;
+};
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const PackageLimits& limits)
+{
+    const std::string name = path.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        refuse("Файл <" + name + "> не найден.");
+    if (!std::filesystem::is_regular_file(status))
+        refuse("<" + name + "> не является файлом книги Excel; " + kSupported + ".");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        refuse("Не удалось прочитать файл <" + name + ">: " + ec.message() + ".");
+    if (size > limits.fileSize)
+        refuse("Файл <" + name + "> отклонён: его размер " + std::to_string(size) + " байт больше допустимого (" +
+               std::to_string(limits.fileSize) + " байт).");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        refuse("Не удалось открыть файл <" + name + ">: " + std::strerror(errno) + ".");
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::uint64_t>(in.gcount()) != size)
+        refuse("Не удалось прочитать файл <" + name + "> целиком.");
+    return fromBytes(std::move(bytes), name, limits);
+}
+
+std::shared_ptr<Package> Package::fromBytes(std::string bytes, const std::string& displayName,
+                                            const PackageLimits& limits)
+{
+    std::shared_ptr<Package> package(new Package(std::move(bytes), displayName, limits));
+    package->check();
+    return package;
+}
+
+Package::Package(std::string bytes, std::string displayName, const PackageLimits& limits)
+    : m_bytes(std::move(bytes)), m_displayName(std::move(displayName)), m_limits(limits)
+{
+}
+
+Package::~Package()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void Package::fail(const std::string& what) const { refuse("Файл <" + m_displayName + "> " + what); }
+
+void Package::check()
+{
+    static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (m_bytes.size() >= 8 && std::memcmp(m_bytes.data(), kCompoundFile, 8) == 0)
+        fail("сохранён в двоичном формате Excel 97-2003 (.xls) или защищён паролем: такие книги не "
+             "поддерживаются; " +
+             std::string(kSupported) + ". Сохраните книгу в Excel как .xlsx или .xlsm.");
+    if (m_bytes.size() < 4 || std::memcmp(m_bytes.data(), "PK", 2) != 0)
+        fail(std::string("не является книгой Excel: ") + kSupported + ".");
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    if (!source) {
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        fail("не удалось прочитать: " + text + ".");
+    }
+    m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_zip) {
+        zip_source_free(source);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        fail("повреждён или обрезан (" + text + "); " + kSupported + ".");
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > m_limits.entries)
+        fail("отклонён: в нём " + std::to_string(count) + " частей, допустимо не больше " +
+             std::to_string(m_limits.entries) + ".");
+    std::uint64_t total = 0;
+    m_names.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            fail("повреждён: не читается оглавление архива.");
+        std::string name = st.name;
+        if (!name.empty() && name.front() == '/')
+            name.erase(0, 1);
+        const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        if (size > m_limits.partSize)
+            fail("отклонён: часть " + name + " распаковывается в " + std::to_string(size) +
+                 " байт, больше допустимого (" + std::to_string(m_limits.partSize) + " байт).");
+        if (size > (1u << 20) && size / std::max<std::uint64_t>(packed, 1) > m_limits.ratio)
+            fail("отклонён: часть " + name + " сжата в " + std::to_string(size / std::max<std::uint64_t>(packed, 1)) +
+                 " раз, так сжимают только архивы-бомбы.");
+        total += size;
+        if (total > m_limits.totalSize)
+            fail("отклонён: его части распаковываются больше чем в " + std::to_string(m_limits.totalSize) +
+                 " байт.");
+        m_names.push_back(std::move(name));
+    }
+}
+
+std::int64_t Package::find(std::string_view partName) const
+{
+    if (!partName.empty() && partName.front() == '/')
+        partName.remove_prefix(1);
+    const std::string wanted = lowerAscii(partName);
+    for (std::size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i].size() == wanted.size() && lowerAscii(m_names[i]) == wanted)
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+std::uint64_t Package::requirePart(std::string_view partName, std::uint64_t& size) const
+{
+    const auto index = find(partName);
+    if (index < 0)
+        fail("повреждён: нет части " + std::string(partName) + ".");
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &st);
+    size = st.size;
+    return static_cast<std::uint64_t>(index);
+}
+
+std::string Package::read(std::string_view partName) const
+{
+    std::uint64_t size = 0;
+    requirePart(partName, size);
+    if (size > m_limits.smallPartSize)
+        fail("отклонён: часть " + std::string(partName) + " больше допустимого (" +
+             std::to_string(m_limits.smallPartSize) + " байт).");
+    auto source = open(partName);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    std::size_t have = 0;
+    while (have < out.size()) {
+        const std::size_t n = source->read(out.data() + have, out.size() - have);
+        if (n == 0)
+            break;
+        have += n;
+    }
+    char extra;
+    if (have != out.size() || source->read(&extra, 1) != 0)
+        fail("повреждён: часть " + std::string(partName) + " не совпадает со своим размером.");
+    return out;
+}
+
+std::unique_ptr<ByteSource> Package::open(std::string_view partName) const
+{
+    std::uint64_t size = 0;
+    const std::uint64_t index = requirePart(partName, size);
+    zip_file_t* file = zip_fopen_index(m_zip, index, 0);
+    if (!file)
+        fail("повреждён: не открывается часть " + std::string(partName) + " (" + zip_strerror(m_zip) + ").");
+    return std::make_unique<ZipEntrySource>(file, size, std::string(partName), m_displayName);
+}
+
+std::string resolvePartName(std::string_view sourcePart, std::string_view target)
+{
+    std::string base;
+    if (!target.empty() && target.front() == '/') {
+        target.remove_prefix(1);
+    } else {
+        const auto slash = sourcePart.rfind('/');
+        if (slash != std::string_view::npos)
+            base = std::string(sourcePart.substr(0, slash));
+    }
+    std::vector<std::string> segments;
+    auto push = [&](std::string_view path) {
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            auto end = path.find('/', start);
+            if (end == std::string_view::npos)
+                end = path.size();
+            const auto segment = path.substr(start, end - start);
+            if (segment == "..") {
+                if (!segments.empty())
+                    segments.pop_back();
+            } else if (!segment.empty() && segment != ".") {
+                segments.emplace_back(segment);
+            }
+            start = end + 1;
+        }
+    };
+    push(base);
+    push(target);
+    std::string out;
+    for (const auto& s : segments) {
+        if (!out.empty())
+            out.push_back('/');
+        out += s;
+    }
+    return out;
+}
+
+std::string relationshipsPartOf(std::string_view partName)
+{
+    const auto slash = partName.rfind('/');
+    if (slash == std::string_view::npos)
+        return "_rels/" + std::string(partName) + ".rels";
+    return std::string(partName.substr(0, slash)) + "/_rels/" + std::string(partName.substr(slash + 1)) + ".rels";
+}
+
+} // namespace platform::excel

@@ -1,0 +1,129 @@
+#include "platform/excel/PackageWriter.h"
+
+#include "platform/excel/AutomationError.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::excel {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) { throw AutomationError(hresult::ExcelError, message); }
+
+void syncPath(const std::filesystem::path& path, bool directory)
+{
+    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::string changedOnDiskMessage(const std::string& fullName)
+{
+    return "Книга <" + fullName +
+           "> не сохранена: файл изменён на диске после того, как программа его прочитала. Изменения, сделанные "
+           "этим запуском (столбец ошибок, файлы), не записаны; запустите обработку ещё раз.";
+}
+
+void writePackage(const Package& original, std::map<std::string, PartContent>& replaced,
+                  const std::set<std::string>& removed, const std::filesystem::path& target,
+                  const FileIdentity& expected)
+{
+    const std::string name = target.string();
+    struct stat targetStat;
+    if (::stat(target.c_str(), &targetStat) != 0)
+        fail("Книга <" + name + "> не сохранена: файла больше нет на диске.");
+
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        fail("Книга <" + name + "> не сохранена: не удалось создать временный файл в её папке (" +
+             std::strerror(errno) + ").");
+    ::close(fd);
+    struct Cleanup {
+        std::string path;
+        bool keep = false;
+        ~Cleanup()
+        {
+            if (!keep)
+                ::unlink(path.c_str());
+        }
+    } cleanup{temporary};
+
+    int error = 0;
+    zip_t* out = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!out)
+        fail("Книга <" + name + "> не сохранена: не удалось открыть временный файл.");
+    zip_t* source = original.archive();
+    auto abandon = [&](const std::string& what) {
+        const std::string reason = zip_strerror(out);
+        zip_discard(out);
+        for (auto& [part, content] : replaced)
+            if (content.file) {
+                std::fclose(content.file);
+                content.file = nullptr;
+            }
+        fail("Книга <" + name + "> не сохранена: " + what + " (" + reason + ").");
+    };
+    const auto& names = original.partNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& part = names[i];
+        if (removed.count(part))
+            continue;
+        const char* storedName = zip_get_name(source, i, ZIP_FL_ENC_RAW);
+        zip_source_t* data = nullptr;
+        const auto it = replaced.find(part);
+        const bool isReplaced = it != replaced.end();
+        if (isReplaced && it->second.file) {
+            std::rewind(it->second.file);
+            data = zip_source_filep(out, it->second.file, 0, -1);
+            if (data)
+                it->second.file = nullptr; // owned by the source now
+        } else if (isReplaced) {
+            data = zip_source_buffer(out, it->second.bytes.data(), it->second.bytes.size(), 0);
+        } else {
+            data = zip_source_zip(out, source, i, 0, 0, -1); // the stored bytes, not inflated again
+        }
+        if (!data)
+            abandon("не удалось взять часть " + part);
+        const zip_int64_t index = zip_file_add(out, storedName ? storedName : part.c_str(), data, ZIP_FL_ENC_RAW);
+        if (index < 0) {
+            zip_source_free(data);
+            abandon("не удалось записать часть " + part);
+        }
+        if (isReplaced)
+            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    }
+    int commentLength = 0;
+    if (const char* comment = zip_get_archive_comment(source, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
+        zip_set_archive_comment(out, comment, static_cast<zip_uint16_t>(commentLength));
+    if (zip_close(out) != 0)
+        abandon("не удалось дописать архив");
+    for (auto& [part, content] : replaced)
+        if (content.file) {
+            std::fclose(content.file);
+            content.file = nullptr;
+        }
+
+    ::chmod(temporary.c_str(), targetStat.st_mode & 07777);
+    syncPath(temporary, false);
+    // The user's newer file always wins: look once more just before replacing it.
+    const auto now = identityOf(target);
+    if (!now || *now != expected)
+        fail(changedOnDiskMessage(name));
+    if (std::rename(temporary.c_str(), target.c_str()) != 0)
+        fail("Книга <" + name + "> не сохранена: не удалось заменить файл (" + std::strerror(errno) + ").");
+    cleanup.keep = true;
+    syncPath(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path(), true);
+}
+
+} // namespace platform::excel

@@ -1,0 +1,31 @@
+// Writing a workbook file again: a new package with some parts replaced or left out, every other part copied from
+// the original exactly as it was stored (compressed bytes included), written to a temporary file in the same
+// folder, synced, and renamed over the file only when the file on disk is still the one that was read.
+#pragma once
+
+#include "platform/excel/Package.h"
+#include "platform/excel/WorkbookData.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+namespace platform::excel {
+
+struct PartContent {
+    std::string bytes;
+    std::FILE* file = nullptr; // when set, the content (from its start); closed by the writer
+};
+
+// Throws AutomationError (the file is left as it was) when it cannot write, or when the file on disk is no longer
+// the one identified by `expected`.
+void writePackage(const Package& original, std::map<std::string, PartContent>& replaced,
+                  const std::set<std::string>& removed, const std::filesystem::path& target,
+                  const FileIdentity& expected);
+
+// The message when the file changed on disk since it was read.
+std::string changedOnDiskMessage(const std::string& fullName);
+
+} // namespace platform::excel

@@ -1,0 +1,672 @@
+#include "platform/excel/SheetReader.h"
+
+#include "platform/text/DateTime.h"
+#include "platform/text/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+namespace platform::excel {
+
+namespace {
+
+using Token = XmlScanner::Token;
+
+bool isOn(std::string_view v) { return v == "1" || v == "true"; }
+
+std::string_view trimSpaces(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseUnsigned(std::string_view s, std::uint64_t& out)
+{
+    s = trimSpaces(s);
+    if (s.empty() || s.size() > 18)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool parseNumber(std::string_view s, double& out)
+{
+    // Most cells hold small integers: no need for the general conversion.
+    if (!s.empty() && s.size() <= 15) {
+        std::size_t i = s[0] == '-' ? 1 : 0;
+        if (i < s.size()) {
+            std::int64_t v = 0;
+            std::size_t j = i;
+            for (; j < s.size(); ++j) {
+                const char c = s[j];
+                if (c < '0' || c > '9')
+                    break;
+                v = v * 10 + (c - '0');
+            }
+            if (j == s.size()) {
+                out = static_cast<double>(i ? -v : v);
+                return true;
+            }
+        }
+    }
+    s = trimSpaces(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+[[noreturn]] void corrupt(const std::string& what) { throw XmlError(what); }
+
+// The text of an <si> or <is> item, the scanner standing just after its start tag: the <t> texts of the item and
+// of its rich-text runs, without the phonetic runs (<rPh>), which are not part of the value.
+void readStringItem(XmlScanner& x, const MainNames& ns, std::string& out)
+{
+    const std::size_t itemDepth = x.depth();
+    int phonetic = 0;
+    int inText = 0;
+    for (;;) {
+        const Token t = x.next();
+        switch (t) {
+        case Token::StartTag: {
+            const auto name = ns.local(x);
+            if (name == "rPh")
+                ++phonetic;
+            else if (name == "t")
+                ++inText;
+            break;
+        }
+        case Token::EndTag: {
+            if (x.depth() < itemDepth) {
+                decodeCellTextEscapes(out);
+                return;
+            }
+            const auto name = ns.local(x);
+            if (name == "rPh")
+                --phonetic;
+            else if (name == "t")
+                --inText;
+            break;
+        }
+        case Token::Text:
+            if (inText > 0 && phonetic == 0)
+                appendXmlText(out, x.text());
+            break;
+        case Token::CData:
+            if (inText > 0 && phonetic == 0)
+                out += x.text();
+            break;
+        case Token::End:
+            corrupt("XML: unexpected end inside a string item");
+        default:
+            break;
+        }
+    }
+}
+
+void readColumns(XmlScanner& x, const MainNames& ns, Sheet& sheet)
+{
+    const std::size_t colsDepth = x.depth();
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::End)
+            corrupt("XML: unexpected end inside <cols>");
+        if (t == Token::EndTag && x.depth() < colsDepth)
+            break;
+        if ((t == Token::StartTag || t == Token::EmptyTag) && ns.local(x) == "col" && x.depth() <= colsDepth + 1) {
+            ColumnSpan span;
+            for (const auto& a : x.attributes())
+                span.attributes.emplace_back(std::string(a.name), xmlText(a.value, true));
+            std::uint64_t lo = 0, hi = 0;
+            const auto* min = span.get("min");
+            const auto* max = span.get("max");
+            if (!min || !max || !parseUnsigned(*min, lo) || !parseUnsigned(*max, hi) || lo < 1 || hi < lo ||
+                hi > kMaxColumns)
+                corrupt("a <col> entry without a valid column span");
+            span.min = static_cast<int>(lo);
+            span.max = static_cast<int>(hi);
+            span.erase("min");
+            span.erase("max");
+            sheet.columns.push_back(std::move(span));
+        }
+    }
+    std::sort(sheet.columns.begin(), sheet.columns.end(),
+              [](const ColumnSpan& a, const ColumnSpan& b) { return a.min < b.min; });
+    for (std::size_t i = 1; i < sheet.columns.size(); ++i)
+        if (sheet.columns[i].min <= sheet.columns[i - 1].max)
+            corrupt("overlapping <col> entries");
+}
+
+void readViews(XmlScanner& x, const MainNames& ns, Sheet& sheet)
+{
+    const std::size_t viewsDepth = x.depth();
+    int views = 0;
+    std::string activePane;
+    bool haveSelection = false;
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::End)
+            corrupt("XML: unexpected end inside <sheetViews>");
+        if (t == Token::EndTag && x.depth() < viewsDepth)
+            return;
+        if (t != Token::StartTag && t != Token::EmptyTag)
+            continue;
+        const auto name = ns.local(x);
+        if (name == "sheetView") {
+            ++views;
+            if (views == 1)
+                if (const auto* v = x.attribute("tabSelected"))
+                    sheet.tabSelected = isOn(*v);
+        } else if (views == 1 && name == "pane") {
+            if (const auto* v = x.attribute("activePane"))
+                activePane = xmlText(*v, true);
+            else
+                activePane = "bottomRight";
+        } else if (views == 1 && name == "selection") {
+            const auto* pane = x.attribute("pane");
+            const std::string paneName = pane ? xmlText(*pane, true) : std::string();
+            const bool matches = activePane.empty() ? paneName.empty() || paneName == "topLeft" : paneName == activePane;
+            if (const auto* cell = x.attribute("activeCell"); cell && (matches || !haveSelection)) {
+                sheet.activeCell = xmlText(*cell, true);
+                haveSelection = matches;
+            }
+        }
+    }
+}
+
+struct CellParse {
+    std::string value;
+    std::string inlineText;
+    bool hasValue = false;
+    bool hasInline = false;
+    bool formula = false;
+};
+
+void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, StringTable& strings, std::size_t sharedCount)
+{
+    if (p.formula)
+        cell.flags |= Cell::kFormula;
+    if (type.empty() || type == "n") {
+        if (p.hasValue && !trimSpaces(p.value).empty()) {
+            double number;
+            if (!parseNumber(p.value, number))
+                corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": \"" + p.value +
+                        "\" is not a number");
+            cell.kind = CellKind::Number;
+            cell.value.number = number;
+        }
+    } else if (type == "s") {
+        if (p.hasValue) {
+            std::uint64_t index = 0;
+            if (!parseUnsigned(p.value, index) || index >= sharedCount)
+                corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) +
+                        ": no shared string number \"" + p.value + "\"");
+            cell.kind = CellKind::String;
+            cell.value.text = static_cast<std::uint32_t>(index);
+        }
+    } else if (type == "inlineStr") {
+        if (p.hasInline || p.hasValue) {
+            cell.kind = CellKind::String;
+            cell.value.text = static_cast<std::uint32_t>(strings.size());
+            strings.push_back(p.hasInline ? std::move(p.inlineText) : std::move(p.value));
+        }
+    } else if (type == "str") {
+        if (p.hasValue) {
+            decodeCellTextEscapes(p.value);
+            cell.kind = CellKind::String;
+            cell.value.text = static_cast<std::uint32_t>(strings.size());
+            strings.push_back(std::move(p.value));
+        }
+    } else if (type == "b") {
+        if (p.hasValue) {
+            const auto v = trimSpaces(p.value);
+            cell.kind = CellKind::Boolean;
+            cell.value.number = (v == "1" || v == "true") ? 1.0 : 0.0;
+        }
+    } else if (type == "e") {
+        if (p.hasValue) {
+            cell.kind = CellKind::Error;
+            cell.value.text = static_cast<std::uint32_t>(strings.size());
+            strings.emplace_back(trimSpaces(p.value));
+        }
+    } else if (type == "d") {
+        if (p.hasValue) {
+            double serial;
+            if (!parseIsoDate(trimSpaces(p.value), serial))
+                corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": \"" + p.value +
+                        "\" is not a date");
+            cell.kind = CellKind::Number;
+            cell.value.number = serial;
+        }
+    } else {
+        corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": unknown type \"" +
+                std::string(type) + "\"");
+    }
+    if (!row.cells.empty() && row.cells.back().column >= cell.column) {
+        // Out of order or repeated: keep the row sorted, the later cell wins.
+        auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cell.column,
+                                   [](const Cell& c, int col) { return c.column < col; });
+        if (it != row.cells.end() && it->column == cell.column)
+            *it = cell;
+        else
+            row.cells.insert(it, cell);
+        return;
+    }
+    row.cells.push_back(cell);
+}
+
+void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable& strings, std::size_t sharedCount, std::size_t& budget)
+{
+    const std::size_t dataDepth = x.depth(); // sheetData open
+    std::uint32_t previousRow = 0;
+    Row* row = nullptr;
+    bool sorted = true;
+    CellParse p;
+    for (;;) {
+        Token t = x.next();
+        if (t == Token::End)
+            corrupt("XML: unexpected end inside <sheetData>");
+        if (t == Token::EndTag) {
+            if (x.depth() < dataDepth)
+                break;
+            continue;
+        }
+        if (t != Token::StartTag && t != Token::EmptyTag)
+            continue;
+        const std::size_t rowLevel = t == Token::StartTag ? x.depth() : x.depth() + 1;
+        if (rowLevel != dataDepth + 1 || ns.local(x) != "row")
+            continue;
+        std::uint32_t number = previousRow + 1;
+        Row fresh;
+        for (const auto& a : x.attributes()) {
+            if (a.name == "r") {
+                std::uint64_t r = 0;
+                if (!parseUnsigned(a.value, r) || r < 1 || r > kMaxRows)
+                    corrupt("a row with number \"" + std::string(a.value) + "\"");
+                number = static_cast<std::uint32_t>(r);
+            } else if (a.name == "hidden") {
+                fresh.hidden = isOn(a.value);
+            }
+        }
+        if (number > kMaxRows)
+            corrupt("more rows than a sheet can have");
+        if (number <= previousRow)
+            sorted = false;
+        previousRow = number;
+        fresh.number = number;
+        fresh.inPart = true;
+        fresh.partHidden = fresh.hidden;
+        sheet.rows.push_back(std::move(fresh));
+        row = &sheet.rows.back();
+        if (t == Token::EmptyTag)
+            continue;
+
+        // The row's cells.
+        const std::size_t rowDepth = x.depth();
+        int previousColumn = 0;
+        for (;;) {
+            t = x.next();
+            if (t == Token::End)
+                corrupt("XML: unexpected end inside <row>");
+            if (t == Token::EndTag) {
+                if (x.depth() < rowDepth)
+                    break;
+                continue;
+            }
+            if (t != Token::StartTag && t != Token::EmptyTag)
+                continue;
+            const std::size_t cellLevel = t == Token::StartTag ? x.depth() : x.depth() + 1;
+            if (cellLevel != rowDepth + 1 || ns.local(x) != "c")
+                continue;
+            Cell cell;
+            std::string_view type;
+            int column = previousColumn + 1;
+            std::string typeCopy;
+            for (const auto& a : x.attributes()) {
+                const auto n = a.name;
+                if (n == "r") {
+                    int r = 0, c = 0;
+                    if (!parseCellReference(a.value, r, c) || r != static_cast<int>(number))
+                        corrupt("a cell \"" + std::string(a.value) + "\" in row " + std::to_string(number));
+                    column = c;
+                } else if (n == "s") {
+                    std::uint64_t s = 0;
+                    if (!parseUnsigned(a.value, s) || s > 0xFFFFFFFFu)
+                        corrupt("a cell format \"" + std::string(a.value) + "\"");
+                    cell.style = static_cast<std::uint32_t>(s);
+                } else if (n == "t") {
+                    typeCopy.assign(a.value.data(), a.value.size());
+                }
+            }
+            if (column > kMaxColumns)
+                corrupt("a cell right of the last column");
+            previousColumn = column;
+            cell.column = static_cast<std::uint16_t>(column);
+            type = typeCopy;
+            if (budget == 0)
+                corrupt("the workbook holds more cells than the layer accepts");
+            --budget;
+            p.value.clear();
+            p.inlineText.clear();
+            p.hasValue = p.hasInline = p.formula = false;
+            if (t == Token::StartTag) {
+                const std::size_t cellDepth = x.depth();
+                int inValue = 0;
+                for (;;) {
+                    t = x.next();
+                    if (t == Token::End)
+                        corrupt("XML: unexpected end inside <c>");
+                    if (t == Token::EndTag) {
+                        if (x.depth() < cellDepth)
+                            break;
+                        if (inValue && x.depth() == cellDepth)
+                            inValue = 0;
+                        continue;
+                    }
+                    if (t == Token::Text) {
+                        if (inValue)
+                            appendXmlText(p.value, x.text());
+                        continue;
+                    }
+                    if (t == Token::CData) {
+                        if (inValue)
+                            p.value += x.text();
+                        continue;
+                    }
+                    if (t != Token::StartTag && t != Token::EmptyTag)
+                        continue;
+                    const auto name = ns.local(x);
+                    const bool direct = t == Token::StartTag ? x.depth() == cellDepth + 1 : x.depth() == cellDepth;
+                    if (!direct)
+                        continue;
+                    if (name == "v") {
+                        p.hasValue = true;
+                        if (t == Token::StartTag)
+                            inValue = 1;
+                    } else if (name == "f") {
+                        p.formula = true;
+                    } else if (name == "is") {
+                        p.hasInline = true;
+                        if (t == Token::StartTag)
+                            readStringItem(x, ns, p.inlineText);
+                    }
+                }
+            }
+            finishCell(*row, cell, type, p, strings, sharedCount);
+        }
+    }
+    if (!sorted) {
+        sheet.rowsOutOfOrder = true;
+        std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
+                         [](const Row& a, const Row& b) { return a.number < b.number; });
+        std::vector<Row> merged;
+        for (auto& r : sheet.rows) {
+            if (!merged.empty() && merged.back().number == r.number) {
+                for (const Cell& c : r.cells) {
+                    auto& cells = merged.back().cells;
+                    auto it = std::lower_bound(cells.begin(), cells.end(), c.column,
+                                               [](const Cell& a, int col) { return a.column < col; });
+                    if (it != cells.end() && it->column == c.column)
+                        *it = c;
+                    else
+                        cells.insert(it, c);
+                }
+                merged.back().hidden = merged.back().partHidden = r.hidden;
+            } else {
+                merged.push_back(std::move(r));
+            }
+        }
+        sheet.rows = std::move(merged);
+    }
+}
+
+} // namespace
+
+MainNames::MainNames(const XmlScanner& root, std::string_view rootName)
+{
+    bool found = false;
+    for (const auto& a : root.attributes()) {
+        if (a.name != "xmlns" && a.name.substr(0, 6) != "xmlns:")
+            continue;
+        const std::string uri = xmlText(a.value, true);
+        if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+            uri == "http://purl.oclc.org/ooxml/spreadsheetml/main") {
+            m_prefix = a.name == "xmlns" ? std::string() : std::string(a.name.substr(6));
+            found = true;
+            break;
+        }
+    }
+    if (!found || local(root) != rootName)
+        throw XmlError("the part is not a SpreadsheetML <" + std::string(rootName) + ">");
+}
+
+std::string_view MainNames::local(const XmlScanner& x) const
+{
+    const std::string_view name = x.name();
+    const auto colon = name.find(':');
+    if (m_prefix.empty())
+        return colon == std::string_view::npos ? name : std::string_view();
+    if (colon != m_prefix.size() || name.compare(0, colon, m_prefix) != 0)
+        return {};
+    return name.substr(colon + 1);
+}
+
+std::string MainNames::qualified(std::string_view localName) const
+{
+    return m_prefix.empty() ? std::string(localName) : m_prefix + ":" + std::string(localName);
+}
+
+namespace {
+
+// The root element's start tag (after the XML declaration and comments).
+XmlScanner::Token nextElement(XmlScanner& x)
+{
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::StartTag || t == Token::EmptyTag || t == Token::End)
+            return t;
+    }
+}
+
+} // namespace
+
+std::size_t readSharedStrings(ByteSource& source, StringTable& strings, std::size_t chunkSize)
+{
+    XmlScanner x(source, chunkSize);
+    if (nextElement(x) != Token::StartTag) {
+        if (x.name().empty())
+            corrupt("the shared strings part is empty");
+        MainNames check(x, "sst");
+        return 0;
+    }
+    const MainNames ns(x, "sst");
+    std::size_t count = 0;
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::End)
+            break;
+        if (x.depth() == 2 && t == Token::StartTag && ns.local(x) == "si") {
+            std::string text;
+            readStringItem(x, ns, text);
+            strings.push_back(std::move(text));
+            ++count;
+        } else if (x.depth() == 1 && t == Token::EmptyTag && ns.local(x) == "si") {
+            strings.emplace_back();
+            ++count;
+        }
+    }
+    return count;
+}
+
+void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::size_t sharedCount,
+                   std::size_t& cellBudget, std::size_t chunkSize)
+{
+    XmlScanner x(source, chunkSize);
+    const Token root = nextElement(x);
+    if (root == Token::End)
+        corrupt("the worksheet part is empty");
+    const MainNames ns(x, "worksheet");
+    if (root == Token::EmptyTag)
+        return;
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::End)
+            break;
+        if (t != Token::StartTag && t != Token::EmptyTag)
+            continue;
+        const std::size_t level = t == Token::StartTag ? x.depth() : x.depth() + 1;
+        if (level != 2)
+            continue;
+        const auto name = ns.local(x);
+        if (name == "sheetData") {
+            if (t == Token::StartTag)
+                readSheetData(x, ns, sheet, strings, sharedCount, cellBudget);
+        } else if (name == "cols") {
+            if (t == Token::StartTag)
+                readColumns(x, ns, sheet);
+        } else if (name == "sheetViews") {
+            if (t == Token::StartTag)
+                readViews(x, ns, sheet);
+            sheet.partTabSelected = sheet.tabSelected;
+            sheet.partActiveCell = sheet.activeCell;
+        } else if (name == "drawing" || name == "legacyDrawing" || name == "tableParts" || name == "extLst" ||
+                   name == "oleObjects" || name == "controls" || name == "customSheetViews" || name == "scenarios" ||
+                   name == "dataConsolidate" || name == "smartTags" || name == "cellWatches" ||
+                   name == "webPublishItems" || x.localName() == "AlternateContent") {
+            sheet.unmovable.emplace_back(x.localName());
+        }
+    }
+}
+
+void decodeCellTextEscapes(std::string& text)
+{
+    auto at = text.find("_x");
+    if (at == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    while (at != std::string::npos) {
+        if (at + 7 <= text.size() && text[at + 6] == '_') {
+            char32_t cp = 0;
+            bool ok = true;
+            for (std::size_t k = at + 2; k < at + 6; ++k) {
+                const char c = text[k];
+                int v;
+                if (c >= '0' && c <= '9')
+                    v = c - '0';
+                else if (c >= 'a' && c <= 'f')
+                    v = c - 'a' + 10;
+                else if (c >= 'A' && c <= 'F')
+                    v = c - 'A' + 10;
+                else {
+                    ok = false;
+                    break;
+                }
+                cp = cp * 16 + static_cast<char32_t>(v);
+            }
+            if (ok) {
+                out.append(text, from, at - from);
+                platform::text::appendUtf8(out, cp);
+                from = at + 7;
+                at = text.find("_x", from);
+                continue;
+            }
+        }
+        at = text.find("_x", at + 1);
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+void appendCellTextEscaped(std::string& out, std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    auto escape = [&](unsigned v) {
+        out += "_x";
+        out.push_back(hex[(v >> 12) & 15]);
+        out.push_back(hex[(v >> 8) & 15]);
+        out.push_back(hex[(v >> 4) & 15]);
+        out.push_back(hex[v & 15]);
+        out.push_back('_');
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+            escape(c);
+        } else if (c == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
+                   std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                               text.begin() + static_cast<std::ptrdiff_t>(i) + 6,
+                               [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; })) {
+            escape('_');
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+bool parseIsoDate(std::string_view text, double& serial)
+{
+    platform::text::DateTimeParts parts;
+    int fields[6] = {0, 0, 0, 0, 0, 0};
+    double fraction = 0;
+    std::size_t i = 0;
+    auto number = [&](int digits, int& out) {
+        if (i + static_cast<std::size_t>(digits) > text.size())
+            return false;
+        int v = 0;
+        for (int k = 0; k < digits; ++k) {
+            const char c = text[i++];
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    if (!number(4, fields[0]) || i >= text.size() || text[i++] != '-' || !number(2, fields[1]) ||
+        i >= text.size() || text[i++] != '-' || !number(2, fields[2]))
+        return false;
+    if (i < text.size() && text[i] == 'T') {
+        ++i;
+        if (!number(2, fields[3]) || i >= text.size() || text[i++] != ':' || !number(2, fields[4]))
+            return false;
+        if (i < text.size() && text[i] == ':') {
+            ++i;
+            if (!number(2, fields[5]))
+                return false;
+            if (i < text.size() && text[i] == '.') {
+                double scale = 0.1;
+                ++i;
+                while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+                    fraction += (text[i++] - '0') * scale;
+                    scale /= 10;
+                }
+            }
+        }
+    }
+    if (i < text.size() && text[i] == 'Z')
+        ++i;
+    if (i != text.size() || fields[1] < 1 || fields[1] > 12 || fields[2] < 1 || fields[2] > 31 || fields[3] > 23 ||
+        fields[4] > 59 || fields[5] > 59)
+        return false;
+    parts.year = fields[0], parts.month = fields[1], parts.day = fields[2];
+    parts.hour = fields[3], parts.minute = fields[4], parts.second = fields[5];
+    serial = platform::text::toSerial(parts) + fraction / 86400.0;
+    return true;
+}
+
+} // namespace platform::excel

@@ -1,0 +1,445 @@
+#include "platform/excel/SheetWriter.h"
+
+#include "platform/excel/AutomationError.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <map>
+
+namespace platform::excel {
+
+void PartOutput::flush()
+{
+    if (m_buffer.empty())
+        return;
+    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+        throw AutomationError(hresult::Fail, "Не удалось записать временный файл книги.");
+    m_buffer.clear();
+}
+
+namespace {
+
+using Token = XmlScanner::Token;
+
+std::size_t levelOf(const XmlScanner& x, Token t) { return t == Token::StartTag ? x.depth() : x.depth() + 1; }
+
+// Passes over the current element (the scanner stands on its start tag) and everything in it, copying it into
+// `out` when one is given.
+void passSubtree(XmlScanner& x, Token t, PartOutput* out)
+{
+    if (out)
+        out->write(x.raw());
+    if (t != Token::StartTag)
+        return;
+    const std::size_t depth = x.depth();
+    for (;;) {
+        const Token n = x.next();
+        if (n == Token::End)
+            throw XmlError("XML: unexpected end");
+        if (out)
+            out->write(x.raw());
+        if (n == Token::EndTag && x.depth() < depth)
+            return;
+    }
+}
+
+void copySubtree(XmlScanner& x, Token t, PartOutput& out) { passSubtree(x, t, &out); }
+void skipSubtree(XmlScanner& x, Token t) { passSubtree(x, t, nullptr); }
+
+// A start tag with some attributes replaced (a null value removes one), the rest kept as written.
+std::string startTag(const XmlScanner& x, const std::map<std::string, const std::string*>& overrides, bool selfClosing)
+{
+    std::string tag = "<";
+    tag += x.name();
+    for (const auto& a : x.attributes()) {
+        if (overrides.count(std::string(a.name)))
+            continue;
+        tag += ' ';
+        tag += a.name;
+        tag += "=\"";
+        // the raw value may be in single quotes and then hold a double quote
+        for (char c : a.value)
+            tag += c == '"' ? std::string("&quot;") : std::string(1, c);
+        tag += '"';
+    }
+    for (const auto& [name, value] : overrides) {
+        if (!value)
+            continue;
+        tag += ' ';
+        tag += name;
+        tag += "=\"";
+        appendEscaped(tag, *value, true);
+        tag += '"';
+    }
+    tag += selfClosing ? "/>" : ">";
+    return tag;
+}
+
+void appendNumber(std::string& out, double value)
+{
+    char buffer[40];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
+}
+
+std::string columnsElement(const Sheet& sheet, const MainNames& ns)
+{
+    if (sheet.columns.empty())
+        return {};
+    std::string out = "<" + ns.qualified("cols") + ">";
+    for (const auto& span : sheet.columns) {
+        out += "<" + ns.qualified("col") + " min=\"" + std::to_string(span.min) + "\" max=\"" + std::to_string(span.max) + "\"";
+        for (const auto& [name, value] : span.attributes) {
+            out += " " + name + "=\"";
+            appendEscaped(out, value, true);
+            out += "\"";
+        }
+        out += "/>";
+    }
+    out += "</" + ns.qualified("cols") + ">";
+    return out;
+}
+
+std::string selectionElement(const Sheet& sheet, const MainNames& ns, const std::string& pane)
+{
+    std::string out = "<" + ns.qualified("selection");
+    if (!pane.empty())
+        out += " pane=\"" + pane + "\"";
+    out += " activeCell=\"" + sheet.activeCell + "\" sqref=\"" + sheet.activeCell + "\"/>";
+    return out;
+}
+
+// A view for a part that has none: the sheet's selected flag and active cell.
+std::string newSheetViews(const Sheet& sheet, const MainNames& ns)
+{
+    std::string views = "<" + ns.qualified("sheetViews") + "><" + ns.qualified("sheetView") +
+                        (sheet.tabSelected ? " tabSelected=\"1\"" : "") + " workbookViewId=\"0\">";
+    if (!sheet.activeCell.empty())
+        views += selectionElement(sheet, ns, "");
+    views += "</" + ns.qualified("sheetView") + "></" + ns.qualified("sheetViews") + ">";
+    return views;
+}
+
+class Rewriter {
+public:
+    Rewriter(XmlScanner& x, const MainNames& ns, const Sheet& sheet, const StringTable& strings, PartOutput& out)
+        : x(x), ns(ns), sheet(sheet), strings(strings), out(out)
+    {
+    }
+
+    void sheetViews(Token t);
+    void sheetData(Token t);
+
+private:
+    void rowsBefore(long long limit);
+    void newRow(const Row& row);
+    void changedRow(Token t, const Row& row, const std::map<int, CellChange>* changes);
+    void modelCell(const Row& row, int column);
+
+    XmlScanner& x;
+    const MainNames& ns;
+    const Sheet& sheet;
+    const StringTable& strings;
+    PartOutput& out;
+    std::size_t m_nextRow = 0;
+};
+
+void Rewriter::sheetViews(Token t)
+{
+    const bool selectionChanged = sheet.activeCell != sheet.partActiveCell && !sheet.activeCell.empty();
+    if (t == Token::EmptyTag) {
+        // <sheetViews/> holds no view: give it one
+        out.write(newSheetViews(sheet, ns));
+        return;
+    }
+    out.write(x.raw());
+    const std::size_t viewsDepth = x.depth();
+    int views = 0;
+    bool inFirst = false, selectionWritten = false;
+    std::string activePane;
+    const std::string one = "1";
+    for (;;) {
+        const Token n = x.next();
+        if (n == Token::End)
+            throw XmlError("XML: unexpected end inside <sheetViews>");
+        if (n == Token::EndTag && x.depth() < viewsDepth) {
+            out.write(x.raw());
+            return;
+        }
+        const std::string_view name = (n == Token::StartTag || n == Token::EmptyTag || n == Token::EndTag) ? ns.local(x) : std::string_view();
+        if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == viewsDepth + 1 && name == "sheetView") {
+            ++views;
+            if (views == 1) {
+                std::map<std::string, const std::string*> overrides{{"tabSelected", sheet.tabSelected ? &one : nullptr}};
+                if (n == Token::EmptyTag && selectionChanged) {
+                    out.write(startTag(x, overrides, false));
+                    out.write(selectionElement(sheet, ns, ""));
+                    out.write("</" + std::string(x.name()) + ">");
+                } else {
+                    out.write(startTag(x, overrides, n == Token::EmptyTag));
+                    inFirst = n == Token::StartTag;
+                }
+                continue;
+            }
+        } else if (inFirst && selectionChanged && levelOf(x, n) == viewsDepth + 2 &&
+                   (n == Token::StartTag || n == Token::EmptyTag)) {
+            if (name == "pane") {
+                const auto* pane = x.attribute("activePane");
+                activePane = pane ? xmlText(*pane, true) : std::string("topLeft");
+                copySubtree(x, n, out);
+                continue;
+            }
+            if (name == "selection") {
+                skipSubtree(x, n);
+                continue;
+            }
+            if (!selectionWritten) {
+                out.write(selectionElement(sheet, ns, activePane == "topLeft" ? "" : activePane));
+                selectionWritten = true;
+            }
+        } else if (inFirst && n == Token::EndTag && x.depth() == viewsDepth) {
+            if (selectionChanged && !selectionWritten)
+                out.write(selectionElement(sheet, ns, activePane == "topLeft" ? "" : activePane));
+            inFirst = false;
+        }
+        out.write(x.raw());
+    }
+}
+
+void Rewriter::modelCell(const Row& row, int column)
+{
+    const auto it = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                     [](const Cell& c, int col) { return c.column < col; });
+    if (it == row.cells.end() || it->column != column || !it->used())
+        return;
+    std::string text;
+    appendCellElement(text, ns.qualified("c"), static_cast<int>(row.number), *it, strings);
+    out.write(text);
+}
+
+void Rewriter::newRow(const Row& row)
+{
+    const auto changes = sheet.changedCells.find(static_cast<int>(row.number));
+    bool hasCells = false;
+    for (const Cell& c : row.cells)
+        hasCells = hasCells || c.used();
+    if (!hasCells && !row.hidden)
+        return;
+    std::string tag = "<" + ns.qualified("row") + " r=\"" + std::to_string(row.number) + "\"" + (row.hidden ? " hidden=\"1\"" : "");
+    if (!hasCells) {
+        out.write(tag + "/>");
+        return;
+    }
+    out.write(tag + ">");
+    (void)changes;
+    for (const Cell& c : row.cells)
+        if (c.used())
+            modelCell(row, c.column);
+    out.write("</" + ns.qualified("row") + ">");
+}
+
+// Rows the part does not have, numbered below `limit`.
+void Rewriter::rowsBefore(long long limit)
+{
+    while (m_nextRow < sheet.rows.size() && sheet.rows[m_nextRow].number < limit) {
+        const Row& row = sheet.rows[m_nextRow++];
+        if (!row.inPart)
+            newRow(row);
+    }
+}
+
+void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChange>* changes)
+{
+    const std::string one = "1";
+    std::map<std::string, const std::string*> overrides{{"hidden", row.hidden ? &one : nullptr}, {"spans", nullptr}};
+    out.write(startTag(x, overrides, false));
+    auto pending = changes ? changes->begin() : std::map<int, CellChange>::const_iterator();
+    auto emitReplacedBefore = [&](long long column) {
+        while (changes && pending != changes->end() && pending->first < column) {
+            if (pending->second == CellChange::Replaced)
+                modelCell(row, pending->first);
+            ++pending;
+        }
+    };
+    if (t == Token::StartTag) {
+        const std::size_t rowDepth = x.depth();
+        int previousColumn = 0;
+        for (;;) {
+            const Token n = x.next();
+            if (n == Token::End)
+                throw XmlError("XML: unexpected end inside <row>");
+            if (n == Token::EndTag && x.depth() < rowDepth)
+                break;
+            if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == rowDepth + 1 && ns.local(x) == "c") {
+                int column = previousColumn + 1;
+                if (const auto* ref = x.attribute("r")) {
+                    int r = 0;
+                    parseCellReference(*ref, r, column);
+                }
+                previousColumn = column;
+                emitReplacedBefore(column);
+                const auto change = changes ? changes->find(column) : std::map<int, CellChange>::const_iterator();
+                if (changes && change != changes->end()) {
+                    pending = std::next(change);
+                    if (change->second == CellChange::Replaced) {
+                        skipSubtree(x, n);
+                        modelCell(row, column);
+                        continue;
+                    }
+                    // Restyled: the part's cell with the format the layer holds for it.
+                    const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                                       [](const Cell& c, int col) { return c.column < col; });
+                    const std::string style = std::to_string(cell != row.cells.end() && cell->column == column ? cell->style : 0);
+                    out.write(startTag(x, {{"s", &style}}, n == Token::EmptyTag));
+                    continue;
+                }
+                copySubtree(x, n, out);
+                continue;
+            }
+            out.write(x.raw());
+        }
+    }
+    emitReplacedBefore(LLONG_MAX);
+    out.write("</" + ns.qualified("row") + ">");
+}
+
+void Rewriter::sheetData(Token t)
+{
+    if (t == Token::EmptyTag) {
+        out.write("<" + ns.qualified("sheetData") + ">");
+        rowsBefore(LLONG_MAX);
+        out.write("</" + ns.qualified("sheetData") + ">");
+        return;
+    }
+    out.write(x.raw());
+    const std::size_t dataDepth = x.depth();
+    long long previousRow = 0;
+    for (;;) {
+        const Token n = x.next();
+        if (n == Token::End)
+            throw XmlError("XML: unexpected end inside <sheetData>");
+        if (n == Token::EndTag && x.depth() < dataDepth) {
+            rowsBefore(LLONG_MAX);
+            out.write(x.raw());
+            return;
+        }
+        if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == dataDepth + 1 && ns.local(x) == "row") {
+            long long number = previousRow + 1;
+            if (const auto* r = x.attribute("r"))
+                number = std::stoll(std::string(*r));
+            previousRow = number;
+            rowsBefore(number);
+            const Row* row = nullptr;
+            if (m_nextRow < sheet.rows.size() && sheet.rows[m_nextRow].number == number)
+                row = &sheet.rows[m_nextRow++];
+            const auto changes = sheet.changedCells.find(static_cast<int>(number));
+            const bool cellsChanged = changes != sheet.changedCells.end();
+            if (!row || (!cellsChanged && row->hidden == row->partHidden)) {
+                copySubtree(x, n, out);
+                continue;
+            }
+            changedRow(n, *row, cellsChanged ? &changes->second : nullptr);
+            continue;
+        }
+        out.write(x.raw());
+    }
+}
+
+} // namespace
+
+void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell, const StringTable& strings)
+{
+    out += "<" + cellName + " r=\"" + cellReference(row, cell.column) + "\"";
+    if (cell.style != 0)
+        out += " s=\"" + std::to_string(cell.style) + "\"";
+    switch (cell.kind) {
+    case CellKind::Blank:
+        out += "/>";
+        return;
+    case CellKind::Number:
+        out += "><v>";
+        appendNumber(out, cell.value.number);
+        out += "</v>";
+        break;
+    case CellKind::Boolean:
+        out += " t=\"b\"><v>";
+        out += cell.value.number != 0 ? "1" : "0";
+        out += "</v>";
+        break;
+    case CellKind::Error:
+        out += " t=\"e\"><v>";
+        appendEscaped(out, strings[cell.value.text]);
+        out += "</v>";
+        break;
+    case CellKind::String: {
+        std::string encoded;
+        appendCellTextEscaped(encoded, strings[cell.value.text]);
+        out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        appendEscaped(out, encoded);
+        out += "</t></is>";
+        break;
+    }
+    }
+    out += "</" + cellName + ">";
+}
+
+void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTable& strings, PartOutput& out)
+{
+    XmlScanner x(original);
+    Token t;
+    for (;;) {
+        t = x.next();
+        if (t == Token::End)
+            throw XmlError("the worksheet part is empty");
+        if (t == Token::StartTag || t == Token::EmptyTag)
+            break;
+        out.write(x.raw());
+    }
+    const MainNames ns(x, "worksheet");
+    out.write(x.raw());
+    if (t == Token::EmptyTag)
+        throw XmlError("the worksheet part has no sheet data");
+    Rewriter rewriter(x, ns, sheet, strings, out);
+    bool columnsWritten = !sheet.columnsChanged;
+    bool viewsWritten = !sheet.viewChanged();
+    for (;;) {
+        t = x.next();
+        if (t == Token::End)
+            return;
+        if ((t != Token::StartTag && t != Token::EmptyTag) || levelOf(x, t) != 2) {
+            out.write(x.raw());
+            continue;
+        }
+        const std::string_view name = ns.local(x);
+        if (!viewsWritten && (name == "sheetFormatPr" || name == "cols" || name == "sheetData")) {
+            out.write(newSheetViews(sheet, ns)); // the part had no view
+            viewsWritten = true;
+        }
+        if (name == "sheetViews" && !viewsWritten) {
+            rewriter.sheetViews(t);
+            viewsWritten = true;
+        } else if (name == "cols" && !columnsWritten) {
+            skipSubtree(x, t);
+            out.write(columnsElement(sheet, ns));
+            columnsWritten = true;
+        } else if (name == "sheetData") {
+            if (!columnsWritten) {
+                out.write(columnsElement(sheet, ns));
+                columnsWritten = true;
+            }
+            rewriter.sheetData(t);
+        } else if (name == "dimension" && !sheet.changedCells.empty()) {
+            skipSubtree(x, t);
+            const CellRect r = sheet.usedRange();
+            std::string ref = cellReference(r.top, r.left);
+            if (r.top != r.bottom || r.left != r.right)
+                ref += ":" + cellReference(r.bottom, r.right);
+            out.write("<" + ns.qualified("dimension") + " ref=\"" + ref + "\"/>");
+        } else {
+            copySubtree(x, t, out);
+        }
+    }
+}
+
+} // namespace platform::excel

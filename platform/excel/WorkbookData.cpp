@@ -1,0 +1,274 @@
+#include "platform/excel/WorkbookData.h"
+
+#include "platform/excel/AutomationError.h"
+#include "platform/excel/PackageWriter.h"
+#include "platform/excel/SheetWriter.h"
+#include "platform/text/Numbers.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+
+namespace platform::excel {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& message) { throw AutomationError(hresult::ExcelError, message); }
+
+const char* russianError(std::string_view text)
+{
+    if (text == "#N/A")
+        return "#Н/Д";
+    if (text == "#DIV/0!")
+        return "#ДЕЛ/0!";
+    if (text == "#VALUE!")
+        return "#ЗНАЧ!";
+    if (text == "#REF!")
+        return "#ССЫЛКА!";
+    if (text == "#NAME?")
+        return "#ИМЯ?";
+    if (text == "#NUM!")
+        return "#ЧИСЛО!";
+    if (text == "#NULL!")
+        return "#ПУСТО!";
+    if (text == "#GETTING_DATA")
+        return "#ПОЛУЧЕНИЕ_ДАННЫХ";
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+bool isRelationshipType(const std::string& type, std::string_view name)
+{
+    return type.size() > name.size() && type.compare(type.size() - name.size(), name.size(), name) == 0 &&
+           type[type.size() - name.size() - 1] == '/';
+}
+
+std::vector<Relationship> readRelationships(const Package& package, const std::string& sourcePart)
+{
+    std::vector<Relationship> out;
+    const std::string relsPart = sourcePart.empty() ? std::string("_rels/.rels") : relationshipsPartOf(sourcePart);
+    if (!package.has(relsPart))
+        return out;
+    const XmlDocument doc = XmlDocument::parse(package.read(relsPart), relsPart);
+    for (xmlNode* r : childElements(doc.root(), "Relationship")) {
+        Relationship rel;
+        rel.id = attribute(r, "Id").value_or("");
+        rel.type = attribute(r, "Type").value_or("");
+        rel.external = attribute(r, "TargetMode").value_or("") == "External";
+        const std::string target = attribute(r, "Target").value_or("");
+        rel.target = rel.external ? target : resolvePartName(sourcePart, target);
+        out.push_back(std::move(rel));
+    }
+    return out;
+}
+
+std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fullName, const PackageLimits& limits)
+{
+    auto book = std::make_shared<WorkbookData>();
+    book->fullName = fullName.string();
+    book->name = fullName.filename().string();
+    const auto before = identityOf(fullName);
+    book->package = Package::load(fullName, limits);
+    const Package& package = *book->package;
+    std::string part = "xl/workbook.xml";
+    try {
+        for (const auto& rel : readRelationships(package, ""))
+            if (isRelationshipType(rel.type, "officeDocument") && !rel.external) {
+                part = rel.target;
+                break;
+            }
+        if (part.size() >= 4 && part.compare(part.size() - 4, 4, ".bin") == 0)
+            refuse("Файл <" + book->fullName +
+                   "> сохранён в двоичном формате Excel (.xlsb): такие книги не поддерживаются; поддерживаются "
+                   "книги Excel .xlsx и .xlsm.");
+        if (!package.has(part))
+            refuse("Файл <" + book->fullName + "> не является книгой Excel: в нём нет части книги; "
+                   "поддерживаются книги Excel .xlsx и .xlsm.");
+        book->workbookPart = part;
+        book->workbookXml = XmlDocument::parse(package.read(part), part);
+        xmlNode* root = book->workbookXml.root();
+        if (xmlNode* pr = firstChild(root, "workbookPr")) {
+            const auto v = attribute(pr, "date1904").value_or("0");
+            book->date1904 = v == "1" || v == "true";
+        }
+        if (xmlNode* view = firstChild(firstChild(root, "bookViews"), "workbookView"))
+            book->activeTab = platform::text::parseInt32(attribute(view, "activeTab").value_or("0")).value_or(0);
+
+        const auto rels = readRelationships(package, part);
+        auto target = [&](const std::string& id) -> const Relationship* {
+            for (const auto& r : rels)
+                if (r.id == id)
+                    return &r;
+            return nullptr;
+        };
+        for (const auto& r : rels) {
+            if (r.external)
+                continue;
+            if (isRelationshipType(r.type, "sharedStrings") && package.has(r.target)) {
+                auto source = package.open(r.target);
+                part = r.target;
+                book->sharedCount = readSharedStrings(*source, book->strings);
+            } else if (isRelationshipType(r.type, "styles") && package.has(r.target)) {
+                part = r.target;
+                book->stylesPart = r.target;
+                book->styles.load(package.read(r.target), r.target);
+            }
+        }
+
+        std::size_t budget = static_cast<std::size_t>(limits.cells);
+        for (xmlNode* s : childElements(firstChild(root, "sheets"), "sheet")) {
+            auto sheet = std::make_unique<Sheet>();
+            sheet->info.name = attribute(s, "name").value_or("");
+            sheet->info.relId = attribute(s, "id", kRelationshipsNs).value_or("");
+            const Relationship* rel = target(sheet->info.relId);
+            if (!rel || rel->external || !package.has(rel->target))
+                refuse("Файл <" + book->fullName + "> повреждён: нет части листа \"" + sheet->info.name + "\".");
+            sheet->info.part = rel->target;
+            if (isRelationshipType(rel->type, "worksheet")) {
+                part = rel->target;
+                auto source = package.open(rel->target);
+                readWorksheet(*source, *sheet, book->strings, book->sharedCount, budget);
+            } else {
+                sheet->info.kind = isRelationshipType(rel->type, "chartsheet") ? SheetInfo::Kind::Chartsheet
+                                                                               : SheetInfo::Kind::Other;
+            }
+            book->sheets.push_back(std::move(sheet));
+        }
+        if (book->sheets.empty())
+            refuse("Файл <" + book->fullName + "> повреждён: в книге нет листов.");
+        if (book->activeTab < 0 || book->activeTab >= static_cast<int>(book->sheets.size()))
+            book->activeTab = 0;
+        book->partActiveTab = book->activeTab;
+    } catch (const XmlError& e) {
+        refuse("Файл <" + book->fullName + "> повреждён: часть " + part + ": " + e.what() + ".");
+    }
+    // The identity taken before reading: a save that lands while we read makes the file look changed later.
+    book->identity = before.value_or(FileIdentity{});
+    return book;
+}
+
+platform::text::Variant WorkbookData::value(const Cell* cell) const
+{
+    using platform::text::Variant;
+    if (!cell)
+        return Variant();
+    switch (cell->kind) {
+    case CellKind::Blank:
+        return Variant();
+    case CellKind::Number:
+        if (styles.isDate(cell->style))
+            return Variant(Variant::Date{cell->value.number + (date1904 ? 1462 : 0)});
+        return Variant(cell->value.number);
+    case CellKind::String:
+        return Variant(strings[cell->value.text]);
+    case CellKind::Boolean:
+        return Variant(cell->value.number != 0);
+    case CellKind::Error:
+        return Variant(Variant::Error{strings[cell->value.text]});
+    }
+    return Variant();
+}
+
+void WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
+{
+    switch (cell.kind) {
+    case CellKind::Blank:
+        return;
+    case CellKind::Number: {
+        const NumberFormat& format = styles.numberFormat(cell.style);
+        format.appendNumber(out, cell.value.number + (date1904 && format.isDate() ? 1462 : 0));
+        return;
+    }
+    case CellKind::String:
+        styles.numberFormat(cell.style).appendText(out, strings[cell.value.text]);
+        return;
+    case CellKind::Boolean:
+        out += cell.value.number != 0 ? "ИСТИНА" : "ЛОЖЬ";
+        return;
+    case CellKind::Error: {
+        const std::string& text = strings[cell.value.text];
+        const char* russian = russianError(text);
+        out += russian ? russian : text.c_str();
+        return;
+    }
+    }
+}
+
+void WorkbookData::requireWritable(const Sheet& sheet) const
+{
+    if (sheet.rowsOutOfOrder)
+        refuse("Лист \"" + sheet.info.name + "\" книги <" + fullName +
+               "> нельзя изменить: строки в файле записаны не по порядку или повторяются, и программа не сможет "
+               "сохранить лист без искажений. Пересохраните книгу в Excel.");
+}
+
+void WorkbookData::save()
+{
+    const auto now = identityOf(fullName);
+    if (!now || *now != identity)
+        refuse(changedOnDiskMessage(fullName));
+    std::map<std::string, PartContent> replaced;
+    struct CloseFiles {
+        std::map<std::string, PartContent>& parts;
+        ~CloseFiles()
+        {
+            for (auto& [name, content] : parts)
+                if (content.file)
+                    std::fclose(content.file);
+        }
+    } closeFiles{replaced};
+    try {
+        for (const auto& sheet : sheets) {
+            if (sheet->info.kind != SheetInfo::Kind::Worksheet || !sheet->changed())
+                continue;
+            requireWritable(*sheet);
+            std::FILE* file = std::tmpfile();
+            if (!file)
+                refuse("Книга <" + fullName + "> не сохранена: не удалось создать временный файл.");
+            replaced[sheet->info.part].file = file;
+            auto source = package->open(sheet->info.part);
+            PartOutput out(file);
+            rewriteWorksheet(*source, *sheet, strings, out);
+            out.flush();
+        }
+    } catch (const XmlError& e) {
+        refuse("Книга <" + fullName + "> не сохранена: " + e.what() + ".");
+    }
+    if (styles.modified())
+        replaced[styles.partName()].bytes = styles.serialize();
+    if (activeTab != partActiveTab) {
+        xmlNode* view = firstChild(firstChild(workbookXml.root(), "bookViews"), "workbookView");
+        if (view) {
+            setAttribute(view, "activeTab", std::to_string(activeTab));
+            replaced[workbookPart].bytes = workbookXml.serialize();
+        }
+    }
+    writePackage(*package, replaced, {}, fullName, identity);
+    auto fresh = load(fullName);
+    *this = std::move(*fresh);
+}
+
+std::string WorkbookData::displayText(const Cell* cell) const
+{
+    std::string out;
+    if (cell)
+        appendDisplayText(out, *cell);
+    return out;
+}
+
+} // namespace platform::excel

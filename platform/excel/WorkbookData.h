@@ -1,0 +1,77 @@
+// One open workbook as the layer holds it: the package it was read from, its sheets, strings and formats, where it
+// came from on disk (to notice a newer file) and whether this process changed it. Values and displayed texts of
+// cells are computed here, as Excel gives them with Russian regional settings.
+#pragma once
+
+#include "platform/excel/Package.h"
+#include "platform/excel/Sheet.h"
+#include "platform/excel/SheetReader.h"
+#include "platform/excel/Styles.h"
+#include "platform/excel/XmlDocument.h"
+#include "platform/text/Variant.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::excel {
+
+// What identifies the content of a file on disk: a save by anyone changes at least one of these.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
+
+struct Relationship {
+    std::string id, type, target; // target resolved to a part name (external targets kept as written)
+    bool external = false;
+};
+std::vector<Relationship> readRelationships(const Package& package, const std::string& sourcePart);
+// True when a relationship type ends with this name ("worksheet", "styles"), in either OOXML namespace.
+bool isRelationshipType(const std::string& type, std::string_view name);
+
+class WorkbookData {
+public:
+    // Reads the workbook file. Throws AutomationError with a message naming the file when it cannot be read.
+    static std::shared_ptr<WorkbookData> load(const std::filesystem::path& fullName, const PackageLimits& limits = {});
+
+    std::string fullName; // absolute path
+    std::string name;     // file name
+    FileIdentity identity;
+    std::shared_ptr<Package> package;
+    std::string workbookPart;
+    XmlDocument workbookXml;
+    std::string stylesPart;
+    StringTable strings;
+    std::size_t sharedCount = 0;
+    Styles styles;
+    bool date1904 = false;
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    int activeTab = 0;
+    int partActiveTab = 0; // as the workbook part has it
+
+    // Set when the workbook was closed or replaced by a newer load: its objects raise on use.
+    bool detached = false;
+    // Unsaved changes made through the automation calls.
+    bool modified = false;
+
+    // The cell's value as Excel's Value gives it: Empty, text, number (a date for date formats), boolean, error.
+    platform::text::Variant value(const Cell* cell) const;
+    // Appends what the cell shows (number format applied; booleans and error values as Russian Excel names them).
+    void appendDisplayText(std::string& out, const Cell& cell) const;
+    std::string displayText(const Cell* cell) const;
+
+    // Raises AutomationError when the sheet's part could not be written again faithfully.
+    void requireWritable(const Sheet& sheet) const;
+    // Writes the workbook into its file (changed parts rewritten, the others copied as stored), atomically, then
+    // reads it back so that what is held is what the file holds. Raises AutomationError and leaves the file
+    // untouched when the file changed on disk since it was read, or when it cannot be written.
+    void save();
+};
+
+} // namespace platform::excel

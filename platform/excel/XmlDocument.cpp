@@ -1,0 +1,144 @@
+#include "platform/excel/XmlDocument.h"
+
+#include "platform/excel/XmlScanner.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+
+namespace platform::excel {
+
+XmlDocument XmlDocument::parse(std::string_view bytes, const std::string& what)
+{
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    if (!doc)
+        throw XmlError("XML: часть " + what + " не является правильным XML");
+    if (doc->intSubset || doc->extSubset) {
+        xmlFreeDoc(doc);
+        throw XmlError("XML: часть " + what + " содержит объявление типа документа");
+    }
+    if (!xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        throw XmlError("XML: часть " + what + " пуста");
+    }
+    XmlDocument result;
+    result.m_doc = doc;
+    return result;
+}
+
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept : m_doc(other.m_doc) { other.m_doc = nullptr; }
+
+XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept
+{
+    if (this != &other) {
+        if (m_doc)
+            xmlFreeDoc(m_doc);
+        m_doc = other.m_doc;
+        other.m_doc = nullptr;
+    }
+    return *this;
+}
+
+XmlDocument::~XmlDocument()
+{
+    if (m_doc)
+        xmlFreeDoc(m_doc);
+}
+
+xmlNode* XmlDocument::root() const { return m_doc ? xmlDocGetRootElement(m_doc) : nullptr; }
+
+std::string XmlDocument::serialize() const
+{
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(m_doc, &out, &size, "UTF-8");
+    std::string text(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
+    xmlFree(out);
+    return text;
+}
+
+std::string_view localNameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+
+std::vector<xmlNode*> childElements(xmlNode* parent, std::string_view localName)
+{
+    std::vector<xmlNode*> out;
+    if (!parent)
+        return out;
+    for (xmlNode* n = parent->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && localNameOf(n) == localName)
+            out.push_back(n);
+    return out;
+}
+
+xmlNode* firstChild(xmlNode* parent, std::string_view localName)
+{
+    if (!parent)
+        return nullptr;
+    for (xmlNode* n = parent->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && localNameOf(n) == localName)
+            return n;
+    return nullptr;
+}
+
+std::optional<std::string> attribute(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return std::nullopt;
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+std::optional<std::string> attribute(const xmlNode* node, const char* localName, const char* namespaceHref)
+{
+    xmlChar* value = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>(localName),
+                                  reinterpret_cast<const xmlChar*>(namespaceHref));
+    if (!value)
+        return std::nullopt;
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+void setAttribute(xmlNode* node, const char* name, const std::string& value)
+{
+    xmlSetProp(node, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(value.c_str()));
+}
+
+void removeAttribute(xmlNode* node, const char* name)
+{
+    if (xmlAttr* a = xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)))
+        xmlRemoveProp(a);
+}
+
+std::string textOf(const xmlNode* node)
+{
+    xmlChar* value = xmlNodeGetContent(node);
+    if (!value)
+        return {};
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+void setText(xmlNode* node, const std::string& text)
+{
+    xmlChar* escaped = xmlEncodeSpecialChars(node->doc, reinterpret_cast<const xmlChar*>(text.c_str()));
+    xmlNodeSetContent(node, escaped);
+    xmlFree(escaped);
+}
+
+xmlNode* addElement(xmlNode* parent, const char* localName, xmlNode* before)
+{
+    xmlNode* node = xmlNewDocNode(parent->doc, parent->ns, reinterpret_cast<const xmlChar*>(localName), nullptr);
+    if (before)
+        xmlAddPrevSibling(before, node);
+    else
+        xmlAddChild(parent, node);
+    return node;
+}
+
+} // namespace platform::excel

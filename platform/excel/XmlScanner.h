@@ -1,0 +1,129 @@
+// A streaming XML tokenizer for the large parts of a workbook (worksheets, shared strings). It reads its input in
+// chunks, hands out tokens as views into its buffer (valid until the next call) and keeps the raw bytes of every
+// token, so that a part can be copied through unchanged except where it is edited. Memory stays at one chunk plus
+// the longest single token. It checks what reading needs (balanced tags, one root, known entities) and refuses
+// document type declarations outright: no DTD, no entity expansion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::excel {
+
+class XmlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the scanner's bytes come from.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes into `buffer`; 0 at the end. Throws on a read error.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t read(char* buffer, std::size_t size) override;
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
+
+struct XmlAttribute {
+    std::string_view name;  // qualified name as written
+    std::string_view value; // raw value between the quotes, entities not yet replaced
+};
+
+class XmlScanner {
+public:
+    enum class Token {
+        StartTag, // <a ...>
+        EmptyTag, // <a .../>
+        EndTag,   // </a>
+        Text,     // character data between tags (raw: entities not replaced)
+        CData,    // <![CDATA[...]]>: text() is the content, taken literally
+        Other,    // XML declaration, processing instruction or comment: only raw() is meaningful
+        End
+    };
+
+    static constexpr std::size_t kDefaultChunk = 256 * 1024;
+    // A single token (a tag with its attributes, one run of text) longer than this is refused.
+    static constexpr std::size_t kMaxToken = 64 * 1024 * 1024;
+
+    explicit XmlScanner(ByteSource& source, std::size_t chunkSize = kDefaultChunk);
+
+    Token next();
+
+    // Of the current StartTag, EmptyTag or EndTag.
+    std::string_view name() const { return m_name; }
+    std::string_view localName() const;
+    // Of the current StartTag or EmptyTag.
+    const std::vector<XmlAttribute>& attributes() const { return m_attributes; }
+    // The raw value of the attribute with exactly this qualified name, or nullptr.
+    const std::string_view* attribute(std::string_view name) const;
+    // Of the current Text or CData token.
+    std::string_view text() const { return m_text; }
+    // The token's bytes exactly as they stand in the input.
+    std::string_view raw() const { return m_raw; }
+    // Depth of open elements after the current token (a StartTag counts itself, an EndTag no longer does).
+    std::size_t depth() const { return m_openCount; }
+    // Offset of the current token in the whole input.
+    std::uint64_t offset() const { return m_consumed + m_tokenStart; }
+
+private:
+    enum class Scan { Done, NeedMore };
+
+    bool refill();
+    Scan scanMarkup(std::size_t start);
+    Scan scanTag(std::size_t start);
+    Scan scanEndTag(std::size_t start);
+    bool scanName(std::size_t& i);
+    Scan scanUntil(std::size_t start, std::size_t from, std::string_view terminator, Token token);
+    [[noreturn]] void fail(const std::string& what) const;
+    void openElement();
+    void closeElement();
+
+    ByteSource& m_source;
+    std::size_t m_chunk;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_pos = 0; // next unread byte
+    std::size_t m_end = 0; // end of valid bytes
+    bool m_eof = false;
+    std::uint64_t m_consumed = 0; // bytes dropped from the front of the buffer so far
+    std::size_t m_tokenStart = 0;
+    Token m_lastToken = Token::End;
+
+    std::string_view m_name;
+    std::string_view m_text;
+    std::string_view m_raw;
+    std::vector<XmlAttribute> m_attributes;
+    std::vector<std::string> m_openNames;
+    std::size_t m_openCount = 0;
+    bool m_seenRoot = false;
+    bool m_rootClosed = false;
+    bool m_first = true;
+};
+
+// Appends the character data of a raw text or attribute value: the five predefined entities and character
+// references replaced, line ends normalised (CR LF and lone CR become LF) and, in attribute values, TAB, CR and
+// LF written literally become blanks, as an XML parser gives them. Throws XmlError on an unknown entity.
+void appendXmlText(std::string& out, std::string_view raw, bool attributeValue = false);
+std::string xmlText(std::string_view raw, bool attributeValue = false);
+
+// Escapes text for element content or an attribute value (quotes included).
+void appendEscaped(std::string& out, std::string_view text, bool attributeValue = false);
+
+// The part of a qualified name after its prefix.
+std::string_view localNameOf(std::string_view qualifiedName);
+
+} // namespace platform::excel

@@ -1,0 +1,85 @@
+// What the runtime's handles point to. Only the runtime's own files include this.
+#pragma once
+
+#include "platform/kelmar/Kelmar.h"
+#include "platform/kelmar/Runtime.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct KelmarExchange {
+    KelmarTask* owner = nullptr;
+    std::deque<TMessage*> queue;
+};
+
+struct KelmarTask {
+    std::string name;
+    bool named = true;
+    const tag_TaskForm* form = nullptr;
+    TASKID component = 0;
+    std::vector<uint8_t> data;
+    KelmarExchange exchange;
+
+    bool started = false;
+    bool startComplete = false;
+    bool stopping = false; // ObjFatalError or runtime stop: its threads end at their next wait
+    bool ended = false;    // its main thread has finished
+    bool waiting = false;  // its main thread waits in MessageWait with nothing queued
+    uint64_t deadlineUs = 0;
+
+    int updateDepth = 0;
+    std::vector<std::pair<KelmarExchange*, TMessage*>> held; // change messages held by the update bracket
+
+    pthread_t thread{};
+    bool joinable = false;
+};
+
+struct KelmarContext {
+    std::string module;
+    bool open = true;
+};
+
+struct KelmarBag {
+    TASKID component = 0;
+    uint32_t bag = 0;
+};
+
+namespace kelmar {
+
+inline constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+// The readiness waits of SelectToMessageSet and the thread that watches them.
+struct Runtime::Poller {
+    struct Wait {
+        uint64_t id;
+        TMessage* message;
+        HXCHANGE exchange;
+        std::vector<pollfd> fds;
+        std::chrono::steady_clock::time_point deadline;
+        bool timed;
+    };
+    pthread_t thread{};
+    bool running = false;
+    int wake[2] = {-1, -1};
+    uint64_t nextId = 1;
+    std::vector<Wait> waits;
+
+    void poke() const
+    {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake[1], &byte, 1);
+    }
+};
+
+// The task whose thread this is (or that a test bound the thread to), and whether it is only bound.
+extern thread_local KelmarTask* t_task;
+extern thread_local bool t_bound;
+
+} // namespace kelmar

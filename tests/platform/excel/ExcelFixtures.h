@@ -1,0 +1,32 @@
+// Workbooks written by openpyxl for the automation-layer tests: each kind is generated once per test program into
+// a scratch folder and copied where a test needs its own file.
+#pragma once
+
+#include "TestSupport.h"
+
+#include "platform/excel/Excel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace exceltest {
+
+// The generated workbook of this kind (see tests/fixtures/excel_workbooks.py); generated on first use.
+const std::filesystem::path& fixture(const std::string& kind);
+// A private copy of a fixture under `dir`, named `name`.
+std::filesystem::path copyFixture(const std::string& kind, const testsupport::TempDir& dir, const std::string& name);
+
+// The message of the AutomationError the call raises, "(no error)" when it raises none.
+std::string messageOf(const std::function<void()>& call);
+
+// Closes every workbook of the process-wide application before and after each test.
+class ExcelTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::excel::application().reset(); }
+    void TearDown() override { platform::excel::application().reset(); }
+};
+
+} // namespace exceltest

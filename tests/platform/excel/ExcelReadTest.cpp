@@ -1,0 +1,250 @@
+// Reading workbooks written by openpyxl through the automation objects: sheets, used range, values, displayed
+// texts, the row copy, hidden rows and columns, addressing errors, and the refusal of what is not a workbook.
+#include "ExcelFixtures.h"
+
+#include "platform/excel/Excel.h"
+#include "platform/excel/Package.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace platform::excel;
+using platform::text::Variant;
+using exceltest::ExcelTest;
+using exceltest::messageOf;
+
+namespace {
+
+Workbook openFixture(const std::string& kind) { return application().Workbooks().Open(exceltest::fixture(kind).string()); }
+
+std::string copyRow(const Worksheet& sheet, int row)
+{
+    sheet.Rows(row).Copy();
+    return application().Clipboard().text();
+}
+
+std::uint32_t hresultOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const AutomationError& e) {
+        return e.hresult();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ExcelTest, OpensWorkbookWithSheetsInTabOrderAndActiveSheet)
+{
+    Workbook book = openFixture("reading");
+    EXPECT_EQ(book.FullName(), exceltest::fixture("reading").string());
+    EXPECT_EQ(book.Name(), "reading.xlsx");
+    EXPECT_EQ(application().ActiveWorkbook(), book);
+    Sheets sheets = application().Sheets();
+    ASSERT_EQ(sheets.Count(), 3);
+    EXPECT_EQ(sheets.Item(1).Name(), "Signals");
+    EXPECT_EQ(sheets.Item(2).Name(), "Смещение");
+    EXPECT_EQ(sheets.Item(3).Name(), "Empty");
+    EXPECT_EQ(book.ActiveSheet().Name(), "Смещение");
+    EXPECT_EQ(hresultOf([&] { sheets.Item(4); }), hresult::BadIndex);
+}
+
+TEST_F(ExcelTest, UsedRangeIsTheBoundingRectangleOfUsedCells)
+{
+    Sheets sheets = openFixture("reading").Sheets();
+    struct Case {
+        int sheet, row, column, rows, columns;
+    } cases[] = {
+        {1, 1, 1, 5, 6}, // A1:F5
+        {2, 3, 3, 4, 3}, // C3:E6, D4 counts by its fill alone
+        {3, 1, 1, 1, 1}, // an empty sheet: A1
+    };
+    for (const auto& c : cases) {
+        Range used = sheets.Item(c.sheet).UsedRange();
+        EXPECT_EQ(used.Row(), c.row) << c.sheet;
+        EXPECT_EQ(used.Column(), c.column) << c.sheet;
+        EXPECT_EQ(used.Rows().Count(), c.rows) << c.sheet;
+        EXPECT_EQ(used.Columns().Count(), c.columns) << c.sheet;
+    }
+}
+
+TEST_F(ExcelTest, ItemIsRelativeToTheRangeAndCellsToTheSheet)
+{
+    Worksheet offset = openFixture("reading").Sheets().Item("Смещение");
+    Range used = offset.UsedRange();
+    EXPECT_EQ(used.Item(1, 1).Value(), Variant("top-left"));
+    EXPECT_EQ(used.Item(4, 3).Value(), Variant(5.0));
+    EXPECT_EQ(offset.Cells(6, 5).Value(), Variant(5.0));
+    // Row 0 of a range that starts in row 3 is sheet row 2: a real cell.
+    EXPECT_EQ(used.Item(0, 1).Address(), "$C$2");
+    // Row 0 of the sheet does not exist.
+    Range cells = offset.Cells();
+    for (auto call : std::vector<std::function<void()>>{
+             [&] { cells.Item(0, 1); }, [&] { offset.Cells(0, 3); }, [&] { offset.Cells(1, 0); },
+             [&] { offset.Cells(1048577, 1); }, [&] { offset.Cells(1, 16385); }, [&] { offset.Rows(0); }})
+        EXPECT_EQ(hresultOf(call), hresult::ExcelError);
+}
+
+TEST_F(ExcelTest, ValuesHaveExcelsTypes)
+{
+    Worksheet s = openFixture("reading").Sheets().Item(1);
+    EXPECT_EQ(s.Cells(2, 1).Value(), Variant("Выключатель Q1"));
+    EXPECT_EQ(s.Cells(2, 2).Value(), Variant(42.0));
+    EXPECT_EQ(s.Cells(2, 4).Value(), Variant(true));
+    EXPECT_EQ(s.Cells(3, 4).Value(), Variant(false));
+    EXPECT_EQ(s.Cells(2, 5).Value().type(), Variant::Type::Date);
+    EXPECT_EQ(s.Cells(2, 5).Value().text(), "05.03.2024");
+    EXPECT_EQ(s.Cells(3, 5).Value().text(), "05.03.2024 14:30:00");
+    EXPECT_EQ(s.Cells(5, 5).Value(), Variant(Variant::Error{"#N/A"}));
+    EXPECT_FALSE(s.Cells(5, 5).Value().convertsToText());
+    EXPECT_EQ(s.Cells(5, 4).Value(), Variant("007")); // stored as text, stays text
+    EXPECT_TRUE(s.Cells(4, 4).Value().isEmpty());
+    EXPECT_TRUE(s.Cells(100, 100).Value().isEmpty());
+    EXPECT_EQ(s.Cells(2, 6).Value(), Variant("tab\there"));
+    EXPECT_EQ(s.Cells(3, 6).Value(), Variant("two\nlines"));
+    EXPECT_EQ(s.Cells(4, 6).Value(), Variant("say \"hi\""));
+    EXPECT_EQ(s.Cells(5, 6).Value(), Variant("  padded  "));
+}
+
+TEST_F(ExcelTest, DisplayedTextFollowsTheNumberFormatWithRussianSettings)
+{
+    Worksheet s = openFixture("reading").Sheets().Item(1);
+    struct Case {
+        int row, column;
+        const char* text;
+    } cases[] = {
+        {2, 2, "42"},          {2, 3, "3,14"},       {3, 3, "50%"},          {4, 3, "1\xC2\xA0" "234\xC2\xA0" "567"},
+        {5, 2, "12,50%"},      {5, 3, "1E+12"},      {2, 4, "ИСТИНА"},        {3, 4, "ЛОЖЬ"},
+        {2, 5, "05.03.2024"},  {3, 5, "05.03.2024 14:30"}, {5, 4, "007"},    {5, 5, "#Н/Д"},
+        {4, 2, "-12"},         {4, 4, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s.Cells(c.row, c.column).Text(), c.text) << c.row << "," << c.column;
+}
+
+TEST_F(ExcelTest, RowCopyGivesExcelsClipboardText)
+{
+    Workbook book = openFixture("reading");
+    Worksheet s = book.Sheets().Item(1);
+    EXPECT_EQ(copyRow(s, 1), "#signal_name\t#number\t#value\t#flag\t#date\t#note\r\n");
+    EXPECT_EQ(copyRow(s, 2), "Выключатель Q1\t42\t3,14\tИСТИНА\t05.03.2024\t\"tab\there\"\r\n");
+    EXPECT_EQ(copyRow(s, 3), "line\t7\t50%\tЛОЖЬ\t05.03.2024 14:30\t\"two\nlines\"\r\n");
+    EXPECT_EQ(copyRow(s, 4), "quote\t-12\t1\xC2\xA0" "234\xC2\xA0" "567\t\t\t\"say \"\"hi\"\"\"\r\n");
+    // An empty row inside the used range still has one cell per column.
+    EXPECT_EQ(copyRow(s, 50), "\t\t\t\t\t\r\n");
+    // A sheet whose used range starts at column C: the row copy starts at column A all the same.
+    Worksheet offset = book.Sheets().Item(2);
+    EXPECT_EQ(copyRow(offset, 3), "\t\ttop-left\t\t\r\n");
+    // Copy replaces what the clipboard held.
+    application().Clipboard().setText("something else");
+    EXPECT_EQ(copyRow(offset, 6), "\t\t\t\t5\r\n");
+}
+
+TEST_F(ExcelTest, HiddenRowsAndColumnsAreRead)
+{
+    Worksheet s = openFixture("reading").Sheets().Item(1);
+    EXPECT_TRUE(s.Rows(3).Hidden());
+    EXPECT_FALSE(s.Rows(2).Hidden());
+    EXPECT_FALSE(s.Rows(1000).Hidden());
+    EXPECT_TRUE(s.Columns(4).Hidden());
+    EXPECT_FALSE(s.Columns(3).Hidden());
+    EXPECT_EQ(hresultOf([&] { s.Cells(1, 1).Hidden(); }), hresult::ExcelError);
+}
+
+TEST_F(ExcelTest, RefusesWhatIsNotAWorkbookWithAClearMessage)
+{
+    testsupport::TempDir dir;
+    const auto xls = dir / "old.xls";
+    testsupport::writeFile(xls, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0'));
+    const auto text = dir / "notes.xlsx";
+    testsupport::writeFile(text, "just some text, not a package");
+    const auto truncated = dir / "truncated.xlsx";
+    const std::string whole = testsupport::readFile(exceltest::fixture("reading"));
+    testsupport::writeFile(truncated, whole.substr(0, whole.size() / 2));
+    const auto missing = dir / "missing.xlsx";
+
+    struct Case {
+        std::filesystem::path path;
+        const char* expected;
+    } cases[] = {
+        {xls, ".xls"},
+        {text, "не является книгой Excel"},
+        {truncated, "повреждён"},
+        {missing, "не найден"},
+        {exceltest::fixture("bomb"), "отклонён"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = messageOf([&] { application().Workbooks().Open(c.path.string()); });
+        EXPECT_NE(message.find(c.path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_EQ(hresultOf([&] { application().Workbooks().Open(c.path.string()); }), hresult::ExcelError);
+    }
+    EXPECT_NE(messageOf([&] { application().Workbooks().Open(xls.string()); }).find(".xlsx и .xlsm"),
+              std::string::npos);
+    EXPECT_EQ(application().Workbooks().Count(), 0);
+}
+
+TEST_F(ExcelTest, PackageLimitsBoundWhatIsInflated)
+{
+    const std::string bytes = testsupport::readFile(exceltest::fixture("reading"));
+    PackageLimits tight;
+    tight.partSize = 1000; // every sheet part of the fixture is larger
+    EXPECT_THROW(Package::fromBytes(bytes, "x.xlsx", tight), AutomationError);
+    PackageLimits fewEntries;
+    fewEntries.entries = 3;
+    EXPECT_THROW(Package::fromBytes(bytes, "x.xlsx", fewEntries), AutomationError);
+    EXPECT_NO_THROW(Package::fromBytes(bytes, "x.xlsx"));
+}
+
+TEST_F(ExcelTest, KeepsWorkbooksOpenByFullPathAndRefusesASecondOfTheSameName)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "a");
+    std::filesystem::create_directory(dir / "b");
+    const auto first = exceltest::copyFixture("reading", dir, "a/book.xlsx");
+    const auto second = exceltest::copyFixture("reading", dir, "b/book.xlsx");
+    Workbook book = application().Workbooks().Open(first.string());
+    EXPECT_EQ(application().Workbooks().Open(first.string()), book);
+    EXPECT_EQ(application().Workbooks().Count(), 1);
+    EXPECT_EQ(application().Workbooks().Item(1), book);
+    const std::string message = messageOf([&] { application().Workbooks().Open(second.string()); });
+    EXPECT_NE(message.find("book.xlsx"), std::string::npos) << message;
+    EXPECT_EQ(application().Workbooks().Count(), 1);
+}
+
+TEST_F(ExcelTest, AWorkbookChangedOnDiskIsLoadedAgain)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet old = book.Sheets().Item(1);
+    EXPECT_EQ(old.Cells(2, 2).Value(), Variant(42.0));
+
+    // Someone saves another workbook under the same name.
+    std::filesystem::copy_file(exceltest::fixture("formulas"), path, std::filesystem::copy_options::overwrite_existing);
+    Workbooks books = application().Workbooks();
+    ASSERT_EQ(books.Count(), 1);
+    Workbook fresh = books.Item(1);
+    EXPECT_EQ(fresh.Sheets().Item(1).Name(), "Data");
+    EXPECT_EQ(hresultOf([&] { old.Cells(2, 2).Value(); }), hresult::Disconnected);
+
+    // A file that is gone closes the workbook.
+    std::filesystem::remove(path);
+    EXPECT_EQ(application().Workbooks().Count(), 0);
+    EXPECT_FALSE(application().ActiveWorkbook());
+}
+
+TEST_F(ExcelTest, CallHookCanFailAnyCall)
+{
+    Worksheet s = openFixture("reading").Sheets().Item(1);
+    int failures = 2;
+    application().setCallHook([&](std::string_view member) {
+        if (member == "Copy" && failures-- > 0)
+            throw AutomationError(hresult::Fail, "busy");
+    });
+    EXPECT_EQ(hresultOf([&] { s.Rows(1).Copy(); }), hresult::Fail);
+    EXPECT_EQ(hresultOf([&] { s.Rows(1).Copy(); }), hresult::Fail);
+    EXPECT_EQ(hresultOf([&] { s.Rows(1).Copy(); }), 0u);
+}

@@ -1,0 +1,296 @@
+// Changing workbooks through the automation objects and saving them: what openpyxl reads back from the saved
+// file, parts copied byte for byte, macros untouched, and no write over a file that changed on disk.
+#include "ExcelFixtures.h"
+
+#include "platform/excel/Excel.h"
+#include "platform/excel/Package.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+#include <thread>
+
+using namespace platform::excel;
+using platform::text::Variant;
+using exceltest::ExcelTest;
+using exceltest::messageOf;
+
+namespace {
+
+// What openpyxl reads from a workbook: key -> JSON value.
+std::map<std::string, std::string> inspect(const std::filesystem::path& book)
+{
+    const auto result = testsupport::runFixtureScript("excel_workbooks.py", {"inspect", book.string()});
+    std::map<std::string, std::string> out;
+    std::size_t start = 0;
+    const std::string& text = result.output;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos)
+            out[line.substr(0, tab)] = line.substr(tab + 1);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string at(const std::map<std::string, std::string>& seen, const std::string& key)
+{
+    const auto it = seen.find(key);
+    return it == seen.end() ? "(absent)" : it->second;
+}
+
+// Every part of a package: name -> (inflated bytes, stored bytes, compression method).
+struct StoredPart {
+    std::string content;
+    std::string stored;
+    int method = 0;
+    bool operator==(const StoredPart&) const = default;
+};
+
+std::map<std::string, StoredPart> storedParts(const std::filesystem::path& path)
+{
+    std::map<std::string, StoredPart> out;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    EXPECT_NE(z, nullptr);
+    if (!z)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        StoredPart part;
+        part.method = st.comp_method;
+        for (const zip_flags_t flags : {zip_flags_t(0), zip_flags_t(ZIP_FL_COMPRESSED)}) {
+            zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), flags);
+            std::string& target = flags ? part.stored : part.content;
+            char buffer[65536];
+            zip_int64_t n;
+            while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
+                target.append(buffer, static_cast<std::size_t>(n));
+            zip_fclose(f);
+        }
+        out[st.name] = part;
+    }
+    zip_close(z);
+    return out;
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(ExcelTest, WrittenTextsAndFormatsAreWhatOpenpyxlReadsBack)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item("Signals");
+    EXPECT_TRUE(book.Saved());
+
+    const std::string message = "Ошибка: \"кавычки\"\tтаб\nвторая строка";
+    Range cell = s.Cells(2, 7);
+    cell.setValue(message);
+    cell.Interior().setColorIndex(22);
+    cell.Borders(xl::Top).setWeight(xl::Thin);
+    cell.Borders(xl::Bottom).setWeight(xl::Thin);
+    s.Cells(3, 7).setValue("0123");    // stays text
+    s.Cells(4, 7).setValue("=1+1");    // stays text, not a formula
+    s.Cells(5, 7).setValue("_x0041_"); // stays these seven characters
+    Range header = s.Cells(1, 7);
+    header.setValue("Ошибки");
+    header.setHorizontalAlignment(xl::Center);
+    header.setVerticalAlignment(xl::Center);
+    s.Columns(7).setColumnWidth(100);
+    s.Activate();
+    s.Cells(2, 7).Activate();
+    EXPECT_FALSE(book.Saved());
+    book.Save();
+    EXPECT_TRUE(book.Saved());
+
+    const auto seen = inspect(path);
+    EXPECT_EQ(at(seen, "Signals!G2"), "\"Ошибка: \\\"кавычки\\\"\\tтаб\\nвторая строка\"");
+    EXPECT_EQ(at(seen, "Signals!G2.fill"), "\"00FF8080\"");
+    EXPECT_EQ(at(seen, "Signals!G2.border"), "[\"thin\", \"thin\"]");
+    EXPECT_EQ(at(seen, "Signals!G3"), "\"0123\"");
+    EXPECT_EQ(at(seen, "Signals!G4"), "\"=1+1\"");
+    // Excel reads "_x005F_x0041_" back as "_x0041_"; openpyxl does not undo that escape, the layer does (below).
+    EXPECT_EQ(at(seen, "Signals!G5"), "\"_x005F_x0041_\"");
+    EXPECT_EQ(at(seen, "Signals!G1.align"), "[\"center\", \"center\"]");
+    // The alignment is the header cell's own: no other cell of the default style moved.
+    EXPECT_EQ(at(seen, "Signals!A1.align"), "(absent)");
+    EXPECT_EQ(at(seen, "Signals!G3.align"), "(absent)");
+    EXPECT_EQ(at(seen, "Signals!G.width"), "100.0");
+    EXPECT_EQ(at(seen, "active"), "\"Signals\"");
+    EXPECT_EQ(at(seen, "Signals!activeCell"), "\"G2\"");
+    // What was there before is still there.
+    EXPECT_EQ(at(seen, "Signals!A2"), "\"Выключатель Q1\"");
+    EXPECT_EQ(at(seen, "Signals!F2"), "\"tab\\there\"");
+    EXPECT_EQ(at(seen, "Signals!hiddenRows"), "[3]");
+    EXPECT_EQ(at(seen, "Signals!D.hidden"), "true");
+    EXPECT_EQ(at(seen, "Смещение!D4.fill"), "\"00FFFF00\"");
+
+    // The layer reads its own file back the same way.
+    application().reset();
+    Worksheet again = application().Workbooks().Open(path.string()).Sheets().Item(1);
+    EXPECT_EQ(again.Cells(2, 7).Value(), Variant(message));
+    EXPECT_EQ(again.Cells(3, 7).Value(), Variant("0123"));
+    EXPECT_EQ(again.Cells(5, 7).Value(), Variant("_x0041_"));
+    EXPECT_EQ(again.UsedRange().Columns().Count(), 7);
+}
+
+TEST_F(ExcelTest, HiddenRowsAndColumnsChangeAndSurviveASave)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item(1);
+    // Read with everything shown, then put back: nothing to save.
+    s.Rows(3).setHidden(false);
+    s.Columns(4).setHidden(false);
+    EXPECT_FALSE(s.Rows(3).Hidden());
+    EXPECT_FALSE(s.Columns(4).Hidden());
+    s.Rows(3).setHidden(true);
+    s.Columns(4).setHidden(true);
+    // A new hidden row and column, and one shown.
+    s.Rows(8).setHidden(true);
+    s.Columns(2).setHidden(true);
+    s.Columns(4).setHidden(false);
+    book.Save();
+    const auto seen = inspect(path);
+    EXPECT_EQ(at(seen, "Signals!hiddenRows"), "[3, 8]");
+    EXPECT_EQ(at(seen, "Signals!B.hidden"), "true");
+    EXPECT_EQ(at(seen, "Signals!D.hidden"), "false");
+    EXPECT_EQ(at(seen, "Signals!C2"), "3.14159");
+}
+
+TEST_F(ExcelTest, ClearingAndColumnWidths)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item(1);
+    s.Cells(2, 3).Interior().setColorIndex(22);
+    s.Cells(4, 3).Interior().setColorIndex(22);
+    s.Columns(3).Clear();                         // values and formats of column C
+    s.UsedRange().Columns(6).ClearContents();     // values of F inside the used range, formats kept
+    s.Cells(5, 6).Interior().setColorIndex(22);
+    s.Cells(1, 1).setValue("a much longer header\nshort");
+    s.Columns(1).AutoFit();
+    s.Columns(5).setColumnWidth(0);
+    EXPECT_TRUE(s.Columns(5).Hidden());
+    EXPECT_EQ(s.Columns(1).ColumnWidth(), 21);
+    book.Save();
+
+    const auto seen = inspect(path);
+    EXPECT_EQ(at(seen, "Signals!C2"), "(absent)");
+    EXPECT_EQ(at(seen, "Signals!C4"), "(absent)");
+    EXPECT_EQ(at(seen, "Signals!F2"), "(absent)");
+    EXPECT_EQ(at(seen, "Signals!F5"), "null");
+    EXPECT_EQ(at(seen, "Signals!F5.fill"), "\"00FF8080\"");
+    EXPECT_EQ(at(seen, "Signals!B2"), "42");
+    EXPECT_EQ(at(seen, "Signals!A.width"), "21.0");
+    EXPECT_EQ(at(seen, "Signals!E.hidden"), "true");
+    EXPECT_EQ(at(seen, "Signals!dimensions"), "\"A1:F5\"");
+}
+
+TEST_F(ExcelTest, SavingCopiesUnchangedPartsByteForByteAndKeepsMacros)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("macro", dir, "book.xlsm");
+    const auto before = storedParts(path);
+    Workbook book = application().Workbooks().Open(path.string());
+
+    // Saved without a change: every part as it was.
+    book.Save();
+    EXPECT_EQ(storedParts(path), before);
+
+    // One cell changed: only its sheet part differs.
+    book.Sheets().Item(1).Cells(2, 1).setValue("changed");
+    book.Save();
+    const auto after = storedParts(path);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, part] : before) {
+        if (name == "xl/worksheets/sheet1.xml")
+            EXPECT_NE(after.at(name).content, part.content);
+        else
+            EXPECT_EQ(after.at(name), part) << name;
+    }
+    EXPECT_EQ(after.at("xl/vbaProject.bin").content.size(), 256u * 40u);
+    EXPECT_EQ(at(inspect(path), "Sheet!A1"), "\"macro book\"");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"book.xlsm"}); // no temporary file left
+}
+
+TEST_F(ExcelTest, AFileChangedOnDiskIsNeverOverwritten)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    book.Sheets().Item(1).Cells(2, 7).setValue("from the run");
+
+    // The user saves newer work meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::filesystem::copy_file(exceltest::fixture("formulas"), path, std::filesystem::copy_options::overwrite_existing);
+    const std::string users = testsupport::readFile(path);
+
+    const std::string message = messageOf([&] { book.Save(); });
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("изменён на диске"), std::string::npos) << message;
+    EXPECT_EQ(testsupport::readFile(path), users);
+
+    const auto reports = application().saveChangedWorkbooks();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].saved);
+    EXPECT_EQ(reports[0].message, message);
+    EXPECT_EQ(testsupport::readFile(path), users);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"book.xlsx"});
+
+    // The next run sees the user's workbook.
+    EXPECT_EQ(application().Workbooks().Item(1).Sheets().Item(1).Name(), "Data");
+}
+
+TEST_F(ExcelTest, SaveChangedWorkbooksSavesOnlyWhatChanged)
+{
+    testsupport::TempDir dir;
+    const auto changed = exceltest::copyFixture("reading", dir, "changed.xlsx");
+    const auto untouched = exceltest::copyFixture("formulas", dir, "untouched.xlsx");
+    const auto untouchedBytes = testsupport::readFile(untouched);
+    application().Workbooks().Open(changed.string()).Sheets().Item(1).Cells(9, 1).setValue(7);
+    Workbook other = application().Workbooks().Open(untouched.string());
+    other.Sheets().Item(2).Activate(); // moving the cursor alone is no change to save
+    const auto reports = application().saveChangedWorkbooks();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].saved);
+    EXPECT_EQ(reports[0].fullName, changed.string());
+    EXPECT_EQ(testsupport::readFile(untouched), untouchedBytes);
+    EXPECT_EQ(at(inspect(changed), "Signals!A9"), "7");
+    EXPECT_TRUE(application().saveChangedWorkbooks().empty());
+}
+
+TEST_F(ExcelTest, WritesThatExcelRefusesRaise)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet first = book.Sheets().Item(1);
+    Worksheet second = book.Sheets().Item(2);
+    second.Activate();
+    EXPECT_NE(messageOf([&] { first.Cells(2, 2).Activate(); }), "(no error)"); // its sheet is not active
+    EXPECT_NE(messageOf([&] { first.Cells(1, 1).setValue(std::string(32768, 'x')); }), "(no error)");
+    EXPECT_NE(messageOf([&] { first.Cells(1, 1).setValue(Variant::null()); }), "(no error)");
+    EXPECT_NE(messageOf([&] { first.Columns(2).setColumnWidth(256); }), "(no error)");
+    EXPECT_NE(messageOf([&] { first.Cells(1, 1).Borders(xl::Top).setWeight(3); }), "(no error)");
+    EXPECT_NE(messageOf([&] { first.Cells(1, 1).setHidden(true); }), "(no error)");
+    EXPECT_TRUE(book.Saved());
+}

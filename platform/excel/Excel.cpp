@@ -321,7 +321,7 @@ void Range::Copy() const
         const excel::Row* row = s.findRow(r);
         auto cell = row ? std::lower_bound(row->cells.begin(), row->cells.end(), firstColumn,
                                            [](const Cell& c, int col) { return c.column < col; })
-                        : std::vector<Cell>::const_iterator();
+                        : std::pmr::vector<Cell>::const_iterator();
         for (int c = firstColumn; c <= lastColumn; ++c) {
             if (c > firstColumn)
                 out.push_back('\t');

@@ -31,11 +31,21 @@ Decimal roundDecimal(double value, int fraction)
         result.fracDigits.assign(static_cast<std::size_t>(std::max(fraction, 0)), '0');
         return result;
     }
+    // The significant digits Excel keeps (15): the shortest text that reads back as the value has them when it
+    // is no longer; otherwise round to 15 digits first.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::size_t significant = 0;
+    for (const char* c = buffer; c < r.ptr && *c != 'e'; ++c)
+        significant += (*c >= '0' && *c <= '9') ? 1 : 0;
+    if (significant > 15)
+        r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    *r.ptr = '\0';
     std::string digits;
     digits.push_back(buffer[0]);
-    const char* p = buffer + 2;
+    const char* p = buffer + 1;
+    if (*p == '.')
+        ++p;
     while (*p >= '0' && *p <= '9')
         digits.push_back(*p++);
     const int exponent = std::atoi(p + 1);
@@ -580,25 +590,26 @@ void appendNumberSection(std::string& out, const Section& s, double value, bool 
     if (value < 0 && !negate && !isZero && hasNumber)
         out.push_back('-');
 
-    // Integer part, filled from the right.
-    std::string intPart;
+    // Integer part, filled from the right into a reversed buffer.
     {
-        std::vector<std::string> pieces;
+        std::string reversed;
         int digitIndex = static_cast<int>(d.intDigits.size()) - 1;
         int produced = 0;
         auto pushDigit = [&](char c) {
             if (s.grouping && produced > 0 && produced % 3 == 0)
-                pieces.emplace_back(kThousandsSeparator);
-            pieces.emplace_back(1, c);
+                reversed.append("\xA0\xC2"); // U+00A0, reversed
+            reversed.push_back(c);
             ++produced;
         };
+        auto pushText = [&](std::string_view text) { reversed.append(text.rbegin(), text.rend()); };
+        const std::size_t integerEnd = std::min(pointAt, mantissaEnd);
         std::size_t leftmost = s.tokens.size();
-        for (std::size_t k = 0; k < std::min(pointAt, mantissaEnd); ++k)
+        for (std::size_t k = 0; k < integerEnd; ++k)
             if (isDigitToken(s.tokens[k].kind)) {
                 leftmost = k;
                 break;
             }
-        for (std::size_t k = std::min(pointAt, mantissaEnd); k-- > 0;) {
+        for (std::size_t k = integerEnd; k-- > 0;) {
             const auto& t = s.tokens[k];
             if (isDigitToken(t.kind)) {
                 if (digitIndex >= 0)
@@ -606,29 +617,25 @@ void appendNumberSection(std::string& out, const Section& s, double value, bool 
                 else if (t.kind == Token::Digit0)
                     pushDigit('0');
                 else if (t.kind == Token::DigitSpace)
-                    pieces.emplace_back(" ");
+                    reversed.push_back(' ');
                 if (k == leftmost)
                     while (digitIndex >= 0)
                         pushDigit(d.intDigits[static_cast<std::size_t>(digitIndex--)]);
             } else if (t.kind == Token::Literal) {
-                pieces.push_back(t.text);
+                pushText(t.text);
             } else if (t.kind == Token::Percent) {
-                pieces.emplace_back("%");
+                reversed.push_back('%');
             } else if (t.kind == Token::GeneralNumber) {
                 std::string g;
                 appendGeneral(g, std::fabs(value));
-                pieces.push_back(g);
-            } else if (t.kind == Token::TextValue) {
-                // a text placeholder in a number section shows nothing
+                pushText(g);
             }
         }
         if (leftmost == s.tokens.size())
             while (digitIndex >= 0 && intPlaceholders > 0)
                 pushDigit(d.intDigits[static_cast<std::size_t>(digitIndex--)]);
-        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-            intPart += *it;
+        out.append(reversed.rbegin(), reversed.rend());
     }
-    out += intPart;
 
     // Point, fraction and exponent, left to right.
     const auto lastNonZero = d.fracDigits.find_last_not_of('0');

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,11 +35,14 @@ struct Cell {
 };
 
 struct Row {
+    Row() = default;
+    explicit Row(std::pmr::memory_resource* memory) : cells(memory) {}
+
     std::uint32_t number = 0; // 1-based
     bool hidden = false;
     bool inPart = false;     // the sheet's part has this row
     bool partHidden = false; // as the part has it
-    std::vector<Cell> cells; // ascending columns
+    std::pmr::vector<Cell> cells; // ascending columns
 };
 
 // What happened to a cell since the sheet was read: its format alone changed (the part's cell is kept with a new
@@ -55,6 +59,10 @@ struct ColumnSpan {
     void set(const std::string& name, const std::string& value);
     void erase(const std::string& name);
 };
+
+// Memory for large blocks of cells: mapped whole and backed by huge pages where the system offers them, because
+// faulting in a sheet's cells one small page at a time costs more than reading them.
+std::pmr::memory_resource* largeBlocks();
 
 struct SheetInfo {
     enum class Kind { Worksheet, Chartsheet, Other };
@@ -111,7 +119,12 @@ public:
     ColumnSpan& isolateColumn(int column);
     void normaliseColumns();
 
+    // Where rows keep their cells: large blocks owned by the sheet, so that a sheet of a hundred thousand rows
+    // costs a few allocations, not one per row.
+    std::pmr::memory_resource* cellMemory() { return &m_cellMemory; }
+
 private:
+    std::pmr::monotonic_buffer_resource m_cellMemory{largeBlocks()};
     mutable std::optional<CellRect> m_used;
 };
 

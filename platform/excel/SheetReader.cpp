@@ -290,7 +290,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         if (rowLevel != dataDepth + 1 || ns.local(x) != "row")
             continue;
         std::uint32_t number = previousRow + 1;
-        Row fresh;
+        Row fresh(sheet.cellMemory());
         for (const auto& a : x.attributes()) {
             if (a.name == "r") {
                 std::uint64_t r = 0;
@@ -309,6 +309,9 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         fresh.number = number;
         fresh.inPart = true;
         fresh.partHidden = fresh.hidden;
+        // Rows of a sheet tend to have as many cells as the row before: one allocation instead of several.
+        if (row)
+            fresh.cells.reserve(row->cells.size());
         sheet.rows.push_back(std::move(fresh));
         row = &sheet.rows.back();
         if (t == Token::EmptyTag)

@@ -866,9 +866,11 @@ void Runtime::storeLocked(SignalKind kind, uint32_t number, uint32_t word, doubl
     r.word = word;
     r.hasNumber = true;
     r.writer = scenario ? (notify ? "scenario" : "scenario, unnotified") : taskLabel(writer);
+    bool changed = false;
     switch (kind) {
     case SignalKind::Discret: {
         auto& d = m_signals->discrets[number];
+        changed = d.word != word || d.quality != quality;
         d.word = static_cast<uint16_t>(word);
         d.time = time;
         d.quality = quality;
@@ -878,8 +880,10 @@ void Runtime::storeLocked(SignalKind kind, uint32_t number, uint32_t word, doubl
     }
     case SignalKind::Analog: {
         auto& a = m_signals->analogs[number];
+        float newValue = static_cast<float>(value);
+        changed = a.flags != word || std::memcmp(&a.value, &newValue, sizeof newValue) != 0;
         a.flags = static_cast<uint16_t>(word);
-        a.value = static_cast<float>(value);
+        a.value = newValue;
         item.value = a.flags;
         item.word = floatBits(a.value);
         r.value = a.value;
@@ -887,6 +891,7 @@ void Runtime::storeLocked(SignalKind kind, uint32_t number, uint32_t word, doubl
     }
     case SignalKind::Counter: {
         auto& c = m_signals->counters[number];
+        changed = c.status != word || c.value != static_cast<uint32_t>(value);
         c.status = static_cast<uint16_t>(word);
         c.value = static_cast<uint32_t>(value);
         item.value = c.status;
@@ -895,7 +900,8 @@ void Runtime::storeLocked(SignalKind kind, uint32_t number, uint32_t word, doubl
         break;
     }
     }
-    record(std::move(r));
+    if (m_options.writes == Options::Writes::All || (m_options.writes == Options::Writes::Changes && changed))
+        record(std::move(r));
     if (notify)
         notifyLocked(kind, number, item, writer);
 }

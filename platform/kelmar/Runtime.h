@@ -48,6 +48,10 @@ struct Options {
     std::string fileDir;   // folder of ExFileOpen/ExFileCreate files; empty: none
     bool refuseRegistration = false;
     bool logCalls = false; // record every runtime call as a Call record
+    // Which signal writes the journal keeps: all of them, only those that change the signal, or none.
+    enum class Writes { All, Changes, None } writes = Writes::All;
+    // Environment variables set before the module is loaded (a module's test seams read them).
+    std::map<std::string, std::string> environment;
 };
 
 // Ends a thread of a task: thrown by ObjFatalError and by waiting calls of a stopped task, caught where the

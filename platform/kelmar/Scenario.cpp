@@ -156,7 +156,6 @@ SignalKind kindOf(const Token& t)
 TTimeUs timeOf(const Token& t)
 {
     size_t dot = t.text.find('.');
-    TTime whole{};
     TTimeUs result{};
     result.s = u32Of(Token{t.text.substr(0, dot)}, "a time's seconds");
     if (dot != std::string::npos) {
@@ -166,7 +165,6 @@ TTimeUs timeOf(const Token& t)
         fraction.resize(6, '0');
         result.us = static_cast<uint32_t>(std::stoul(fraction));
     }
-    (void)whole;
     return result;
 }
 
@@ -321,6 +319,23 @@ private:
             if (t[1].text != "refuse")
                 fail("registration takes \"refuse\"");
             o.refuseRegistration = true;
+        } else if (word == "writes") {
+            setup(where);
+            arity(t, 2);
+            if (t[1].text == "all")
+                o.writes = Options::Writes::All;
+            else if (t[1].text == "changes")
+                o.writes = Options::Writes::Changes;
+            else if (t[1].text == "none")
+                o.writes = Options::Writes::None;
+            else
+                fail("writes takes all, changes or none");
+        } else if (word == "env" || word == "env-path") {
+            setup(where);
+            arity(t, 3);
+            if (t[1].quoted || t[1].text.empty() || t[1].text.find('=') != std::string::npos)
+                fail("an environment variable's name is a word without '='");
+            o.environment[t[1].text] = word == "env" ? t[2].text : joinPath(folder, t[2].text);
         } else if (word == "trace-calls") {
             setup(where);
             arity(t, 2);

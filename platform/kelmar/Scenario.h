@@ -18,6 +18,10 @@
 //   file-dir PATH               the folder of ExFileOpen/ExFileCreate files
 //   registration refuse         registrations fail (to see a module handle it)
 //   trace-calls on              every runtime call also goes to the journal ("call ...")
+//   writes all | changes | none which signal writes the journal keeps (default all; "changes" keeps a long run of
+//                               tacts small: a write that leaves the signal as it was is not recorded)
+//   env NAME VALUE              an environment variable for the module, set before it is loaded
+//   env-path NAME PATH          the same with a path relative to this file
 //   bag N "LAYOUT"              a configuration BAG of the task; rows follow, one per line, values separated by
 //     VALUE, VALUE, ...         commas, up to "end". LAYOUT lists the record's fields: "u16 key, char[32] text";
 //   end                         types are u8..u64, i8..i64, f32, f64, char[N], cp1251[N], bytes[N], pad[N]

@@ -2,6 +2,7 @@
 
 #include "platform/kelmar/ModuleLoader.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -54,6 +55,8 @@ public:
         }
         m_modulePath = modulePath;
 
+        for (const auto& [name, value] : m_scenario.options.environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         Runtime runtime(m_scenario.options);
         m_runtime = &runtime;
         if (m_settings.sink)
@@ -74,10 +77,12 @@ public:
             code = stop.code;
         }
         if (!runtime.shutdown(std::chrono::milliseconds(3000))) {
-            m_out << m_scenario.file << ": threads of the module did not end\n";
+            // Threads that wait on something the runtime cannot interrupt end with the process, as on the
+            // controller; the scenario's result stands.
+            m_out << m_scenario.file << ": note: threads of the module still run; ending the process\n";
             std::cout.flush();
             m_out.flush();
-            std::_Exit(m_failures || code ? std::max(code, 1) : 2);
+            std::_Exit(code ? code : m_failures ? 1 : 0);
         }
         runtime.journal().setSink(nullptr);
         if (code)

@@ -17,7 +17,8 @@ TEST_P(FrameworkScenario, Holds)
 INSTANTIATE_TEST_SUITE_P(Probe, FrameworkScenario,
                          testing::Values("probe-tacts.ksc", "probe-axis-wrap.ksc", "probe-unknown-message.ksc",
                                          "probe-changes.ksc", "probe-update-bracket.ksc", "probe-start-delay.ksc",
-                                         "probe-fatal.ksc", "probe-refused.ksc", "probe-real-clock.ksc"));
+                                         "probe-fatal.ksc", "probe-refused.ksc", "probe-real-clock.ksc",
+                                         "probe-setup.ksc"));
 
 TEST(FrameworkScenario, FailedChecksAreReportedWithTheirLineAndTheJournalAfterTheLastMatch)
 {

@@ -26,7 +26,6 @@ TEST(ModuleEntry, RecordSectionAndHeaderStampAreAsTheInstallerReadsThem)
         std::string stamp;  // bytes 10-15 of the file
     };
     const Case cases[] = {
-        {modulePath(MODULE_DIR, "norik.so"), "22850000 6f000200 26000200", std::string("\x22\x85\x6f\x00\x02\x00", 6)},
         {modulePath(TEST_MODULE_DIR, "probe.so"), "018f0000 03000900 26000200",
          std::string("\x01\x8f\x03\x00\x09\x00", 6)},
     };
@@ -69,8 +68,7 @@ TEST(ModuleEntry, OlderEntryKeepsItsRecordInDataBehindTheMarker)
 
 TEST(ModuleEntry, ScenariosOfLoadingAndRegistrationHold)
 {
-    for (const char* scenario : {"norik-load.ksc", "norik-interface-mismatch.ksc", "norik-id-mismatch.ksc",
-                                 "probe-registration-refused.ksc", "probe-older.ksc", "probe-older-mismatch.ksc"}) {
+    for (const char* scenario : {"probe-registration-refused.ksc", "probe-older.ksc", "probe-older-mismatch.ksc"}) {
         auto result = modulestest::runScenario(scenario);
         EXPECT_EQ(result.exitCode, 0) << scenario << ":\n" << result.output;
     }

@@ -4,10 +4,12 @@
 //   BAG 2 "u32 number, u16 word"                 discretes algorithm 0 writes at every processing
 //   BAG 3 "u16 key, u32 value"                   1: start delay in ms; 2: ObjFatalError(value, 7) during init;
 //                                                3: a discrete to write once in init (value = number, word 0x4001)
+// It also traces the environment variable PROBE_GREETING when it is set.
 #include "modules/common/DAppAlg.h"
 #include "modules/common/DAppComp.h"
 #include "modules/common/LibInfo.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -96,6 +98,8 @@ public:
             std::memcpy(&word, writes.row(i) + 4, 2);
             algorithms[0]->writes.emplace_back(number, word);
         }
+        if (const char* greeting = std::getenv("PROBE_GREETING"))
+            TracePrintf("probe: %s\n", greeting);
         TracePrintf("probe: init done\n");
     }
 

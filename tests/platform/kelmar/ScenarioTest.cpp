@@ -25,6 +25,9 @@ TEST(Scenario, ReadsSetupBagsAndSteps)
                    "calendar 2021-03-04 05:06:07.089\n"
                    "axis 0xFFFFF000\n"
                    "system-dir sys\n"
+                   "env SEAM \"a b\"\n"
+                   "env-path ROOT root\n"
+                   "writes changes\n"
                    "bag 10 \"u16 key, char[32] text\"\n"
                    "  1, \"1\"\n"
                    "  2, \"a, \\\"b\\\"\"   # quotes and commas inside a text\n"
@@ -52,6 +55,9 @@ TEST(Scenario, ReadsSetupBagsAndSteps)
     EXPECT_EQ(s->options.calendarStartUs, (1614834367ull - 315532800ull) * 1000000 + 89000);
     EXPECT_EQ(s->options.axisStart, 0xFFFFF000u);
     EXPECT_EQ(s->options.systemDir, "/base/sys");
+    EXPECT_EQ(s->options.environment.at("SEAM"), "a b");
+    EXPECT_EQ(s->options.environment.at("ROOT"), "/base/root");
+    EXPECT_EQ(s->options.writes, kelmar::Options::Writes::Changes);
     ASSERT_EQ(s->bags.size(), 1u);
     EXPECT_EQ(s->bags[0].recordSize, 34u);
     ASSERT_EQ(s->bags[0].bytes.size(), 68u);

@@ -1,0 +1,96 @@
+#include "app/ConsoleFace.h"
+
+#include "app/CommandPath.h"
+#include "app/DirsFile.h"
+#include "app/ShellMessages.h"
+#include "app/SingleInstance.h"
+#include "reader/Cfgbuginspector.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace pellimor {
+
+namespace {
+
+// Ctrl+C breaks the run as the break button does.
+std::atomic<BreakFlag*> g_breakByte{nullptr};
+
+extern "C" void onInterrupt(int)
+{
+    if (BreakFlag* flag = g_breakByte.load())
+        flag->store(1);
+}
+
+} // namespace
+
+void ConsoleOutput::writeLine(const std::string& line)
+{
+    std::lock_guard lock(m_mutex);
+    std::fputs(line.c_str(), m_stream);
+    std::fputc('\n', m_stream);
+    std::fflush(m_stream);
+}
+
+int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup& setup)
+{
+    ConsoleOutput output(setup.output);
+    ScopedLogSink sink(output);
+    platform::win::ScopedNotifier notices(output);
+
+    s_commandPath.assign(commandLineFromArguments(arguments));
+    std::array<std::string, 4> paths = setup.dirsFile.empty() ? kDesignPaths : startPaths(setup.dirsFile);
+    auto keepPaths = [&] {
+        if (!setup.dirsFile.empty())
+            writeDirsFile(setup.dirsFile, paths);
+    };
+
+    if (s_commandPath.overlong()) {
+        logMessage(msg::WARNING_PATH_TOO_LONG_P1, {s_commandPath.text()});
+        return 2;
+    }
+    const CommandAction action = interpretCommandPath(s_commandPath.ansiText());
+    if (action.kind == CommandAction::ShowWindow)
+        return 0;
+    paths[0] = action.path;
+    if (action.kind == CommandAction::OpenOnly) {
+        keepPaths();
+        return 0;
+    }
+
+    // The endpoint that the configurator reports the import result to; it answers no hand-off.
+    MainWindowMessages messages({}, false, *setup.run.importStatus);
+    messages.registerImportFinished();
+
+    stThreadData record;
+    record.trayIcon = nullptr;
+    record.workbook = paths[0];
+    record.projectFolder = paths[1];
+    record.modelFolder = paths[2];
+    record.workstationFolder = paths[3];
+    record.checkOnly = action.mode == ModeCheck;
+    record.generate = action.mode == ModeGenerate61850;
+
+    struct NoTray final : RunTrayIcon {
+        void startAnimation() override {}
+        void stopAnimation() override {}
+    } tray;
+    record.trayIcon = &tray;
+
+    g_breakByte.store(&record.breakByte);
+    auto previous = std::signal(SIGINT, onInterrupt);
+    WorkerThread worker;
+    int status = 2;
+    if (worker.start(record, setup.run)) {
+        while (worker.stillActive())
+            messages.waitAndProcess(std::chrono::milliseconds(50));
+        worker.join();
+        status = exitStatusOf(worker.lastOutcome());
+    }
+    std::signal(SIGINT, previous);
+    g_breakByte.store(nullptr);
+    keepPaths();
+    return status;
+}
+
+} // namespace pellimor

@@ -1,0 +1,43 @@
+// Pellimor without a window: the same command line and the same run, every log line, balloon and message-box text
+// on standard output, and an exit status (0 no problems, 1 errors in the workbook or the description files, 2 the run
+// could not complete). It keeps the paths of "Dirs.txt" as the window does: read at start, written at the end.
+#pragma once
+
+#include "app/RunDecoder.h"
+#include "app/WorkerThread.h"
+#include "reader/LogSink.h"
+
+#include "platform/win/Notifier.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pellimor {
+
+// Log lines and notices as lines of one stream, in the order they are issued.
+class ConsoleOutput : public LogSink, public platform::win::ConsoleNotifier {
+public:
+    explicit ConsoleOutput(std::FILE* stream) : m_stream(stream) {}
+    void appendLine(const std::string& line) override { writeLine(line); }
+    void clear() override {}
+
+protected:
+    void writeLine(const std::string& line) override;
+
+private:
+    std::mutex m_mutex;
+    std::FILE* m_stream;
+};
+
+struct ConsoleSetup {
+    std::string dirsFile; // "Dirs.txt"; empty: the design paths, nothing written
+    RunServices run;
+    std::FILE* output = stdout;
+};
+
+// Runs the console face for the program's arguments; returns the exit status.
+int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup& setup);
+
+} // namespace pellimor

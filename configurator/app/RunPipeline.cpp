@@ -1,0 +1,311 @@
+#include "app/RunPipeline.h"
+
+#include "app/RunTray.h"
+#include "app/ShellMessages.h"
+#include "reader/Cfgbuginspector.h"
+#include "reader/LogSink.h"
+#include "reader/mapColumnPCell.h"
+
+#include "platform/excel/AutomationError.h"
+#include "platform/text/Format.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
+
+#include <cstring>
+
+namespace pellimor {
+
+namespace {
+
+using platform::text::FormatArg;
+using platform::text::Message;
+using platform::win::BalloonKind;
+
+std::string text(const Message& message, std::initializer_list<FormatArg> args = {})
+{
+    return platform::text::formatMessage(message, args).text;
+}
+
+void balloon(const Message& title, const std::string& body, BalloonKind kind)
+{
+    showTrayBalloon(title.text, body, kind);
+}
+
+void balloon(const Message& title, const Message& body, BalloonKind kind)
+{
+    balloon(title, std::string(body.text), kind);
+}
+
+// An empty line in the log pane, without date and time.
+void logEmptyLine()
+{
+    if (LogSink* sink = logSink())
+        sink->appendLine(std::string());
+}
+
+// Deletes the run's temporary dicts.xml when the run leaves the post-processing, on every path.
+class ScopedFileDeleter {
+public:
+    explicit ScopedFileDeleter(std::string path) : m_path(std::move(path)) {}
+    ~ScopedFileDeleter() { deleteNow(); }
+    void deleteNow() { platform::win::deleteFile(platform::win::toPath(m_path)); }
+    ScopedFileDeleter(const ScopedFileDeleter&) = delete;
+    ScopedFileDeleter& operator=(const ScopedFileDeleter&) = delete;
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+RunPipeline::RunPipeline(RunDecoder& decoder, const BreakFlag& breakByte, bool checkOnly, bool generate61850,
+                         ImportStatus& importStatus, ConfiguratorProgram::Timing timing)
+    : m_decoder(decoder), m_breakByte(breakByte), m_checkOnly(checkOnly), m_generate(generate61850),
+      m_importStatus(importStatus), m_timing(timing)
+{
+}
+
+RunOutcome RunPipeline::run(const RunPaths& paths)
+{
+    RunOutcome outcome;
+    if (!m_decoder.initialized())
+        return outcome;
+    outcome.kind = RunOutcome::Failed;
+
+    try {
+        m_decoder.createModel(m_checkOnly, m_generate);
+        m_decoder.setModelPath(paths.modelFolder);
+        m_decoder.setWorkbookPath(paths.workbook);
+        m_decoder.setWorkstationProjectPath(paths.workstationFolder);
+        const bool build = !m_checkOnly && !m_generate;
+        if (m_decoder.setProjectPath(paths.projectFolder) && (!build || checkConfiguratorClosed()))
+            body(paths, outcome);
+    } catch (...) {
+        // What escapes before the workbook is opened goes to the worker's edge; the run still ends cleanly.
+        endOfRun();
+        throw;
+    }
+    endOfRun();
+    outcome.status = m_status;
+    return outcome;
+}
+
+bool RunPipeline::checkConfiguratorClosed()
+{
+    if (!m_configurator)
+        m_configurator = std::make_unique<ConfiguratorProgram>(m_decoder.binFolder(), m_importStatus, m_timing);
+    return m_configurator->checkClosed(m_breakByte);
+}
+
+void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
+{
+    FailureKind failure = FailureKind::None;
+    try {
+        balloon(msg::INFO_OPEN_TITLE, msg::INFO_OPEN_XLS, BalloonKind::Info);
+        logMessage(msg::INFO_OPEN_XLS);
+        if (!m_decoder.openWorkbook(paths.workbook)) {
+            balloon(msg::ERROR_OPEN_XLS_TITLE, paths.workbook, BalloonKind::Error);
+            return;
+        }
+        if (broken())
+            return;
+        logMessage(m_checkOnly ? msg::INFO_TEST_STARTED_P1 : msg::INFO_START_COMPILE_P1, {paths.workbook});
+        m_decoder.hideExcel();
+        if (RunTrayIcon* icon = s_runTrayIcon.load())
+            icon->startAnimation();
+
+        // The readers: Description, Unit, Devices (with Client61850), Interface, ConfigRoutes, Equipments, Alarms,
+        // Oscillograms, Dicts, Sensors, EmailNotify, Server61850, Signals.
+        m_decoder.readSheets();
+        m_decoder.restoreHiddenColumns();
+        if (broken()) {
+            callExcelLogged(&RunDecoder::showExcel, "show");
+            return;
+        }
+
+        balloon(msg::INFO_POSTPROCESS_TITLE, msg::INFO_POSTPROCESS_TEXT, BalloonKind::Info);
+        logMessage(msg::INFO_POSTPROCESS);
+        const std::string workFolder = m_decoder.workFolder();
+        const std::string dictsPath = platform::win::joinPath(workFolder, "dicts.xml").string();
+        ScopedFileDeleter dictsDeleter(dictsPath);
+        m_decoder.setCurrentRow(0);
+        m_decoder.buildSystemSignals();
+        if (m_checkOnly)
+            balloon(msg::INFO_CHECK_CFG_TITLE, msg::INFO_CHECK_CFG_TEXT, BalloonKind::Info);
+        else
+            balloon(msg::INFO_PROCESS_CFG_TITLE, msg::INFO_PROCESS_CFG_TEXT, BalloonKind::Info);
+        if (broken()) {
+            callExcelLogged(&RunDecoder::showExcel, "show");
+            return;
+        }
+
+        if (!m_generate)
+            m_decoder.saveConfigurationXml(platform::win::joinPath(workFolder, "out.xml").string(), m_checkOnly);
+
+        const bool build = !m_checkOnly && !m_generate;
+        std::string startError;
+        if (build && checkConfiguratorClosed()) {
+            m_configuratorStarted = m_configurator->start(workFolder, startError);
+            if (m_configuratorStarted)
+                logMessage(msg::INFO_IMPORT_STARTED);
+            else
+                logMessage(msg::ERROR_CONFIGURATOR_NOT_STARTED_P1, {startError});
+        }
+
+        if (build && !paths.modelFolder.empty() &&
+            platform::win::createFolderChain(platform::win::toPath(paths.modelFolder))) {
+            m_decoder.processModelXmlFile();
+            m_decoder.saveDictionariesXml(dictsPath);
+            const auto from = platform::win::joinPath(m_decoder.installFolder(), "Настройки/Model.dll");
+            const auto to = platform::win::joinPath(paths.modelFolder, "Model.dll");
+            const platform::win::Status copied = platform::win::copyFile(from, to);
+            if (!copied) {
+                const std::string reason = copied.code != 0 ? platform::win::systemErrorText(copied.code) : copied.text;
+                logMessage(msg::ERROR_COPY_MODEL_DLL_P2, {paths.modelFolder, reason});
+            }
+        }
+
+        const std::string mailNode = m_decoder.mailNodeId();
+        g_lstCellValues->clear();
+        m_status = errorStatus();
+        if (m_status & kStatusRowError) {
+            balloon(msg::WARNING_WRITE_ERRORS_TITLE, msg::WARNING_WRITE_ERRORS_TEXT, BalloonKind::Warning);
+            logMessage(msg::WARNING_WRITE_ERRORS);
+        }
+        m_decoder.writeErrorsToWorkbook();
+        m_decoder.showExcel();
+        m_decoder.reset();
+        if (!(m_status & kStatusRowError))
+            callExcelLogged(&RunDecoder::afterParse, "afterParse");
+
+        m_finalFlags = BalloonKind::Info;
+        if (m_status & kStatusRowError) {
+            m_finalFlags = BalloonKind::Warning;
+            m_finalText = msg::WARNING_XLS_ERRORS.text;
+        } else if (m_status & kStatusProblem) {
+            m_finalFlags = BalloonKind::Error;
+            m_finalText = msg::ERROR_SETTINGS_PROBLEMS.text;
+        }
+
+        if (m_checkOnly) {
+            m_finalTitle = msg::INFO_CHECK_DONE_TITLE.text;
+            if (m_status == 0)
+                balloon(msg::INFO_CHECK_DONE_TITLE, msg::INFO_CHECK_NO_ERRORS, BalloonKind::Info);
+            logMessage(msg::INFO_CHECK_DONE);
+            outcome.kind = RunOutcome::Completed;
+            return;
+        }
+        if (m_generate) {
+            balloon(msg::INFO_GENERATE_DONE_TITLE, msg::INFO_GENERATE_DONE, BalloonKind::Info);
+            logMessage(msg::INFO_GENERATE_DONE);
+            outcome.kind = RunOutcome::Completed;
+            return;
+        }
+        importWait(paths.projectFolder, mailNode, dictsPath, outcome);
+    } catch (const platform::excel::AutomationError& e) {
+        logError(kStatusProblem, std::string(msg::kExcelErrorPrefix) + e.what());
+        failure = FailureKind::Excel;
+    } catch (const std::exception& e) {
+        const bool excel = std::strstr(e.what(), msg::kDispatchConversion.data()) != nullptr;
+        logError(kStatusProblem, std::string(excel ? msg::kExcelErrorPrefix : msg::kSystemErrorPrefix) + e.what());
+        failure = excel ? FailureKind::Excel : FailureKind::Program;
+    } catch (...) {
+        logError(kStatusProblem, msg::kUnhandledException);
+        failure = FailureKind::Program;
+    }
+    if (failure == FailureKind::None)
+        return;
+
+    outcome.kind = RunOutcome::Failed;
+    if (const int row = m_decoder.currentRow(); row > 0)
+        logMessage(msg::ERROR_ROW_P1, {row});
+    callExcelLogged(&RunDecoder::showExcel, "show");
+    if (failure == FailureKind::Program) {
+        balloon(msg::ERROR_PROGRAM_TITLE, msg::ERROR_PROGRAM_TEXT, BalloonKind::Error);
+    } else {
+        logMessage(msg::ERROR_EXCEL_LOG);
+        balloon(msg::ERROR_EXCEL_TITLE, msg::ERROR_EXCEL_TEXT, BalloonKind::Error);
+    }
+}
+
+void RunPipeline::importWait(const std::string& projectFolder, const std::string& mailNode,
+                             const std::string& dictsPath, RunOutcome& outcome)
+{
+    if (broken())
+        return;
+    if (!m_configuratorStarted) {
+        // Not started (still running and not closed, or the start failed): there is nothing to wait for.
+        balloon(msg::ERROR_IMPORT_TITLE, msg::ERROR_CONFIGURATOR_NOT_RUNNING, BalloonKind::Error);
+        logMessage(msg::INFO_COMPILE_FAILED, {projectFolder});
+        logMessage(msg::ERROR_CONFIGURATOR_NOT_RUNNING);
+        return;
+    }
+
+    logEmptyLine();
+    balloon(msg::INFO_IMPORT_TITLE, text(msg::INFO_IMPORT_BALLOON_P1, {m_finalText}), m_finalFlags);
+    logMessage(msg::INFO_IMPORT_WAIT);
+    const std::optional<std::int32_t> status = m_configurator->waitForImport(m_breakByte);
+    if (!status)
+        return;
+
+    switch (*status) {
+    case ImportStatus::Succeeded:
+        if (m_decoder.projectPath().empty()) {
+            // The user chose to go on without a project folder: nothing is written at the file system's root.
+            logMessage(msg::WARNING_NO_PROJECT_FOLDER);
+        } else {
+            m_decoder.writeAddonsXml();
+            m_decoder.writeCfgFiles(mailNode, dictsPath);
+            m_decoder.saveControllerFiles();
+        }
+        m_finalTitle = msg::INFO_BUILT_TITLE.text;
+        balloon(msg::INFO_BUILT_TITLE, text(msg::INFO_END_COMPILE_P1, {projectFolder}), m_finalFlags);
+        logMessage(msg::INFO_END_COMPILE_P1, {projectFolder});
+        outcome.kind = RunOutcome::Completed;
+        break;
+    case ImportStatus::Failed:
+        balloon(msg::ERROR_IMPORT_FAILED_TITLE, msg::ERROR_IMPORT_FAILED_TEXT, BalloonKind::Error);
+        logMessage(msg::INFO_COMPILE_FAILED, {projectFolder});
+        logMessage(msg::ERROR_IMPORT_REPORTED);
+        break;
+    case ImportStatus::Ended:
+        balloon(msg::ERROR_CONFIGURATOR_TITLE, msg::ERROR_CONFIGURATOR_ENDED, BalloonKind::Error);
+        logMessage(msg::INFO_COMPILE_FAILED, {projectFolder});
+        logMessage(msg::ERROR_CONFIGURATOR_ENDED);
+        break;
+    default:
+        balloon(msg::ERROR_IMPORT_TITLE, msg::ERROR_CONFIGURATOR_SILENT, BalloonKind::Error);
+        logMessage(msg::INFO_COMPILE_FAILED, {projectFolder});
+        logMessage(msg::ERROR_CONFIGURATOR_SILENT);
+        break;
+    }
+}
+
+void RunPipeline::callExcelLogged(void (RunDecoder::*method)(), std::string_view name)
+{
+    // A failure here is logged and the run goes on.
+    const std::string prefix = "MS Excel:  Не удалось выполнить метод IExcel::" + std::string(name) + "()";
+    try {
+        (m_decoder.*method)();
+    } catch (const std::exception& e) {
+        logMessage(prefix + ">.  (OLE = " + e.what() + ")");
+    } catch (...) {
+        logMessage(prefix);
+    }
+}
+
+void RunPipeline::endOfRun()
+{
+    m_importStatus.stop();
+    m_decoder.reset();
+    if (RunTrayIcon* icon = s_runTrayIcon.load())
+        icon->stopAnimation();
+    if (broken()) {
+        logMessage(msg::WARNING_BREAK);
+        balloon(msg::WARNING_BREAK_TITLE, msg::WARNING_BREAK_TEXT, BalloonKind::Warning);
+    } else if (!m_finalTitle.empty() && (m_status & (kStatusRowError | kStatusProblem))) {
+        balloon(Message{"", m_finalTitle}, m_finalText, m_finalFlags);
+    }
+}
+
+} // namespace pellimor

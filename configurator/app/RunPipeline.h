@@ -1,0 +1,72 @@
+// One run from start to end, on the worker thread: the model and its folders, the configurator check, the workbook
+// opened and read, the post-processing, out.xml, the configurator started for the import, the OPC-model files, the
+// row errors written back, and for a build the wait for the import result before the project's own files are
+// written. Progress and results go to the log and to tray balloons.
+#pragma once
+
+#include "app/ConfiguratorProgram.h"
+#include "app/RunDecoder.h"
+
+#include "platform/win/Notifier.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pellimor {
+
+// How a run ended, for the console face's exit status.
+struct RunOutcome {
+    enum Kind {
+        NotRun,    // the decoder could not be initialised: nothing happened
+        Completed, // the run did all it had to do (a build: the import succeeded)
+        Failed,    // the run could not complete: broken, refused, an error, or the import did not succeed
+    };
+    Kind kind = NotRun;
+    int status = 0; // the collector's status word after the reading: bit 1 problems, bit 2 row errors
+};
+
+struct RunPaths {
+    std::string workbook;
+    std::string projectFolder;
+    std::string modelFolder;       // the OPC-model folder
+    std::string workstationFolder; // the operator-workstation project folder
+};
+
+class RunPipeline {
+public:
+    RunPipeline(RunDecoder& decoder, const BreakFlag& breakByte, bool checkOnly, bool generate61850,
+                ImportStatus& importStatus, ConfiguratorProgram::Timing timing = {});
+
+    RunOutcome run(const RunPaths& paths);
+
+    // The two steps a build takes with the configurator; also used on their own.
+    bool checkConfiguratorClosed();
+
+private:
+    enum class FailureKind { None, Excel, Program };
+
+    bool broken() const { return m_breakByte.load() != 0; }
+    void body(const RunPaths& paths, RunOutcome& outcome);
+    // Shows Excel or restores its start sheet; a failure is logged, not raised.
+    void callExcelLogged(void (RunDecoder::*method)(), std::string_view name);
+    void importWait(const std::string& projectFolder, const std::string& mailNode, const std::string& dictsPath,
+                    RunOutcome& outcome);
+    void endOfRun();
+
+    RunDecoder& m_decoder;
+    const BreakFlag& m_breakByte;
+    bool m_checkOnly;
+    bool m_generate;
+    ImportStatus& m_importStatus;
+    ConfiguratorProgram::Timing m_timing;
+    std::unique_ptr<ConfiguratorProgram> m_configurator;
+    bool m_configuratorStarted = false;
+
+    std::string m_finalTitle;
+    std::string m_finalText;
+    platform::win::BalloonKind m_finalFlags = platform::win::BalloonKind::Info;
+    int m_status = 0;
+};
+
+} // namespace pellimor

@@ -1,0 +1,76 @@
+// pellimor: the program entry. One instance per user; a second start hands its command line to the first and ends.
+#include "app/CommandPath.h"
+#include "app/DirsFile.h"
+#include "app/SingleInstance.h"
+#include "app/TAboutForm.h"
+#include "app/TMainForm.h"
+#include "app/WorkbookDecoder.h"
+
+#include "platform/win/Folders.h"
+#include "platform/win/NamedMutex.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+// The base software's version as the registry holds it (a value that does not fit 32 bytes counts as missing).
+std::optional<std::string> baseSoftwareVersion()
+{
+    return platform::win::Registry().readString(platform::win::Hive::LocalMachine, "SOFTWARE\\QOR\\Велирон", "Version",
+                                                32);
+}
+
+void showException(const QString& message)
+{
+    QMessageBox box;
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setText(message);
+    box.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Held until the process ends: a later start sees it for the whole life of this one.
+    static platform::win::NamedMutex instanceMutex(pellimor::kInstanceMutexName);
+    const bool secondInstance = instanceMutex.alreadyExists();
+
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // "-sync-svg" belongs to the SVG panel's start-up synchronisation, which this build does not include; the
+    // command line keeps it and processCommandPath removes it.
+    pellimor::s_commandPath.assign(pellimor::commandLineFromArguments(arguments));
+
+    if (secondInstance) {
+        pellimor::handOffToFirstInstance(pellimor::s_commandPath);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Pellimor");
+    QApplication::setApplicationDisplayName("Компилятор описания подстанции \"Толвейн-РИЛ-Н\"");
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        pellimor::MainFormSetup setup;
+        if (const auto folder = platform::win::privateTempFolder())
+            setup.dirsFile = (*folder / pellimor::kDirsFileName).string();
+        setup.programFolder = platform::win::programFolder().string();
+        setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
+        setup.openInShell = [](const std::string& path) { return platform::win::shellOpen(path).ok(); };
+        pellimor::TMainForm window(std::move(setup));
+        pellimor::TAboutForm about(baseSoftwareVersion());
+        window.setAboutForm(&about);
+        window.show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        showException(QString::fromStdString(e.what()));
+    } catch (...) {
+        showException(QString());
+    }
+    return 0;
+}

@@ -1,0 +1,413 @@
+#include "app/CommandPath.h"
+#include "app/RunTray.h"
+#include "app/TAboutForm.h"
+#include "app/TMainForm.h"
+#include "app/Version.h"
+#include "reader/Cfgbuginspector.h"
+
+#include "QtTestApp.h"
+#include "ScriptedDecoder.h"
+#include "TestSupport.h"
+
+#include "platform/text/Text.h"
+#include "platform/win/Notifier.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using pellimor::TMainForm;
+using platform::win::BalloonKind;
+
+namespace {
+
+// A main window over a scripted decoder, with "Dirs.txt" in a scratch folder and the shell opener recorded.
+struct WindowBench {
+    testsupport::TempDir dir;
+    shelltest::DecoderMaker maker;
+    std::vector<std::string> opened;
+    std::optional<std::string> folderChoice;
+
+    WindowBench()
+    {
+        // Windows, the instance mutex and "Dirs.txt" of this test stay in a private runtime folder of its own.
+        ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        shelltest::qtApp();
+    }
+
+    std::string dirsFile() const { return (dir.path() / "Dirs.txt").string(); }
+
+    std::unique_ptr<TMainForm> make(const std::string& commandLine = "")
+    {
+        pellimor::s_commandPath.assign(commandLine);
+        pellimor::MainFormSetup setup;
+        setup.dirsFile = dirsFile();
+        setup.run.makeDecoder = maker.factory();
+        setup.run.timing.closeAttempts = 1;
+        setup.run.timing.closeStep = std::chrono::milliseconds(10);
+        setup.openInShell = [this](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        };
+        setup.chooseFolder = [this](const std::string&) { return folderChoice; };
+        setup.chooseFile = [](const std::string&) { return std::optional<std::string>(); };
+        return std::make_unique<TMainForm>(std::move(setup));
+    }
+};
+
+template <typename T> T* control(QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QString lineText(QWidget& window, const char* name)
+{
+    return control<QLineEdit>(window, name)->text();
+}
+
+std::vector<std::string> memoTexts(QWidget& window)
+{
+    std::vector<std::string> texts;
+    const QStringList lines = control<QPlainTextEdit>(window, "LogMemo")->toPlainText().split('\n');
+    for (const QString& line : lines) {
+        const std::string text = line.toStdString();
+        const auto gap = text.find("  ");
+        texts.push_back(gap == std::string::npos ? text : text.substr(gap + 2));
+    }
+    return texts;
+}
+
+bool memoHas(QWidget& window, const std::string& text)
+{
+    for (const std::string& t : memoTexts(window)) {
+        if (t == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(MainForm, TheFormHoldsItsControlsCaptionsAndHints)
+{
+    WindowBench bench;
+    auto window = bench.make();
+    EXPECT_EQ(window->windowTitle(), "Пеллимор");
+    EXPECT_EQ(window->minimumSize(), QSize(600, 336));
+
+    struct Expected {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    const Expected labels[] = {
+        {"Label1",
+         "Файл для считывания:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие указанного xls-файла."},
+        {"Label2", "Папка проекта:", "Нажатие - открытие данной папки."},
+        {"Label3",
+         "Настройка для ОРС-модели:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие папки Архива."},
+        {"Label4", "Проект АРМ'а:", "Нажатие - открытие данной папки."},
+    };
+    for (const Expected& e : labels) {
+        auto* label = control<QLabel>(*window, e.name);
+        EXPECT_EQ(label->text(), e.caption);
+        EXPECT_EQ(label->toolTip(), e.hint);
+        EXPECT_TRUE(label->font().underline()) << e.name;
+    }
+    const Expected buttons[] = {
+        {"btnConvert", "Построить", "Компиляция XLS-файла"},
+        {"btnCheckForErrors", "Проверить описание", "Проверить файл описания"},
+        {"btnBreak", "Прервать", "Прервать обработку файла"},
+        {"btnExit", "Выход", "Выход из программы"},
+        {"btnGenerate61850", "Генерировать  *.CID / 61850.dpc", "Генерировать  *.CID"},
+    };
+    for (const Expected& e : buttons) {
+        auto* button = control<QPushButton>(*window, e.name);
+        EXPECT_EQ(button->text(), e.caption);
+        EXPECT_EQ(button->toolTip(), e.hint);
+        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << e.name;
+    }
+    const Expected browse[] = {
+        {"btnOpenFile", "...", "Выбор XLS-файла для компиляции."},
+        {"btnOpenProjectDir", "...", "Выбор папки, в которой будет создан Проект."},
+        {"btnOpenTemplateDir", "...", "Выбор папки, в которой находится Шаблон проекта."},
+        {"btnArmProject", "...", "Выбор папки, в которой находится Шаблон проекта."},
+    };
+    for (const Expected& e : browse)
+        EXPECT_EQ(control<QToolButton>(*window, e.name)->toolTip(), e.hint);
+
+    // Without "Dirs.txt" the edits keep their design texts.
+    EXPECT_EQ(lineText(*window, "editFilePath"), "C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls");
+    EXPECT_EQ(lineText(*window, "editProjectDir"), "C:\\temp");
+    EXPECT_EQ(lineText(*window, "editTemplateDir"), "");
+
+    // Idle: every run control on but the break; the generate mode is not offered.
+    EXPECT_TRUE(control<QPushButton>(*window, "btnConvert")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, "btnBreak")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*window, "btnGenerate61850")->isHidden());
+    EXPECT_EQ(control<QGroupBox>(*window, "gboxLog")->title(), "Лог");
+    EXPECT_EQ(control<QLabel>(*window, "JvQorLogo")->toolTip(), "О программе");
+    EXPECT_TRUE(window->trayIcon()->isVisible());
+
+    QStringList menu;
+    for (QAction* action : control<QMenu>(*window, "PopupMenu1")->actions())
+        menu << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(menu, (QStringList{"Показать", "-", "Прервать", "-", "Закрыть"}));
+}
+
+TEST(MainForm, DirsFileFillsTheEditsAndIsWrittenWhenTheWindowGoes)
+{
+    WindowBench bench;
+    // Two lines in the ANSI code page: the last two edits become empty.
+    testsupport::writeFile(bench.dirsFile(), platform::text::toCp1251("/home/eng/ПС 110.xlsx\r\n/home/eng/Проект\r\n"));
+    {
+        auto window = bench.make();
+        EXPECT_EQ(lineText(*window, "editFilePath"), "/home/eng/ПС 110.xlsx");
+        EXPECT_EQ(lineText(*window, "editProjectDir"), "/home/eng/Проект");
+        EXPECT_EQ(lineText(*window, "editTemplateDir"), "");
+        EXPECT_EQ(lineText(*window, "editArmProject"), "");
+        control<QLineEdit>(*window, "editTemplateDir")->setText("/home/eng/ОРС");
+        control<QLineEdit>(*window, "editArmProject")->setText("/home/eng/АРМ");
+    }
+    EXPECT_EQ(
+        testsupport::readFile(bench.dirsFile()),
+        platform::text::toCp1251("/home/eng/ПС 110.xlsx\r\n/home/eng/Проект\r\n/home/eng/ОРС\r\n/home/eng/АРМ\r\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(bench.dirsFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(MainForm, TheCommandLineDecidesEditModeAndRun)
+{
+    struct Case {
+        std::string line;
+        std::string edit; // "" keeps the design text
+        int mode;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"", "", pellimor::ModeBuild, false},
+        {"/data/ПС.xlsx -errors_only", "/data/ПС.xlsx", pellimor::ModeCheck, true},
+        {"\"/data/a b.xlsx\" -errors_only", "/data/a b.xlsx", pellimor::ModeCheck, true},
+        {"/data/a.xlsx -open_cfg", "/data/a.xlsx", pellimor::ModeBuild, false},
+        {"-sync-svg", "", pellimor::ModeBuild, false},
+        {"/data/a.xlsx", "/data/a.xlsx", pellimor::ModeBuild, true},
+    };
+    for (const Case& c : cases) {
+        WindowBench bench;
+        auto window = bench.make(c.line);
+        window->worker().join();
+        window->flushPending();
+        const std::string expected = c.edit.empty() ? "C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls" : c.edit;
+        EXPECT_EQ(lineText(*window, "editFilePath").toStdString(), expected) << c.line;
+        EXPECT_EQ(window->mode(), c.mode) << c.line;
+        EXPECT_EQ(bench.maker.journal.has("openWorkbook"), c.runs) << c.line;
+        if (c.runs) {
+            EXPECT_EQ(bench.maker.journal.has("createModel(1,0)"), c.mode == pellimor::ModeCheck) << c.line;
+        }
+    }
+}
+
+TEST(MainForm, ASecondRequestDuringARunIsRefusedAndTheBreakEndsTheRun)
+{
+    WindowBench bench;
+    bench.maker.script.readSheets = shelltest::readUntilBreak;
+    auto window = bench.make("/data/first.xlsx -errors_only");
+    ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+    shelltest::waitUntil([&] { return !control<QPushButton>(*window, "btnConvert")->isEnabled(); });
+    EXPECT_TRUE(control<QPushButton>(*window, "btnBreak")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, "btnExit")->isEnabled());
+
+    // A hand-off or a command line during the run.
+    pellimor::s_commandPath.assign("/data/second.xlsx");
+    window->processCommandPath();
+    EXPECT_EQ(lineText(*window, "editFilePath"), "/data/first.xlsx");
+    EXPECT_TRUE(memoHas(*window, "Внимание!!!  Поступил запрос на обработку файла = </data/second.xlsx>. Приложение "
+                                 "занято, ждите. Запрос отклонен."));
+    EXPECT_EQ(window->trayIcon()->balloonTitle(), "Приложение занято");
+    EXPECT_EQ(window->trayIcon()->balloonHint(), "Обработка уже идет. Ждите...");
+    EXPECT_EQ(window->trayIcon()->balloonFlags(), BalloonKind::Warning);
+
+    const auto started = std::chrono::steady_clock::now();
+    window->btnBreakClick();
+    EXPECT_FALSE(window->worker().stillActive());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    window->flushPending();
+    EXPECT_TRUE(memoHas(*window, "Обработка файла оставновлена."));
+    EXPECT_EQ(window->trayIcon()->balloonTitle(), "Обработка файла оставновлена");
+    EXPECT_EQ(window->trayIcon()->balloonHint(), "Процесс прерван");
+    EXPECT_TRUE(control<QPushButton>(*window, "btnConvert")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, "btnBreak")->isEnabled());
+    // The break's balloon came through the run's balloons, so the icon animates until the next run ends.
+    EXPECT_TRUE(window->trayIcon()->animate());
+}
+
+TEST(MainForm, UpdatesFromTheWorkerReachTheWindowInTheOrderTheRunIssuesThem)
+{
+    WindowBench bench;
+    constexpr int kLines = 2000;
+    bench.maker.script.readSheets = [](const pellimor::BreakFlag&, int&) {
+        for (int i = 0; i < kLines; ++i)
+            pellimor::logMessage("строка " + std::to_string(i));
+        pellimor::showTrayBalloon("после строк", "все строки выше", BalloonKind::Info);
+        pellimor::logMessage("после шара");
+    };
+    auto window = bench.make();
+    // For every balloon, the last log line the user could see when it appeared.
+    std::vector<std::pair<std::string, std::string>> seen;
+    QObject::connect(window->trayIcon(), &pellimor::TrayIcon::balloonShown, [&] {
+        const auto texts = memoTexts(*window);
+        seen.emplace_back(window->trayIcon()->balloonTitle().toStdString(), texts.empty() ? "" : texts.back());
+    });
+    control<QLineEdit>(*window, "editFilePath")->setText("/data/a.xlsx");
+    window->CheckForErrorsMode();
+    ASSERT_TRUE(shelltest::waitUntil([&] { return !window->worker().stillActive(); }));
+    window->flushPending();
+
+    auto at = [&](const std::string& title) {
+        for (const auto& [t, line] : seen) {
+            if (t == title)
+                return line;
+        }
+        return std::string("<no balloon>");
+    };
+    EXPECT_EQ(at("Открываем XLS-файл"), ""); // before "Идет открытие файла, ждите..." is logged
+    EXPECT_EQ(at("после строк"), "строка " + std::to_string(kLines - 1));
+    EXPECT_EQ(at("Проверка завершена"), "Завершающая обработка считанных данных...");
+    const auto texts = memoTexts(*window);
+    EXPECT_EQ(texts.back(), "Проверка файла завершена.");
+}
+
+TEST(MainForm, ClosingHidesTheWindowAndSaysSoInTheTray)
+{
+    WindowBench bench;
+    auto window = bench.make();
+    window->show();
+    window->close();
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(window->trayIcon()->balloonTitle(), "'Пеллимор' работает");
+    EXPECT_EQ(window->trayIcon()->balloonHint(), "Программа переведена в фоновый режим работы");
+    EXPECT_EQ(window->trayIcon()->balloonFlags(), BalloonKind::Info);
+    EXPECT_EQ(window->trayIcon()->balloonTimeout(), 10000);
+    window->ShowMainWindow();
+    EXPECT_FALSE(window->isHidden());
+}
+
+TEST(MainForm, TheLogPaneHidesAndComesBack)
+{
+    WindowBench bench;
+    auto window = bench.make();
+    window->show();
+    auto* log = control<QGroupBox>(*window, "gboxLog");
+    auto* toggle = control<QPushButton>(*window, "btnShowHideLog");
+    const int height = window->height();
+    window->ShowHideLog();
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_EQ(toggle->toolTip(), "Показать Лог");
+    EXPECT_LT(window->height(), height);
+    const int shorter = window->height();
+    window->ShowHideLog();
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(toggle->toolTip(), "Скрыть Лог");
+    EXPECT_GT(window->height(), shorter);
+}
+
+TEST(MainForm, FoldersAndWorkbooksOpenOnlyAsTheLabelsAllow)
+{
+    WindowBench bench;
+    platform::win::RecordingNotifier boxes;
+    auto window = bench.make();
+    platform::win::ScopedNotifier scoped(boxes);
+    const auto workbook = bench.dir / "ПС.xlsx";
+    testsupport::writeFile(workbook, "x");
+    const auto script = bench.dir / "run.sh";
+    testsupport::writeFile(script, "#!/bin/sh\n");
+
+    control<QLineEdit>(*window, "editFilePath")->setText(QString::fromStdString(workbook.string()));
+    window->Label1MouseDown(false);
+    window->Label1MouseDown(true);
+    EXPECT_EQ(bench.opened, (std::vector<std::string>{bench.dir.path().string(), workbook.string()}));
+
+    // Ctrl+click opens a workbook, never another kind of file the edit may name.
+    control<QLineEdit>(*window, "editFilePath")->setText(QString::fromStdString(script.string()));
+    window->Label1MouseDown(true);
+    EXPECT_EQ(bench.opened.size(), 2u);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "Ошибка при открытии файла");
+    EXPECT_EQ(boxes.boxes()[0].icon, platform::win::BoxIcon::Error);
+
+    // A folder that does not exist is reported with the folder message; an empty OPC-model folder opens nothing.
+    control<QLineEdit>(*window, "editProjectDir")->setText("/nonexistent/Проект");
+    window->Label2Click();
+    EXPECT_EQ(boxes.boxes().back().title, "Ошибка при открытии папки");
+    window->Label3MouseDown(false);
+    EXPECT_EQ(bench.opened.size(), 2u);
+}
+
+TEST(MainForm, TheWorkbookLabelDoesNothingDuringARun)
+{
+    WindowBench bench;
+    bench.maker.script.readSheets = shelltest::readUntilBreak;
+    auto window = bench.make("/data/a.xlsx -errors_only");
+    ASSERT_TRUE(shelltest::waitUntil([&] { return !control<QPushButton>(*window, "btnConvert")->isEnabled(); }));
+    window->Label1MouseDown(false);
+    EXPECT_TRUE(bench.opened.empty());
+    window->btnBreakClick();
+}
+
+TEST(MainForm, TheWorkstationFolderMustHoldAnSvgFolder)
+{
+    WindowBench bench;
+    platform::win::RecordingNotifier boxes;
+    auto window = bench.make();
+    platform::win::ScopedNotifier scoped(boxes);
+    std::filesystem::create_directories(bench.dir / "good" / "SVG");
+    std::filesystem::create_directories(bench.dir / "bad");
+
+    bench.folderChoice = (bench.dir / "good").string();
+    window->ChooseArmProjDirectory();
+    EXPECT_EQ(lineText(*window, "editArmProject").toStdString(), (bench.dir / "good").string());
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    bench.folderChoice = (bench.dir / "bad").string();
+    window->ChooseArmProjDirectory();
+    EXPECT_EQ(lineText(*window, "editArmProject").toStdString(), (bench.dir / "good").string());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "Некорректная папка");
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Некорректная папка \"Проекта АРМ'а\"=  " + (bench.dir / "bad").string() + ".\n\nНет подпапки \"\\SVG\"");
+
+    // A cancelled dialog over a folder without "SVG" is reported too.
+    control<QLineEdit>(*window, "editArmProject")->setText("");
+    bench.folderChoice.reset();
+    window->ChooseArmProjDirectory();
+    EXPECT_EQ(boxes.boxes().size(), 2u);
+}
+
+TEST(AboutForm, ShowsVersionAndBaseSoftware)
+{
+    shelltest::qtApp();
+    EXPECT_EQ(pellimor::getVersionText(), "5.5.226");
+    pellimor::TAboutForm installed(std::string("1.2.34.567"));
+    EXPECT_EQ(installed.windowTitle(), "О программе");
+    EXPECT_EQ(installed.size(), QSize(312, 447));
+    EXPECT_EQ(installed.findChild<QLabel*>("Version")->text(), "Версия 5.5.226");
+    EXPECT_EQ(installed.findChild<QLabel*>("lBPO")->text(), "Велирон:   версия 1.2.34.567");
+    EXPECT_EQ(installed.findChild<QGroupBox*>("GroupBox1")->title(), "Установленные дистрибутивы: ");
+    pellimor::TAboutForm missing(std::nullopt);
+    EXPECT_EQ(missing.findChild<QLabel*>("lBPO")->text(), "Велирон не установлено на этом компьютере");
+    missing.show();
+    missing.findChild<QPushButton*>("Button2")->click();
+    EXPECT_TRUE(missing.isHidden());
+}

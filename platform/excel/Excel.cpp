@@ -802,6 +802,16 @@ void clearCells(Sheet& sheet, int top, int left, int bottom, int right, bool kee
 
 } // namespace
 
+void Range::Insert(int shift) const
+{
+    (void)shift;
+    application().call("Insert");
+    Sheet& s = writableSheet();
+    if (!entireColumns())
+        raise(hresult::NotImplemented, "Insert поддерживается только для целых столбцов (" + Address() + ").");
+    m_book->insertColumns(s, m_left, m_right - m_left + 1);
+}
+
 void Range::Clear() const
 {
     application().call("Clear");

@@ -138,6 +138,8 @@ private:
     uint32_t classify(unsigned char c, unsigned char next)
     {
         if (m_mode == QUOTE) {
+            if (c == ' ') // blanks before the number of a constant are passed over, blanks in it end it
+                return m_word.empty() ? C_SPACE : C_BREAK;
             if (c == '\'' || c == '"')
                 return m_word.empty() ? C_BREAK : C_QUOTE;
             if (isDigit(c) || c == '-' || c == '.')
@@ -258,8 +260,8 @@ private:
         case C_BREAK:
         case C_PREFIX_AFTER_DIGITS:
             return false;
-        case C_SPACE:
-            return m_mode == NONE; // a blank inside an unfinished keyword or operator
+        case C_SPACE: // a blank inside an unfinished keyword or operator ends the parse
+            return m_mode == NONE || m_mode == QUOTE;
         case C_CONTINUE:
             if (m_mode == COMPARE_OP || (m_mode == KEYWORD && !isLetter(c)))
                 return false;

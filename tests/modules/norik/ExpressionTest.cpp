@@ -50,33 +50,34 @@ TEST_F(ExpressionTest, DiscretTextsGiveTheirTrees)
         const char* tree;
     };
     const Case cases[] = {
-        {"3 & (5 | !7)", "(d3 & (d5 | !d7))"},
-        {"5and6", "(d5 & d6)"},
-        {"d1 and d2 or d3", "(d1 & d2 | d3)"},
-        {"d1 or (d2 and d3)", "(d1 | (d2 & d3))"},
-        {"not d5", "(!d5)"},
-        {"notd5", "(!d5)"},
-        {"-5 * 6 + 7", "(!d5 & d6 | d7)"},
-        {"НЕ 5 И 6", "(!d5 & d6)"},
-        {"5 и 6 или 7", "(d5 & d6 | d7)"},
-        {"5и6", "(d5 & d6)"},
-        {"!(5 | 6)", "(!(d5 | d6))"},
-        {"[1|2]&[3]", "((d1 | d2) & (d3))"},
-        {"d1<=d2", "({d1 <= d2})"},
-        {"d1 == d2", "({d1 == d2})"},
-        {"d1!=d2 & 3", "({d1 != d2} & d3)"},
-        {"5 > '2,5'", "({d5 > '2.5'})"},
-        {"'0'", "('0')"},
-        {"0 & 5", "(() & d5)"},
-        {"если (12 > '0,5') то 3 иначе 4", "(if(({d12 > '0.5'}); d3; d4))"},
-        {"if (1) then 2", "(if((d1); d2))"},
-        {"IF 1 THEN !2 ELSE (3 & 4)", "(if(d1; !d2; (d3 & d4)))"},
-        {"if 1 then 2 & 3", "(if(d1; d2) & d3)"},
-        {"if 1 then 2 else 3 | 4", "(if(d1; d2; d3) | d4)"},
-        {"(if 1 then 2 else 3)", "((if(d1; d2; d3)))"},
-        {"5 > if 1 then 2 else 3", "({d5 > if(d1; d2; d3)})"},
-        {"a5 & 5 & d6 & 6", "(a5 & a5 & d6 & d6)"},
-        {"sqrt(a4) > '2'", "({sqrt((a4)) > '2'})"},
+        {"3 & (5 | !7)", "D(d3 & D(d5 | !d7))"},
+        {"5and6", "D(d5 & d6)"},
+        {"d1 and d2 or d3", "D(d1 & d2 | d3)"},
+        {"d1 or (d2 and d3)", "D(d1 | D(d2 & d3))"},
+        {"not d5", "D(!d5)"},
+        {"notd5", "D(!d5)"},
+        {"-5 * 6 + 7", "D(!d5 & d6 | d7)"},
+        {"НЕ 5 И 6", "D(!d5 & d6)"},
+        {"5 и 6 или 7", "D(d5 & d6 | d7)"},
+        {"5и6", "D(d5 & d6)"},
+        {"!(5 | 6)", "D(!D(d5 | d6))"},
+        {"[1|2]&[3]", "D(D(d1 | d2) & D(d3))"},
+        {"d1<=d2", "D([d1 <= d2])"},
+        {"d1 == d2", "D([d1 == d2])"},
+        {"d1!=d2 & 3", "D([d1 != d2] & d3)"},
+        {"5 > '2,5'", "D([d5 > '2.5'])"},
+        {"5 > ' 2,5'", "D([d5 > '2.5'])"},
+        {"'0'", "D('0')"},
+        {"0 & 5", "D(D() & d5)"},
+        {"если (12 > '0,5') то 3 иначе 4", "D(if(D([d12 > '0.5']) ? d3 : d4))"},
+        {"if (1) then 2", "D(if(D(d1) ? d2))"},
+        {"IF 1 THEN !2 ELSE (3 & 4)", "D(if(d1 ? !d2 : D(d3 & d4)))"},
+        {"if 1 then 2 & 3", "D(if(d1 ? d2) & d3)"},
+        {"if 1 then 2 else 3 | 4", "D(if(d1 ? d2 : d3) | d4)"},
+        {"(if 1 then 2 else 3)", "D(D(if(d1 ? d2 : d3)))"},
+        {"5 > if 1 then 2 else 3", "D([d5 > if(d1 ? d2 : d3)])"},
+        {"a5 & 5 & d6 & 6", "D(a5 & a5 & d6 & d6)"},
+        {"sqrt(a4) > '2'", "D([sqrt(D(a4)) > '2'])"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(discret(c.text), c.tree) << c.text;
@@ -107,7 +108,8 @@ TEST_F(ExpressionTest, MalformedTextsAreRefused)
         "'5x'",
         "'0.0'",
         "'-'",
-        "' 5'",
+        "'5 '",
+        "'5 6'",
         "5 >",
         "5 > ",
         "if (1)",
@@ -140,12 +142,12 @@ TEST_F(ExpressionTest, MalformedTextsAreRefused)
 
 TEST_F(ExpressionTest, AnalogTextsGiveTheirTrees)
 {
-    EXPECT_EQ(analog("a21 - a22 + a23"), "[a21 - a22 + a23]");
-    EXPECT_EQ(analog("a21 + a22 > '5'"), "[a21 + {a22 > '5'}]");
-    EXPECT_EQ(analog("a1 * a2 * a3"), "[{{a1 * a2} * a3}]");
-    EXPECT_EQ(analog("a1 / '-2,5' | 4"), "[{a1 / '-2.5'} + a4]");
-    EXPECT_EQ(analog("d3 & 3"), "[d3 + d3]");
-    EXPECT_EQ(analog("sqrt((a1 + a2))"), "[sqrt([[a1 + a2]])]");
+    EXPECT_EQ(analog("a21 - a22 + a23"), "A(a21 - a22 + a23)");
+    EXPECT_EQ(analog("a21 + a22 > '5'"), "A(a21 + [a22 > '5'])");
+    EXPECT_EQ(analog("a1 * a2 * a3"), "A([[a1 * a2] * a3])");
+    EXPECT_EQ(analog("a1 / '-2,5' | 4"), "A([a1 / '-2.5'] + a4)");
+    EXPECT_EQ(analog("d3 & 3"), "A(d3 + d3)");
+    EXPECT_EQ(analog("sqrt((a1 + a2))"), "A(sqrt(A(A(a1 + a2))))");
     EXPECT_EQ(analog("-5"), "refused");
 }
 
@@ -153,10 +155,10 @@ TEST_F(ExpressionTest, SignalReferenceModeNamesServiceBlocks)
 {
     parser().setAnalogSignals({7});
     parser().setDiscretSignals({3});
-    EXPECT_EQ(discret("3 & 7 & 9", true), "(D100101 & A301 & D100401)");
-    EXPECT_EQ(analog("3 + 7 + 9", true), "[D100101 + A301 + A401]");
+    EXPECT_EQ(discret("3 & 7 & 9", true), "D(#d100101 & #a301 & #d100401)");
+    EXPECT_EQ(analog("3 + 7 + 9", true), "A(#d100101 + #a301 + #a401)");
     // Prefixed numbers stay runtime numbers.
-    EXPECT_EQ(discret("d3 & a7", true), "(d3 & a7)");
+    EXPECT_EQ(discret("d3 & a7", true), "D(d3 & a7)");
 }
 
 TEST_F(ExpressionTest, ConfigurationPartBeforeTheFirstBrace)
@@ -165,7 +167,7 @@ TEST_F(ExpressionTest, ConfigurationPartBeforeTheFirstBrace)
     ASSERT_TRUE(parser().parseDiscret("AnyUndef}5 & {6}", root, false));
     ASSERT_NE(root.config, nullptr);
     EXPECT_EQ(root.config->UndefOnAnyUndef, 1);
-    EXPECT_EQ(treeText(root), "(d5 & (d6))");
+    EXPECT_EQ(treeText(root), "D(d5 & D(d6))");
     EXPECT_TRUE(rt::traced("Expresion_1: <AnyUndef}5 & {6}>\n"));
     EXPECT_TRUE(rt::traced("Expresion_2: <5 & {6}>\n"));
     EXPECT_TRUE(rt::traced("CFG: <AnyUndef>\n"));
@@ -188,11 +190,11 @@ TEST_F(ExpressionTest, RefusedParseLeavesAnEmptyRoot)
 TEST_F(ExpressionTest, LeavesOutsideTheSignalSpaceAreRefused)
 {
     parser().setSignalSpace(102000, 2000);
-    EXPECT_EQ(discret("d101999"), "(d101999)");
+    EXPECT_EQ(discret("d101999"), "D(d101999)");
     EXPECT_EQ(discret("d102000"), "refused");
     EXPECT_EQ(discret("a2000"), "refused");
     EXPECT_EQ(discret("40 & 41", true), "refused");
-    EXPECT_EQ(discret("40", true), "(D101951)");
+    EXPECT_EQ(discret("40", true), "D(#d101951)");
     EXPECT_EQ(discret("d99999999999"), "refused");
 }
 

@@ -53,7 +53,8 @@ TEST(RunPipeline, ACheckWithoutErrorsSaysSoAndEndsQuietly)
     EXPECT_TRUE(bench.maker.journal.has("saveConfigurationXml(" + (bench.work() / "out.xml").string() + ",1)"));
     EXPECT_TRUE(bench.maker.journal.has("afterParse"));
     EXPECT_FALSE(bench.maker.journal.has("processModelXmlFile"));
-    EXPECT_EQ(steps.back(), "reset");
+    EXPECT_EQ(steps[steps.size() - 2], "reset");
+    EXPECT_EQ(steps.back(), "saveChangedWorkbooks");
     // Nothing of the configurator in a check.
     EXPECT_FALSE(std::filesystem::exists(bench.record()));
 }
@@ -160,7 +161,7 @@ TEST(RunPipeline, ExceptionsAreReportedByKindWithTheRow)
         ASSERT_NE(r.balloon(c.balloonTitle), nullptr) << c.message;
         EXPECT_EQ(r.balloon(c.balloonTitle)->kind, BalloonKind::Error);
         EXPECT_TRUE(bench.maker.journal.has("showExcel")) << c.message;
-        EXPECT_EQ(bench.maker.journal.steps().back(), "reset") << c.message;
+        EXPECT_EQ(bench.maker.journal.steps().back(), "saveChangedWorkbooks") << c.message;
         EXPECT_EQ(r.outcome.status & 1, 0); // the status word was not taken: the reading never finished
     }
 }
@@ -174,6 +175,14 @@ TEST(RunPipeline, AFailureToShowExcelOrItsStartSheetIsLoggedAndTheRunGoesOn)
     EXPECT_EQ(r.outcome.kind, RunOutcome::Completed);
     EXPECT_TRUE(r.logged("MS Excel:  Не удалось выполнить метод IExcel::afterParse()>.  (OLE = лист не найден)"));
     EXPECT_EQ(r.log.back(), "Проверка файла завершена.");
+}
+
+TEST(RunPipeline, AWorkbookThatCannotBeSavedIsReported)
+{
+    ShellBench bench;
+    bench.maker.script.saveProblems = {{"/data/ПС.xlsx", "файл изменен на диске после чтения"}};
+    const auto r = bench.run(kCheck);
+    EXPECT_TRUE(r.logged("Внимание!!!  Книга </data/ПС.xlsx> не сохранена:  файл изменен на диске после чтения"));
 }
 
 TEST(RunPipeline, AnExceptionOutsideThePipelineStopsAtTheWorkersEdge)

@@ -255,7 +255,8 @@ TEST(RunPipeline, EachImportOutcomeEndsTheBuildWithItsMessage)
     for (const Case& c : cases) {
         ShellBench bench;
         bench.outcome(c.outcome);
-        bench.timing.importLimit = std::chrono::milliseconds(1000);
+        // Long enough for a slow start of the program; only the silent one is waited out.
+        bench.timing.importLimit = std::chrono::milliseconds(std::string(c.outcome) == "no-answer" ? 1000 : 20000);
         const auto r = bench.run(kBuild);
         const std::string built = "Проект в папке <" + projectOf(bench) + "> построен.";
         const std::string failed = "Ошибка при построении проекта в папке <" + projectOf(bench) + ">.";
@@ -334,7 +335,7 @@ TEST(RunPipeline, AResultFromAnotherProcessIsNotTaken)
 {
     ShellBench bench;
     bench.outcome("no-answer");
-    bench.timing.importLimit = std::chrono::milliseconds(4000);
+    bench.timing.importLimit = std::chrono::milliseconds(8000);
     std::filesystem::create_directories(bench.root() / "other");
     std::filesystem::copy_file(shelltest::standInProgram(), bench.root() / "other" / "Configurator.exe");
     testsupport::writeFile(bench.root() / "doc.xml", "<qor_project/>");

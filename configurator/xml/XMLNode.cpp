@@ -49,6 +49,15 @@ bool TXMLNode::hasChildNodes() const
     return m_node->children != nullptr;
 }
 
+bool TXMLNode::hasChildElement(const char* name) const
+{
+    for (xmlNode* child = m_node->children; child; child = child->next) {
+        if (isElementNamed(child, name))
+            return true;
+    }
+    return false;
+}
+
 xmlAttr* TXMLNode::findAttribute(const char* name) const
 {
     for (xmlAttr* attribute = m_node->properties; attribute; attribute = attribute->next) {

@@ -44,6 +44,8 @@ public:
     const std::shared_ptr<TXMLDocument>& ownerDocument() const { return m_document; }
     _xmlNode* domNode() const { return m_node; }
     bool hasChildNodes() const;
+    // True when the element has a child element of that name; unlike a child getter, it creates nothing.
+    bool hasChildElement(const char* name) const;
 
     // Attribute access by name. attribute() adds an absent attribute with an empty value, as every getter does;
     // hasAttribute() only looks. setAttribute() replaces a value in place or appends the attribute.

@@ -315,8 +315,11 @@ void Range::Copy() const
     const CellRect used = s.usedRange();
     const int lastRow = entireColumns() ? std::min(m_bottom, used.bottom) : m_bottom;
     const int firstColumn = m_left;
-    const int lastColumn = entireRows() ? std::max(used.right, 1) : std::min(m_right, entireColumns() ? m_right : m_right);
+    const int lastColumn = entireRows() ? std::max(used.right, 1) : m_right;
+    // Rows of a sheet copy to texts of about the same length: start with room for the previous one.
+    static thread_local std::size_t lastLength = 0;
     std::string out;
+    out.reserve(lastLength + lastLength / 4);
     for (int r = m_top; r <= lastRow; ++r) {
         const excel::Row* row = s.findRow(r);
         auto cell = row ? std::lower_bound(row->cells.begin(), row->cells.end(), firstColumn,
@@ -345,6 +348,7 @@ void Range::Copy() const
         }
         out += "\r\n";
     }
+    lastLength = out.size();
     application().Clipboard().setText(std::move(out));
 }
 
@@ -801,6 +805,16 @@ void clearCells(Sheet& sheet, int top, int left, int bottom, int right, bool kee
 }
 
 } // namespace
+
+void Range::Insert(int shift) const
+{
+    (void)shift;
+    application().call("Insert");
+    Sheet& s = writableSheet();
+    if (!entireColumns())
+        raise(hresult::NotImplemented, "Insert поддерживается только для целых столбцов (" + Address() + ").");
+    m_book->insertColumns(s, m_left, m_right - m_left + 1);
+}
 
 void Range::Clear() const
 {

@@ -148,6 +148,10 @@ public:
     // named style a cell refers to, which other cells share, this changes only these cells.
     void setHorizontalAlignment(int alignment) const;
     void setVerticalAlignment(int alignment) const;
+    // Inserts as many empty columns as this range has, before its first column (entire columns only); `shift`
+    // is accepted as Excel takes it. Everything that refers to the columns from there on moves right with them.
+    // Raises, changing nothing, when the workbook could not be written again faithfully afterwards.
+    void Insert(int shift = xl::ShiftToRight) const;
     // Values and formats of the cells (entire columns: also the columns' own format); ClearContents keeps formats.
     void Clear() const;
     void ClearContents() const;

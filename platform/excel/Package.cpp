@@ -5,6 +5,11 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <fstream>
 
@@ -213,6 +218,122 @@ std::unique_ptr<ByteSource> Package::open(std::string_view partName) const
     if (!file)
         fail("повреждён: не открывается часть " + std::string(partName) + " (" + zip_strerror(m_zip) + ").");
     return std::make_unique<ZipEntrySource>(file, size, std::string(partName), m_displayName);
+}
+
+namespace {
+
+// Reads another source ahead on a thread of its own, a few chunks at a time; chunks go back and forth between
+// the two threads instead of being allocated (and cleared by the system) for every megabyte.
+class BackgroundSource : public ByteSource {
+public:
+    explicit BackgroundSource(std::unique_ptr<ByteSource> source) : m_source(std::move(source))
+    {
+        m_thread = std::thread([this] { produce(); });
+    }
+    ~BackgroundSource() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        while (m_offset == m_current.size) {
+            std::unique_lock lock(m_mutex);
+            if (m_current.data)
+                m_free.push_back(std::move(m_current));
+            m_current = Chunk();
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return !m_ready.empty() || m_done; });
+            if (m_ready.empty()) {
+                if (m_error)
+                    std::rethrow_exception(m_error);
+                return 0;
+            }
+            m_current = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_offset = 0;
+        }
+        const std::size_t n = std::min(size, m_current.size - m_offset);
+        std::memcpy(buffer, m_current.data.get() + m_offset, n);
+        m_offset += n;
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1u << 20;
+    static constexpr std::size_t kAhead = 4;
+
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+
+    void produce()
+    {
+        try {
+            for (;;) {
+                Chunk chunk;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_ready.size() < kAhead || m_stop; });
+                    if (m_stop)
+                        return;
+                    if (!m_free.empty()) {
+                        chunk = std::move(m_free.back());
+                        m_free.pop_back();
+                    }
+                }
+                if (!chunk.data)
+                    chunk.data.reset(new char[kChunk]);
+                chunk.size = 0;
+                while (chunk.size < kChunk) {
+                    const std::size_t n = m_source->read(chunk.data.get() + chunk.size, kChunk - chunk.size);
+                    if (n == 0)
+                        break;
+                    chunk.size += n;
+                }
+                if (chunk.size == 0)
+                    break;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_ready.push_back(std::move(chunk));
+                }
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+
+    std::unique_ptr<ByteSource> m_source;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_ready;
+    std::vector<Chunk> m_free;
+    bool m_stop = false;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    Chunk m_current;
+    std::size_t m_offset = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ByteSource> Package::openInBackground(std::string_view partName) const
+{
+    return std::make_unique<BackgroundSource>(open(partName));
 }
 
 std::string resolvePartName(std::string_view sourcePart, std::string_view target)

@@ -51,6 +51,9 @@ public:
     std::string read(std::string_view partName) const;
     // A part as a stream, for the scanner.
     std::unique_ptr<ByteSource> open(std::string_view partName) const;
+    // The same, inflated ahead on a thread of its own while the caller scans what is already there. The package
+    // must not be read otherwise until the stream is destroyed.
+    std::unique_ptr<ByteSource> openInBackground(std::string_view partName) const;
 
     // The open archive over bytes(), for copying unchanged parts when saving.
     zip_t* archive() const { return m_zip; }

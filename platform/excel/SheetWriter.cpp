@@ -1,6 +1,7 @@
 #include "platform/excel/SheetWriter.h"
 
 #include "platform/excel/AutomationError.h"
+#include "platform/excel/ReferenceShift.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +14,10 @@ void PartOutput::flush()
 {
     if (m_buffer.empty())
         return;
+    if (!m_file) {
+        m_buffer.clear();
+        return;
+    }
     if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
         throw AutomationError(hresult::Fail, "Не удалось записать временный файл книги.");
     m_buffer.clear();
@@ -24,6 +29,15 @@ using Token = XmlScanner::Token;
 
 std::size_t levelOf(const XmlScanner& x, Token t) { return t == Token::StartTag ? x.depth() : x.depth() + 1; }
 
+// The next token inside the element opened at `depth`; false (standing on its end tag) when the element ends.
+bool nextInside(XmlScanner& x, std::size_t depth, Token& n)
+{
+    n = x.next();
+    if (n == Token::End)
+        throw XmlError("XML: unexpected end inside an element");
+    return !(n == Token::EndTag && x.depth() < depth);
+}
+
 // Passes over the current element (the scanner stands on its start tag) and everything in it, copying it into
 // `out` when one is given.
 void passSubtree(XmlScanner& x, Token t, PartOutput* out)
@@ -33,14 +47,12 @@ void passSubtree(XmlScanner& x, Token t, PartOutput* out)
     if (t != Token::StartTag)
         return;
     const std::size_t depth = x.depth();
-    for (;;) {
-        const Token n = x.next();
-        if (n == Token::End)
-            throw XmlError("XML: unexpected end");
+    Token n;
+    bool inside = true;
+    while (inside) {
+        inside = nextInside(x, depth, n);
         if (out)
             out->write(x.raw());
-        if (n == Token::EndTag && x.depth() < depth)
-            return;
     }
 }
 
@@ -123,27 +135,151 @@ std::string newSheetViews(const Sheet& sheet, const MainNames& ns)
 
 class Rewriter {
 public:
-    Rewriter(XmlScanner& x, const MainNames& ns, const Sheet& sheet, const StringTable& strings, PartOutput& out)
-        : x(x), ns(ns), sheet(sheet), strings(strings), out(out)
+    Rewriter(XmlScanner& x, const MainNames& ns, const Sheet& sheet, const StringTable& strings,
+             const std::vector<ColumnInsert>& inserts, PartOutput& out)
+        : x(x), ns(ns), sheet(sheet), strings(strings), inserts(inserts), out(out), m_shifting(!inserts.empty()),
+          m_hostShifted(affects(inserts, sheet.info.name))
     {
     }
 
-    void sheetViews(Token t);
-    void sheetData(Token t);
+    void run();
 
 private:
+    void sheetViews(Token t);
+    void sheetData(Token t);
     void rowsBefore(long long limit);
     void newRow(const Row& row);
     void changedRow(Token t, const Row& row, const std::map<int, CellChange>* changes);
     void modelCell(const Row& row, int column);
 
+    // Moving references for inserted columns.
+    std::string shiftedTag(Token t, std::map<std::string, const std::string*> overrides = {});
+    void write(Token t);
+    void pass(Token t);
+    void formulaElement(Token t);
+    int finalColumn(int column) const { return m_hostShifted ? shiftedColumn(column, sheet.info.name, inserts) : column; }
+
     XmlScanner& x;
     const MainNames& ns;
     const Sheet& sheet;
     const StringTable& strings;
+    const std::vector<ColumnInsert>& inserts;
     PartOutput& out;
+    bool m_shifting;
+    bool m_hostShifted;
+    int m_filterFirst = 0; // first column of the auto-filter, as the part has it
     std::size_t m_nextRow = 0;
 };
+
+bool isFormulaElement(std::string_view name)
+{
+    return name == "f" || name == "formula" || name == "formula1" || name == "formula2";
+}
+
+std::string Rewriter::shiftedTag(Token t, std::map<std::string, const std::string*> overrides)
+{
+    std::map<std::string, std::string> moved;
+    if (m_shifting) {
+        const std::string_view name = ns.local(x);
+        for (const auto& a : x.attributes()) {
+            const std::string key(a.name);
+            if (overrides.count(key) || name.empty())
+                continue;
+            const bool list = (key == "r" && name == "c") || key == "ref" || key == "sqref" || key == "activeCell" ||
+                              key == "topLeftCell" || key == "r1" || key == "r2";
+            std::string value;
+            if (list) {
+                value = shiftReferenceList(xmlText(a.value, true), sheet.info.name, inserts);
+            } else if (key == "location" && name == "hyperlink") {
+                value = shiftFormula(xmlText(a.value, true), sheet.info.name, inserts);
+            } else if (key == "spans" && name == "row" && m_hostShifted) {
+                overrides[key] = nullptr; // a hint only; dropped rather than kept wrong
+                continue;
+            } else if (key == "colId" && name == "filterColumn" && m_hostShifted && m_filterFirst > 0) {
+                const int original = m_filterFirst + std::stoi(xmlText(a.value, true));
+                value = std::to_string(finalColumn(original) - finalColumn(m_filterFirst));
+            } else {
+                continue;
+            }
+            if (value != xmlText(a.value, true)) {
+                moved[key] = value;
+                overrides[key] = &moved[key];
+            }
+        }
+    }
+    if (overrides.empty())
+        return std::string(x.raw());
+    return startTag(x, overrides, t == Token::EmptyTag);
+}
+
+void Rewriter::write(Token t)
+{
+    if (m_shifting && (t == Token::StartTag || t == Token::EmptyTag))
+        out.write(shiftedTag(t));
+    else
+        out.write(x.raw());
+}
+
+void Rewriter::formulaElement(Token t)
+{
+    out.write(shiftedTag(t));
+    if (t == Token::EmptyTag)
+        return;
+    const std::size_t depth = x.depth();
+    std::string text;
+    Token n;
+    while (nextInside(x, depth, n)) {
+        if (n == Token::Text)
+            appendXmlText(text, x.text());
+        else if (n == Token::CData)
+            text += x.text();
+        else if (n == Token::StartTag || n == Token::EmptyTag)
+            throw UnmovableReference("an element inside a formula");
+    }
+    std::string escaped;
+    appendEscaped(escaped, shiftFormula(text, sheet.info.name, inserts));
+    out.write(escaped);
+    out.write(x.raw());
+}
+
+// The current element and everything in it, references moved when columns were inserted.
+void Rewriter::pass(Token t)
+{
+    if (!m_shifting) {
+        copySubtree(x, t, out);
+        return;
+    }
+    auto one = [&](Token n) {
+        const std::string_view name = ns.local(x);
+        if (isFormulaElement(name)) {
+            formulaElement(n);
+            return;
+        }
+        if (name == "autoFilter") {
+            m_filterFirst = 0;
+            if (const auto* ref = x.attribute("ref")) {
+                int row = 0, column = 0;
+                const std::string text = xmlText(*ref, true);
+                if (parseCellReference(text.substr(0, text.find(':')), row, column))
+                    m_filterFirst = column;
+            }
+        }
+        write(n);
+    };
+    const bool formula = isFormulaElement(ns.local(x));
+    one(t);
+    if (t != Token::StartTag || formula)
+        return;
+    const std::size_t depth = x.depth();
+    Token n;
+    while (nextInside(x, depth, n)) {
+        if (n == Token::StartTag || n == Token::EmptyTag)
+            one(n);
+        else
+            out.write(x.raw());
+    }
+    out.write(x.raw()); // the end tag
+}
 
 void Rewriter::sheetViews(Token t)
 {
@@ -173,11 +309,11 @@ void Rewriter::sheetViews(Token t)
             if (views == 1) {
                 std::map<std::string, const std::string*> overrides{{"tabSelected", sheet.tabSelected ? &one : nullptr}};
                 if (n == Token::EmptyTag && selectionChanged) {
-                    out.write(startTag(x, overrides, false));
+                    out.write(shiftedTag(Token::StartTag, overrides));
                     out.write(selectionElement(sheet, ns, ""));
                     out.write("</" + std::string(x.name()) + ">");
                 } else {
-                    out.write(startTag(x, overrides, n == Token::EmptyTag));
+                    out.write(shiftedTag(n, overrides));
                     inFirst = n == Token::StartTag;
                 }
                 continue;
@@ -187,7 +323,7 @@ void Rewriter::sheetViews(Token t)
             if (name == "pane") {
                 const auto* pane = x.attribute("activePane");
                 activePane = pane ? xmlText(*pane, true) : std::string("topLeft");
-                copySubtree(x, n, out);
+                pass(n);
                 continue;
             }
             if (name == "selection") {
@@ -203,7 +339,7 @@ void Rewriter::sheetViews(Token t)
                 out.write(selectionElement(sheet, ns, activePane == "topLeft" ? "" : activePane));
             inFirst = false;
         }
-        out.write(x.raw());
+        write(n);
     }
 }
 
@@ -253,7 +389,7 @@ void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChang
 {
     const std::string one = "1";
     std::map<std::string, const std::string*> overrides{{"hidden", row.hidden ? &one : nullptr}, {"spans", nullptr}};
-    out.write(startTag(x, overrides, false));
+    out.write(shiftedTag(Token::StartTag, overrides));
     auto pending = changes ? changes->begin() : std::map<int, CellChange>::const_iterator();
     auto emitReplacedBefore = [&](long long column) {
         while (changes && pending != changes->end() && pending->first < column) {
@@ -265,12 +401,8 @@ void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChang
     if (t == Token::StartTag) {
         const std::size_t rowDepth = x.depth();
         int previousColumn = 0;
-        for (;;) {
-            const Token n = x.next();
-            if (n == Token::End)
-                throw XmlError("XML: unexpected end inside <row>");
-            if (n == Token::EndTag && x.depth() < rowDepth)
-                break;
+        Token n;
+        while (nextInside(x, rowDepth, n)) {
             if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == rowDepth + 1 && ns.local(x) == "c") {
                 int column = previousColumn + 1;
                 if (const auto* ref = x.attribute("r")) {
@@ -278,6 +410,7 @@ void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChang
                     parseCellReference(*ref, r, column);
                 }
                 previousColumn = column;
+                column = finalColumn(column);
                 emitReplacedBefore(column);
                 const auto change = changes ? changes->find(column) : std::map<int, CellChange>::const_iterator();
                 if (changes && change != changes->end()) {
@@ -291,13 +424,16 @@ void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChang
                     const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
                                                        [](const Cell& c, int col) { return c.column < col; });
                     const std::string style = std::to_string(cell != row.cells.end() && cell->column == column ? cell->style : 0);
-                    out.write(startTag(x, {{"s", &style}}, n == Token::EmptyTag));
+                    out.write(shiftedTag(n, {{"s", &style}}));
                     continue;
                 }
-                copySubtree(x, n, out);
+                pass(n);
                 continue;
             }
-            out.write(x.raw());
+            if (m_shifting && (n == Token::StartTag || n == Token::EmptyTag) && isFormulaElement(ns.local(x)))
+                formulaElement(n);
+            else
+                write(n);
         }
     }
     emitReplacedBefore(LLONG_MAX);
@@ -336,16 +472,60 @@ void Rewriter::sheetData(Token t)
             const auto changes = sheet.changedCells.find(static_cast<int>(number));
             const bool cellsChanged = changes != sheet.changedCells.end();
             if (!row || (!cellsChanged && row->hidden == row->partHidden)) {
-                copySubtree(x, n, out);
+                pass(n);
                 continue;
             }
             changedRow(n, *row, cellsChanged ? &changes->second : nullptr);
             continue;
         }
-        out.write(x.raw());
+        write(n);
     }
 }
 
+
+void Rewriter::run()
+{
+    bool columnsWritten = !sheet.columnsChanged;
+    bool viewsWritten = !sheet.viewChanged();
+    const bool newDimension = !sheet.changedCells.empty() || m_hostShifted;
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::End)
+            return;
+        if ((t != Token::StartTag && t != Token::EmptyTag) || levelOf(x, t) != 2) {
+            out.write(x.raw());
+            continue;
+        }
+        const std::string_view name = ns.local(x);
+        if (!viewsWritten && (name == "sheetFormatPr" || name == "cols" || name == "sheetData")) {
+            out.write(newSheetViews(sheet, ns)); // the part had no view
+            viewsWritten = true;
+        }
+        if (name == "sheetViews" && !viewsWritten) {
+            sheetViews(t);
+            viewsWritten = true;
+        } else if (name == "cols" && !columnsWritten) {
+            skipSubtree(x, t);
+            out.write(columnsElement(sheet, ns));
+            columnsWritten = true;
+        } else if (name == "sheetData") {
+            if (!columnsWritten) {
+                out.write(columnsElement(sheet, ns));
+                columnsWritten = true;
+            }
+            sheetData(t);
+        } else if (name == "dimension" && newDimension) {
+            skipSubtree(x, t);
+            const CellRect r = sheet.usedRange();
+            std::string ref = cellReference(r.top, r.left);
+            if (r.top != r.bottom || r.left != r.right)
+                ref += ":" + cellReference(r.bottom, r.right);
+            out.write("<" + ns.qualified("dimension") + " ref=\"" + ref + "\"/>");
+        } else {
+            pass(t);
+        }
+    }
+}
 } // namespace
 
 void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell, const StringTable& strings)
@@ -384,7 +564,8 @@ void appendCellElement(std::string& out, const std::string& cellName, int row, c
     out += "</" + cellName + ">";
 }
 
-void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTable& strings, PartOutput& out)
+void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTable& strings,
+                      const std::vector<ColumnInsert>& inserts, PartOutput& out)
 {
     XmlScanner x(original);
     Token t;
@@ -400,46 +581,7 @@ void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTabl
     out.write(x.raw());
     if (t == Token::EmptyTag)
         throw XmlError("the worksheet part has no sheet data");
-    Rewriter rewriter(x, ns, sheet, strings, out);
-    bool columnsWritten = !sheet.columnsChanged;
-    bool viewsWritten = !sheet.viewChanged();
-    for (;;) {
-        t = x.next();
-        if (t == Token::End)
-            return;
-        if ((t != Token::StartTag && t != Token::EmptyTag) || levelOf(x, t) != 2) {
-            out.write(x.raw());
-            continue;
-        }
-        const std::string_view name = ns.local(x);
-        if (!viewsWritten && (name == "sheetFormatPr" || name == "cols" || name == "sheetData")) {
-            out.write(newSheetViews(sheet, ns)); // the part had no view
-            viewsWritten = true;
-        }
-        if (name == "sheetViews" && !viewsWritten) {
-            rewriter.sheetViews(t);
-            viewsWritten = true;
-        } else if (name == "cols" && !columnsWritten) {
-            skipSubtree(x, t);
-            out.write(columnsElement(sheet, ns));
-            columnsWritten = true;
-        } else if (name == "sheetData") {
-            if (!columnsWritten) {
-                out.write(columnsElement(sheet, ns));
-                columnsWritten = true;
-            }
-            rewriter.sheetData(t);
-        } else if (name == "dimension" && !sheet.changedCells.empty()) {
-            skipSubtree(x, t);
-            const CellRect r = sheet.usedRange();
-            std::string ref = cellReference(r.top, r.left);
-            if (r.top != r.bottom || r.left != r.right)
-                ref += ":" + cellReference(r.bottom, r.right);
-            out.write("<" + ns.qualified("dimension") + " ref=\"" + ref + "\"/>");
-        } else {
-            copySubtree(x, t, out);
-        }
-    }
+    Rewriter(x, ns, sheet, strings, inserts, out).run();
 }
 
 } // namespace platform::excel

@@ -4,11 +4,15 @@
 #include "platform/excel/PackageWriter.h"
 #include "platform/excel/SheetWriter.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/Text.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
+
+#include <libxml/tree.h>
 
 namespace platform::excel {
 
@@ -120,7 +124,7 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
             if (r.external)
                 continue;
             if (isRelationshipType(r.type, "sharedStrings") && package.has(r.target)) {
-                auto source = package.open(r.target);
+                auto source = package.openInBackground(r.target);
                 part = r.target;
                 book->sharedCount = readSharedStrings(*source, book->strings);
             } else if (isRelationshipType(r.type, "styles") && package.has(r.target)) {
@@ -141,7 +145,7 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
             sheet->info.part = rel->target;
             if (isRelationshipType(rel->type, "worksheet")) {
                 part = rel->target;
-                auto source = package.open(rel->target);
+                auto source = package.openInBackground(rel->target);
                 readWorksheet(*source, *sheet, book->strings, book->sharedCount, budget);
             } else {
                 sheet->info.kind = isRelationshipType(rel->type, "chartsheet") ? SheetInfo::Kind::Chartsheet
@@ -209,6 +213,117 @@ void WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
     }
 }
 
+bool WorkbookData::shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply)
+{
+    bool changed = false;
+    for (xmlNode* name : childElements(firstChild(document.root(), "definedNames"), "definedName")) {
+        const std::string text = textOf(name);
+        const std::string moved = shiftFormula(text, "", inserts);
+        if (moved != text) {
+            changed = true;
+            if (apply)
+                setText(name, moved);
+        }
+    }
+    return changed;
+}
+
+void WorkbookData::removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const
+{
+    const std::string relsPart = relationshipsPartOf(workbookPart);
+    if (!package->has(relsPart))
+        return;
+    XmlDocument rels = XmlDocument::parse(package->read(relsPart), relsPart);
+    std::string chain;
+    for (xmlNode* r : childElements(rels.root(), "Relationship"))
+        if (isRelationshipType(attribute(r, "Type").value_or(""), "calcChain")) {
+            chain = resolvePartName(workbookPart, attribute(r, "Target").value_or(""));
+            xmlUnlinkNode(r);
+            xmlFreeNode(r);
+        }
+    if (chain.empty())
+        return;
+    replaced[relsPart].bytes = rels.serialize();
+    const auto index = package->find(chain);
+    if (index >= 0)
+        removed.insert(package->partNames()[static_cast<std::size_t>(index)]);
+    if (package->has("[Content_Types].xml")) {
+        XmlDocument types = XmlDocument::parse(package->read("[Content_Types].xml"), "[Content_Types].xml");
+        for (xmlNode* o : childElements(types.root(), "Override"))
+            if (platform::text::equalsIgnoreCase(attribute(o, "PartName").value_or(""), "/" + chain)) {
+                xmlUnlinkNode(o);
+                xmlFreeNode(o);
+            }
+        replaced["[Content_Types].xml"].bytes = types.serialize();
+    }
+}
+
+void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
+{
+    const std::string what = "Столбец не вставлен в лист \"" + sheet.info.name + "\" книги <" + fullName + ">: ";
+    requireWritable(sheet);
+    if (!sheet.unmovable.empty()) {
+        std::string names;
+        for (const auto& n : sheet.unmovable)
+            names += (names.empty() ? "" : ", ") + n;
+        refuse(what + "на листе есть объекты, которые программа не умеет сдвигать (" + names +
+               "); книга не изменена. Вставьте столбец ошибок в Excel вручную (ячейка B1: #error).");
+    }
+    for (const auto& row : sheet.rows)
+        if (!row.cells.empty() && row.cells.back().column > kMaxColumns - count && row.cells.back().used())
+            refuse(what + "ячейки в последних столбцах листа сдвинулись бы за его край.");
+    // Charts, pivot tables and tables keep their own references to the sheet's cells.
+    for (const auto& part : package->partNames()) {
+        for (const char* folder : {"xl/charts/", "xl/pivotCache/", "xl/pivotTables/", "xl/tables/", "xl/queryTables/"})
+            if (part.rfind(folder, 0) == 0 && platform::text::findIgnoreCase(package->read(part), sheet.info.name) != std::string::npos)
+                refuse(what + "на его ячейки ссылается часть " + part +
+                       " (диаграмма, сводная таблица или таблица), которую программа не умеет сдвигать.");
+    }
+    // Everything that will be written again must take the move: check before changing anything.
+    std::vector<ColumnInsert> inserts = columnInserts;
+    inserts.push_back({sheet.info.name, at, count});
+    try {
+        for (const auto& s : sheets) {
+            if (s->info.kind != SheetInfo::Kind::Worksheet)
+                continue;
+            auto source = package->open(s->info.part);
+            PartOutput discard(nullptr);
+            rewriteWorksheet(*source, *s, strings, inserts, discard);
+        }
+        shiftDefinedNames(workbookXml, inserts, false);
+    } catch (const UnmovableReference& e) {
+        refuse(what + "в книге есть ссылка, которую программа не сможет сдвинуть без искажений (" +
+               std::string(e.what()) + "); книга не изменена.");
+    } catch (const XmlError& e) {
+        refuse(what + e.what() + ".");
+    }
+
+    for (auto& row : sheet.rows)
+        for (auto& cell : row.cells)
+            if (cell.column >= at)
+                cell.column = static_cast<std::uint16_t>(cell.column + count);
+    std::map<int, std::map<int, CellChange>> changes;
+    for (const auto& [row, columns] : sheet.changedCells)
+        for (const auto& [column, change] : columns)
+            changes[row][column >= at ? column + count : column] = change;
+    sheet.changedCells = std::move(changes);
+    for (auto& span : sheet.columns) {
+        if (span.min >= at) {
+            span.min += count;
+            span.max += count;
+        } else if (span.max >= at) {
+            span.max += count; // the new columns take the format of the span they open up
+        }
+    }
+    int row = 0, column = 0;
+    if (parseCellReference(sheet.activeCell, row, column) && column >= at)
+        sheet.activeCell = cellReference(row, column + count);
+    sheet.columnsChanged = true;
+    sheet.cellsChanged();
+    columnInserts = std::move(inserts);
+    modified = true;
+}
+
 void WorkbookData::requireWritable(const Sheet& sheet) const
 {
     if (sheet.rowsOutOfOrder)
@@ -234,7 +349,7 @@ void WorkbookData::save()
     } closeFiles{replaced};
     try {
         for (const auto& sheet : sheets) {
-            if (sheet->info.kind != SheetInfo::Kind::Worksheet || !sheet->changed())
+            if (sheet->info.kind != SheetInfo::Kind::Worksheet || (!sheet->changed() && columnInserts.empty()))
                 continue;
             requireWritable(*sheet);
             std::FILE* file = std::tmpfile();
@@ -243,22 +358,32 @@ void WorkbookData::save()
             replaced[sheet->info.part].file = file;
             auto source = package->open(sheet->info.part);
             PartOutput out(file);
-            rewriteWorksheet(*source, *sheet, strings, out);
+            rewriteWorksheet(*source, *sheet, strings, columnInserts, out);
             out.flush();
         }
     } catch (const XmlError& e) {
         refuse("Книга <" + fullName + "> не сохранена: " + e.what() + ".");
+    } catch (const UnmovableReference& e) {
+        refuse("Книга <" + fullName + "> не сохранена: " + e.what() + ".");
+    }
+    std::set<std::string> removed;
+    bool workbookChanged = false;
+    if (!columnInserts.empty()) {
+        workbookChanged = shiftDefinedNames(workbookXml, columnInserts, true);
+        // The calculation chain lists formula cells by position; without it Excel builds it again.
+        removeCalculationChain(removed, replaced);
     }
     if (styles.modified())
         replaced[styles.partName()].bytes = styles.serialize();
     if (activeTab != partActiveTab) {
-        xmlNode* view = firstChild(firstChild(workbookXml.root(), "bookViews"), "workbookView");
-        if (view) {
+        if (xmlNode* view = firstChild(firstChild(workbookXml.root(), "bookViews"), "workbookView")) {
             setAttribute(view, "activeTab", std::to_string(activeTab));
-            replaced[workbookPart].bytes = workbookXml.serialize();
+            workbookChanged = true;
         }
     }
-    writePackage(*package, replaced, {}, fullName, identity);
+    if (workbookChanged)
+        replaced[workbookPart].bytes = workbookXml.serialize();
+    writePackage(*package, replaced, removed, fullName, identity);
     auto fresh = load(fullName);
     *this = std::move(*fresh);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/excel/Package.h"
+#include "platform/excel/ReferenceShift.h"
 #include "platform/excel/Sheet.h"
 #include "platform/excel/SheetReader.h"
 #include "platform/excel/Styles.h"
@@ -12,12 +13,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::excel {
+
+struct PartContent;
 
 // What identifies the content of a file on disk: a save by anyone changes at least one of these.
 struct FileIdentity {
@@ -55,6 +60,9 @@ public:
     int activeTab = 0;
     int partActiveTab = 0; // as the workbook part has it
 
+    // Columns inserted since the workbook was read, in order: every reference to them moves when it is saved.
+    std::vector<ColumnInsert> columnInserts;
+
     // Set when the workbook was closed or replaced by a newer load: its objects raise on use.
     bool detached = false;
     // Unsaved changes made through the automation calls.
@@ -66,12 +74,24 @@ public:
     void appendDisplayText(std::string& out, const Cell& cell) const;
     std::string displayText(const Cell* cell) const;
 
+    // Inserts `count` empty columns before column `at` of a sheet: cells, column properties, the view and, when
+    // saved, every reference to them (formulas of all sheets, defined names, merged ranges, conditional formats,
+    // data validations, the auto-filter, hyperlinks) move right. Raises AutomationError, changing nothing, when
+    // the workbook could not be written again faithfully afterwards (charts, tables, drawings, comments or pivot
+    // tables on the sheet; a reference form the program cannot move) or when cells would leave the sheet.
+    void insertColumns(Sheet& sheet, int at, int count);
+
     // Raises AutomationError when the sheet's part could not be written again faithfully.
     void requireWritable(const Sheet& sheet) const;
     // Writes the workbook into its file (changed parts rewritten, the others copied as stored), atomically, then
     // reads it back so that what is held is what the file holds. Raises AutomationError and leaves the file
     // untouched when the file changed on disk since it was read, or when it cannot be written.
     void save();
+
+private:
+    // Moves the references of the defined names; true when one changed.
+    static bool shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply);
+    void removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const;
 };
 
 } // namespace platform::excel

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -38,6 +39,18 @@ std::filesystem::path copyFixture(const std::string& kind, const testsupport::Te
     const auto target = dir / name;
     std::filesystem::copy_file(fixture(kind), target, std::filesystem::copy_options::overwrite_existing);
     return target;
+}
+
+std::map<std::string, std::string> inspect(const std::filesystem::path& book)
+{
+    const auto result = testsupport::runFixtureScript("excel_workbooks.py", {"inspect", book.string()});
+    std::map<std::string, std::string> out;
+    std::istringstream lines(result.output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (const auto tab = line.find('\t'); tab != std::string::npos)
+            out[line.substr(0, tab)] = line.substr(tab + 1);
+    return out;
 }
 
 std::string messageOf(const std::function<void()>& call)

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace exceltest {
@@ -18,6 +19,9 @@ namespace exceltest {
 const std::filesystem::path& fixture(const std::string& kind);
 // A private copy of a fixture under `dir`, named `name`.
 std::filesystem::path copyFixture(const std::string& kind, const testsupport::TempDir& dir, const std::string& name);
+
+// What openpyxl reads from a workbook (tests/fixtures/excel_workbooks.py inspect): key -> JSON value.
+std::map<std::string, std::string> inspect(const std::filesystem::path& book);
 
 // The message of the AutomationError the call raises, "(no error)" when it raises none.
 std::string messageOf(const std::function<void()>& call);

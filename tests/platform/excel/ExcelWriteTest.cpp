@@ -14,29 +14,10 @@
 using namespace platform::excel;
 using platform::text::Variant;
 using exceltest::ExcelTest;
+using exceltest::inspect;
 using exceltest::messageOf;
 
 namespace {
-
-// What openpyxl reads from a workbook: key -> JSON value.
-std::map<std::string, std::string> inspect(const std::filesystem::path& book)
-{
-    const auto result = testsupport::runFixtureScript("excel_workbooks.py", {"inspect", book.string()});
-    std::map<std::string, std::string> out;
-    std::size_t start = 0;
-    const std::string& text = result.output;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const auto tab = line.find('\t');
-        if (tab != std::string::npos)
-            out[line.substr(0, tab)] = line.substr(tab + 1);
-        start = end + 1;
-    }
-    return out;
-}
 
 std::string at(const std::map<std::string, std::string>& seen, const std::string& key)
 {

@@ -1,0 +1,141 @@
+// Inserting a column (the errors column at B) and saving: everything that refers to the columns moves with them,
+// checked with openpyxl on the saved file; what the layer cannot move is refused before anything changes.
+#include "ExcelFixtures.h"
+
+#include "platform/excel/Excel.h"
+#include "platform/excel/Package.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::excel;
+using platform::text::Variant;
+using exceltest::ExcelTest;
+using exceltest::inspect;
+using exceltest::messageOf;
+
+TEST_F(ExcelTest, ColumnInsertMovesCellsFormulasNamesAndRanges)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("formulas", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet data = book.Sheets().Item("Data");
+    data.Cells().Columns(2).Insert(2);
+    // The objects see the new layout at once.
+    EXPECT_EQ(data.Cells(2, 3).Value(), Variant(2.0));
+    EXPECT_TRUE(data.Cells(2, 2).Value().isEmpty());
+    EXPECT_TRUE(data.Columns(5).Hidden());
+    EXPECT_EQ(data.UsedRange().Columns().Count(), 5);
+    data.Cells(1, 2).setValue("#error");
+    book.Save();
+
+    const auto seen = inspect(path);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Data!A2", "\"r2\""},
+        {"Data!B1", "\"#error\""},
+        {"Data!C2", "2"},
+        {"Data!D2", "20"},
+        {"Data!E2", "\"=C2+D2\""},
+        {"Data!C7", "\"=SUM(C2:C5)\""},
+        {"Data!D7", "\"=SUM($D$2:D5)\""},
+        {"Other!A1", "\"=Data!D2*2\""},
+        {"Other!B1", "\"=SUM(Data!C2:D5)\""},
+        {"Other!C1", "\"=Total+1\""},
+        {"name!Total", "\"Data!$D$7\""},
+        {"Data!merged", "[\"A9:D9\"]"},
+        {"Data!D.width", "30.0"},
+        {"Data!E.hidden", "true"},
+        {"Data!autoFilter", "\"A1:E5\""},
+        {"Data!conditional", "[\"D2:D5 $C$2*10\"]"},
+        {"Data!validations", "[\"E2:E5\"]"},
+        {"Data!A11.link", "\"Data!D2\""},
+        {"Data!dimensions", "\"A1:E11\""},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(seen.count(key) ? seen.at(key) : "(absent)", value) << key;
+
+    // Cached results stay with their cells; the calculation chain, which lists cells by position, is gone.
+    application().reset();
+    Workbook again = application().Workbooks().Open(path.string());
+    EXPECT_EQ(again.Sheets().Item("Data").Cells(2, 5).Value(), Variant(22.0));
+    EXPECT_FALSE(Package::load(path)->has("xl/calcChain.xml"));
+    EXPECT_EQ(Package::load(path)->read("[Content_Types].xml").find("calcChain"), std::string::npos);
+}
+
+TEST_F(ExcelTest, ColumnInsertIsRefusedWhereTheSheetCannotBeMovedFaithfully)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("formulas", dir, "book.xlsx");
+    const std::string before = testsupport::readFile(path);
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet commented = book.Sheets().Item("Commented");
+    const std::string message = messageOf([&] { commented.Cells().Columns(2).Insert(); });
+    EXPECT_NE(message.find("legacyDrawing"), std::string::npos) << message;
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_TRUE(book.Saved());
+    EXPECT_EQ(commented.Cells(1, 1).Value(), Variant("has a comment"));
+    // A partial column is not something the program inserts.
+    EXPECT_NE(messageOf([&] { commented.UsedRange().Columns(1).Insert(); }), "(no error)");
+    EXPECT_TRUE(application().saveChangedWorkbooks().empty());
+    EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+// The calls the error write-back makes on a sheet without an errors column, then a second run that finds the
+// column by its marker and hides it, the workbook saved after each run.
+TEST_F(ExcelTest, ErrorColumnWriteBackAcrossTwoRuns)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        Range all = s.Cells();
+        all.Columns(2).Insert(2);
+        all.Columns(2).setColumnWidth(100);
+        all.Columns(2).Clear();
+        all.Item(1, 2).setValue("#error");
+        for (int row = 2; row < 4; ++row) // rows 2 .. first data row - 1
+            all.Item(row, 2).Interior().setColorIndex(22);
+        Range title = s.Cells(2, 2);
+        title.setValue("Ошибки");
+        title.setHorizontalAlignment(xl::Center);
+        title.setVerticalAlignment(xl::Center);
+        Range cell = s.Cells(5, 2);
+        s.Activate();
+        cell.Activate();
+        cell.setValue("Не задан код\nвторая ошибка");
+        cell.Interior().setColorIndex(22);
+        cell.Borders(xl::Top).setWeight(xl::Thin);
+        cell.Borders(xl::Bottom).setWeight(xl::Thin);
+        all.Columns(2).AutoFit();
+        const auto reports = application().saveChangedWorkbooks();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].saved) << reports[0].message;
+    }
+    auto seen = inspect(path);
+    EXPECT_EQ(seen["Signals!B1"], "\"#error\"");
+    EXPECT_EQ(seen["Signals!B2"], "\"Ошибки\"");
+    EXPECT_EQ(seen["Signals!B2.align"], "[\"center\", \"center\"]");
+    EXPECT_EQ(seen["Signals!B3.fill"], "\"00FF8080\"");
+    EXPECT_EQ(seen["Signals!B5"], "\"Не задан код\\nвторая ошибка\"");
+    EXPECT_EQ(seen["Signals!B5.border"], "[\"thin\", \"thin\"]");
+    EXPECT_EQ(seen["Signals!B.width"], "14.0"); // "Не задан код" and one more
+    EXPECT_EQ(seen["Signals!C2"], "42");
+    EXPECT_EQ(seen["Signals!E.hidden"], "true"); // the hidden column D moved to E
+    EXPECT_EQ(seen["Signals!hiddenRows"], "[3]");
+    EXPECT_EQ(seen["Signals!activeCell"], "\"B5\"");
+
+    // The next run: the column is found again, cleared and hidden.
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item("Signals");
+    EXPECT_EQ(s.UsedRange().Item(1, 2).Value(), Variant("#error"));
+    Range all = s.Cells();
+    all.Columns(2).Clear();
+    all.Item(1, 2).setValue("#error");
+    all.Columns(2).AutoFit();
+    all.Columns(2).setColumnWidth(0);
+    application().saveChangedWorkbooks();
+    seen = inspect(path);
+    EXPECT_EQ(seen["Signals!B.hidden"], "true");
+    EXPECT_EQ(seen.count("Signals!B5"), 0u);
+    EXPECT_EQ(seen["Signals!C2"], "42");
+}

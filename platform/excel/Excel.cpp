@@ -670,7 +670,6 @@ void Range::setHidden(bool hidden) const
             if (target.hidden != hidden) {
                 target.hidden = hidden;
                 s.rowsChanged = true;
-                m_book->modified = true;
             }
         }
         return;
@@ -700,7 +699,6 @@ void Range::setHidden(bool hidden) const
     if (changed) {
         s.normaliseColumns();
         s.columnsChanged = true;
-        m_book->modified = true;
     }
 }
 
@@ -932,7 +930,7 @@ void Range::Activate() const
 bool Workbook::Saved() const
 {
     application().call("Saved");
-    return !data().modified;
+    return !data().hasChanges();
 }
 
 void Workbook::Save() const
@@ -945,7 +943,7 @@ std::vector<Application::SaveReport> Application::saveChangedWorkbooks()
 {
     std::vector<SaveReport> reports;
     for (const auto& book : m_books) {
-        if (book->detached || !book->modified)
+        if (book->detached || !book->hasChanges())
             continue;
         SaveReport report;
         report.fullName = book->fullName;

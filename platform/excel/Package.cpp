@@ -80,23 +80,27 @@ std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const 
     std::ifstream in(path, std::ios::binary);
     if (!in)
         refuse("Не удалось открыть файл <" + name + ">: " + std::strerror(errno) + ".");
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    std::unique_ptr<char[]> bytes(new char[std::max<std::uint64_t>(size, 1)]);
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
     if (static_cast<std::uint64_t>(in.gcount()) != size)
         refuse("Не удалось прочитать файл <" + name + "> целиком.");
-    return fromBytes(std::move(bytes), name, limits);
+    std::shared_ptr<Package> package(new Package(std::move(bytes), static_cast<std::size_t>(size), name, limits));
+    package->check();
+    return package;
 }
 
 std::shared_ptr<Package> Package::fromBytes(std::string bytes, const std::string& displayName,
                                             const PackageLimits& limits)
 {
-    std::shared_ptr<Package> package(new Package(std::move(bytes), displayName, limits));
+    std::unique_ptr<char[]> copy(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    std::shared_ptr<Package> package(new Package(std::move(copy), bytes.size(), displayName, limits));
     package->check();
     return package;
 }
 
-Package::Package(std::string bytes, std::string displayName, const PackageLimits& limits)
-    : m_bytes(std::move(bytes)), m_displayName(std::move(displayName)), m_limits(limits)
+Package::Package(std::unique_ptr<char[]> bytes, std::size_t size, std::string displayName, const PackageLimits& limits)
+    : m_bytes(std::move(bytes)), m_size(size), m_displayName(std::move(displayName)), m_limits(limits)
 {
 }
 
@@ -111,16 +115,16 @@ void Package::fail(const std::string& what) const { refuse("Файл <" + m_disp
 void Package::check()
 {
     static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (m_bytes.size() >= 8 && std::memcmp(m_bytes.data(), kCompoundFile, 8) == 0)
+    if (m_size >= 8 && std::memcmp(m_bytes.get(), kCompoundFile, 8) == 0)
         fail("сохранён в двоичном формате Excel 97-2003 (.xls) или защищён паролем: такие книги не "
              "поддерживаются; " +
              std::string(kSupported) + ". Сохраните книгу в Excel как .xlsx или .xlsm.");
-    if (m_bytes.size() < 4 || std::memcmp(m_bytes.data(), "PK", 2) != 0)
+    if (m_size < 4 || std::memcmp(m_bytes.get(), "PK", 2) != 0)
         fail(std::string("не является книгой Excel: ") + kSupported + ".");
 
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.get(), m_size, 0, &error);
     if (!source) {
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);

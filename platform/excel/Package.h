@@ -39,7 +39,7 @@ public:
     Package& operator=(const Package&) = delete;
 
     const std::string& displayName() const { return m_displayName; }
-    const std::string& bytes() const { return m_bytes; }
+    std::string_view bytes() const { return {m_bytes.get(), m_size}; }
     const PackageLimits& limits() const { return m_limits; }
 
     // Part names in archive order, as stored (without a leading '/').
@@ -59,13 +59,14 @@ public:
     zip_t* archive() const { return m_zip; }
 
 private:
-    Package(std::string bytes, std::string displayName, const PackageLimits& limits);
+    Package(std::unique_ptr<char[]> bytes, std::size_t size, std::string displayName, const PackageLimits& limits);
     void check();
     // The index of a part that must exist, and its inflated size.
     std::uint64_t requirePart(std::string_view partName, std::uint64_t& size) const;
     [[noreturn]] void fail(const std::string& what) const;
 
-    std::string m_bytes;
+    std::unique_ptr<char[]> m_bytes; // not cleared before the file is read into it: a workbook can be large
+    std::size_t m_size = 0;
     std::string m_displayName;
     PackageLimits m_limits;
     zip_t* m_zip = nullptr;

@@ -631,6 +631,7 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
         } else if (name == "cols") {
             if (t == Token::StartTag)
                 readColumns(x, ns, sheet);
+            sheet.partColumns = sheet.columns;
         } else if (name == "sheetViews") {
             if (t == Token::StartTag)
                 readViews(x, ns, sheet);

@@ -324,6 +324,16 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     modified = true;
 }
 
+bool WorkbookData::hasChanges() const
+{
+    if (modified)
+        return true;
+    for (const auto& sheet : sheets)
+        if ((sheet->rowsChanged && sheet->rowsDiffer()) || (sheet->columnsChanged && sheet->columnsDiffer()))
+            return true;
+    return false;
+}
+
 void WorkbookData::requireWritable(const Sheet& sheet) const
 {
     if (sheet.rowsOutOfOrder)

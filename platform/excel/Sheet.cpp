@@ -175,12 +175,9 @@ bool Sheet::rowsDiffer() const
 
 namespace {
 
-// Spans in one form whatever order their attributes were set in and however they were split.
-std::vector<ColumnSpan> canonical(std::vector<ColumnSpan> spans)
+// Neighbouring spans (in column order) with equal attributes become one.
+std::vector<ColumnSpan> mergeNeighbours(std::vector<ColumnSpan> spans)
 {
-    for (auto& span : spans)
-        std::sort(span.attributes.begin(), span.attributes.end());
-    std::erase_if(spans, [](const ColumnSpan& span) { return span.attributes.empty(); });
     std::vector<ColumnSpan> merged;
     for (auto& span : spans) {
         if (!merged.empty() && merged.back().max + 1 == span.min && merged.back().attributes == span.attributes)
@@ -189,6 +186,15 @@ std::vector<ColumnSpan> canonical(std::vector<ColumnSpan> spans)
             merged.push_back(std::move(span));
     }
     return merged;
+}
+
+// Spans in one form whatever order their attributes were set in and however they were split.
+std::vector<ColumnSpan> canonical(std::vector<ColumnSpan> spans)
+{
+    for (auto& span : spans)
+        std::sort(span.attributes.begin(), span.attributes.end());
+    std::erase_if(spans, [](const ColumnSpan& span) { return span.attributes.empty(); });
+    return mergeNeighbours(std::move(spans));
 }
 
 } // namespace
@@ -246,14 +252,7 @@ ColumnSpan& Sheet::isolateColumn(int column)
 void Sheet::normaliseColumns()
 {
     std::sort(columns.begin(), columns.end(), [](const ColumnSpan& a, const ColumnSpan& b) { return a.min < b.min; });
-    std::vector<ColumnSpan> merged;
-    for (auto& span : columns) {
-        if (!merged.empty() && merged.back().max + 1 == span.min && merged.back().attributes == span.attributes)
-            merged.back().max = span.max;
-        else
-            merged.push_back(std::move(span));
-    }
-    columns = std::move(merged);
+    columns = mergeNeighbours(std::move(columns));
 }
 
 bool parseCellReference(std::string_view text, int& row, int& column)

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,8 +21,18 @@
 
 namespace {
 
-constexpr int kRows = 100'000;
 constexpr int kColumns = 40;
+
+// 100 000 rows; PELLIMOR_BENCH_ROWS makes a smaller sheet for runs under callgrind (bench/excel_read.sh).
+int sheetRows()
+{
+    static const int rows = [] {
+        const char* env = std::getenv("PELLIMOR_BENCH_ROWS");
+        const int n = env ? std::atoi(env) : 0;
+        return n > 0 ? n : 100'000;
+    }();
+    return rows;
+}
 
 std::string columnName(int column)
 {
@@ -35,7 +46,10 @@ std::string columnName(int column)
 // channels and set points as numbers, some cells with a number format.
 std::filesystem::path makeWorkbook()
 {
-    const auto path = std::filesystem::temp_directory_path() / "pellimor-bench-signals.xlsx";
+    const int rows = sheetRows();
+    const auto path = std::filesystem::temp_directory_path() /
+                      (rows == 100'000 ? std::string("pellimor-bench-signals.xlsx")
+                                       : "pellimor-bench-signals-" + std::to_string(rows) + ".xlsx");
     if (std::filesystem::exists(path))
         return path;
     std::mt19937 rng(7);
@@ -49,9 +63,9 @@ std::filesystem::path makeWorkbook()
     std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                        "<dimension ref=\"A1:AN100000\"/><sheetData>";
-    sheet.reserve(220u << 20);
-    for (int r = 1; r <= kRows; ++r) {
+                        "<dimension ref=\"A1:AN" + std::to_string(rows) + "\"/><sheetData>";
+    sheet.reserve(static_cast<std::size_t>(rows) * 1500);
+    for (int r = 1; r <= rows; ++r) {
         const std::string row = std::to_string(r);
         sheet += "<row r=\"" + row + "\" spans=\"1:40\">";
         for (int c = 1; c <= kColumns; ++c) {
@@ -129,8 +143,8 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// (a): inflate the sheet part, nothing else.
-double inflateSheet(const std::filesystem::path& path, std::uint64_t& bytes)
+// (a): inflate the sheet part, nothing else. Not inlined, so that callgrind can count it (bench/excel_read.sh).
+[[gnu::noinline]] double inflateSheet(const std::filesystem::path& path, std::uint64_t& bytes)
 {
     const auto start = std::chrono::steady_clock::now();
     int error = 0;
@@ -147,12 +161,13 @@ double inflateSheet(const std::filesystem::path& path, std::uint64_t& bytes)
 }
 
 // (b): every row through the layer, as the workbook reader reads it.
-double readThroughLayer(const std::filesystem::path& path, std::uint64_t& textBytes)
+[[gnu::noinline]] double readThroughLayer(const std::filesystem::path& path, std::uint64_t& textBytes, double& open)
 {
     using namespace platform::excel;
     const auto start = std::chrono::steady_clock::now();
     Application& app = application();
     Workbook book = app.Workbooks().Open(path.string());
+    open = seconds(start);
     Worksheet sheet = book.Sheets().Item("Signals");
     const int rows = sheet.UsedRange().Rows().Count();
     textBytes = 0;
@@ -169,12 +184,14 @@ double readThroughLayer(const std::filesystem::path& path, std::uint64_t& textBy
 void ReadSignalsSheet(benchmark::State& state)
 {
     const auto path = makeWorkbook();
-    double floor = 0, layer = 0;
+    double floor = 0, layer = 0, open = 0;
     std::uint64_t xmlBytes = 0, textBytes = 0;
     for (auto _ : state) {
         floor += inflateSheet(path, xmlBytes);
-        const double t = readThroughLayer(path, textBytes);
+        double opened = 0;
+        const double t = readThroughLayer(path, textBytes, opened);
         layer += t;
+        open += opened;
         state.SetIterationTime(t);
     }
     struct rusage usage;
@@ -183,6 +200,7 @@ void ReadSignalsSheet(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(textBytes) / 1e6;
     state.counters["floor_s"] = floor / static_cast<double>(state.iterations());
     state.counters["layer_s"] = layer / static_cast<double>(state.iterations());
+    state.counters["open_s"] = open / static_cast<double>(state.iterations()); // of layer_s; the rest is copying
     state.counters["ratio"] = layer / floor;
     state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }

@@ -84,6 +84,35 @@ Decimal roundDecimal(double value, int fraction)
     return result;
 }
 
+// ---- the fast path: texts straight from the decimal digits of the value -----------------------------------------
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// |value| x 10^decimals as a whole number below 10^15, when that number over 10^decimals reads back as |value|
+// exactly. That decimal is then the one Excel keeps: two decimals of at most 15 significant digits lie further
+// apart than the interval of numbers that round to one double, so it is also the shortest text of the value, and
+// rounding it to `decimals` places changes nothing. False when more digits count (1/3, 0.1 + 0.2), for values out of
+// range and for those that are not finite: the general rounding decides those.
+bool exactDecimal(double value, int decimals, std::uint64_t& scaled)
+{
+    const double a = std::fabs(value);
+    const double s = a * kPowersOfTen[decimals];
+    if (!(s < 1e15))
+        return false;
+    scaled = static_cast<std::uint64_t>(s + 0.5);
+    return static_cast<double>(scaled) / kPowersOfTen[decimals] == a;
+}
+
+// Writes `count` low decimal digits of `value` backwards, ending just before `end`; returns where they start.
+char* writeDigitsBackwards(char* end, std::uint64_t& value, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return end;
+}
+
 void appendInteger(std::string& out, long long value)
 {
     char buffer[24];
@@ -725,7 +754,7 @@ NumberFormat::NumberFormat(std::string_view code) : m_code(code)
     if (m_sections.size() == 1 && first.tokens.empty())
         m_general = true;
     m_date = first.date;
-    m_plainInteger = m_sections.size() == 1 && first.tokens.size() == 1 && first.tokens[0].kind == Token::Digit0;
+    chooseFastPath();
 }
 
 const NumberFormat& NumberFormat::general()
@@ -839,11 +868,16 @@ const Section* NumberFormat::pickSection(double value, bool& negate) const
 
 void NumberFormat::appendNumber(std::string& out, double value) const
 {
-    if (m_plainInteger && value == std::floor(value) && std::fabs(value) < 1e15) {
-        appendInteger(out, static_cast<long long>(value));
+    if (m_fast != Fast::None && appendFast(out, value))
         return;
-    }
-    if (m_general) {
+    appendNumberGeneral(out, value);
+}
+
+void NumberFormat::appendNumberGeneral(std::string& out, double value) const
+{
+    // What a cell cannot hold as a number (a part can still say "NaN" or "INF") is an error in any format; no
+    // section, date or rounding applies to it.
+    if (m_general || !std::isfinite(value)) {
         appendGeneral(out, value);
         return;
     }
@@ -866,6 +900,108 @@ void NumberFormat::appendNumber(std::string& out, double value) const
         return;
     }
     appendNumberSection(out, *s, value, negate);
+}
+
+void NumberFormat::chooseFastPath()
+{
+    if (m_general) {
+        m_fast = Fast::General;
+        return;
+    }
+    if (m_sections.size() != 1)
+        return;
+    const Section& s = m_sections[0];
+    if (s.date || s.hasText || s.fraction || s.percent != 0 || s.scaleThousands != 0 ||
+        s.condition != Section::Condition::None)
+        return;
+    // '#'s before '0's in the integer part (so that the '0's alone decide the least number of digits), then at
+    // most a point and '0's. Grouping commas stand as empty literals; any other literal shows and rules it out.
+    int hashes = 0, zeros = 0, decimals = 0;
+    bool point = false;
+    for (const Token& t : s.tokens) {
+        switch (t.kind) {
+        case Token::Literal:
+            if (!t.text.empty())
+                return;
+            break;
+        case Token::DigitHash:
+            if (point || zeros > 0)
+                return;
+            ++hashes;
+            break;
+        case Token::Digit0:
+            ++(point ? decimals : zeros);
+            break;
+        case Token::Point:
+            if (point)
+                return;
+            point = true;
+            break;
+        default:
+            return;
+        }
+    }
+    if (hashes + zeros == 0 || (point && decimals == 0) || decimals > 15 || zeros > 20)
+        return;
+    m_fast = Fast::Fixed;
+    m_fixedGrouping = s.grouping;
+    m_fixedDecimals = decimals;
+    m_fixedMinInteger = zeros;
+}
+
+bool NumberFormat::appendFast(std::string& out, double value) const
+{
+    // Digits, separators and sign, written backwards: at most 20 digits, 6 group separators of 2 bytes, the point,
+    // 15 decimals and the sign.
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    std::uint64_t scaled = 0;
+    if (m_fast == Fast::Fixed) {
+        if (!exactDecimal(value, m_fixedDecimals, scaled))
+            return false;
+        std::uint64_t rest = scaled;
+        if (m_fixedDecimals > 0) {
+            p = writeDigitsBackwards(p, rest, m_fixedDecimals);
+            *--p = platform::text::decimalSeparator();
+        }
+        for (int produced = 0; rest > 0 || produced < m_fixedMinInteger; ++produced) {
+            if (m_fixedGrouping && produced > 0 && produced % 3 == 0) {
+                *--p = '\xA0'; // U+00A0, backwards
+                *--p = '\xC2';
+            }
+            p = writeDigitsBackwards(p, rest, 1);
+        }
+        if (value < 0 && scaled != 0)
+            *--p = '-';
+        out.append(p, static_cast<std::size_t>(end - p));
+        return true;
+    }
+    // General: numbers with a fraction that is short enough to show whole. Whole numbers have their own short way
+    // in the general path, and very large or small numbers are shown in scientific form.
+    const double a = std::fabs(value);
+    if (!(a >= 1e-4 && a < 1e11) || a == std::floor(a))
+        return false;
+    const int intLength = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+    int decimals = std::max(0, 10 - intLength);
+    if (!exactDecimal(a, decimals, scaled))
+        return false;
+    std::uint64_t rest = scaled;
+    while (decimals > 0 && rest % 10 == 0) { // trailing zeros of the fraction do not show
+        rest /= 10;
+        --decimals;
+    }
+    if (decimals > 0) {
+        p = writeDigitsBackwards(p, rest, decimals);
+        *--p = platform::text::decimalSeparator();
+    }
+    do
+        p = writeDigitsBackwards(p, rest, 1);
+    while (rest > 0);
+    if (value < 0)
+        *--p = '-';
+    out.append(p, static_cast<std::size_t>(end - p));
+    return true;
 }
 
 void NumberFormat::appendText(std::string& out, std::string_view text) const

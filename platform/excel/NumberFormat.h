@@ -5,6 +5,7 @@
 // Fractions ("# ?/?") are shown as General.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ public:
 
     // Appends the displayed text of a number (a serial date for date formats, in the 1900 date system).
     void appendNumber(std::string& out, double value) const;
+    // The same text by the general machinery alone, without the fast path appendNumber takes for the common
+    // formats; the tests hold the two against each other.
+    void appendNumberGeneral(std::string& out, double value) const;
     // Appends the displayed text of a text value.
     void appendText(std::string& out, std::string_view text) const;
 
@@ -38,13 +42,22 @@ public:
     struct Section;
 
 private:
+    // The common formats have a fast path that writes the text straight from the value's decimal digits: General,
+    // and one section of digit placeholders with fixed decimals, grouped or not ("0", "0.00", "#,##0", "#,##0.00").
+    enum class Fast : std::uint8_t { None, General, Fixed };
+    void chooseFastPath();
+    // False when the value needs the general machinery after all (more digits than shown, out of range).
+    bool appendFast(std::string& out, double value) const;
     const Section* pickSection(double value, bool& negate) const;
 
     std::string m_code;
     std::vector<Section> m_sections;
     bool m_general = false;
     bool m_date = false;
-    bool m_plainInteger = false; // "0": whole numbers need no rounding
+    Fast m_fast = Fast::None;
+    bool m_fixedGrouping = false;
+    int m_fixedDecimals = 0;
+    int m_fixedMinInteger = 0; // the integer part's '0' placeholders
 };
 
 // The General format's text: up to eleven characters (sign apart), rounded to fit; scientific ("1,23457E+11")

@@ -17,6 +17,9 @@ using Token = XmlScanner::Token;
 
 bool isOn(std::string_view v) { return v == "1" || v == "true"; }
 
+// Exact as doubles.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 std::string_view trimSpaces(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
@@ -43,20 +46,34 @@ bool parseUnsigned(std::string_view s, std::uint64_t& out)
 
 bool parseNumber(std::string_view s, double& out)
 {
-    // Most cells hold small integers: no need for the general conversion.
-    if (!s.empty() && s.size() <= 15) {
-        std::size_t i = s[0] == '-' ? 1 : 0;
-        if (i < s.size()) {
-            std::int64_t v = 0;
-            std::size_t j = i;
-            for (; j < s.size(); ++j) {
-                const char c = s[j];
-                if (c < '0' || c > '9')
-                    break;
-                v = v * 10 + (c - '0');
+    // Most cells hold integers or decimals of a few digits. Up to 15 digits are exact as a double, and so is a power
+    // of ten up to 10^22: their correctly rounded quotient is the very double the general conversion gives.
+    if (!s.empty() && s.size() <= 16) {
+        const bool negative = s[0] == '-';
+        std::uint64_t digits = 0;
+        std::size_t count = 0, point = 0; // point: where the '.' stands, 0 without one
+        std::size_t i = negative ? 1 : 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+                ++count;
+            } else if (c == '.' && point == 0 && count > 0) {
+                point = i;
+            } else {
+                break;
             }
-            if (j == s.size()) {
-                out = static_cast<double>(i ? -v : v);
+        }
+        if (i == s.size() && count > 0 && count <= 15 && point + 1 != s.size()) {
+            if (point == 0 && s.size() <= 15) {
+                // Through a signed integer, so that "-0" gives 0 as it always has.
+                const auto v = static_cast<std::int64_t>(digits);
+                out = static_cast<double>(negative ? -v : v);
+                return true;
+            }
+            if (point != 0) {
+                const double v = static_cast<double>(digits) / kPowersOfTen[s.size() - 1 - point];
+                out = negative ? -v : v;
                 return true;
             }
         }
@@ -196,6 +213,21 @@ struct CellParse {
     bool formula = false;
 };
 
+void placeCell(Row& row, const Cell& cell)
+{
+    if (!row.cells.empty() && row.cells.back().column >= cell.column) {
+        // Out of order or repeated: keep the row sorted, the later cell wins.
+        auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cell.column,
+                                   [](const Cell& c, int col) { return c.column < col; });
+        if (it != row.cells.end() && it->column == cell.column)
+            *it = cell;
+        else
+            row.cells.insert(it, cell);
+        return;
+    }
+    row.cells.push_back(cell);
+}
+
 void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, StringTable& strings, std::size_t sharedCount)
 {
     if (p.formula)
@@ -256,83 +288,110 @@ void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, String
         corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": unknown type \"" +
                 std::string(type) + "\"");
     }
-    if (!row.cells.empty() && row.cells.back().column >= cell.column) {
-        // Out of order or repeated: keep the row sorted, the later cell wins.
-        auto it = std::lower_bound(row.cells.begin(), row.cells.end(), cell.column,
-                                   [](const Cell& c, int col) { return c.column < col; });
-        if (it != row.cells.end() && it->column == cell.column)
-            *it = cell;
-        else
-            row.cells.insert(it, cell);
-        return;
-    }
-    row.cells.push_back(cell);
+    placeCell(row, cell);
 }
 
-// A cell in the plainest form, the one nearly every cell of a large sheet has: <c> with r, s and t attributes in
-// double quotes and at most a <v> of text without entities, in the default namespace. Recognised here straight
-// from the scanner's buffer; anything else (formulas, inline strings, entities, comments, other attributes, a cell
-// cut by the end of the buffer) is left to the general path. Returns the bytes the cell takes, or 0.
-struct PlainCell {
-    std::string_view attributes[3]; // r, s, t
-    bool has[3] = {false, false, false};
-    std::string_view value;
-    bool hasValue = false;
-};
+// A cell in the plainest form, the one nearly every cell of a large sheet has, read straight from the scanner's
+// buffer: <c> with at most an r, an s and a t attribute, each once, in double quotes after one blank, and then
+// "/>", "></c>" or "><v>...</v></c>", in the default namespace. The reference is in capitals and on this row, the
+// format a number of plain digits, the type "n" (or none) with a number, "s" with the number of a shared string,
+// or "b" with 0 or 1. Values go through the same conversions as on the general path. Anything else (other
+// attributes, types or spacing, entities, formulas, inline strings, comments, a value that does not convert, a cell
+// too near the end of the window) is left to the general path, which also says what is wrong with it.
+// Returns the bytes the cell takes, or 0.
+constexpr std::ptrdiff_t kQuickCellRoom = 128; // more than the longest cell read here, white space before it apart
+constexpr std::ptrdiff_t kQuickValue = 24;     // the longest value read here
 
-std::size_t plainCell(std::string_view w, PlainCell& c)
+// Plain digits (at most `most`) standing for a number up to `limit`, from `p` on; advances `p`. False otherwise.
+bool plainDigits(const char*& p, int most, std::uint64_t limit, std::uint64_t& value)
 {
-    const std::size_t n = w.size();
-    std::size_t i = 0;
-    while (i < n && (w[i] == ' ' || w[i] == '\n' || w[i] == '\t'))
-        ++i;
-    if (n - i < 8 || w[i] != '<' || w[i + 1] != 'c' || w[i + 2] != ' ')
-        return 0;
-    i += 3;
-    c = PlainCell();
-    for (;;) {
-        while (i < n && w[i] == ' ')
-            ++i;
-        if (i + 4 >= n)
-            return 0;
-        if (w[i] == '/')
-            return w[i + 1] == '>' ? i + 2 : 0;
-        if (w[i] == '>') {
-            ++i;
-            break;
-        }
-        const int which = w[i] == 'r' ? 0 : w[i] == 's' ? 1 : w[i] == 't' ? 2 : -1;
-        if (which < 0 || w[i + 1] != '=' || w[i + 2] != '"' || c.has[which])
-            return 0;
-        const std::size_t start = i + 3;
-        const void* quote = std::memchr(w.data() + start, '"', n - start);
-        if (!quote)
-            return 0;
-        const std::size_t end = static_cast<const char*>(quote) - w.data();
-        const std::string_view value = w.substr(start, end - start);
-        if (value.find_first_of("&<") != std::string_view::npos || end + 1 >= n ||
-            (w[end + 1] != ' ' && w[end + 1] != '>' && w[end + 1] != '/'))
-            return 0;
-        c.attributes[which] = value;
-        c.has[which] = true;
-        i = end + 1;
-    }
-    if (n - i >= 4 && w.compare(i, 4, "</c>") == 0)
-        return i + 4;
-    if (n - i < 3 || w.compare(i, 3, "<v>") != 0)
-        return 0;
-    i += 3;
-    const void* lt = std::memchr(w.data() + i, '<', n - i);
-    if (!lt)
-        return 0;
-    const std::size_t valueEnd = static_cast<const char*>(lt) - w.data();
-    c.value = w.substr(i, valueEnd - i);
-    if (c.value.find_first_of("&\r") != std::string_view::npos || n - valueEnd < 8 ||
-        w.compare(valueEnd, 8, "</v></c>") != 0)
-        return 0;
-    c.hasValue = true;
-    return valueEnd + 8;
+    std::uint64_t v = 0;
+    int n = 0;
+    for (; n < most && *p >= '0' && *p <= '9'; ++n, ++p)
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+    value = v;
+    return n > 0 && v <= limit;
 }
+
+std::size_t quickCell(std::string_view window, std::string_view rowDigits, std::size_t sharedCount, Cell& cell,
+                      int& column)
+{
+    const char* const begin = window.data();
+    const char* const end = begin + window.size();
+    const char* p = begin;
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r'))
+        ++p;
+    // Enough bytes ahead for every read below, which stop at a fixed number of characters.
+    if (end - p < kQuickCellRoom || p[0] != '<' || p[1] != 'c')
+        return 0;
+    p += 2;
+    char type = 'n';
+    unsigned seen = 0;
+    while (p[0] == ' ' && p[2] == '=' && p[3] == '"') {
+        const char name = p[1];
+        const unsigned bit = name == 'r' ? 1u : name == 's' ? 2u : name == 't' ? 4u : 0u;
+        if (bit == 0 || (seen & bit) != 0)
+            return 0;
+        seen |= bit;
+        p += 4;
+        if (name == 'r') {
+            int letters = 0, c = 0;
+            for (; letters < 3 && *p >= 'A' && *p <= 'Z'; ++letters, ++p)
+                c = c * 26 + (*p - 'A' + 1);
+            if (letters == 0 || c > kMaxColumns)
+                return 0;
+            for (const char digit : rowDigits)
+                if (*p++ != digit)
+                    return 0;
+            column = c;
+        } else if (name == 's') {
+            std::uint64_t style = 0;
+            if (!plainDigits(p, 10, 0xFFFFFFFFu, style))
+                return 0;
+            cell.style = static_cast<std::uint32_t>(style);
+        } else {
+            type = *p++;
+            if (type != 'n' && type != 's' && type != 'b')
+                return 0;
+        }
+        if (*p++ != '"')
+            return 0;
+    }
+    if (p[0] == '/' && p[1] == '>')
+        return static_cast<std::size_t>(p + 2 - begin);
+    if (std::memcmp(p, "></c>", 5) == 0)
+        return static_cast<std::size_t>(p + 5 - begin);
+    if (std::memcmp(p, "><v>", 4) != 0)
+        return 0;
+    p += 4;
+    const char* const value = p;
+    while (p - value < kQuickValue && *p != '<')
+        ++p;
+    if (std::memcmp(p, "</v></c>", 8) != 0)
+        return 0;
+    const std::string_view text(value, static_cast<std::size_t>(p - value));
+    if (type == 'n') {
+        if (!parseNumber(text, cell.value.number))
+            return 0; // also an empty value, which the general path reads as no value
+        cell.kind = CellKind::Number;
+    } else if (type == 's') {
+        std::uint64_t index = 0;
+        const char* digits = value;
+        if (!plainDigits(digits, 10, sharedCount - 1, index) || digits != p || sharedCount == 0)
+            return 0;
+        cell.kind = CellKind::String;
+        cell.value.text = static_cast<std::uint32_t>(index);
+    } else {
+        if (text != "0" && text != "1")
+            return 0;
+        cell.kind = CellKind::Boolean;
+        cell.value.number = text == "1" ? 1.0 : 0.0;
+    }
+    return static_cast<std::size_t>(p + 8 - begin);
+}
+
+// Bytes looked at ahead for plain cells: many cells, few refills.
+constexpr std::size_t kFastWindow = 16 * 1024;
 
 void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable& strings, std::size_t sharedCount, std::size_t& budget)
 {
@@ -416,26 +475,27 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             p.inlineText.clear();
             p.hasValue = p.hasInline = p.formula = false;
         };
+        char digitsBuffer[16];
+        const std::string_view rowDigits(
+            digitsBuffer, static_cast<std::size_t>(std::to_chars(digitsBuffer, digitsBuffer + sizeof digitsBuffer, number).ptr - digitsBuffer));
         for (;;) {
             if (fastLane) {
-                PlainCell plain;
-                if (const std::size_t used = plainCell(x.lookahead(1024), plain)) {
-                    x.skip(used);
+                // As many plain cells as the buffer holds, straight from it.
+                const std::string_view window = x.lookahead(kFastWindow);
+                std::size_t at = 0;
+                for (;;) {
                     Cell cell;
                     int column = previousColumn + 1;
-                    typeCopy.clear();
-                    static constexpr std::string_view names[3] = {"r", "s", "t"};
-                    for (int k = 0; k < 3; ++k)
-                        if (plain.has[k])
-                            cellAttribute(names[k], plain.attributes[k], cell, column, typeCopy);
+                    const std::size_t used = quickCell(window.substr(at), rowDigits, sharedCount, cell, column);
+                    if (used == 0)
+                        break;
+                    at += used;
                     beginCell(cell, column);
-                    if (plain.hasValue) {
-                        p.hasValue = true;
-                        p.value.assign(plain.value.data(), plain.value.size());
-                    }
-                    finishCell(*row, cell, typeCopy, p, strings, sharedCount);
-                    continue;
+                    placeCell(*row, cell);
                 }
+                x.skip(at);
+                if (at > 0)
+                    continue; // the row may go on past the window
             }
             t = x.next();
             if (t == Token::End)

@@ -144,6 +144,40 @@ TEST_F(ExcelTest, RowCopyGivesExcelsClipboardText)
     EXPECT_EQ(copyRow(offset, 6), "\t\t\t\t5\r\n");
 }
 
+TEST_F(ExcelTest, RowCopyQuotesExactlyTheTextsThatNeedIt)
+{
+    // Texts of every length up to three times sixteen bytes with a TAB, a line break, a CR or a quote at the start,
+    // in the middle or at the end, or with none, each after the TAB that separates it from the text before: the
+    // copy must quote those that hold one and no other.
+    testsupport::TempDir dir;
+    Worksheet s = application().Workbooks().Open(exceltest::copyFixture("reading", dir, "book.xlsx").string()).Sheets().Item(1);
+    const int row = 60;
+    std::vector<std::string> texts;
+    for (std::size_t length = 1; length <= 48; ++length)
+        for (const char special : {'\t', '\n', '\r', '"', 'x'})
+            for (const std::size_t at : {std::size_t(0), length / 2, length - 1})
+                if (special != 'x' || at == 0) {
+                    std::string text(length, 'a');
+                    text[at] = special;
+                    texts.push_back(text);
+                }
+    std::string expected;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        s.Cells(row, static_cast<int>(i) + 1).setValue(Variant(texts[i]));
+        if (i > 0)
+            expected += '\t';
+        if (texts[i].find_first_of("\t\n\r\"") == std::string::npos) {
+            expected += texts[i];
+            continue;
+        }
+        expected += '"';
+        for (const char c : texts[i])
+            expected += c == '"' ? std::string("\"\"") : std::string(1, c);
+        expected += '"';
+    }
+    EXPECT_EQ(copyRow(s, row), expected + "\r\n");
+}
+
 TEST_F(ExcelTest, HiddenRowsAndColumnsAreRead)
 {
     Worksheet s = openFixture("reading").Sheets().Item(1);

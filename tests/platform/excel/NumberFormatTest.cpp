@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 using platform::excel::NumberFormat;
 
 namespace {
@@ -75,6 +80,10 @@ TEST(NumberFormatTest, ShowsNumbersAsExcelDoes)
         {"mm:ss.0", 1.0 / 86400 * 61.25, "01:01,3"},
         {"dd.mm.yyyy", 60, "29.02.1900"},
         {"dd.mm.yyyy", 1, "01.01.1900"},
+        // what a part may still say but no cell holds: an error whatever the format
+        {"0.00;-0.00", std::numeric_limits<double>::quiet_NaN(), "#ЧИСЛО!"},
+        {"0.00", std::numeric_limits<double>::infinity(), "#ЧИСЛО!"},
+        {"dd.mm.yyyy", std::numeric_limits<double>::infinity(), "#ЧИСЛО!"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(c.code, c.value), c.text) << c.code << " " << c.value;
@@ -107,4 +116,59 @@ TEST(NumberFormatTest, KnowsWhichFormatsAreDates)
     EXPECT_FALSE(NumberFormat("0.00\" h\"").isDate());
     EXPECT_FALSE(NumberFormat("#,##0").isDate());
     EXPECT_EQ(NumberFormat::builtinCode(14), "dd.mm.yyyy");
+}
+
+TEST(NumberFormatTest, FastPathShowsWhatTheGeneralMachineryShows)
+{
+    // The formats the fast path takes, and neighbours that it must leave to the general machinery.
+    const std::vector<std::string> codes = {
+        "General", "0", "0.00", "#,##0", "#,##0.00", "0.0", "0.000", "#,##0.0000", "000000", "#", "#.00", "#,###",
+        "[Red]0.00", "[$-419]#,##0.00", "0.000000000000000", "00000000000000000000.0", "000000000000000000000",
+        "0.00;-0.00", "0.0%", "0\" кВ\"", "#,##0,", "0.0#", "?0.00", "0.00E+00", "dd.mm.yyyy"};
+
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 2.675, 1.005, 0.125, 0.0001, 0.00009999, 0.1 + 0.2, 1.0 / 3,
+                                  123456.789, 99999999999.5, 1e11, 1e11 - 0.5, 1e15, 1e15 - 1, 999999999999999.9,
+                                  9007199254740993.0, std::nextafter(10.0, 0.0), std::nextafter(10.0, 20.0),
+                                  std::nextafter(0.001, 1.0), 5e-324, std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 rng(20240305);
+    auto below = [&](std::uint64_t n) { return rng() % n; };
+    for (int i = 0; i < 6000; ++i) {
+        const int decimals = static_cast<int>(below(16));
+        const double scale = std::pow(10.0, decimals);
+        const double digits = static_cast<double>(below(static_cast<std::uint64_t>(std::pow(10.0, 1 + below(16)))));
+        double v = 0;
+        switch (i % 4) {
+        case 0: // a decimal of a few places, as cells hold them
+            v = std::strtod((std::to_string(static_cast<std::uint64_t>(digits)) + "e-" + std::to_string(decimals)).c_str(),
+                            nullptr);
+            break;
+        case 1: // the same, one step off
+            v = std::nextafter(digits / scale, below(2) ? 0.0 : 1e300);
+            break;
+        case 2: // any double of a wide range
+            v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(below(110)) - 100);
+            break;
+        default: // a half at the last place shown
+            v = (digits + 0.5) / std::pow(10.0, static_cast<double>(below(4)));
+        }
+        values.push_back(below(2) ? -v : v);
+    }
+
+    std::vector<std::string> differences;
+    for (const auto& code : codes) {
+        const NumberFormat format(code);
+        for (const double v : values) {
+            std::string fast, general;
+            format.appendNumber(fast, v);
+            format.appendNumberGeneral(general, v);
+            if (fast != general && differences.size() < 10) {
+                char value[40];
+                std::snprintf(value, sizeof value, "%.17g", v);
+                differences.push_back(code + " " + value + ": \"" + fast + "\" instead of \"" + general + "\"");
+            }
+        }
+    }
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 }

@@ -432,6 +432,104 @@ TEST(SheetScannerDifferentialTest, AgreesWithLibxml2OnMutatedSheets)
     }
 }
 
+// Rows of cells in the forms a large sheet is made of, and their near neighbours: numbers of every length and
+// spelling, shared strings, booleans, formats, cells without a value, with and without positions, with attributes
+// in another order or spaced otherwise, values longer than usual. Big enough that its cells cross the scanner's
+// windows and chunks at every place.
+std::string plainCellsSheet(std::mt19937& rng, int rows)
+{
+    auto below = [&](unsigned n) { return static_cast<int>(rng() % n); };
+    auto digits = [&](int count) {
+        std::string d;
+        for (int i = 0; i < count; ++i)
+            d.push_back(static_cast<char>('0' + below(10)));
+        return d;
+    };
+    auto numberText = [&]() -> std::string {
+        switch (below(8)) {
+        case 0: // integers up to 17 digits (a zero is never written with a sign)
+            return (below(3) == 0 ? "-1" : "1") + digits(below(17));
+        case 1:
+        case 2: // decimals of up to 17 digits, point anywhere
+        {
+            const int whole = 1 + below(9);
+            return (below(3) == 0 ? "-" : "") + digits(whole) + "." + digits(1 + below(17 - whole));
+        }
+        case 3:
+            return digits(1 + below(3)) + "E" + (below(2) ? "-" : "+") + digits(1 + below(2));
+        case 4:
+            return " " + digits(1 + below(5)) + " ";
+        case 5:
+            return "0." + digits(1 + below(24)); // longer than a plain value
+        case 6:
+            return "+" + digits(1 + below(4));
+        default:
+            return "." + digits(1 + below(3));
+        }
+    };
+    std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 1; r <= rows; ++r) {
+        const std::string row = std::to_string(r);
+        sheet += "<row r=\"" + row + "\">";
+        const int cells = 1 + below(12);
+        for (int c = 1, column = 0; c <= cells; ++c) {
+            std::string ref;
+            if (below(15) == 0) {
+                ++column; // no position: the next column
+            } else {
+                column += below(20) == 0 ? 1 + below(700) : 1;
+                std::string letters = columnLetters(column);
+                if (below(30) == 0)
+                    for (char& l : letters)
+                        l = static_cast<char>(l - 'A' + 'a');
+                ref = " r=\"" + letters + row + "\"";
+            }
+            const std::string style = below(3) == 0 ? "" : " s=\"" + std::to_string(below(5)) + "\"";
+            std::string type, value;
+            switch (below(7)) {
+            case 0:
+                type = " t=\"s\"", value = std::to_string(below(6));
+                break;
+            case 1:
+                type = " t=\"b\"", value = below(2) ? "1" : "0";
+                break;
+            case 2:
+                type = " t=\"n\"", value = numberText();
+                break;
+            default:
+                value = numberText();
+            }
+            std::string attributes = ref + style + type;
+            if (below(25) == 0)
+                attributes = style + type + ref; // another order
+            if (below(40) == 0)
+                attributes += " ";
+            switch (below(12)) {
+            case 0:
+                sheet += "<c" + attributes + "/>";
+                break;
+            case 1:
+                sheet += "<c" + attributes + "></c>";
+                break;
+            case 2: // an empty value means none, but not for a shared string
+                sheet += "\n  <c" + attributes + "><v>" + (type == " t=\"s\"" ? value : "") + "</v></c>";
+                break;
+            default:
+                sheet += "<c" + attributes + "><v>" + value + "</v></c>";
+            }
+        }
+        sheet += "</row>";
+    }
+    return sheet + "</sheetData></worksheet>";
+}
+
+TEST(SheetScannerDifferentialTest, AgreesWithLibxml2OnPlainCellsOfEveryForm)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3 && !::testing::Test::HasFailure(); ++i)
+        EXPECT_TRUE(compare(plainCellsSheet(rng, 400), kSst, "plain cells #" + std::to_string(i)));
+}
+
 TEST(SheetScannerDifferentialTest, RefusesDocumentTypesAndUnknownEntities)
 {
     const std::string withDoctype = "<!DOCTYPE worksheet [<!ENTITY x \"boom\">]><worksheet/>";

@@ -161,9 +161,12 @@ double seconds(std::chrono::steady_clock::time_point since)
 }
 
 // (b): every row through the layer, as the workbook reader reads it.
-[[gnu::noinline]] double readThroughLayer(const std::filesystem::path& path, std::uint64_t& textBytes, double& open)
+[[gnu::noinline]] double readThroughLayer(const std::filesystem::path& path, std::uint64_t& textBytes, double& open,
+                                          long& faults)
 {
     using namespace platform::excel;
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     Application& app = application();
     Workbook book = app.Workbooks().Open(path.string());
@@ -177,6 +180,9 @@ double seconds(std::chrono::steady_clock::time_point since)
         app.Clipboard().setText({});
     }
     const double elapsed = seconds(start);
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    faults = after.ru_minflt - before.ru_minflt;
     app.reset();
     return elapsed;
 }
@@ -185,11 +191,12 @@ void ReadSignalsSheet(benchmark::State& state)
 {
     const auto path = makeWorkbook();
     double floor = 0, layer = 0, open = 0;
+    long faults = 0;
     std::uint64_t xmlBytes = 0, textBytes = 0;
     for (auto _ : state) {
         floor += inflateSheet(path, xmlBytes);
         double opened = 0;
-        const double t = readThroughLayer(path, textBytes, opened);
+        const double t = readThroughLayer(path, textBytes, opened, faults);
         layer += t;
         open += opened;
         state.SetIterationTime(t);
@@ -202,6 +209,7 @@ void ReadSignalsSheet(benchmark::State& state)
     state.counters["layer_s"] = layer / static_cast<double>(state.iterations());
     state.counters["open_s"] = open / static_cast<double>(state.iterations()); // of layer_s; the rest is copying
     state.counters["ratio"] = layer / floor;
+    state.counters["layer_page_faults"] = static_cast<double>(faults); // of the last iteration
     state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 

@@ -10,10 +10,6 @@
 #include <filesystem>
 #include <map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace platform::excel {
 
 namespace {
@@ -35,40 +31,6 @@ void checkAddress(int row, int column)
         raise(hresult::ExcelError, "Ячейка (" + std::to_string(row) + ", " + std::to_string(column) +
                                        ") лежит вне листа: строки 1.." + std::to_string(kMaxRows) + ", столбцы 1.." +
                                        std::to_string(kMaxColumns) + ".");
-}
-
-#if defined(__SSE2__)
-// One bit for each of the sixteen bytes at `p` that is a TAB, a line break or a quote.
-unsigned specialBytes(const char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
-#endif
-
-// Whether the text at the end of `out`, from `start` on, is one the clipboard carries in quotes: one holding a TAB,
-// a line break or a quote. Row copies ask this of every cell, so it looks at sixteen bytes at a time where the
-// processor can; a piece shorter than that is looked at through the sixteen bytes of `out` that end with it, the
-// bytes before it masked off.
-bool needsQuotes(const std::string& out, std::size_t start)
-{
-    const char* const base = out.data();
-    const char* p = base + start;
-    const char* const end = base + out.size();
-#if defined(__SSE2__)
-    if (end - base >= 16) {
-        for (; end - p >= 16; p += 16)
-            if (specialBytes(p) != 0)
-                return true;
-        return p < end && (specialBytes(end - 16) >> (16 - (end - p))) != 0;
-    }
-#endif
-    for (; p < end; ++p)
-        if (*p == '\t' || *p == '\n' || *p == '\r' || *p == '"')
-            return true;
-    return false;
 }
 
 } // namespace
@@ -361,9 +323,9 @@ void Range::Copy() const
             if (!row || cell == row->cells.end() || cell->column != c)
                 continue;
             const std::size_t start = out.size();
-            m_book->appendDisplayText(out, *cell);
+            const bool quote = m_book->appendDisplayText(out, *cell);
             ++cell;
-            if (needsQuotes(out, start)) {
+            if (quote) {
                 const std::string_view text(out.data() + start, out.size() - start);
                 std::string quoted = "\"";
                 for (char ch : text) {

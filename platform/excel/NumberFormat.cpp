@@ -100,7 +100,8 @@ bool exactDecimal(double value, int decimals, std::uint64_t& scaled)
     if (!(s < 1e15))
         return false;
     scaled = static_cast<std::uint64_t>(s + 0.5);
-    return static_cast<double>(scaled) / kPowersOfTen[decimals] == a;
+    // (No division for whole numbers, the commonest case: dividing by 1 changes nothing.)
+    return (decimals == 0 ? static_cast<double>(scaled) : static_cast<double>(scaled) / kPowersOfTen[decimals]) == a;
 }
 
 // Writes `count` low decimal digits of `value` backwards, ending just before `end`; returns where they start.
@@ -1004,13 +1005,18 @@ bool NumberFormat::appendFast(std::string& out, double value) const
     return true;
 }
 
+const Section* NumberFormat::textSection() const
+{
+    if (m_sections.size() >= 4)
+        return &m_sections[3];
+    if (m_sections.size() == 1 && m_sections[0].hasText)
+        return &m_sections[0];
+    return nullptr;
+}
+
 void NumberFormat::appendText(std::string& out, std::string_view text) const
 {
-    const Section* s = nullptr;
-    if (m_sections.size() >= 4)
-        s = &m_sections[3];
-    else if (m_sections.size() == 1 && m_sections[0].hasText)
-        s = &m_sections[0];
+    const Section* s = textSection();
     if (!s) {
         out += text;
         return;

@@ -29,6 +29,8 @@ public:
     bool isGeneral() const { return m_general; }
     // The format shows numbers as dates or times: such a cell's value is a date.
     bool isDate() const { return m_date; }
+    // Every number shows as digits, sign, separators and exponent alone: the format has no text of its own.
+    bool showsBareNumbers() const { return m_fast != Fast::None; }
 
     // Appends the displayed text of a number (a serial date for date formats, in the 1900 date system).
     void appendNumber(std::string& out, double value) const;
@@ -37,6 +39,8 @@ public:
     void appendNumberGeneral(std::string& out, double value) const;
     // Appends the displayed text of a text value.
     void appendText(std::string& out, std::string_view text) const;
+    // Texts show as they are: the format has no text section of its own.
+    bool showsTextAsIs() const { return textSection() == nullptr; }
 
     struct Token;
     struct Section;
@@ -49,6 +53,7 @@ private:
     // False when the value needs the general machinery after all (more digits than shown, out of range).
     bool appendFast(std::string& out, double value) const;
     const Section* pickSection(double value, bool& negate) const;
+    const Section* textSection() const;
 
     std::string m_code;
     std::vector<Section> m_sections;

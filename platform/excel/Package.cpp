@@ -80,11 +80,11 @@ std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const 
     std::ifstream in(path, std::ios::binary);
     if (!in)
         refuse("Не удалось открыть файл <" + name + ">: " + std::strerror(errno) + ".");
-    std::unique_ptr<char[]> bytes(new char[std::max<std::uint64_t>(size, 1)]);
-    in.read(bytes.get(), static_cast<std::streamsize>(size));
+    ByteBlock bytes(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
     if (static_cast<std::uint64_t>(in.gcount()) != size)
         refuse("Не удалось прочитать файл <" + name + "> целиком.");
-    std::shared_ptr<Package> package(new Package(std::move(bytes), static_cast<std::size_t>(size), name, limits));
+    std::shared_ptr<Package> package(new Package(std::move(bytes), name, limits));
     package->check();
     return package;
 }
@@ -92,15 +92,15 @@ std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const 
 std::shared_ptr<Package> Package::fromBytes(std::string bytes, const std::string& displayName,
                                             const PackageLimits& limits)
 {
-    std::unique_ptr<char[]> copy(new char[std::max<std::size_t>(bytes.size(), 1)]);
-    std::memcpy(copy.get(), bytes.data(), bytes.size());
-    std::shared_ptr<Package> package(new Package(std::move(copy), bytes.size(), displayName, limits));
+    ByteBlock copy(bytes.size());
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    std::shared_ptr<Package> package(new Package(std::move(copy), displayName, limits));
     package->check();
     return package;
 }
 
-Package::Package(std::unique_ptr<char[]> bytes, std::size_t size, std::string displayName, const PackageLimits& limits)
-    : m_bytes(std::move(bytes)), m_size(size), m_displayName(std::move(displayName)), m_limits(limits)
+Package::Package(ByteBlock bytes, std::string displayName, const PackageLimits& limits)
+    : m_bytes(std::move(bytes)), m_displayName(std::move(displayName)), m_limits(limits)
 {
 }
 
@@ -115,16 +115,16 @@ void Package::fail(const std::string& what) const { refuse("Файл <" + m_disp
 void Package::check()
 {
     static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (m_size >= 8 && std::memcmp(m_bytes.get(), kCompoundFile, 8) == 0)
+    if (m_bytes.size() >= 8 && std::memcmp(m_bytes.data(), kCompoundFile, 8) == 0)
         fail("сохранён в двоичном формате Excel 97-2003 (.xls) или защищён паролем: такие книги не "
              "поддерживаются; " +
              std::string(kSupported) + ". Сохраните книгу в Excel как .xlsx или .xlsm.");
-    if (m_size < 4 || std::memcmp(m_bytes.get(), "PK", 2) != 0)
+    if (m_bytes.size() < 4 || std::memcmp(m_bytes.data(), "PK", 2) != 0)
         fail(std::string("не является книгой Excel: ") + kSupported + ".");
 
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.get(), m_size, 0, &error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
     if (!source) {
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -263,17 +263,17 @@ public:
             m_offset = 0;
         }
         const std::size_t n = std::min(size, m_current.size - m_offset);
-        std::memcpy(buffer, m_current.data.get() + m_offset, n);
+        std::memcpy(buffer, m_current.data.data() + m_offset, n);
         m_offset += n;
         return n;
     }
 
 private:
-    static constexpr std::size_t kChunk = 1u << 20;
+    static constexpr std::size_t kChunk = 2u << 20; // one huge page
     static constexpr std::size_t kAhead = 4;
 
     struct Chunk {
-        std::unique_ptr<char[]> data;
+        ByteBlock data;
         std::size_t size = 0;
     };
 
@@ -293,10 +293,10 @@ private:
                     }
                 }
                 if (!chunk.data)
-                    chunk.data.reset(new char[kChunk]);
+                    chunk.data = ByteBlock(kChunk);
                 chunk.size = 0;
                 while (chunk.size < kChunk) {
-                    const std::size_t n = m_source->read(chunk.data.get() + chunk.size, kChunk - chunk.size);
+                    const std::size_t n = m_source->read(chunk.data.data() + chunk.size, kChunk - chunk.size);
                     if (n == 0)
                         break;
                     chunk.size += n;

@@ -3,6 +3,7 @@
 // part and all parts together may inflate to, so that a zip bomb or a damaged file is refused with an error.
 #pragma once
 
+#include "platform/excel/LargeBlocks.h"
 #include "platform/excel/XmlScanner.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
     Package& operator=(const Package&) = delete;
 
     const std::string& displayName() const { return m_displayName; }
-    std::string_view bytes() const { return {m_bytes.get(), m_size}; }
+    std::string_view bytes() const { return {m_bytes.data(), m_bytes.size()}; }
     const PackageLimits& limits() const { return m_limits; }
 
     // Part names in archive order, as stored (without a leading '/').
@@ -59,14 +60,13 @@ public:
     zip_t* archive() const { return m_zip; }
 
 private:
-    Package(std::unique_ptr<char[]> bytes, std::size_t size, std::string displayName, const PackageLimits& limits);
+    Package(ByteBlock bytes, std::string displayName, const PackageLimits& limits);
     void check();
     // The index of a part that must exist, and its inflated size.
     std::uint64_t requirePart(std::string_view partName, std::uint64_t& size) const;
     [[noreturn]] void fail(const std::string& what) const;
 
-    std::unique_ptr<char[]> m_bytes; // not cleared before the file is read into it: a workbook can be large
-    std::size_t m_size = 0;
+    ByteBlock m_bytes; // not cleared before the file is read into it: a workbook can be large
     std::string m_displayName;
     PackageLimits m_limits;
     zip_t* m_zip = nullptr;

@@ -1,45 +1,8 @@
 #include "platform/excel/Sheet.h"
 
 #include <algorithm>
-#include <new>
-
-#include <sys/mman.h>
 
 namespace platform::excel {
-
-namespace {
-
-class LargeBlocks : public std::pmr::memory_resource {
-    static constexpr std::size_t kHugePage = 2u << 20;
-
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override
-    {
-        if (bytes < kHugePage)
-            return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        ::madvise(p, bytes, MADV_HUGEPAGE);
-        return p;
-    }
-    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override
-    {
-        if (bytes < kHugePage)
-            std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
-        else
-            ::munmap(p, bytes);
-    }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-};
-
-} // namespace
-
-std::pmr::memory_resource* largeBlocks()
-{
-    // Never destroyed: workbooks held by process-wide objects give their cells back to it at exit.
-    static LargeBlocks* const blocks = new LargeBlocks;
-    return blocks;
-}
 
 const std::string* ColumnSpan::get(const std::string& name) const
 {

@@ -3,6 +3,8 @@
 // rewrite of its part has to know. Memory grows with the cells held, not with the size of the sheet's XML.
 #pragma once
 
+#include "platform/excel/LargeBlocks.h"
+
 #include <cstdint>
 #include <map>
 #include <memory_resource>
@@ -60,10 +62,6 @@ struct ColumnSpan {
     void erase(const std::string& name);
 };
 
-// Memory for large blocks of cells: mapped whole and backed by huge pages where the system offers them, because
-// faulting in a sheet's cells one small page at a time costs more than reading them.
-std::pmr::memory_resource* largeBlocks();
-
 struct SheetInfo {
     enum class Kind { Worksheet, Chartsheet, Other };
     std::string name;
@@ -81,7 +79,7 @@ struct CellRect {
 class Sheet {
 public:
     SheetInfo info;
-    std::vector<Row> rows; // ascending numbers
+    std::pmr::vector<Row> rows{largeBlocks()}; // ascending numbers; a hundred thousand of them take megabytes
     std::vector<ColumnSpan> columns; // ascending, not overlapping
     bool tabSelected = false;
     std::string activeCell; // "B5", empty when the view has none

@@ -566,7 +566,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         sheet.rowsOutOfOrder = true;
         std::stable_sort(sheet.rows.begin(), sheet.rows.end(),
                          [](const Row& a, const Row& b) { return a.number < b.number; });
-        std::vector<Row> merged;
+        std::pmr::vector<Row> merged(sheet.rows.get_allocator());
         for (auto& r : sheet.rows) {
             if (!merged.empty() && merged.back().number == r.number) {
                 for (const Cell& c : r.cells) {

@@ -8,6 +8,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -39,6 +43,34 @@ const char* russianError(std::string_view text)
     if (text == "#GETTING_DATA")
         return "#ПОЛУЧЕНИЕ_ДАННЫХ";
     return nullptr;
+}
+
+bool isTabBreakOrQuote(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '"'; }
+
+// Row copies ask this of nearly every cell, so it looks at sixteen bytes at a time where the processor can.
+bool holdsTabBreakOrQuote(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        auto any = [](const char* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+            return _mm_movemask_epi8(hits) != 0;
+        };
+        for (; end - p > 16; p += 16)
+            if (any(p))
+                return true;
+        return any(end - 16); // the last sixteen bytes, overlapping those already looked at
+    }
+#endif
+    for (; p < end; ++p)
+        if (isTabBreakOrQuote(*p))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -188,29 +220,38 @@ platform::text::Variant WorkbookData::value(const Cell* cell) const
     return Variant();
 }
 
-void WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
+bool WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
 {
+    const std::size_t start = out.size();
+    auto appended = [&] { return std::string_view(out).substr(start); };
     switch (cell.kind) {
     case CellKind::Blank:
-        return;
+        return false;
     case CellKind::Number: {
         const NumberFormat& format = styles.numberFormat(cell.style);
         format.appendNumber(out, cell.value.number + (date1904 && format.isDate() ? 1462 : 0));
-        return;
+        // A bare number holds none, unless the decimal separator were set to one of them.
+        return (!format.showsBareNumbers() || isTabBreakOrQuote(platform::text::decimalSeparator())) &&
+               holdsTabBreakOrQuote(appended());
     }
-    case CellKind::String:
-        styles.numberFormat(cell.style).appendText(out, strings[cell.value.text]);
-        return;
+    case CellKind::String: {
+        const NumberFormat& format = styles.numberFormat(cell.style);
+        const std::string& text = strings[cell.value.text];
+        format.appendText(out, text);
+        // The text as it is kept: it was not just written, which makes it quicker to look at.
+        return holdsTabBreakOrQuote(format.showsTextAsIs() ? std::string_view(text) : appended());
+    }
     case CellKind::Boolean:
         out += cell.value.number != 0 ? "ИСТИНА" : "ЛОЖЬ";
-        return;
+        return false;
     case CellKind::Error: {
         const std::string& text = strings[cell.value.text];
         const char* russian = russianError(text);
         out += russian ? russian : text.c_str();
-        return;
+        return holdsTabBreakOrQuote(appended());
     }
     }
+    return false;
 }
 
 bool WorkbookData::shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply)

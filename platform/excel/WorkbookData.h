@@ -73,7 +73,8 @@ public:
     // The cell's value as Excel's Value gives it: Empty, text, number (a date for date formats), boolean, error.
     platform::text::Variant value(const Cell* cell) const;
     // Appends what the cell shows (number format applied; booleans and error values as Russian Excel names them).
-    void appendDisplayText(std::string& out, const Cell& cell) const;
+    // Returns whether that text holds a TAB, a line break or a quote, which a row copy encloses in quotes.
+    bool appendDisplayText(std::string& out, const Cell& cell) const;
     std::string displayText(const Cell* cell) const;
 
     // Inserts `count` empty columns before column `at` of a sheet: cells, column properties, the view and, when

@@ -29,6 +29,12 @@ void ColumnSpan::erase(const std::string& name)
 
 const Row* Sheet::findRow(int number) const
 {
+    // Most sheets list their rows without gaps: the row is then where its number says, without a search.
+    if (!rows.empty() && number >= static_cast<int>(rows.front().number)) {
+        const auto guess = static_cast<std::size_t>(number - static_cast<int>(rows.front().number));
+        if (guess < rows.size() && static_cast<int>(rows[guess].number) == number)
+            return &rows[guess];
+    }
     const auto it = std::lower_bound(rows.begin(), rows.end(), number,
                                      [](const Row& r, int n) { return static_cast<int>(r.number) < n; });
     return it != rows.end() && static_cast<int>(it->number) == number ? &*it : nullptr;

@@ -44,40 +44,50 @@ bool parseUnsigned(std::string_view s, std::uint64_t& out)
     return true;
 }
 
-bool parseNumber(std::string_view s, double& out)
+// A number in the plain form most cells hold: an optional '-', then digits with at most one '.' between them, 16
+// characters at most, from `p` on (`limit` bounds the look). Up to 15 digits are exact as a double, and so is a
+// power of ten up to 10^22: their correctly rounded quotient is the very double the general conversion gives.
+// Returns the end of the number, nullptr when `p` does not start one in that form.
+const char* parsePlainNumber(const char* p, const char* limit, double& out)
 {
-    // Most cells hold integers or decimals of a few digits. Up to 15 digits are exact as a double, and so is a power
-    // of ten up to 10^22: their correctly rounded quotient is the very double the general conversion gives.
-    if (!s.empty() && s.size() <= 16) {
-        const bool negative = s[0] == '-';
-        std::uint64_t digits = 0;
-        std::size_t count = 0, point = 0; // point: where the '.' stands, 0 without one
-        std::size_t i = negative ? 1 : 0;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-                ++count;
-            } else if (c == '.' && point == 0 && count > 0) {
-                point = i;
-            } else {
-                break;
-            }
-        }
-        if (i == s.size() && count > 0 && count <= 15 && point + 1 != s.size()) {
-            if (point == 0 && s.size() <= 15) {
-                // Through a signed integer, so that "-0" gives 0 as it always has.
-                const auto v = static_cast<std::int64_t>(digits);
-                out = static_cast<double>(negative ? -v : v);
-                return true;
-            }
-            if (point != 0) {
-                const double v = static_cast<double>(digits) / kPowersOfTen[s.size() - 1 - point];
-                out = negative ? -v : v;
-                return true;
-            }
+    const char* const start = p;
+    const bool negative = p < limit && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    const char* point = nullptr;
+    for (; p < limit && p - start < 16; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+        } else if (c == '.' && !point && count > 0) {
+            point = p;
+        } else {
+            break;
         }
     }
+    if (count == 0 || count > 15 || (point && point + 1 == p) || (p < limit && *p >= '0' && *p <= '9'))
+        return nullptr;
+    if (!point) {
+        if (p - start > 15)
+            return nullptr;
+        // Through a signed integer, so that "-0" gives 0 as it always has.
+        const auto v = static_cast<std::int64_t>(digits);
+        out = static_cast<double>(negative ? -v : v);
+        return p;
+    }
+    const double v = static_cast<double>(digits) / kPowersOfTen[p - point - 1];
+    out = negative ? -v : v;
+    return p;
+}
+
+bool parseNumber(std::string_view s, double& out)
+{
+    const char* const end = s.data() + s.size();
+    if (parsePlainNumber(s.data(), end, out) == end && !s.empty())
+        return true;
     s = trimSpaces(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
@@ -313,13 +323,39 @@ bool plainDigits(const char*& p, int most, std::uint64_t limit, std::uint64_t& v
     return n > 0 && v <= limit;
 }
 
-std::size_t quickCell(std::string_view window, std::string_view rowDigits, std::size_t sharedCount, Cell& cell,
+// A row's number as the references of its cells end: its digits and the closing quote, eight bytes at most, so
+// that a reference's row is checked in one comparison.
+struct RowSuffix {
+    std::uint64_t bytes = 0, mask = 0;
+    std::size_t length = 0;
+
+    explicit RowSuffix(std::uint32_t number)
+    {
+        char text[8] = {};
+        char* end = std::to_chars(text, text + 7, number).ptr;
+        *end++ = '"';
+        length = static_cast<std::size_t>(end - text);
+        unsigned char ones[8] = {};
+        std::memset(ones, 0xFF, length);
+        std::memcpy(&bytes, text, 8);
+        std::memcpy(&mask, ones, 8);
+    }
+    // Whether the eight bytes at `p` start with it.
+    bool ends(const char* p) const
+    {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        return (word & mask) == bytes;
+    }
+};
+
+std::size_t quickCell(std::string_view window, const RowSuffix& row, std::size_t sharedCount, Cell& cell,
                       int& column)
 {
     const char* const begin = window.data();
     const char* const end = begin + window.size();
     const char* p = begin;
-    while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r'))
+    while (p < end && *p != '<' && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r'))
         ++p;
     // Enough bytes ahead for every read below, which stop at a fixed number of characters.
     if (end - p < kQuickCellRoom || p[0] != '<' || p[1] != 'c')
@@ -338,13 +374,13 @@ std::size_t quickCell(std::string_view window, std::string_view rowDigits, std::
             int letters = 0, c = 0;
             for (; letters < 3 && *p >= 'A' && *p <= 'Z'; ++letters, ++p)
                 c = c * 26 + (*p - 'A' + 1);
-            if (letters == 0 || c > kMaxColumns)
+            if (letters == 0 || c > kMaxColumns || !row.ends(p))
                 return 0;
-            for (const char digit : rowDigits)
-                if (*p++ != digit)
-                    return 0;
+            p += row.length; // the closing quote too
             column = c;
-        } else if (name == 's') {
+            continue;
+        }
+        if (name == 's') {
             std::uint64_t style = 0;
             if (!plainDigits(p, 10, 0xFFFFFFFFu, style))
                 return 0;
@@ -365,28 +401,32 @@ std::size_t quickCell(std::string_view window, std::string_view rowDigits, std::
         return 0;
     p += 4;
     const char* const value = p;
-    while (p - value < kQuickValue && *p != '<')
-        ++p;
-    if (std::memcmp(p, "</v></c>", 8) != 0)
-        return 0;
-    const std::string_view text(value, static_cast<std::size_t>(p - value));
-    if (type == 'n') {
-        if (!parseNumber(text, cell.value.number))
-            return 0; // also an empty value, which the general path reads as no value
-        cell.kind = CellKind::Number;
-    } else if (type == 's') {
+    if (type == 's') {
         std::uint64_t index = 0;
-        const char* digits = value;
-        if (!plainDigits(digits, 10, sharedCount - 1, index) || digits != p || sharedCount == 0)
+        if (sharedCount == 0 || !plainDigits(p, 10, sharedCount - 1, index))
             return 0;
         cell.kind = CellKind::String;
         cell.value.text = static_cast<std::uint32_t>(index);
-    } else {
-        if (text != "0" && text != "1")
+    } else if (type == 'b') {
+        if (*p != '0' && *p != '1')
             return 0;
         cell.kind = CellKind::Boolean;
-        cell.value.number = text == "1" ? 1.0 : 0.0;
+        cell.value.number = *p++ == '1' ? 1.0 : 0.0;
+    } else {
+        // A plain number at once; another text as the general path converts it (an empty one is no value there).
+        const char* const limit = value + kQuickValue;
+        if (const char* after = parsePlainNumber(p, limit, cell.value.number); after && *after == '<') {
+            p = after;
+        } else {
+            while (p < limit && *p != '<')
+                ++p;
+            if (*p != '<' || !parseNumber(std::string_view(value, static_cast<std::size_t>(p - value)), cell.value.number))
+                return 0;
+        }
+        cell.kind = CellKind::Number;
     }
+    if (std::memcmp(p, "</v></c>", 8) != 0)
+        return 0;
     return static_cast<std::size_t>(p + 8 - begin);
 }
 
@@ -475,9 +515,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             p.inlineText.clear();
             p.hasValue = p.hasInline = p.formula = false;
         };
-        char digitsBuffer[16];
-        const std::string_view rowDigits(
-            digitsBuffer, static_cast<std::size_t>(std::to_chars(digitsBuffer, digitsBuffer + sizeof digitsBuffer, number).ptr - digitsBuffer));
+        const RowSuffix rowSuffix(number);
         for (;;) {
             if (fastLane) {
                 // As many plain cells as the buffer holds, straight from it.
@@ -486,7 +524,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
                 for (;;) {
                     Cell cell;
                     int column = previousColumn + 1;
-                    const std::size_t used = quickCell(window.substr(at), rowDigits, sharedCount, cell, column);
+                    const std::size_t used = quickCell(window.substr(at), rowSuffix, sharedCount, cell, column);
                     if (used == 0)
                         break;
                     at += used;

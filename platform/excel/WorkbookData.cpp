@@ -236,10 +236,8 @@ bool WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
     }
     case CellKind::String: {
         const NumberFormat& format = styles.numberFormat(cell.style);
-        const std::string& text = strings[cell.value.text];
-        format.appendText(out, text);
-        // The text as it is kept: it was not just written, which makes it quicker to look at.
-        return holdsTabBreakOrQuote(format.showsTextAsIs() ? std::string_view(text) : appended());
+        format.appendText(out, strings[cell.value.text]);
+        return format.showsTextAsIs() ? textHoldsTabBreakOrQuote(cell.value.text) : holdsTabBreakOrQuote(appended());
     }
     case CellKind::Boolean:
         out += cell.value.number != 0 ? "ИСТИНА" : "ЛОЖЬ";
@@ -252,6 +250,16 @@ bool WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
     }
     }
     return false;
+}
+
+bool WorkbookData::textHoldsTabBreakOrQuote(std::uint32_t index) const
+{
+    if (m_textHolds.size() <= index)
+        m_textHolds.resize(strings.size(), Holds::Unknown);
+    Holds& holds = m_textHolds[index];
+    if (holds == Holds::Unknown)
+        holds = holdsTabBreakOrQuote(strings[index]) ? Holds::Yes : Holds::No;
+    return holds == Holds::Yes;
 }
 
 bool WorkbookData::shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply)

@@ -92,9 +92,15 @@ public:
     void save();
 
 private:
+    bool textHoldsTabBreakOrQuote(std::uint32_t index) const;
     // Moves the references of the defined names; true when one changed.
     static bool shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply);
     void removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const;
+
+    // Whether each text of `strings` holds a TAB, a line break or a quote, found out once per text: row copies ask
+    // it of nearly every cell. Texts are only ever added to the table, so what was found out stays true.
+    enum class Holds : std::uint8_t { Unknown, No, Yes };
+    mutable std::vector<Holds> m_textHolds;
 };
 
 } // namespace platform::excel

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pellimor {
 
@@ -61,6 +62,13 @@ public:
     virtual void hideExcel() = 0;
     virtual void showExcel() = 0;
     virtual void afterParse() = 0;
+    // Saves the workbooks the run changed (the errors written back), each atomically in place. One text per
+    // workbook that could not be saved: its name and why.
+    struct SaveProblem {
+        std::string workbook;
+        std::string reason;
+    };
+    virtual std::vector<SaveProblem> saveChangedWorkbooks() = 0;
 
     // ---- process-wide places ----
     // The program's install folder; "Model.dll" is copied from its subfolder "Настройки".

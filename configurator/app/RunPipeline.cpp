@@ -298,6 +298,9 @@ void RunPipeline::endOfRun()
 {
     m_importStatus.stop();
     m_decoder.reset();
+    // What the run wrote into the workbook is kept when the run ends, whichever way it ends.
+    for (const RunDecoder::SaveProblem& problem : m_decoder.saveChangedWorkbooks())
+        logMessage(msg::WARNING_WORKBOOK_NOT_SAVED_P2, {problem.workbook, problem.reason});
     if (RunTrayIcon* icon = s_runTrayIcon.load())
         icon->stopAnimation();
     if (broken()) {

@@ -113,6 +113,8 @@ inline constexpr Message ERROR_EXCEL_LOG{
 inline constexpr Message ERROR_EXCEL_TITLE{"ERROR_EXCEL_TITLE", "MS Excel"};
 inline constexpr Message ERROR_EXCEL_TEXT{
     "ERROR_EXCEL_TEXT", "Возникли проблемы при работе с MS Excel. Проверьте файл и поробуйте повторить попытку."};
+inline constexpr Message WARNING_WORKBOOK_NOT_SAVED_P2{"WARNING_WORKBOOK_NOT_SAVED_P2",
+                                                       "Внимание!!!  Книга <%s> не сохранена:  %s"};
 inline constexpr Message WARNING_BREAK{"WARNING_BREAK", "Обработка файла оставновлена."};
 inline constexpr Message WARNING_BREAK_TITLE{"WARNING_BREAK_TITLE", "Обработка файла оставновлена"};
 inline constexpr Message WARNING_BREAK_TEXT{"WARNING_BREAK_TEXT", "Процесс прерван"};

@@ -37,6 +37,7 @@ public:
     void hideExcel() override {}
     void showExcel() override {}
     void afterParse() override {}
+    std::vector<SaveProblem> saveChangedWorkbooks() override { return {}; }
     std::string installFolder() const override { return {}; }
     std::string binFolder() const override { return {}; }
     void writeAddonsXml() override {}

@@ -1,6 +1,7 @@
 #include "reader/IExcel.h"
 
 #include "reader/Cfgbuginspector.h"
+#include "reader/IFilesRange.h"
 #include "reader/Messages.h"
 
 #include "platform/win/Notifier.h"
@@ -64,7 +65,8 @@ void connect()
 bool openWorkbook(const std::string& path, bool visible)
 {
     connect();
-    // The embedded-files range of the previous workbook is emptied by the embedded-files sheet's own code.
+    // The embedded files of a previous workbook are never used for this one.
+    s_filesRange = IFilesRange();
     if (!s_application) {
         messageBox(std::string(msg::kExcelNotStarted));
         return false;

@@ -87,4 +87,30 @@ inline constexpr Message CLIPBOARD_NO_DATA_P1{"L\"\\\"Буффера обмен�
 inline constexpr Message CLIPBOARD_COLUMN_COUNT_P3{
     "L\"%s\"", "\"Буффера обмена\"(%i): некорретное кол-во считанных столбцов - есть(%i)/считано(%i)"};
 
+// ---- error write-back ----
+// "<prefix><sheet name>>."
+inline constexpr std::string_view kWriteBackSheetFailedPrefix = "Невозможно открыть лист <";
+// Errors filed under a row that no sheet has (row 0 or below) stay in the log only.
+inline constexpr Message WARNING_ERRORS_ROW_NOT_WRITTEN_P2{
+    "WARNING_ERRORS_ROW_NOT_WRITTEN_P2", "Внимание!!!  Лист <%s>: ошибки строки %i не записаны в книгу (нет такой строки)."};
+// The errors column: its marker in row 1 and its title in row 2.
+inline constexpr std::string_view kErrorsColumnTitle = "Ошибки";
+
+// ---- embedded-files sheet ----
+// Message boxes: caption, then the text with the file's name.
+inline constexpr std::string_view kFilesConvertCaption = "Ошибка конвертации";
+inline constexpr Message ERROR_FILES_CONVERT_P1{"ERROR_FILES_CONVERT_P1",
+                                                "Ошибка конвертации данных %s из кодировки Base64."};
+inline constexpr std::string_view kFilesUnpackCaption = "Ошибка распаковки";
+inline constexpr Message ERROR_FILES_UNPACK_P1{"ERROR_FILES_UNPACK_P1",
+                                               "Ошибка распаковки данных %s методом 'ZDecompressStream'."};
+// A file read from disk but not stored in the sheet: the file's name, then why.
+inline constexpr Message WARNING_FILES_NOT_STORED_P2{"WARNING_FILES_NOT_STORED_P2",
+                                                     "Внимание!!!  Файл <%s> не сохранён на листе \"FILES\": %s."};
+inline constexpr std::string_view kFilesTagMissing = "не найден тег ";
+inline constexpr std::string_view kFilesDataNotLast = "строка тега \"#data\" должна быть ниже строк остальных тегов";
+inline constexpr std::string_view kFilesTagColumn = "его имя занято столбцом тегов";
+inline constexpr std::string_view kFilesTooLarge = "файл слишком велик для листа";
+inline constexpr std::string_view kFilesNotCompressed = "не удалось сжать файл";
+
 } // namespace pellimor::msg

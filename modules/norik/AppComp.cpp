@@ -1,11 +1,20 @@
 #include "modules/norik/AppComp.h"
 
+#include "NORIK_Init.h"
+#include "mainClass.h"
+
 AppComp* AppComp::instance()
 {
     static AppComp* component = new AppComp;
     return component;
 }
 
-// The configuration loading of the module (signals, devices, expressions, saved state) builds on this component
-// and takes this place; until it is there, the component runs without algorithms.
-void AppComp::init() {}
+AppComp::~AppComp()
+{
+    delete m_main;
+}
+
+void AppComp::init()
+{
+    norik::NORIK_Init(*this);
+}

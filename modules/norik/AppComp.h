@@ -6,19 +6,23 @@
 
 #include <cstdint>
 
+namespace norik {
+class mainClass;
+}
+
 class AppComp : public DAppComp {
 public:
     // The single component, created on the first call.
     static AppComp* instance();
+    // Unit tests build components of their own; the module has only the one of instance().
+    AppComp() = default;
+    ~AppComp() override;
 
     void init() override;
 
-    // The main algorithm (the module's main class), created by init.
-    DAppAlg* m_mainAlg = nullptr;
+    // The main algorithm (the module's main class), created by init; it owns the signals and devices.
+    norik::mainClass* m_main = nullptr;
     uint32_t SysMaxAnalog = 0;
     uint32_t SysMaxDiscret = 0;
     uint32_t SysMaxCounter = 0;
-
-private:
-    AppComp() = default;
 };

@@ -315,8 +315,11 @@ void Range::Copy() const
     const CellRect used = s.usedRange();
     const int lastRow = entireColumns() ? std::min(m_bottom, used.bottom) : m_bottom;
     const int firstColumn = m_left;
-    const int lastColumn = entireRows() ? std::max(used.right, 1) : std::min(m_right, entireColumns() ? m_right : m_right);
+    const int lastColumn = entireRows() ? std::max(used.right, 1) : m_right;
+    // Rows of a sheet copy to texts of about the same length: start with room for the previous one.
+    static thread_local std::size_t lastLength = 0;
     std::string out;
+    out.reserve(lastLength + lastLength / 4);
     for (int r = m_top; r <= lastRow; ++r) {
         const excel::Row* row = s.findRow(r);
         auto cell = row ? std::lower_bound(row->cells.begin(), row->cells.end(), firstColumn,
@@ -345,6 +348,7 @@ void Range::Copy() const
         }
         out += "\r\n";
     }
+    lastLength = out.size();
     application().Clipboard().setText(std::move(out));
 }
 
@@ -666,7 +670,6 @@ void Range::setHidden(bool hidden) const
             if (target.hidden != hidden) {
                 target.hidden = hidden;
                 s.rowsChanged = true;
-                m_book->modified = true;
             }
         }
         return;
@@ -696,7 +699,6 @@ void Range::setHidden(bool hidden) const
     if (changed) {
         s.normaliseColumns();
         s.columnsChanged = true;
-        m_book->modified = true;
     }
 }
 
@@ -928,7 +930,7 @@ void Range::Activate() const
 bool Workbook::Saved() const
 {
     application().call("Saved");
-    return !data().modified;
+    return !data().hasChanges();
 }
 
 void Workbook::Save() const
@@ -941,7 +943,7 @@ std::vector<Application::SaveReport> Application::saveChangedWorkbooks()
 {
     std::vector<SaveReport> reports;
     for (const auto& book : m_books) {
-        if (book->detached || !book->modified)
+        if (book->detached || !book->hasChanges())
             continue;
         SaveReport report;
         report.fullName = book->fullName;

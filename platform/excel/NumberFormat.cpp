@@ -725,6 +725,7 @@ NumberFormat::NumberFormat(std::string_view code) : m_code(code)
     if (m_sections.size() == 1 && first.tokens.empty())
         m_general = true;
     m_date = first.date;
+    m_plainInteger = m_sections.size() == 1 && first.tokens.size() == 1 && first.tokens[0].kind == Token::Digit0;
 }
 
 const NumberFormat& NumberFormat::general()
@@ -838,6 +839,10 @@ const Section* NumberFormat::pickSection(double value, bool& negate) const
 
 void NumberFormat::appendNumber(std::string& out, double value) const
 {
+    if (m_plainInteger && value == std::floor(value) && std::fabs(value) < 1e15) {
+        appendInteger(out, static_cast<long long>(value));
+        return;
+    }
     if (m_general) {
         appendGeneral(out, value);
         return;

@@ -44,6 +44,7 @@ private:
     std::vector<Section> m_sections;
     bool m_general = false;
     bool m_date = false;
+    bool m_plainInteger = false; // "0": whole numbers need no rounding
 };
 
 // The General format's text: up to eleven characters (sign apart), rounded to fit; scientific ("1,23457E+11")

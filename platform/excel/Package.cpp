@@ -5,6 +5,11 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <fstream>
 
@@ -75,23 +80,27 @@ std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const 
     std::ifstream in(path, std::ios::binary);
     if (!in)
         refuse("Не удалось открыть файл <" + name + ">: " + std::strerror(errno) + ".");
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    std::unique_ptr<char[]> bytes(new char[std::max<std::uint64_t>(size, 1)]);
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
     if (static_cast<std::uint64_t>(in.gcount()) != size)
         refuse("Не удалось прочитать файл <" + name + "> целиком.");
-    return fromBytes(std::move(bytes), name, limits);
+    std::shared_ptr<Package> package(new Package(std::move(bytes), static_cast<std::size_t>(size), name, limits));
+    package->check();
+    return package;
 }
 
 std::shared_ptr<Package> Package::fromBytes(std::string bytes, const std::string& displayName,
                                             const PackageLimits& limits)
 {
-    std::shared_ptr<Package> package(new Package(std::move(bytes), displayName, limits));
+    std::unique_ptr<char[]> copy(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    std::shared_ptr<Package> package(new Package(std::move(copy), bytes.size(), displayName, limits));
     package->check();
     return package;
 }
 
-Package::Package(std::string bytes, std::string displayName, const PackageLimits& limits)
-    : m_bytes(std::move(bytes)), m_displayName(std::move(displayName)), m_limits(limits)
+Package::Package(std::unique_ptr<char[]> bytes, std::size_t size, std::string displayName, const PackageLimits& limits)
+    : m_bytes(std::move(bytes)), m_size(size), m_displayName(std::move(displayName)), m_limits(limits)
 {
 }
 
@@ -106,16 +115,16 @@ void Package::fail(const std::string& what) const { refuse("Файл <" + m_disp
 void Package::check()
 {
     static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (m_bytes.size() >= 8 && std::memcmp(m_bytes.data(), kCompoundFile, 8) == 0)
+    if (m_size >= 8 && std::memcmp(m_bytes.get(), kCompoundFile, 8) == 0)
         fail("сохранён в двоичном формате Excel 97-2003 (.xls) или защищён паролем: такие книги не "
              "поддерживаются; " +
              std::string(kSupported) + ". Сохраните книгу в Excel как .xlsx или .xlsm.");
-    if (m_bytes.size() < 4 || std::memcmp(m_bytes.data(), "PK", 2) != 0)
+    if (m_size < 4 || std::memcmp(m_bytes.get(), "PK", 2) != 0)
         fail(std::string("не является книгой Excel: ") + kSupported + ".");
 
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.get(), m_size, 0, &error);
     if (!source) {
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -213,6 +222,122 @@ std::unique_ptr<ByteSource> Package::open(std::string_view partName) const
     if (!file)
         fail("повреждён: не открывается часть " + std::string(partName) + " (" + zip_strerror(m_zip) + ").");
     return std::make_unique<ZipEntrySource>(file, size, std::string(partName), m_displayName);
+}
+
+namespace {
+
+// Reads another source ahead on a thread of its own, a few chunks at a time; chunks go back and forth between
+// the two threads instead of being allocated (and cleared by the system) for every megabyte.
+class BackgroundSource : public ByteSource {
+public:
+    explicit BackgroundSource(std::unique_ptr<ByteSource> source) : m_source(std::move(source))
+    {
+        m_thread = std::thread([this] { produce(); });
+    }
+    ~BackgroundSource() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        while (m_offset == m_current.size) {
+            std::unique_lock lock(m_mutex);
+            if (m_current.data)
+                m_free.push_back(std::move(m_current));
+            m_current = Chunk();
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return !m_ready.empty() || m_done; });
+            if (m_ready.empty()) {
+                if (m_error)
+                    std::rethrow_exception(m_error);
+                return 0;
+            }
+            m_current = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_offset = 0;
+        }
+        const std::size_t n = std::min(size, m_current.size - m_offset);
+        std::memcpy(buffer, m_current.data.get() + m_offset, n);
+        m_offset += n;
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1u << 20;
+    static constexpr std::size_t kAhead = 4;
+
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+
+    void produce()
+    {
+        try {
+            for (;;) {
+                Chunk chunk;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_ready.size() < kAhead || m_stop; });
+                    if (m_stop)
+                        return;
+                    if (!m_free.empty()) {
+                        chunk = std::move(m_free.back());
+                        m_free.pop_back();
+                    }
+                }
+                if (!chunk.data)
+                    chunk.data.reset(new char[kChunk]);
+                chunk.size = 0;
+                while (chunk.size < kChunk) {
+                    const std::size_t n = m_source->read(chunk.data.get() + chunk.size, kChunk - chunk.size);
+                    if (n == 0)
+                        break;
+                    chunk.size += n;
+                }
+                if (chunk.size == 0)
+                    break;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_ready.push_back(std::move(chunk));
+                }
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+
+    std::unique_ptr<ByteSource> m_source;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_ready;
+    std::vector<Chunk> m_free;
+    bool m_stop = false;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    Chunk m_current;
+    std::size_t m_offset = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ByteSource> Package::openInBackground(std::string_view partName) const
+{
+    return std::make_unique<BackgroundSource>(open(partName));
 }
 
 std::string resolvePartName(std::string_view sourcePart, std::string_view target)

@@ -39,7 +39,7 @@ public:
     Package& operator=(const Package&) = delete;
 
     const std::string& displayName() const { return m_displayName; }
-    const std::string& bytes() const { return m_bytes; }
+    std::string_view bytes() const { return {m_bytes.get(), m_size}; }
     const PackageLimits& limits() const { return m_limits; }
 
     // Part names in archive order, as stored (without a leading '/').
@@ -51,18 +51,22 @@ public:
     std::string read(std::string_view partName) const;
     // A part as a stream, for the scanner.
     std::unique_ptr<ByteSource> open(std::string_view partName) const;
+    // The same, inflated ahead on a thread of its own while the caller scans what is already there. The package
+    // must not be read otherwise until the stream is destroyed.
+    std::unique_ptr<ByteSource> openInBackground(std::string_view partName) const;
 
     // The open archive over bytes(), for copying unchanged parts when saving.
     zip_t* archive() const { return m_zip; }
 
 private:
-    Package(std::string bytes, std::string displayName, const PackageLimits& limits);
+    Package(std::unique_ptr<char[]> bytes, std::size_t size, std::string displayName, const PackageLimits& limits);
     void check();
     // The index of a part that must exist, and its inflated size.
     std::uint64_t requirePart(std::string_view partName, std::uint64_t& size) const;
     [[noreturn]] void fail(const std::string& what) const;
 
-    std::string m_bytes;
+    std::unique_ptr<char[]> m_bytes; // not cleared before the file is read into it: a workbook can be large
+    std::size_t m_size = 0;
     std::string m_displayName;
     PackageLimits m_limits;
     zip_t* m_zip = nullptr;

@@ -36,8 +36,9 @@ class LargeBlocks : public std::pmr::memory_resource {
 
 std::pmr::memory_resource* largeBlocks()
 {
-    static LargeBlocks blocks;
-    return &blocks;
+    // Never destroyed: workbooks held by process-wide objects give their cells back to it at exit.
+    static LargeBlocks* const blocks = new LargeBlocks;
+    return blocks;
 }
 
 const std::string* ColumnSpan::get(const std::string& name) const
@@ -164,6 +165,52 @@ void Sheet::markCell(int row, int column, CellChange change)
         mark = change;
 }
 
+bool Sheet::rowsDiffer() const
+{
+    for (const Row& row : rows)
+        if (row.hidden != row.partHidden)
+            return true;
+    return false;
+}
+
+namespace {
+
+// Neighbouring spans (in column order) with equal attributes become one.
+std::vector<ColumnSpan> mergeNeighbours(std::vector<ColumnSpan> spans)
+{
+    std::vector<ColumnSpan> merged;
+    for (auto& span : spans) {
+        if (!merged.empty() && merged.back().max + 1 == span.min && merged.back().attributes == span.attributes)
+            merged.back().max = span.max;
+        else
+            merged.push_back(std::move(span));
+    }
+    return merged;
+}
+
+// Spans in one form whatever order their attributes were set in and however they were split.
+std::vector<ColumnSpan> canonical(std::vector<ColumnSpan> spans)
+{
+    for (auto& span : spans)
+        std::sort(span.attributes.begin(), span.attributes.end());
+    std::erase_if(spans, [](const ColumnSpan& span) { return span.attributes.empty(); });
+    return mergeNeighbours(std::move(spans));
+}
+
+} // namespace
+
+bool Sheet::columnsDiffer() const
+{
+    const auto a = canonical(columns);
+    const auto b = canonical(partColumns);
+    if (a.size() != b.size())
+        return true;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].min != b[i].min || a[i].max != b[i].max || a[i].attributes != b[i].attributes)
+            return true;
+    return false;
+}
+
 const ColumnSpan* Sheet::findColumn(int column) const
 {
     for (const auto& span : columns)
@@ -205,14 +252,7 @@ ColumnSpan& Sheet::isolateColumn(int column)
 void Sheet::normaliseColumns()
 {
     std::sort(columns.begin(), columns.end(), [](const ColumnSpan& a, const ColumnSpan& b) { return a.min < b.min; });
-    std::vector<ColumnSpan> merged;
-    for (auto& span : columns) {
-        if (!merged.empty() && merged.back().max + 1 == span.min && merged.back().attributes == span.attributes)
-            merged.back().max = span.max;
-        else
-            merged.push_back(std::move(span));
-    }
-    columns = std::move(merged);
+    columns = mergeNeighbours(std::move(columns));
 }
 
 bool parseCellReference(std::string_view text, int& row, int& column)

@@ -99,8 +99,16 @@ public:
     bool rowsChanged = false;
 
     void markCell(int row, int column, CellChange change);
+    std::vector<ColumnSpan> partColumns; // the columns as the part has them
     bool viewChanged() const { return tabSelected != partTabSelected || activeCell != partActiveCell; }
-    bool changed() const { return !changedCells.empty() || columnsChanged || rowsChanged || viewChanged(); }
+    // Rows or columns differ from the part (hiding and showing them again is no change).
+    bool rowsDiffer() const;
+    bool columnsDiffer() const;
+    bool changed() const
+    {
+        return !changedCells.empty() || (columnsChanged && columnsDiffer()) || (rowsChanged && rowsDiffer()) ||
+               viewChanged();
+    }
 
     const Row* findRow(int number) const;
     Row* findRow(int number);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace platform::excel {
 
@@ -268,9 +269,75 @@ void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, String
     row.cells.push_back(cell);
 }
 
+// A cell in the plainest form, the one nearly every cell of a large sheet has: <c> with r, s and t attributes in
+// double quotes and at most a <v> of text without entities, in the default namespace. Recognised here straight
+// from the scanner's buffer; anything else (formulas, inline strings, entities, comments, other attributes, a cell
+// cut by the end of the buffer) is left to the general path. Returns the bytes the cell takes, or 0.
+struct PlainCell {
+    std::string_view attributes[3]; // r, s, t
+    bool has[3] = {false, false, false};
+    std::string_view value;
+    bool hasValue = false;
+};
+
+std::size_t plainCell(std::string_view w, PlainCell& c)
+{
+    const std::size_t n = w.size();
+    std::size_t i = 0;
+    while (i < n && (w[i] == ' ' || w[i] == '\n' || w[i] == '\t'))
+        ++i;
+    if (n - i < 8 || w[i] != '<' || w[i + 1] != 'c' || w[i + 2] != ' ')
+        return 0;
+    i += 3;
+    c = PlainCell();
+    for (;;) {
+        while (i < n && w[i] == ' ')
+            ++i;
+        if (i + 4 >= n)
+            return 0;
+        if (w[i] == '/')
+            return w[i + 1] == '>' ? i + 2 : 0;
+        if (w[i] == '>') {
+            ++i;
+            break;
+        }
+        const int which = w[i] == 'r' ? 0 : w[i] == 's' ? 1 : w[i] == 't' ? 2 : -1;
+        if (which < 0 || w[i + 1] != '=' || w[i + 2] != '"' || c.has[which])
+            return 0;
+        const std::size_t start = i + 3;
+        const void* quote = std::memchr(w.data() + start, '"', n - start);
+        if (!quote)
+            return 0;
+        const std::size_t end = static_cast<const char*>(quote) - w.data();
+        const std::string_view value = w.substr(start, end - start);
+        if (value.find_first_of("&<") != std::string_view::npos || end + 1 >= n ||
+            (w[end + 1] != ' ' && w[end + 1] != '>' && w[end + 1] != '/'))
+            return 0;
+        c.attributes[which] = value;
+        c.has[which] = true;
+        i = end + 1;
+    }
+    if (n - i >= 4 && w.compare(i, 4, "</c>") == 0)
+        return i + 4;
+    if (n - i < 3 || w.compare(i, 3, "<v>") != 0)
+        return 0;
+    i += 3;
+    const void* lt = std::memchr(w.data() + i, '<', n - i);
+    if (!lt)
+        return 0;
+    const std::size_t valueEnd = static_cast<const char*>(lt) - w.data();
+    c.value = w.substr(i, valueEnd - i);
+    if (c.value.find_first_of("&\r") != std::string_view::npos || n - valueEnd < 8 ||
+        w.compare(valueEnd, 8, "</v></c>") != 0)
+        return 0;
+    c.hasValue = true;
+    return valueEnd + 8;
+}
+
 void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable& strings, std::size_t sharedCount, std::size_t& budget)
 {
     const std::size_t dataDepth = x.depth(); // sheetData open
+    const bool fastLane = ns.qualified("c") == "c";
     std::uint32_t previousRow = 0;
     Row* row = nullptr;
     bool sorted = true;
@@ -320,7 +387,56 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         // The row's cells.
         const std::size_t rowDepth = x.depth();
         int previousColumn = 0;
+        std::string typeCopy;
+        auto cellAttribute = [&](std::string_view name, std::string_view value, Cell& cell, int& column,
+                                 std::string& type) {
+            if (name == "r") {
+                int r = 0, c = 0;
+                if (!parseCellReference(value, r, c) || r != static_cast<int>(number))
+                    corrupt("a cell \"" + std::string(value) + "\" in row " + std::to_string(number));
+                column = c;
+            } else if (name == "s") {
+                std::uint64_t s = 0;
+                if (!parseUnsigned(value, s) || s > 0xFFFFFFFFu)
+                    corrupt("a cell format \"" + std::string(value) + "\"");
+                cell.style = static_cast<std::uint32_t>(s);
+            } else if (name == "t") {
+                type.assign(value.data(), value.size());
+            }
+        };
+        auto beginCell = [&](Cell& cell, int column) {
+            if (column > kMaxColumns)
+                corrupt("a cell right of the last column");
+            previousColumn = column;
+            cell.column = static_cast<std::uint16_t>(column);
+            if (budget == 0)
+                corrupt("the workbook holds more cells than the layer accepts");
+            --budget;
+            p.value.clear();
+            p.inlineText.clear();
+            p.hasValue = p.hasInline = p.formula = false;
+        };
         for (;;) {
+            if (fastLane) {
+                PlainCell plain;
+                if (const std::size_t used = plainCell(x.lookahead(1024), plain)) {
+                    x.skip(used);
+                    Cell cell;
+                    int column = previousColumn + 1;
+                    typeCopy.clear();
+                    static constexpr std::string_view names[3] = {"r", "s", "t"};
+                    for (int k = 0; k < 3; ++k)
+                        if (plain.has[k])
+                            cellAttribute(names[k], plain.attributes[k], cell, column, typeCopy);
+                    beginCell(cell, column);
+                    if (plain.hasValue) {
+                        p.hasValue = true;
+                        p.value.assign(plain.value.data(), plain.value.size());
+                    }
+                    finishCell(*row, cell, typeCopy, p, strings, sharedCount);
+                    continue;
+                }
+            }
             t = x.next();
             if (t == Token::End)
                 corrupt("XML: unexpected end inside <row>");
@@ -335,36 +451,11 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             if (cellLevel != rowDepth + 1 || ns.local(x) != "c")
                 continue;
             Cell cell;
-            std::string_view type;
             int column = previousColumn + 1;
-            std::string typeCopy;
-            for (const auto& a : x.attributes()) {
-                const auto n = a.name;
-                if (n == "r") {
-                    int r = 0, c = 0;
-                    if (!parseCellReference(a.value, r, c) || r != static_cast<int>(number))
-                        corrupt("a cell \"" + std::string(a.value) + "\" in row " + std::to_string(number));
-                    column = c;
-                } else if (n == "s") {
-                    std::uint64_t s = 0;
-                    if (!parseUnsigned(a.value, s) || s > 0xFFFFFFFFu)
-                        corrupt("a cell format \"" + std::string(a.value) + "\"");
-                    cell.style = static_cast<std::uint32_t>(s);
-                } else if (n == "t") {
-                    typeCopy.assign(a.value.data(), a.value.size());
-                }
-            }
-            if (column > kMaxColumns)
-                corrupt("a cell right of the last column");
-            previousColumn = column;
-            cell.column = static_cast<std::uint16_t>(column);
-            type = typeCopy;
-            if (budget == 0)
-                corrupt("the workbook holds more cells than the layer accepts");
-            --budget;
-            p.value.clear();
-            p.inlineText.clear();
-            p.hasValue = p.hasInline = p.formula = false;
+            typeCopy.clear();
+            for (const auto& a : x.attributes())
+                cellAttribute(a.name, a.value, cell, column, typeCopy);
+            beginCell(cell, column);
             if (t == Token::StartTag) {
                 const std::size_t cellDepth = x.depth();
                 int inValue = 0;
@@ -408,7 +499,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
                     }
                 }
             }
-            finishCell(*row, cell, type, p, strings, sharedCount);
+            finishCell(*row, cell, typeCopy, p, strings, sharedCount);
         }
     }
     if (!sorted) {
@@ -540,6 +631,7 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
         } else if (name == "cols") {
             if (t == Token::StartTag)
                 readColumns(x, ns, sheet);
+            sheet.partColumns = sheet.columns;
         } else if (name == "sheetViews") {
             if (t == Token::StartTag)
                 readViews(x, ns, sheet);

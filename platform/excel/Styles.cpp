@@ -105,7 +105,7 @@ std::uint32_t Styles::derive(std::uint32_t xf, const std::function<void(xmlNode*
     requireEditable();
     if (xf >= m_xfs.size())
         xf = 0;
-    xmlNode* copy = xmlCopyNode(m_xfs[xf], 1);
+    xmlNode* copy = xmlDocCopyNode(m_xfs[xf], m_xfs[xf]->doc, 1);
     edit(copy);
     const NumberFormat* format = m_formats[xf];
     const std::uint32_t id = addUnique("cellXfs", m_xfs, m_xfIndex, copy);
@@ -143,7 +143,9 @@ std::uint32_t Styles::withBorder(std::uint32_t xf, const std::string& edge, cons
     const std::uint32_t base = xf < m_xfs.size() ? xf : 0;
     const auto borderId = static_cast<std::size_t>(
         platform::text::parseInt32(attribute(m_xfs[base], "borderId").value_or("0")).value_or(0));
-    xmlNode* border = borderId < m_borders.size() ? xmlCopyNode(m_borders[borderId], 1)
+    // Copied into the style sheet's own document, like the edges added to it below: names of one document come
+    // from its dictionary, and a node must never mix them with names it owns.
+    xmlNode* border = borderId < m_borders.size() ? xmlDocCopyNode(m_borders[borderId], m_xfs[0]->doc, 1)
                                                   : newElement(m_xfs[0], "border");
     xmlNode* target = firstChild(border, edge);
     if (!target) {

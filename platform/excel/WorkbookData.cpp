@@ -124,7 +124,7 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
             if (r.external)
                 continue;
             if (isRelationshipType(r.type, "sharedStrings") && package.has(r.target)) {
-                auto source = package.open(r.target);
+                auto source = package.openInBackground(r.target);
                 part = r.target;
                 book->sharedCount = readSharedStrings(*source, book->strings);
             } else if (isRelationshipType(r.type, "styles") && package.has(r.target)) {
@@ -145,7 +145,7 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
             sheet->info.part = rel->target;
             if (isRelationshipType(rel->type, "worksheet")) {
                 part = rel->target;
-                auto source = package.open(rel->target);
+                auto source = package.openInBackground(rel->target);
                 readWorksheet(*source, *sheet, book->strings, book->sharedCount, budget);
             } else {
                 sheet->info.kind = isRelationshipType(rel->type, "chartsheet") ? SheetInfo::Kind::Chartsheet
@@ -322,6 +322,16 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     sheet.cellsChanged();
     columnInserts = std::move(inserts);
     modified = true;
+}
+
+bool WorkbookData::hasChanges() const
+{
+    if (modified)
+        return true;
+    for (const auto& sheet : sheets)
+        if ((sheet->rowsChanged && sheet->rowsDiffer()) || (sheet->columnsChanged && sheet->columnsDiffer()))
+            return true;
+    return false;
 }
 
 void WorkbookData::requireWritable(const Sheet& sheet) const

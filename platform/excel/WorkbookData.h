@@ -65,8 +65,10 @@ public:
 
     // Set when the workbook was closed or replaced by a newer load: its objects raise on use.
     bool detached = false;
-    // Unsaved changes made through the automation calls.
+    // Unsaved changes made through the automation calls (hidden rows and columns apart: see hasChanges).
     bool modified = false;
+    // Something to save: the changes above, or rows and columns hidden or shown unlike the file.
+    bool hasChanges() const;
 
     // The cell's value as Excel's Value gives it: Empty, text, number (a date for date formats), boolean, error.
     platform::text::Variant value(const Cell* cell) const;

@@ -41,7 +41,7 @@ XmlScanner::XmlScanner(ByteSource& source, std::size_t chunkSize)
     : m_source(source), m_chunk(std::max<std::size_t>(chunkSize, 1))
 {
     m_capacity = m_chunk;
-    m_buffer = std::make_unique<char[]>(m_capacity);
+    m_buffer.reset(new char[m_capacity]);
 }
 
 std::string_view XmlScanner::localName() const { return localNameOf(m_name); }
@@ -75,7 +75,7 @@ bool XmlScanner::refill()
         if (m_capacity >= kMaxToken)
             fail("a single token is longer than " + std::to_string(kMaxToken) + " bytes");
         const std::size_t grown = std::min(kMaxToken, std::max(m_capacity * 2, m_end + m_chunk));
-        auto bigger = std::make_unique<char[]>(grown);
+        std::unique_ptr<char[]> bigger(new char[grown]);
         std::memcpy(bigger.get(), m_buffer.get(), m_end);
         m_buffer = std::move(bigger);
         m_capacity = grown;
@@ -87,6 +87,17 @@ bool XmlScanner::refill()
     }
     m_end += n;
     return true;
+}
+
+std::string_view XmlScanner::lookahead(std::size_t want)
+{
+    while (m_end - m_pos < want && !m_eof) {
+        m_tokenStart = m_pos;
+        m_pos = m_end;
+        refill(); // keeps the bytes from m_tokenStart on, which then start the buffer
+        m_pos = m_tokenStart;
+    }
+    return std::string_view(m_buffer.get() + m_pos, m_end - m_pos);
 }
 
 XmlScanner::Token XmlScanner::next()

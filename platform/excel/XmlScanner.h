@@ -76,6 +76,12 @@ public:
     std::string_view raw() const { return m_raw; }
     // Depth of open elements after the current token (a StartTag counts itself, an EndTag no longer does).
     std::size_t depth() const { return m_openCount; }
+    // For a reader that recognises some elements itself, faster than token by token: the bytes not yet read (at
+    // least `want` of them when the input has that many), and consuming a prefix of them, which must hold whole
+    // elements and text only.
+    std::string_view lookahead(std::size_t want);
+    void skip(std::size_t bytes) { m_pos += bytes; }
+
     // Offset of the current token in the whole input.
     std::uint64_t offset() const { return m_consumed + m_tokenStart; }
 

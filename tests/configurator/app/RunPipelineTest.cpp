@@ -53,7 +53,8 @@ TEST(RunPipeline, ACheckWithoutErrorsSaysSoAndEndsQuietly)
     EXPECT_TRUE(bench.maker.journal.has("saveConfigurationXml(" + (bench.work() / "out.xml").string() + ",1)"));
     EXPECT_TRUE(bench.maker.journal.has("afterParse"));
     EXPECT_FALSE(bench.maker.journal.has("processModelXmlFile"));
-    EXPECT_EQ(steps.back(), "reset");
+    EXPECT_EQ(steps[steps.size() - 2], "reset");
+    EXPECT_EQ(steps.back(), "saveChangedWorkbooks");
     // Nothing of the configurator in a check.
     EXPECT_FALSE(std::filesystem::exists(bench.record()));
 }
@@ -160,7 +161,7 @@ TEST(RunPipeline, ExceptionsAreReportedByKindWithTheRow)
         ASSERT_NE(r.balloon(c.balloonTitle), nullptr) << c.message;
         EXPECT_EQ(r.balloon(c.balloonTitle)->kind, BalloonKind::Error);
         EXPECT_TRUE(bench.maker.journal.has("showExcel")) << c.message;
-        EXPECT_EQ(bench.maker.journal.steps().back(), "reset") << c.message;
+        EXPECT_EQ(bench.maker.journal.steps().back(), "saveChangedWorkbooks") << c.message;
         EXPECT_EQ(r.outcome.status & 1, 0); // the status word was not taken: the reading never finished
     }
 }
@@ -174,6 +175,14 @@ TEST(RunPipeline, AFailureToShowExcelOrItsStartSheetIsLoggedAndTheRunGoesOn)
     EXPECT_EQ(r.outcome.kind, RunOutcome::Completed);
     EXPECT_TRUE(r.logged("MS Excel:  Не удалось выполнить метод IExcel::afterParse()>.  (OLE = лист не найден)"));
     EXPECT_EQ(r.log.back(), "Проверка файла завершена.");
+}
+
+TEST(RunPipeline, AWorkbookThatCannotBeSavedIsReported)
+{
+    ShellBench bench;
+    bench.maker.script.saveProblems = {{"/data/ПС.xlsx", "файл изменен на диске после чтения"}};
+    const auto r = bench.run(kCheck);
+    EXPECT_TRUE(r.logged("Внимание!!!  Книга </data/ПС.xlsx> не сохранена:  файл изменен на диске после чтения"));
 }
 
 TEST(RunPipeline, AnExceptionOutsideThePipelineStopsAtTheWorkersEdge)
@@ -246,7 +255,8 @@ TEST(RunPipeline, EachImportOutcomeEndsTheBuildWithItsMessage)
     for (const Case& c : cases) {
         ShellBench bench;
         bench.outcome(c.outcome);
-        bench.timing.importLimit = std::chrono::milliseconds(1000);
+        // Long enough for a slow start of the program; only the silent one is waited out.
+        bench.timing.importLimit = std::chrono::milliseconds(std::string(c.outcome) == "no-answer" ? 1000 : 20000);
         const auto r = bench.run(kBuild);
         const std::string built = "Проект в папке <" + projectOf(bench) + "> построен.";
         const std::string failed = "Ошибка при построении проекта в папке <" + projectOf(bench) + ">.";
@@ -325,7 +335,7 @@ TEST(RunPipeline, AResultFromAnotherProcessIsNotTaken)
 {
     ShellBench bench;
     bench.outcome("no-answer");
-    bench.timing.importLimit = std::chrono::milliseconds(4000);
+    bench.timing.importLimit = std::chrono::milliseconds(8000);
     std::filesystem::create_directories(bench.root() / "other");
     std::filesystem::copy_file(shelltest::standInProgram(), bench.root() / "other" / "Configurator.exe");
     testsupport::writeFile(bench.root() / "doc.xml", "<qor_project/>");

@@ -25,6 +25,8 @@ struct DecoderScript {
     std::string installFolder;
     // Run while the sheets are read (row errors, waiting for the break, exceptions).
     std::function<void(const pellimor::BreakFlag&, int& currentRow)> readSheets;
+    // What saving the changed workbooks reports.
+    std::vector<pellimor::RunDecoder::SaveProblem> saveProblems;
     // Called at every step, with its name (a slow write-back, say).
     std::function<void(const std::string& step)> onStep;
     // The step at which an exception is raised ("" for none) and its message.
@@ -117,6 +119,11 @@ public:
     void hideExcel() override { step("hideExcel"); }
     void showExcel() override { step("showExcel"); }
     void afterParse() override { step("afterParse"); }
+    std::vector<SaveProblem> saveChangedWorkbooks() override
+    {
+        step("saveChangedWorkbooks");
+        return m_script.saveProblems;
+    }
     std::string installFolder() const override { return m_script.installFolder; }
     std::string binFolder() const override { return m_script.binFolder; }
     void writeAddonsXml() override { step("writeAddonsXml"); }

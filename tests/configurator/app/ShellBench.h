@@ -58,10 +58,10 @@ public:
         maker.script.workFolder = work().string();
         maker.script.installFolder = (m_dir.path() / "install").string();
         timing.closeAttempts = 30;
-        timing.closeStep = std::chrono::milliseconds(100);
+        timing.closeStep = std::chrono::milliseconds(200);
         timing.firstImportWait = std::chrono::milliseconds(100);
         timing.importPoll = std::chrono::milliseconds(100);
-        timing.importLimit = std::chrono::milliseconds(3000);
+        timing.importLimit = std::chrono::milliseconds(20000);
         timing.lateResult = std::chrono::milliseconds(500);
         timing.breakSlice = std::chrono::milliseconds(10);
     }

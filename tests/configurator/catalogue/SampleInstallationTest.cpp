@@ -5,6 +5,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "vocabulary/SpecialTags.h"
+#include "vocabulary/TagSets.h"
 
 #include "platform/text/Text.h"
 
@@ -119,6 +120,24 @@ TEST_F(SampleInstallation, EveryTableOfTheBindingIsANamedTable)
         for (const _TaskTable* table : allTaskTables())
             named = named || (table->component == b.component && table->table == b.table);
         EXPECT_TRUE(named) << b.component << "/" << b.table;
+    }
+}
+
+TEST_F(SampleInstallation, TakesOnlyColumnsTheSheetsHave)
+{
+    // A code that system.xml takes from a sheet and the sheet's tag set lacks would be reported missing in every
+    // workbook; the sample takes only codes the vocabulary knows.
+    for (const auto& [sheet, codes] : cfgEncoder::sheetColumnCodes()) {
+        if (sheet.empty())
+            continue;
+        std::set<std::string, std::less<>> known;
+        for (const TagSetDescription& set : tagSetDescriptions())
+            if (set.sheetKey == sheet)
+                for (const auto& [code, tag] : **set.tagSet)
+                    known.insert(code);
+        ASSERT_FALSE(known.empty()) << sheet;
+        for (const std::string& code : codes)
+            EXPECT_TRUE(known.contains(code)) << sheet << ": " << code;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include <zip.h>
+
 using namespace platform::excel;
 using platform::text::Variant;
 using exceltest::ExcelTest;
@@ -247,4 +249,32 @@ TEST_F(ExcelTest, CallHookCanFailAnyCall)
     EXPECT_EQ(hresultOf([&] { s.Rows(1).Copy(); }), hresult::Fail);
     EXPECT_EQ(hresultOf([&] { s.Rows(1).Copy(); }), hresult::Fail);
     EXPECT_EQ(hresultOf([&] { s.Rows(1).Copy(); }), 0u);
+}
+
+// A sheet whose compressed data is damaged: the error reaches the caller (the part is inflated on a thread of
+// its own) as a clear refusal, and nothing hangs or crashes.
+TEST_F(ExcelTest, DamagedSheetDataIsRefused)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "damaged.xlsx");
+    std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 1; r <= 20000; ++r)
+        sheet += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                 std::to_string(r * 7919 % 100003) + "</v></c></row>";
+    sheet += "</sheetData></worksheet>";
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), 0, &error);
+    ASSERT_NE(z, nullptr);
+    zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, sheet.data(), sheet.size(), 0), ZIP_FL_OVERWRITE);
+    ASSERT_EQ(zip_close(z), 0);
+    std::string bytes = testsupport::readFile(path);
+    const auto at = bytes.find("xl/worksheets/sheet1.xml"); // the local header; the data follows it
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t i = at + 2000; i < at + 2100; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    testsupport::writeFile(path, bytes);
+    const std::string message = messageOf([&] { application().Workbooks().Open(path.string()); });
+    EXPECT_NE(message.find("повреждён"), std::string::npos) << message;
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_EQ(application().Workbooks().Count(), 0);
 }

@@ -144,10 +144,13 @@ TEST_F(ExcelTest, HiddenRowsAndColumnsChangeAndSurviveASave)
     EXPECT_FALSE(s.Columns(4).Hidden());
     s.Rows(3).setHidden(true);
     s.Columns(4).setHidden(true);
+    EXPECT_TRUE(book.Saved()); // shown and hidden again: as the file has it
+    EXPECT_TRUE(application().saveChangedWorkbooks().empty());
     // A new hidden row and column, and one shown.
     s.Rows(8).setHidden(true);
     s.Columns(2).setHidden(true);
     s.Columns(4).setHidden(false);
+    EXPECT_FALSE(book.Saved());
     book.Save();
     const auto seen = inspect(path);
     EXPECT_EQ(at(seen, "Signals!hiddenRows"), "[3, 8]");

@@ -1,0 +1,185 @@
+#include "reader/ErrorWriteBack.h"
+
+#include "catalogue/cfgEncoder.h"
+#include "reader/AutoHelpers.h"
+#include "reader/Cfgbuginspector.h"
+#include "reader/ICellsRange.h"
+#include "reader/IExcel.h"
+#include "reader/Messages.h"
+#include "vocabulary/SheetKeys.h"
+
+#include "platform/win/Notifier.h"
+
+namespace pellimor {
+
+namespace {
+
+using platform::excel::Range;
+namespace xl = platform::excel::xl;
+
+// The code that marks the errors column in row 1; the header matching of the next run finds the column by it.
+constexpr std::string_view kErrorsCode = "#error";
+constexpr int kErrorsColumnWidth = 100;
+constexpr int kErrorColorIndex = 22;
+// The balloon the pipeline shows before the write-back when errors were collected; the progress keeps its title
+// and kind and extends its text.
+constexpr std::string_view kProgressBalloonTitle = "Обработка ошибок";
+constexpr int kBalloonTimeoutMs = 30000;
+
+bool broken(const std::atomic<std::uint8_t>* breakByte)
+{
+    return breakByte && breakByte->load() != 0;
+}
+
+std::string localSheetName(std::string_view code)
+{
+    return cfgEncoder::getDefine(code);
+}
+
+// The sheet whose first error gets the cursor: the first of the main sheets, by their names in the workbook, that
+// has errors; empty when none has.
+std::string chooseCursorSheet()
+{
+    for (std::string_view code : {sheetkey::Description, sheetkey::Unit, sheetkey::Interface, sheetkey::Equipments,
+                                  sheetkey::Alarms, sheetkey::Signals}) {
+        // A code without a Define names no sheet (errors filed under no sheet must not stop the search).
+        const std::string name = localSheetName(code);
+        if (!name.empty() && hasSheetErrors(name))
+            return name;
+    }
+    return std::string();
+}
+
+// Column / cell of the current sheet, by sheet column and row.
+Range sheetColumn(std::int32_t column)
+{
+    return std::get<Range>(getAutoProperty(IExcel::s_sheet, "Columns", column));
+}
+
+Range sheetCell(std::int32_t row, std::int32_t column)
+{
+    return std::get<Range>(getAutoProperty(IExcel::s_sheet, "Cells", row, column));
+}
+
+// Empties the errors column and writes its marker and its title over the sheet's header rows.
+void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t firstRow)
+{
+    sheetColumn(column).Clear();
+    setCellText(cells, 1, column, toAnsiText(kErrorsCode));
+    cells.markColumn(column, firstRow, std::string(msg::kErrorsColumnTitle));
+}
+
+// The balloon's progress: "<prefix> =  <percent>%", shown whenever the whole percentage changes.
+class Progress {
+public:
+    Progress() : m_prefix(platform::win::notifier().balloonText()), m_rows(rowsWithErrors()) {}
+
+    void cellWritten()
+    {
+        ++m_count;
+        if (m_rows == 0)
+            return;
+        const int percent = static_cast<int>(static_cast<double>(m_count) * 100.0 / m_rows);
+        if (percent == m_shown)
+            return;
+        m_shown = percent;
+        platform::win::notifier().balloon(std::string(kProgressBalloonTitle),
+                                          m_prefix + " =  " + std::to_string(percent) + "%",
+                                          platform::win::BalloonKind::Warning, kBalloonTimeoutMs);
+    }
+
+private:
+    std::string m_prefix;
+    int m_rows;
+    int m_count = 0;
+    int m_shown = 0;
+};
+
+// Writes one error cell: its text, its fill and its top and bottom borders.
+void writeErrorCell(const Range& cell, const std::string& text)
+{
+    setAutoProperty(cell, "Value", toAnsiText(text));
+    setAutoProperty(cell.Interior(), "ColorIndex", kErrorColorIndex);
+    setAutoProperty(getAutoProperty(cell, "Borders", xl::Top), "Weight", xl::Thin);
+    setAutoProperty(getAutoProperty(cell, "Borders", xl::Bottom), "Weight", xl::Thin);
+}
+
+} // namespace
+
+void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<std::uint8_t>* breakByte)
+{
+    Progress progress;
+    const std::string cursorSheet = chooseCursorSheet();
+    std::int32_t cursorRow = 0;
+    std::int32_t cursorColumn = 0;
+    const _mapSheetErrors errors = sheetErrors();
+
+    for (const auto& [sheetName, tagSet] : sheetCodes) {
+        std::int32_t column = 2;
+        bool columnExists = false;
+        if (const auto tag = tagSet.find(kErrorsCode); tag != tagSet.end() && tag->second.column != -1) {
+            column = tag->second.column;
+            columnExists = true;
+        }
+
+        if (!IExcel::selectSheet(sheetName, false)) {
+            logMessage(std::string(msg::kWriteBackSheetFailedPrefix) + sheetName + ">.");
+            return;
+        }
+        ICellsRange cells = IExcel::allCells();
+        const std::int32_t firstRow = firstDataRow(sheetName, localSheetName);
+        if (columnExists) {
+            prepareErrorsColumn(cells, column, firstRow);
+            setAutoProperty(sheetColumn(column), "ColumnWidth", kErrorsColumnWidth);
+        }
+
+        const auto sheetErrors = errors.find(sheetName);
+        if (sheetErrors != errors.end()) {
+            if (cursorColumn == 0)
+                cursorColumn = column;
+            if (!columnExists) {
+                // The sheet's columns from B on move one place to the right.
+                callAutoMethod(sheetColumn(column), "Insert", column);
+                setAutoProperty(sheetColumn(column), "ColumnWidth", kErrorsColumnWidth);
+                prepareErrorsColumn(cells, column, firstRow);
+            }
+            bool firstCell = true;
+            for (const auto& [row, text] : sheetErrors->second) {
+                // A row number no sheet has (a row before the first, or one filed for no row) cannot be shown
+                // beside its row; its messages stay in the log, and the other rows are still written.
+                if (row < 1) {
+                    logMessage(msg::WARNING_ERRORS_ROW_NOT_WRITTEN_P2, {sheetName, row});
+                    continue;
+                }
+                if (cursorRow == 0 && sheetName == cursorSheet)
+                    cursorRow = row;
+                const Range cell = sheetCell(row, column);
+                if (firstCell) {
+                    if (IExcel::s_sheet)
+                        IExcel::s_sheet.Activate();
+                    cell.Activate();
+                    firstCell = false;
+                }
+                writeErrorCell(cell, text);
+                progress.cellWritten();
+                if (broken(breakByte))
+                    return;
+            }
+            sheetColumn(column).AutoFit();
+        } else if (columnExists) {
+            sheetColumn(column).AutoFit();
+            setAutoProperty(sheetColumn(column), "ColumnWidth", 0);
+        }
+        if (broken(breakByte))
+            return;
+    }
+
+    if (!cursorSheet.empty() && cursorRow != 0 && cursorColumn != 0 && IExcel::selectSheet(cursorSheet, false)) {
+        if (IExcel::s_sheet)
+            IExcel::s_sheet.Activate();
+        sheetCell(cursorRow, cursorColumn).Activate();
+    }
+    resetErrors(false);
+}
+
+} // namespace pellimor

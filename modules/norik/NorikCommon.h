@@ -1,0 +1,269 @@
+// NORIK's shared vocabulary: the configuration records it reads from its task's tables, the numbering of the
+// service blocks every signal owns in the runtime, and the fixed numbers and codes of the module.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace norik {
+
+// ---- Configuration tables (BAGs) of the task -------------------------------------------------------------------
+
+enum : uint32_t {
+    BAG_Discrets = 2,
+    BAG_Analogs = 3,
+    BAG_Express = 4,
+    BAG_Alarms = 5,
+    BAG_ExtraPars = 6,
+    BAG_Devices = 7,
+    BAG_Config = 10,
+};
+
+// Records are little-endian and packed, as the configurator writes them. Texts are zero-terminated within their
+// field when shorter than it; a text that fills its field has no terminator, so it is always read with fieldText.
+#pragma pack(push, 1)
+
+struct TBaseInitD {
+    uint16_t D_GlobalNumber;
+    uint8_t D_DP;
+    uint16_t D_Sound;
+    uint8_t D_Handle;
+    uint16_t D_AlarmClass;
+    uint16_t D_Impuls;
+    uint16_t D_Command;
+    char D_01_State[11];
+    uint8_t D_DiscretEnd;
+    uint16_t D_Device;
+    uint16_t D_DeviceOn;
+    uint16_t D_DeviceOff;
+};
+
+struct TBaseInitA {
+    uint16_t A_GlobalNumber;
+    uint8_t A_Handle;
+    uint16_t A_AlarmClass;
+    uint16_t A_Impuls;
+    uint8_t A_DiscretEnd;
+    float A_LAlarmBorder;
+    float A_LWarningBorder;
+    float A_HWarningBorder;
+    float A_HAlarmBorder;
+    uint16_t A_Device;
+    uint16_t A_DeviceOn;
+    uint16_t A_DeviceOff;
+};
+
+struct TExprInit {
+    uint16_t signal;
+    uint8_t kind;
+    char text[256];
+};
+
+// One row of the configurator's "NORIK"/"Alarms" table: the alarm class (1-5), the discrete the configured
+// general alarm writes, and its expression (the class signals of all nodes joined by " | ").
+struct TAlarmInit {
+    uint16_t ClassID;
+    uint32_t AlarmDiscret;
+    char AlarmString[306];
+};
+
+struct TSignalExtraParam {
+    uint16_t globalNumber;
+    uint16_t code;
+    char value[16];
+};
+
+struct TDeviceInit {
+    uint16_t number;
+    uint16_t kind;
+    uint16_t word4;
+    uint32_t word6;
+    uint16_t subtype;
+    uint32_t baseDiscret;
+    char text[16];
+};
+
+struct TSettingsInit2 {
+    uint16_t key;
+    char text[32];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(TBaseInitD) == 30);
+static_assert(sizeof(TBaseInitA) == 30);
+static_assert(sizeof(TExprInit) == 259);
+static_assert(sizeof(TAlarmInit) == 312);
+static_assert(sizeof(TSignalExtraParam) == 20);
+static_assert(sizeof(TDeviceInit) == 32);
+static_assert(sizeof(TSettingsInit2) == 34);
+static_assert(offsetof(TBaseInitD, D_01_State) == 12 && offsetof(TBaseInitD, D_DiscretEnd) == 23);
+static_assert(offsetof(TBaseInitA, A_LAlarmBorder) == 8 && offsetof(TBaseInitA, A_Device) == 24);
+static_assert(offsetof(TDeviceInit, subtype) == 10 && offsetof(TDeviceInit, baseDiscret) == 12);
+
+// The text of a fixed-width field: up to the first zero byte, never past the field.
+template <std::size_t N> std::string fieldText(const char (&field)[N])
+{
+    std::size_t length = 0;
+    while (length < N && field[length] != '\0')
+        ++length;
+    return std::string(field, length);
+}
+
+// Decimal reading of configuration texts: an empty text, "-" or a text that does not begin with a digit gives 0;
+// otherwise the leading digits are read and the rest is ignored. Saturates instead of overflowing.
+uint32_t leadingNumber(const std::string& text);
+
+// ---- Service blocks --------------------------------------------------------------------------------------------
+
+// Signal n (1-based global number) owns the runtime discretes from 100000 + 50(n - 1) to + 49 and the runtime
+// analogs from 50(n - 1) to + 49; the offset within a block names one role for every signal.
+inline constexpr uint32_t kDiscretBlockStart = 100000;
+inline constexpr uint32_t kBlockSize = 50;
+
+constexpr uint32_t discretBlock(uint32_t globalNumber)
+{
+    return kDiscretBlockStart + kBlockSize * (globalNumber - 1);
+}
+constexpr uint32_t analogBlock(uint32_t globalNumber)
+{
+    return kBlockSize * (globalNumber - 1);
+}
+
+enum BlockOffset : uint32_t {
+    OFS_STATUS = 1,
+    OFS_STATE_CODE = 2,
+    OFS_DISPLAY = 3,
+    OFS_ALARM = 4,
+    OFS_WORK_MODE = 5,
+    OFS_TU_BLOCKED = 6,
+    OFS_CMD_RESULT = 10,
+    OFS_CMD_INPUT = 12,
+    OFS_END_RTU = 13,
+    OFS_END_IEC = 14,
+    OFS_CMD_INPUT2 = 15,
+    OFS_PRIORITY_MEMBER = 20,
+    OFS_OUT_ON = 21,
+    OFS_OUT_OFF = 22,
+    OFS_OUT_TEST = 23,
+    OFS_OUT2_ON = 24,
+    OFS_OUT2_OFF = 25,
+    OFS_END_VALUE = 26,
+    OFS_CMD_PROGRESS = 27,
+    OFS_BRP_OUT = 28,
+    OFS_KVIT_OUT = 30,
+    OFS_PAIR_A = 31,
+    OFS_PAIR_B = 32,
+    OFS_PAIR_SUPERVISION = 33,
+    OFS_RETR_DP_STATE = 39,
+    OFS_RETR_DP = 40,
+    OFS_SOURCE = 41,
+    OFS_SOURCE2 = 42,
+    OFS_DEBUG = 49,
+};
+
+enum AnalogOffset : uint32_t {
+    AOFS_VALUE = 1,
+    AOFS_MANUAL = 12,
+    AOFS_NEW_LALARM = 31,
+    AOFS_NEW_LWARNING = 32,
+    AOFS_NEW_HWARNING = 33,
+    AOFS_NEW_HALARM = 34,
+    AOFS_LALARM = 36,
+    AOFS_LWARNING = 37,
+    AOFS_HWARNING = 38,
+    AOFS_HALARM = 39,
+    AOFS_VALUE_FLAGS = 40,
+    AOFS_SOURCE = 41,
+};
+
+// ---- Words ------------------------------------------------------------------------------------------------------
+
+inline constexpr uint16_t kUndefined = 0x8000; // bit 15: the word is undefined
+inline constexpr uint16_t kDefined = 0x4000;   // bit 14: the word holds a defined value
+inline constexpr uint16_t kValueMask = 0x3FFF; // the value of a defined word
+
+// Status word bits (discrete block offset 1, written as 0x4000 + bits).
+enum StatusBit : uint16_t {
+    ST_STATE = 1u << 0,
+    ST_REPAIR = 1u << 1,
+    ST_NOT_KVIT = 1u << 2,
+    ST_ALARMED = 1u << 3,
+    ST_TU_BLOCKED = 1u << 4,
+    ST_MANUAL = 1u << 5,
+    ST_UNDEF = 1u << 6,
+    ST_BLOCK_IGNORED = 1u << 7, // telecontrol blocking switched off ("Блок ТУ снята с обслуживания")
+    ST_DP_00 = 1u << 8,         // analog: below the low alarm setpoint
+    ST_DP_11 = 1u << 9,         // analog: below the low warning setpoint
+    ST_OVER_WARNING = 1u << 10,
+    ST_OVER_ALARM = 1u << 11,
+    ST_POLLING_BLOCKED = 1u << 12, // the device's polling is blocked ("Опрос заблокирован")
+};
+
+// ---- Module-wide numbers and codes ------------------------------------------------------------------------------
+
+inline constexpr uint32_t kKvitAllDiscret = 99990;
+inline constexpr uint32_t kDiagnosticsStateDiscret = 99998;
+inline constexpr uint32_t kDiagnosticsRequestDiscret = 99999;
+inline constexpr uint32_t kDiagnosticsCounterDiscret = 100000;
+
+enum FatalCode : uint32_t {
+    FATAL_BAG_SIZE = 1925,
+    FATAL_DISCRET_RANGE = 1792,
+    FATAL_ANALOG_RANGE = 1793,
+    FATAL_EQUIPMENT_EXPR = 1537,
+};
+
+// Expression kinds of BAG_Express (the generalised-type codes).
+enum GeneralizedType : int {
+    GENERALIZED_TYPE_TUON = 1,
+    GENERALIZED_TYPE_TUOFF = 2,
+    GENERALIZED_TYPE_SIGNAL = 3,
+    GENERALIZED_TYPE_EQUIPMENT = 4,
+    GENERALIZED_TYPE_SIGNAL_PLAIN = 5,
+};
+
+enum BlockType : uint16_t {
+    BLOCK_TYPE_NONE = 0,
+    BLOCK_TYPE_EXPRESSION_BAN = 1,
+    BLOCK_TYPE_ARM_CMD = 2,
+    BLOCK_TYPE_REPAIR = 3,
+    BLOCK_TYPE_REPAIR_BY_MEK = 4,
+    BLOCK_TYPE_IGNORE_BLOCK = 5,
+    BLOCK_TYPE_EXPR_ON_BAN = 6,
+    BLOCK_TYPE_EXPR_OFF_BAN = 7,
+};
+
+enum RepairReason : uint16_t {
+    REPAIR_REASON_NONE = 0,
+    REPAIR_REASON_ARM = 1,
+    REPAIR_REASON_MEK = 2,
+};
+
+enum HandleReason : uint16_t {
+    HANDLE_REASON_NONE = 0,
+    HANDLE_REASON_CFG = 1,
+    HANDLE_REASON_ARM = 2,
+    HANDLE_REASON_VALUE = 3,
+};
+
+// Function codes of a signal (`D_Command`).
+enum FunctionCode : uint16_t {
+    TEST_LED = 1,
+    SOUND_KVIT = 3,
+    EQUIPMENT_DIAG = 4,
+    IGNORE_BLOCK = 5,
+    IGNORE_BLOCK_N_LOCAL = 6,
+    LOCAL_OR_DISTANCE = 7,
+    GSP_STATUS = 8,
+    LOCAL_EQUIPMENT_DIAG = 9,
+    TIME_STATUS = 10,
+    DEVICES_SUMMARY = 11,
+    SWITCHES_SUMMARY = 12,
+    LOCAL_EQUIPMENT_DIAG_INV = 13,
+    PRIORITY_ANALOG = 15,
+    PRIORITY_DISCRET = 16,
+};
+
+} // namespace norik

@@ -1,0 +1,149 @@
+// NORIK's main algorithm: the first algorithm of the task, the owner of the lists of signals and devices, of the
+// five general alarms and of the saved records restored at start, and the place of the module-wide tact logic
+// (diagnostics mode, equipment refresh, deletion of the parameter tables).
+#pragma once
+
+#include "NorikCommon.h"
+#include "TGeneralAlarm.h"
+#include "modules/common/DAppAlg.h"
+#include "modules/norik/AppComp.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace norik {
+
+class TDevice;
+class TSignal;
+class TDiscretSignal;
+class TAnalogSignal;
+
+// What the parameter files hand back at start: each operation stores one restored record and answers 1, or 0 for a
+// null record or a key that is already stored.
+class IMainClass {
+public:
+    virtual int storeDiscretParam(const uint8_t* record) = 0; // keyed by the 16-bit global number at byte 0
+    virtual int storeAnalogParam(const uint8_t* record) = 0;  // the same key
+    virtual int storeAppParam(const uint8_t* record) = 0;     // copied whole, no key
+    virtual int storeDeviceParam(const uint8_t* record) = 0;  // keyed by the 32-bit words at bytes 0 and 4
+    virtual int storeDiscretState(const uint8_t* record) = 0; // keyed by the 32-bit number at byte 0
+    virtual int storeAnalogValue(const uint8_t* record) = 0;  // the same key
+
+protected:
+    ~IMainClass() = default;
+};
+
+class mainClass : public DAppAlg, public IMainClass {
+public:
+    // Sizes of the saved records in their current versions.
+    static constexpr std::size_t kDiscretParamSize = 58;
+    static constexpr std::size_t kAnalogParamSize = 63;
+    static constexpr std::size_t kAppParamSize = 52;
+    static constexpr std::size_t kDeviceParamSize = 11;
+    static constexpr std::size_t kDiscretStateSize = 5;
+    static constexpr std::size_t kAnalogValueSize = 8;
+
+    // The component's main class, created (and traced) on the first call.
+    static mainClass* instance(AppComp& component);
+    explicit mainClass(AppComp& component);
+    ~mainClass() override;
+
+    // ---- IMainClass ----
+    int storeDiscretParam(const uint8_t* record) override;
+    int storeAnalogParam(const uint8_t* record) override;
+    int storeAppParam(const uint8_t* record) override;
+    int storeDeviceParam(const uint8_t* record) override;
+    int storeDiscretState(const uint8_t* record) override;
+    int storeAnalogValue(const uint8_t* record) override;
+    // The saved record of a device by its restore key; a zeroed one is stored when none exists.
+    const std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
+
+    // ---- Lists (the main class owns the signals and devices it lists) ----
+    TDevice* addDevice(const TDeviceInit* record);
+    // The device whose configured number is `id`; 0 gives the node's own device silently, an unknown number traces
+    // and gives it too.
+    TDevice* deviceById(uint16_t id);
+    void addSignal(TDiscretSignal* signal);
+    void addSignal(TAnalogSignal* signal);
+
+    // ---- Bulk operations over all signals ----
+    void applyAlarm(const TAlarmInit& row);
+    void applyExpression(uint16_t globalNumber, int kind, const std::string& text);
+    void applyExtraParam(const TSignalExtraParam& row);
+    void restoreManualStates();
+    // A device's polling block changed: its signals follow (polling-blocked flag, repair).
+    void devicePollingChanged(TDevice& device, const TTime* time);
+
+    // ---- Equipment ----
+    // Reads "7=21,22;8=23" (group 7 holds inputs 21 and 22, group 8 input 23) for the equipment-fault summary
+    // signal; 1 when the list is not empty.
+    int buildEquipmentList(TDiscretSignal* signal, const std::string& text);
+    int badEquipCount() const;
+
+    void process() override;
+
+    // ---- Fields ----
+    AppComp& component;
+    std::vector<TDiscretSignal*> discrets;
+    std::vector<TAnalogSignal*> analogs;
+    std::vector<TDiscretSignal*> priorityMembers;
+    std::vector<std::unique_ptr<TGeneralAlarm>> generalAlarms; // classes 1 to 5
+    std::vector<TDevice*> m_Devices;                           // element 0: the node's own device
+    uint16_t nodeNumber = 1;
+
+    std::map<uint16_t, std::vector<uint8_t>> discretParams;
+    std::map<uint16_t, std::vector<uint8_t>> analogParams;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> deviceParamRecords;
+    std::map<uint32_t, std::vector<uint8_t>> discretStates;
+    std::map<uint32_t, std::vector<uint8_t>> analogValues;
+    uint8_t appParams[kAppParamSize] = {};
+
+    // Diagnostics mode, driven by discrete 99999 (request) and 100000 (progress counter).
+    uint8_t diagnosticsMode = 0;
+    uint32_t diagnosticsStamp = 0;
+    uint16_t diagnosticsCounter = 0;
+
+    uint32_t callCounter = 0;
+    uint8_t firstCallDone = 0;
+
+    struct EquipmentEntry {
+        uint8_t bad = 1;
+        uint16_t word = 0;
+        TTime time{0, 0};
+        uint32_t group = 0;
+    };
+    struct EquipmentGroup {
+        uint8_t inRepair = 0;
+        std::set<uint32_t> inputs;
+    };
+    std::map<uint32_t, EquipmentEntry> equipment;
+    std::map<uint32_t, EquipmentGroup> equipmentGroups;
+    TDiscretSignal* equipmentSummary = nullptr;
+    std::size_t equipmentCount = 0;
+    uint8_t needToRefreshEquipments = 0;
+
+    uint32_t reserveHandle = 0;
+    uint8_t reservePresent = 0;
+
+    // Sources of signals in manual mode are not evaluated unless this is set (off: the manual value stands).
+    uint8_t evaluateSourcesInManual = 0;
+    uint8_t commandBusy = 0;   // one command at a time in the whole module
+    uint32_t gspHoldTimer = 0; // the GPS-status hold, shared by all such signals; 0 = not running
+    bool gspHoldExpired() const { return gspHoldTimer != 0 && static_cast<int32_t>(TimeAxis() - gspHoldTimer) >= 0; }
+    uint8_t displayOverride = 0;
+    // The time quality of the time source, once the time-status signal has reported one.
+    uint8_t hasTimeQuality = 0;
+    uint32_t timeQuality = 0;
+
+private:
+    std::vector<std::unique_ptr<TDevice>> m_ownedDevices;
+    std::vector<std::unique_ptr<TSignal>> m_ownedSignals;
+    void runDiagnostics();
+};
+
+} // namespace norik

@@ -234,15 +234,18 @@ TEST_F(XlsDecoderTest, ReaderCases)
              ASSERT_EQ(decoder->configuration()->m_prpPorts.size(), 1u);
              EXPECT_EQ(decoder->configuration()->m_prpPorts[0].secondPortOrVlan, "eth1");
          }},
-        {"Interface: lines first, then device rows on their lines; rows without controller or line are errors",
+        {"Interface: lines first, then device rows on their lines; rows without controller or line are errors; more "
+         "than ten empty rows end it",
          [&] {
              std::vector<std::string> interfaceCalls;
              for (const std::string& t : m_handlers.trace())
                  if (t.starts_with("addInterface") || t.starts_with("processDeviceRow") ||
                      t.starts_with("appendTableRecordPlain"))
                      interfaceCalls.push_back(t);
-             EXPECT_EQ(interfaceCalls, (std::vector<std::string>{"addInterface:6", "processDeviceRow:5",
-                                                                 "processDeviceRow:7", "appendTableRecordPlain"}));
+             // Ten empty rows go on, the eleventh ends the sheet (row 35 is not read).
+             EXPECT_EQ(interfaceCalls,
+                       (std::vector<std::string>{"addInterface:6", "processDeviceRow:5", "processDeviceRow:7",
+                                                 "appendTableRecordPlain", "processDeviceRow:23"}));
              const Call bqs = m_handlers.of("appendTableRecordPlain").at(0);
              EXPECT_EQ(bqs.cell("(table)"), "RZATrend/Params/1");
              EXPECT_EQ(bqs.cell("$buffervalue1"), "0");
@@ -252,7 +255,7 @@ TEST_F(XlsDecoderTest, ReaderCases)
              EXPECT_EQ(rowError("Interface", 11), "Не задан 'Идентификатор узла'.");
              EXPECT_EQ(rowError("Interface", 12), "(none)");
          }},
-        {"Description: an empty network row is two errors; the description is read from row 2",
+        {"Description: an empty network row is two errors; the description is read from row 2 to its 20th empty row",
          [&] {
              EXPECT_EQ(rowError("Description", 4),
                        "Не задан 'IP-адрес' Основной подсети.\nНе задан 'IP-адрес' РЕЗЕРВНОЙ подсети.");

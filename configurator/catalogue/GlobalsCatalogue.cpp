@@ -354,6 +354,13 @@ void findSettingsFile(std::string& storedPath, std::string_view fileName)
     showError("Файл  \"" + std::string(fileName) + "\"  не найден.", msg::kLoadErrorTitle);
 }
 
+void showBadFile(const std::string& path, const std::string& detail)
+{
+    showError(std::string(msg::kBadFilePrefix) + "\"" + path + "\"" +
+                  (detail.empty() ? std::string(".") : "\n\n" + detail),
+              msg::kLoadErrorTitle);
+}
+
 const std::string& binFolder()
 {
     return state().catalogue.binFolder;

@@ -60,10 +60,6 @@ inline constexpr std::string_view kInitializeFailedPrefix = "XlsDecoder::initial
 inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P1{
     "SYSERR_CANT_CREATE_WORK_FOLDER_P1", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>"};
 
-// ---- user translations ----
-inline constexpr std::string_view kLoadErrorTitle = "Ошибка загрузки";
-inline constexpr std::string_view kBadFilePrefix = "Некорректный файл:  ";
-
 // ---- Excel application and workbooks ----
 inline constexpr std::string_view kExcelNotStarted =
     "Не удалось запустить приложение MS Excel. Возможно, данное ПО отсутствует на вашем компьютере.";

@@ -130,7 +130,7 @@ protected:
     ScopedLogSink m_logScope{m_log};
     platform::win::RecordingNotifier m_notifier;
     platform::win::ScopedNotifier m_notifierScope{m_notifier};
-    std::optional<cattest::ScopedEnv> m_registry;
+    std::optional<testsupport::ScopedEnv> m_registry;
 };
 
 TEST_F(XlsDecoderTest, ReaderCases)

@@ -9,6 +9,7 @@
 #include "vocabulary/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/excel/Sheet.h"
 #include "platform/text/Text.h"
 #include "platform/win/Notifier.h"
 
@@ -141,13 +142,7 @@ void bindColumnCode(_mapCodeTag& tagSet, std::string_view headerText, std::int16
 
 std::string columnLetters(unsigned column)
 {
-    std::string letters;
-    while (column > 0) {
-        --column;
-        letters.insert(letters.begin(), static_cast<char>('A' + column % 26));
-        column /= 26;
-    }
-    return letters;
+    return platform::excel::columnLetters(static_cast<int>(column));
 }
 
 void XlsDecoder::resetTagSet(_mapCodeTag& tagSet)

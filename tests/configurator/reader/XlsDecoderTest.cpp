@@ -514,5 +514,14 @@ TEST_F(XlsDecoderTest, ABreakEndsTheReadingAfterTheRowInHand)
     decoder->reset();
 }
 
+TEST(ColumnLetters, AreBijectiveBase26OverAToZ)
+{
+    const std::vector<std::pair<unsigned, std::string>> cases = {
+        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"},
+    };
+    for (const auto& [column, letters] : cases)
+        EXPECT_EQ(columnLetters(column), letters) << column;
+}
+
 } // namespace
 } // namespace pellimor

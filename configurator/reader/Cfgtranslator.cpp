@@ -24,15 +24,6 @@ std::shared_ptr<IXMLROOT> s_userDocument;
 std::string s_userFilePath;
 std::int64_t s_userFileTime = 0;
 
-// The text of a value as the translation looks it up: empty for a value that holds none ("NULL" included).
-std::string lookupText(const Variant& value)
-{
-    if (value.isAbsent() || !isTextVariant(value))
-        return {};
-    std::string text = value.text();
-    return text == "NULL" ? std::string() : text;
-}
-
 } // namespace
 
 bool userFileChanged()
@@ -130,7 +121,8 @@ Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
     const auto translations = s_translateTables.find(table->second);
     if (translations == s_translateTables.end())
         return value;
-    const auto translated = translations->second.find(platform::text::trim(platform::text::toLower(lookupText(value))));
+    const auto translated = translations->second.find(
+        platform::text::trim(platform::text::toLower(heldText(value).value_or(std::string()))));
     if (translated == translations->second.end())
         return value;
     return Variant(translated->second);

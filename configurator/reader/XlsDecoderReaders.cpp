@@ -5,15 +5,11 @@
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
 #include "model/qorConfiguration.h"
+#include "reader/BalloonProgress.h"
 #include "reader/Cfgbuginspector.h"
 #include "reader/Messages.h"
 #include "vocabulary/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
-
-#include "platform/text/Numbers.h"
-#include "platform/win/Notifier.h"
-
-#include <cmath>
 
 namespace pellimor {
 
@@ -40,42 +36,14 @@ void reportNoController(const _mapColumnPCell& row)
         addRowError(msg::ERROR_CONTROLLER_NAME_NOT_FOUND_P1, {row.getTagText(*codes::interface::node_id)}, row);
 }
 
-// Shows the share of a sheet's rows read so far on the balloon, at most once per whole percent.
-class Progress {
-public:
-    Progress(std::int32_t firstRow, std::int32_t lastRow)
-        : m_prefix(platform::win::notifier().balloonText()), m_total(lastRow - firstRow + 1)
-    {
-    }
-    void rowDone()
-    {
-        ++m_count;
-        if (m_total <= 0)
-            return;
-        const auto percent = static_cast<int>(std::trunc(m_count * 100.0 / m_total));
-        if (percent == m_shown)
-            return;
-        m_shown = percent;
-        platform::win::notifier().balloon(std::string(msg::kSheetBalloonTitle),
-                                          m_prefix + " =  " + platform::text::formatInt(percent) + "%",
-                                          platform::win::BalloonKind::Info, 30000);
-    }
-
-private:
-    std::string m_prefix;
-    std::int32_t m_total;
-    std::int32_t m_count = 0;
-    int m_shown = 0;
-};
-
 } // namespace
 
 template <class Handle> bool XlsDecoder::readRows(const Loop& loop, Handle&& handle)
 {
     const std::int32_t last = m_range.rowCount();
-    std::optional<Progress> progress;
+    std::optional<BalloonProgress> progress;
     if (loop.percentage)
-        progress.emplace(loop.firstRow, last);
+        progress.emplace(msg::kSheetBalloonTitle, platform::win::BalloonKind::Info, last - loop.firstRow + 1);
     int emptyRows = 0;
     for (std::int32_t row = loop.firstRow; row <= last; ++row) {
         const _mapColumnPCell* record = readRow(row, loop.notUsedTest);
@@ -92,7 +60,7 @@ template <class Handle> bool XlsDecoder::readRows(const Loop& loop, Handle&& han
                 return true;
         }
         if (progress)
-            progress->rowDone();
+            progress->stepDone();
         if (broken())
             return false;
     }

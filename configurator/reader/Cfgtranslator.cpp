@@ -2,13 +2,11 @@
 
 #include "catalogue/Globals.h"
 #include "reader/GuardedCall.h"
-#include "reader/Messages.h"
 #include "reader/mapColumnPCell.h"
 
 #include "configurator/xml/UserXml.h"
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
-#include "platform/win/Notifier.h"
 #include "platform/win/Paths.h"
 
 #include <memory>
@@ -25,21 +23,6 @@ _mapStringString s_currentSheetCodes;
 std::shared_ptr<IXMLROOT> s_userDocument;
 std::string s_userFilePath;
 std::int64_t s_userFileTime = 0;
-
-void showLoadError(const std::string& text)
-{
-    platform::win::notifier().messageBox(text, std::string(msg::kLoadErrorTitle), platform::win::BoxIcon::Error,
-                                         platform::win::BoxButtons::Ok);
-}
-
-// The text of a value as the translation looks it up: empty for a value that holds none ("NULL" included).
-std::string lookupText(const Variant& value)
-{
-    if (value.isAbsent() || !isTextVariant(value))
-        return {};
-    std::string text = value.text();
-    return text == "NULL" ? std::string() : text;
-}
 
 } // namespace
 
@@ -58,10 +41,10 @@ bool loadUserTranslations()
     try {
         document = loadUserDocument(platform::win::toPath(s_userFilePath));
     } catch (const std::exception& error) {
-        showLoadError(std::string(msg::kBadFilePrefix) + '"' + s_userFilePath + "\"\n\n" + error.what());
+        Globals::showBadFile(s_userFilePath, error.what());
         return false;
     } catch (...) {
-        showLoadError(std::string(msg::kBadFilePrefix) + '"' + s_userFilePath + "\".");
+        Globals::showBadFile(s_userFilePath, {});
         return false;
     }
 
@@ -138,7 +121,8 @@ Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
     const auto translations = s_translateTables.find(table->second);
     if (translations == s_translateTables.end())
         return value;
-    const auto translated = translations->second.find(platform::text::trim(platform::text::toLower(lookupText(value))));
+    const auto translated = translations->second.find(
+        platform::text::trim(platform::text::toLower(heldText(value).value_or(std::string()))));
     if (translated == translations->second.end())
         return value;
     return Variant(translated->second);

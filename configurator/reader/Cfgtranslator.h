@@ -4,6 +4,7 @@
 // other description files, reloaded when the file changes, and the sheet being read selects its own.
 #pragma once
 
+#include "catalogue/EncoderHelpers.h"
 #include "reader/ICellsRange.h"
 
 #include "platform/text/Variant.h"
@@ -14,8 +15,6 @@
 #include <string_view>
 
 namespace pellimor {
-
-using _mapStringString = std::map<std::string, std::string, std::less<>>;
 
 // True when user.xml changed on disk since it was last looked at (locating it first when needed).
 bool userFileChanged();

@@ -21,9 +21,6 @@ namespace xl = platform::excel::xl;
 constexpr std::string_view kErrorsCode = "#error";
 constexpr int kErrorsColumnWidth = 100;
 constexpr int kErrorColorIndex = 22;
-// The balloon the pipeline shows before the write-back when errors were collected; the progress keeps its title
-// and kind and extends its text.
-constexpr std::string_view kProgressBalloonTitle = "Обработка ошибок";
 constexpr int kBalloonTimeoutMs = 30000;
 
 bool broken(const std::atomic<std::uint8_t>* breakByte)
@@ -83,7 +80,7 @@ public:
         if (percent == m_shown)
             return;
         m_shown = percent;
-        platform::win::notifier().balloon(std::string(kProgressBalloonTitle),
+        platform::win::notifier().balloon(std::string(msg::kWriteBackBalloonTitle),
                                           m_prefix + " =  " + std::to_string(percent) + "%",
                                           platform::win::BalloonKind::Warning, kBalloonTimeoutMs);
     }

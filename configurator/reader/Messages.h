@@ -60,10 +60,6 @@ inline constexpr std::string_view kInitializeFailedPrefix = "XlsDecoder::initial
 inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P1{
     "SYSERR_CANT_CREATE_WORK_FOLDER_P1", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>"};
 
-// ---- user translations ----
-inline constexpr std::string_view kLoadErrorTitle = "Ошибка загрузки";
-inline constexpr std::string_view kBadFilePrefix = "Некорректный файл:  ";
-
 // ---- Excel application and workbooks ----
 inline constexpr std::string_view kExcelNotStarted =
     "Не удалось запустить приложение MS Excel. Возможно, данное ПО отсутствует на вашем компьютере.";
@@ -95,6 +91,9 @@ inline constexpr Message WARNING_ERRORS_ROW_NOT_WRITTEN_P2{
     "WARNING_ERRORS_ROW_NOT_WRITTEN_P2", "Внимание!!!  Лист <%s>: ошибки строки %i не записаны в книгу (нет такой строки)."};
 // The errors column: its marker in row 1 and its title in row 2.
 inline constexpr std::string_view kErrorsColumnTitle = "Ошибки";
+// The title of the balloon the pipeline shows before the write-back when errors were collected; the write-back's
+// progress keeps that title and kind and extends the text.
+inline constexpr std::string_view kWriteBackBalloonTitle = "Обработка ошибок";
 
 // ---- embedded-files sheet ----
 // Message boxes: caption, then the text with the file's name.

@@ -118,11 +118,7 @@ void readInstallFolder()
     }
     if (!folder->empty() && (folder->back() == '\\' || folder->back() == '/'))
         folder->pop_back();
-    // An installation described by a registry file beside it works wherever it lies.
-    std::filesystem::path path = platform::win::toPath(*folder);
-    if (path.is_relative())
-        path = platform::win::registryFile().parent_path() / path;
-    s_state.installFolder = path.string();
+    s_state.installFolder = platform::win::registryFolder(*folder).string();
 }
 
 DecoderProcessState& decoderProcessState()

@@ -30,8 +30,6 @@ struct intf_Port_information;
 // The run's break byte: set by the user's break, polled by the run.
 using BreakFlag = std::atomic<std::uint8_t>;
 
-// Sheet name -> a tag set as the sheet's header matched it.
-using _mapSheetCodes = std::map<std::string, _mapCodeTag, std::less<>>;
 // The rows read from one sheet, by sheet row number.
 using _mapRowRecords = std::map<std::int32_t, _mapColumnPCell>;
 // Sheet name -> its rows read in the run.

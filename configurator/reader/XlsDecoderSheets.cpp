@@ -9,6 +9,7 @@
 #include "vocabulary/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/excel/Sheet.h"
 #include "platform/text/Text.h"
 #include "platform/win/Notifier.h"
 
@@ -35,15 +36,6 @@ const _mapColumnPCell& rowNoData()
 void showSheetBalloon(std::string_view title, const std::string& sheetName)
 {
     platform::win::notifier().balloon(std::string(title), sheetName, platform::win::BalloonKind::Info, 30000);
-}
-
-// The cell holds a value: not Null or Empty, has a text form, and its text is neither empty nor "NULL".
-bool holdsValue(const Variant& value)
-{
-    if (value.isAbsent() || !isTextVariant(value))
-        return false;
-    const std::string text = value.text();
-    return !text.empty() && text != "NULL";
 }
 
 // Enters a value under a name into a row being built; a name it holds already keeps its cell.
@@ -106,11 +98,8 @@ void XlsDecoder::readHeader()
 
     const std::int32_t columns = m_range.columnCount();
     for (std::int32_t column = 1; column <= columns; ++column) {
-        const Variant value = m_range.readCell(1, column);
-        const std::string text = value.text();
-        if (text.empty() || text == "NULL")
-            continue;
-        bindColumnCode(*m_pTagSet, text, static_cast<std::int16_t>(column));
+        if (const auto text = heldText(m_range.readCell(1, column)))
+            bindColumnCode(*m_pTagSet, *text, static_cast<std::int16_t>(column));
     }
     m_range.showHiddenColumns();
 
@@ -141,13 +130,7 @@ void bindColumnCode(_mapCodeTag& tagSet, std::string_view headerText, std::int16
 
 std::string columnLetters(unsigned column)
 {
-    std::string letters;
-    while (column > 0) {
-        --column;
-        letters.insert(letters.begin(), static_cast<char>('A' + column % 26));
-        column /= 26;
-    }
-    return letters;
+    return platform::excel::columnLetters(static_cast<int>(column));
 }
 
 void XlsDecoder::resetTagSet(_mapCodeTag& tagSet)
@@ -179,9 +162,8 @@ const _mapColumnPCell* XlsDecoder::readRow(std::int32_t row, bool notUsedTest)
 
     // Not used: "да" in the row's "#not_use" cell, read as the workbook holds it, in any letter case.
     const stTagData& notUse = findTag(*m_pTagSet, "#not_use");
-    const Variant notUseCell = m_range.cell(row, notUse.column);
-    if (notUseCell.convertsToText() && platform::text::trim(platform::text::toLower(notUseCell.text())) == "да" &&
-        notUsedTest)
+    const std::optional<std::string> notUseText = m_range.cell(row, notUse.column).toText();
+    if (notUsedTest && notUseText && platform::text::trim(platform::text::toLower(*notUseText)) == "да")
         return &g_rowNotUsed;
 
     _mapColumnPCell record(row, m_strSheet);
@@ -191,11 +173,11 @@ const _mapColumnPCell* XlsDecoder::readRow(std::int32_t row, bool notUsedTest)
         if (tag.name == special::error->name)
             continue;
         const Variant value = readColumnCell(m_range, row, tag);
-        if (holdsValue(value))
+        if (heldText(value))
             enterCell(record, tag.name, value);
         if (tag.kind == tagkind::withSource) {
             const Variant raw = m_range.cell(row, tag.column);
-            if (holdsValue(raw))
+            if (heldText(raw))
                 enterCell(record, makeSourceTag(tag).name, raw);
         }
     }

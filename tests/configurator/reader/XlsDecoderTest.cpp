@@ -130,7 +130,7 @@ protected:
     ScopedLogSink m_logScope{m_log};
     platform::win::RecordingNotifier m_notifier;
     platform::win::ScopedNotifier m_notifierScope{m_notifier};
-    std::optional<cattest::ScopedEnv> m_registry;
+    std::optional<testsupport::ScopedEnv> m_registry;
 };
 
 TEST_F(XlsDecoderTest, ReaderCases)
@@ -512,6 +512,15 @@ TEST_F(XlsDecoderTest, ABreakEndsTheReadingAfterTheRowInHand)
     EXPECT_TRUE(m_handlers.of("addSignal").empty());
     EXPECT_TRUE(m_handlers.of("readSubstationDescription").empty());
     decoder->reset();
+}
+
+TEST(ColumnLetters, AreBijectiveBase26OverAToZ)
+{
+    const std::vector<std::pair<unsigned, std::string>> cases = {
+        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"},
+    };
+    for (const auto& [column, letters] : cases)
+        EXPECT_EQ(columnLetters(column), letters) << column;
 }
 
 } // namespace

@@ -99,10 +99,12 @@ DEVICES = ["#not_use", "#device_name", "#device_protocol", "#settings_field", "#
 def devices(wb):
     rows = [
         {"#device_name": "Счётчик ПСЧ", "#device_protocol": "MODBUS"},
-        {"#device_name": "Счётчик ПСЧ", "#dev_signal_type": "AI", "#dev_signal_name": "Ua", "#dev_signal_No": 1,
+        {"#device_name": "Счётчик ПСЧ", "#device_protocol": "MODBUS", "#dev_signal_type": "AI",
+         "#dev_signal_name": "Ua", "#dev_signal_No": 1,
          "#ds_mbus_fun": 3, "#ds_mbus_dtype": "FLOAT", "#ds_mbus_cfgnum": 1},
-        {"#device_name": "Счётчик ПСЧ", "#dev_signal_type": "AI", "#dev_signal_name": "Ub", "#dev_signal_No": 2,
-         "#ds_mbus_fun": 3, "#ds_mbus_dtype": "FLOAT", "#ds_mbus_cfgnum": 1},
+        {"#device_name": "Счётчик ПСЧ", "#device_protocol": "MODBUS", "#dev_signal_type": "AI",
+         "#dev_signal_name": "Ub", "#dev_signal_No": 2,
+         "#ds_mbus_fun": 3, "#ds_mbus_dtype": "FLOAT", "#ds_mbus_cfgnum": 2},
     ]
     sheet(wb, "Devices", DEVICES, [["Не исп.", "Устройство", "Протокол"]], [row_of(DEVICES, r) for r in rows], 6)
 
@@ -114,7 +116,9 @@ CLIENT = ["#not_use", "#device_name", "#device_type", "#settings_field", "#setti
 
 def client61850(wb):
     rows = [
-        {"#device_name": "Терминал РЗА Т1", "#device_type": "61850"},
+        # The protocol of a client device is always "61850" (the reader sets it); a filled "#device_type" would make
+        # this a signal row.
+        {"#device_name": "Терминал РЗА Т1"},
         {"#device_name": "Терминал РЗА Т1", "#dev_signal_type": "BI", "#dev_signal_name": "Пуск МТЗ",
          "#dev_signal_No": "LD0/PTOC1.Str.general"},
     ]

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -78,6 +80,15 @@ TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
         EXPECT_TRUE(hasLine(result.output, std::string("Страница <") + sheet + "> открыта. Чтение...")) << sheet;
     EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
     EXPECT_FALSE(fs::exists(sample.root() / "configurator.log")); // a check starts no configurator
+
+    // The sample is a correct description: the only row errors allowed are the Interface rows' missing
+    // controllers, which stay until the substation model creates controllers from the Unit rows.
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (hasLine(line, "ОШИБКА!!!")) {
+            EXPECT_TRUE(hasLine(line, "Не найден контроллер с 'Идентификатором узла'")) << line;
+        }
+    }
 }
 
 TEST(SampleRun, EachForcedImportOutcomeEndsTheBuildWithItsMessage)

@@ -71,7 +71,7 @@ QPushButton* imageButton(QWidget* parent, const char* name, const char* caption,
     button->setToolTip(hint);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(24, 24));
-    button->setMinimumHeight(34);
+    button->setMinimumHeight(40);
     return button;
 }
 
@@ -185,7 +185,7 @@ void TMainForm::createControls()
     Panel1->setFixedHeight(kPanelHeight);
     auto* grid = new QGridLayout(Panel1);
     grid->setContentsMargins(12, 10, 12, 8);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(6);
 
     // One row per path: the label that opens it, its edit and the button that chooses it.
     struct PathRow {
@@ -261,9 +261,10 @@ void TMainForm::createControls()
     buttons->addWidget(btnBreak);
     buttons->addStretch(1);
     buttons->addWidget(btnExit);
+    // The mode buttons stand at the foot of the panel, under the paths.
+    grid->setRowStretch(row++, 1);
     grid->addLayout(buttons, row++, 0, 1, 3);
     grid->addWidget(btnGenerate61850, row++, 0, 1, 2, Qt::AlignLeft);
-    grid->setRowStretch(row, 1);
     grid->setColumnStretch(0, 1);
     layout->addWidget(Panel1);
 

@@ -1,55 +1,116 @@
 #include "app/WorkbookDecoder.h"
 
+#include "app/ShellMessages.h"
+#include "catalogue/Globals.h"
+#include "controller/qorController.h"
+#include "model/qorConfiguration.h"
 #include "reader/Cfgbuginspector.h"
+#include "reader/ErrorWriteBack.h"
+#include "reader/IExcel.h"
+#include "reader/XlsDecoder.h"
+
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
 
 namespace pellimor {
 
 namespace {
 
-// Stands where XlsDecoder goes: not initialised, so the pipeline does nothing.
-class ReaderNotBuilt final : public RunDecoder {
+class XlsDecoderRun final : public RunDecoder {
 public:
-    ReaderNotBuilt()
+    explicit XlsDecoderRun(const BreakFlag& breakByte) : m_break(breakByte), m_decoder(&breakByte) {}
+
+    bool initialized() const override { return m_decoder.m_bInitialized; }
+    std::string workFolder() const override { return m_decoder.m_strWorkFolder; }
+    void readSheets() override { m_decoder.readSheets(); }
+    void restoreHiddenColumns() override
     {
-        resetErrors(true);
-        logError(kStatusProblem, "Чтение рабочих книг ещё не входит в эту сборку Пеллимора: файл не обработан.");
+        if (m_decoder.m_range.hasRange())
+            m_decoder.m_range.restoreHiddenColumns();
     }
-    bool initialized() const override { return false; }
-    std::string workFolder() const override { return {}; }
-    void readSheets() override {}
-    void restoreHiddenColumns() override {}
-    int currentRow() const override { return 0; }
-    void setCurrentRow(int) override {}
-    void writeErrorsToWorkbook() override {}
-    void reset() override {}
-    void createModel(bool, bool) override {}
+    int currentRow() const override { return m_decoder.m_nCurrentRow; }
+    void setCurrentRow(int row) override { m_decoder.m_nCurrentRow = row; }
+    void writeErrorsToWorkbook() override { pellimor::writeErrorsToWorkbook(g_mapSheetCodes, &m_break); }
+    void reset() override { m_decoder.reset(); }
+
+    void createModel(bool checkOnly, bool generate61850) override
+    {
+        m_decoder.m_bOnlyCheckForErrors = checkOnly;
+        m_decoder.m_bGenerate61850 = generate61850;
+        m_decoder.setConfiguration(new qorConfiguration(checkOnly, generate61850));
+        logMessage(msg::WARNING_MODEL_NOT_BUILT);
+    }
+    // The model keeps no folders yet; the run's own steps use them from here.
     void setModelPath(const std::string&) override {}
     void setWorkbookPath(const std::string&) override {}
     void setWorkstationProjectPath(const std::string&) override {}
-    bool setProjectPath(const std::string&) override { return false; }
-    std::string projectPath() const override { return {}; }
+    bool setProjectPath(const std::string& folder) override
+    {
+        std::string project = folder;
+        while (!project.empty() && (project.back() == '\\' || project.back() == '/'))
+            project.pop_back();
+        if (project.empty() || !platform::win::createFolderChain(platform::win::toPath(project))) {
+            logMessage(msg::SYSERR_PROJECT_FOLDER_P1, {folder});
+            return false;
+        }
+        m_projectPath = project;
+        return true;
+    }
+    std::string projectPath() const override { return m_projectPath; }
+    // Not in this build: the system signals, the configuration document, the model data and the dictionaries.
     void buildSystemSignals() override {}
     void saveConfigurationXml(const std::string&, bool) override {}
     void processModelXmlFile() override {}
     void saveDictionariesXml(const std::string&) override {}
-    std::string mailNodeId() const override { return {}; }
-    bool openWorkbook(const std::string&) override { return false; }
-    void hideExcel() override {}
-    void showExcel() override {}
-    void afterParse() override {}
-    std::vector<SaveProblem> saveChangedWorkbooks() override { return {}; }
-    std::string installFolder() const override { return {}; }
-    std::string binFolder() const override { return {}; }
+    std::string mailNodeId() const override
+    {
+        const qorConfiguration* model = m_decoder.configuration();
+        return model && model->m_compNode ? getNodeIdText(*model->m_compNode) : std::string();
+    }
+
+    bool openWorkbook(const std::string& path) override { return IExcel::openWorkbook(path, false); }
+    void hideExcel() override { IExcel::hide(); }
+    void showExcel() override { IExcel::show(); }
+    void afterParse() override { IExcel::afterParse(); }
+    std::vector<SaveProblem> saveChangedWorkbooks() override
+    {
+        std::vector<SaveProblem> problems;
+        if (!IExcel::s_application)
+            return problems;
+        for (const auto& report : IExcel::s_application->saveChangedWorkbooks()) {
+            if (!report.saved)
+                problems.push_back({report.fullName, report.message});
+        }
+        return problems;
+    }
+
+    std::string installFolder() const override { return decoderProcessState().installFolder; }
+    std::string binFolder() const override { return Globals::binFolder(); }
+
+    // Not in this build: the project's own files after a successful import.
     void writeAddonsXml() override {}
     bool writeCfgFiles(const std::string&, const std::string&) override { return false; }
     void saveControllerFiles() override {}
+
+private:
+    const BreakFlag& m_break;
+    XlsDecoder m_decoder;
+    std::string m_projectPath;
 };
 
 } // namespace
 
-std::unique_ptr<RunDecoder> makeWorkbookDecoder(const BreakFlag&)
+std::unique_ptr<RunDecoder> makeWorkbookDecoder(const BreakFlag& breakByte)
 {
-    return std::make_unique<ReaderNotBuilt>();
+    return std::make_unique<XlsDecoderRun>(breakByte);
+}
+
+void useInstallFolderForSettings()
+{
+    readInstallFolder();
+    const std::string& folder = decoderProcessState().installFolder;
+    if (platform::win::folderExists(platform::win::toPath(folder)))
+        Globals::setProgramFolder(platform::win::toPath(folder));
 }
 
 } // namespace pellimor

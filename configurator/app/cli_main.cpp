@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         if (const auto folder = platform::win::privateTempFolder())
             setup.dirsFile = (*folder / pellimor::kDirsFileName).string();
         setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
+        pellimor::useInstallFolderForSettings();
         return pellimor::runConsoleFace(arguments, setup);
     } catch (const std::exception& e) {
         std::cout << e.what() << std::endl;

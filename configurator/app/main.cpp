@@ -60,6 +60,7 @@ int main(int argc, char** argv)
         if (const auto folder = platform::win::privateTempFolder())
             setup.dirsFile = (*folder / pellimor::kDirsFileName).string();
         setup.programFolder = platform::win::programFolder().string();
+        pellimor::useInstallFolderForSettings();
         setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
         setup.openInShell = [](const std::string& path) { return platform::win::shellOpen(path).ok(); };
         pellimor::TMainForm window(std::move(setup));

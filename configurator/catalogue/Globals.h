@@ -126,6 +126,9 @@ void findSettingsFile(std::string& storedPath, std::string_view fileName);
 // True when the file's last-write time differs from `storedTime` (which is updated). A file that cannot be
 // queried counts as changed once: its stored time becomes 0.
 bool fileChanged(const std::string& path, std::int64_t& storedTime);
+// The error box of a description file that cannot be loaded: its path, then the parser's reason below it when
+// there is one. system.xml, devices.xml and user.xml are reported alike.
+void showBadFile(const std::string& path, const std::string& detail);
 
 // The base software's BIN folder as the registry gives it (with "BIN" and a separator appended), or the default
 // folder when the registry does not give it.

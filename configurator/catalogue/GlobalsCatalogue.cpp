@@ -45,16 +45,6 @@ bool endsWithSeparator(std::string_view text)
     return !text.empty() && (text.back() == '\\' || text.back() == '/');
 }
 
-// A folder named by a registry value. A folder that is not absolute is taken relative to the folder of the
-// registry file, so that an installation described by a registry file beside it works wherever it lies.
-fs::path registryFolder(std::string_view value)
-{
-    fs::path folder = win::toPath(value);
-    if (folder.is_relative())
-        folder = win::registryFile().parent_path() / folder;
-    return folder;
-}
-
 // The text of the folder, ending in a separator.
 std::string folderText(const fs::path& folder)
 {
@@ -87,7 +77,7 @@ bool loadBaseFiles(LoadedCatalogue& loaded)
         logError(kStatusProblem, msg::kNotInstalled);
         return false;
     }
-    loaded.taskFolder = registryFolder(*taskDir);
+    loaded.taskFolder = win::registryFolder(*taskDir);
     loaded.taskModulePath = (loaded.taskFolder / kTaskModuleFile).string();
     loaded.taskListPath = (loaded.taskFolder / kTaskListFile).string();
 
@@ -268,7 +258,7 @@ std::string readBinFolder()
     const auto root = registry.readString(win::Hive::LocalMachine, kRootKey, kRootValue, kRegistryBuffer);
     if (!root)
         return kDefaultBinFolder;
-    return folderText(registryFolder(*root) / "BIN");
+    return folderText(win::registryFolder(*root) / "BIN");
 }
 
 bool loadCatalogue()
@@ -352,6 +342,13 @@ void findSettingsFile(std::string& storedPath, std::string_view fileName)
         }
     }
     showError("Файл  \"" + std::string(fileName) + "\"  не найден.", msg::kLoadErrorTitle);
+}
+
+void showBadFile(const std::string& path, const std::string& detail)
+{
+    showError(std::string(msg::kBadFilePrefix) + "\"" + path + "\"" +
+                  (detail.empty() ? std::string(".") : "\n\n" + detail),
+              msg::kLoadErrorTitle);
 }
 
 const std::string& binFolder()

@@ -9,7 +9,6 @@
 
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
-#include "platform/win/Notifier.h"
 #include "platform/win/Paths.h"
 
 #include <exception>
@@ -26,13 +25,6 @@ bool fileThere(const std::string& path)
     return !path.empty() && win::fileExists(win::toPath(path));
 }
 
-void showBadFile(const std::string& path, const std::string& detail)
-{
-    const std::string text =
-        std::string(msg::kBadFilePrefix) + "\"" + path + "\"" + (detail.empty() ? std::string(".") : "\n\n" + detail);
-    win::notifier().messageBox(text, std::string(msg::kLoadErrorTitle), win::BoxIcon::Error, win::BoxButtons::Ok);
-}
-
 // Loads a description document; nullptr after the message box when it cannot be read, is not well-formed, or has
 // another root element.
 template <class Load> auto loadDocument(const std::string& path, Load load) -> decltype(load(win::toPath(path)))
@@ -40,12 +32,12 @@ template <class Load> auto loadDocument(const std::string& path, Load load) -> d
     try {
         auto root = load(win::toPath(path));
         if (!root)
-            showBadFile(path, {});
+            Globals::showBadFile(path, {});
         return root;
     } catch (const std::exception& e) {
-        showBadFile(path, e.what());
+        Globals::showBadFile(path, e.what());
     } catch (...) {
-        showBadFile(path, {});
+        Globals::showBadFile(path, {});
     }
     return nullptr;
 }

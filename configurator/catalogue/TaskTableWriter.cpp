@@ -6,6 +6,7 @@
 #include "catalogue/Globals.h"
 #include "catalogue/Messages.h"
 #include "reader/Cfgbuginspector.h"
+#include "reader/mapColumnPCell.h"
 
 #include "platform/text/Text.h"
 
@@ -90,10 +91,8 @@ void prepareTable(stContrTable& table)
 
 bool writeField(IXMLTableItem& item, const stTableField& field, const Variant* value)
 {
-    if (!value || value->isAbsent())
-        return false;
-    const auto valueText = value->toText();
-    if (!valueText || valueText->empty() || *valueText == "NULL")
+    const auto valueText = value ? heldText(*value) : std::nullopt;
+    if (!valueText)
         return false;
     const std::string text =
         field.dictionary > 0 ? Globals::findDictionaryKey(*valueText, field.dictionary) : *valueText;

@@ -80,8 +80,7 @@ void append(TagList& list, const stTagData* tag, Element element = Element::Entr
 // Everything the fill produces, built aside and put in place only when all of it is made, so that a fill that
 // fails leaves nothing half-filled for the next attempt to append to.
 struct Filled {
-    TagList interfaceLine, interfaceTransport, node, nodeParam, nodeInterface, nodeIPv4, nodeMtu, nodeDetail,
-        signalKey;
+    TagList interfaceLine, interfaceTransport, node, nodeParam, nodeInterface, nodeIPv4, nodeMtu, nodeDetail, signalKey;
 };
 
 void fillInterfaceSets(Filled& f)
@@ -106,11 +105,13 @@ void fillNodeSets(Filled& f)
     for (const stTagData* tag :
          {c::descr, c::node_id, c::controller_type, c::net_address, c::node_reserv, c::node_reserve_rs485})
         append(f.node, tag);
-    for (const stTagData* tag : {c::param_node_id, c::node_param, c::node_arg1, c::node_arg2, c::node_arg3, c::node_arg4})
+    for (const stTagData* tag :
+         {c::param_node_id, c::node_param, c::node_arg1, c::node_arg2, c::node_arg3, c::node_arg4})
         append(f.nodeParam, tag);
     for (const stTagData* tag : {c::intf_node_id, c::intf_name, c::intf_type, c::intf_num1, c::intf_2or_vlan})
         append(f.nodeInterface, tag);
-    for (const stTagData* tag : {c::ipv4_node_id, c::ipv4_name, c::ipv4_ip, c::ipv4_mask, c::ipv4_gate, c::ipv4_ipfilter})
+    for (const stTagData* tag :
+         {c::ipv4_node_id, c::ipv4_name, c::ipv4_ip, c::ipv4_mask, c::ipv4_gate, c::ipv4_ipfilter})
         append(f.nodeIPv4, tag);
     for (const stTagData* tag : {c::mtu_node_id, c::mtu_name, c::mtu_value})
         append(f.nodeMtu, tag);
@@ -163,20 +164,19 @@ bool controllerTagSetsFilled()
 
 void controllerTagSetsExit()
 {
-    for (TagList* list : {&g_smtpServer2Tags, &g_smtpServer3Tags, &g_interfaceLineTags, &g_interfaceTransportTags,
-                          &g_signalKeyTags, &g_nodeTags, &g_nodeDetailTags, &g_nodeParamTags, &g_nodeInterfaceTags,
-                          &g_nodeIPv4Tags, &g_nodeMtuTags})
+    for (TagList* list :
+         {&g_smtpServer2Tags, &g_smtpServer3Tags, &g_interfaceLineTags, &g_interfaceTransportTags, &g_signalKeyTags,
+          &g_nodeTags, &g_nodeDetailTags, &g_nodeParamTags, &g_nodeInterfaceTags, &g_nodeIPv4Tags, &g_nodeMtuTags})
         list->clear();
     g_outputChannelTags.clear();
     for (stSMTPData* slot : {&g_smtpSlot1, &g_smtpSlot2, &g_smtpSlot3})
         slot->tags = {};
     for (stCommandData* d :
-         {&g_tsOnDescr,           &g_tsOffDescr,     &g_completionDescr,  &g_completionMrk2Descr, &g_tuNotifyDescr,
-          &g_lampsDescr,          &g_tuCommandDescr, &g_tuLocalCommandDescr, &g_masterCommandDescr,
-          &g_masterResultDescr,   &g_onDescr,        &g_offDescr,         &g_testDescr,          &g_choiceOnDescr,
-          &g_choiceOffDescr,      &g_retrMekDescr,   &g_retrMekSpDescr,   &g_moduleChannelDescr, &g_kpKaOnDescr,
-          &g_kpKaOffDescr,        &g_kpKaLedDescr,   &g_kpIndOnDescr,     &g_kpIndOffDescr,      &g_kpIndBlkDescr,
-          &g_dlockDescr}) {
+         {&g_tsOnDescr,    &g_tsOffDescr,     &g_completionDescr,     &g_completionMrk2Descr, &g_tuNotifyDescr,
+          &g_lampsDescr,   &g_tuCommandDescr, &g_tuLocalCommandDescr, &g_masterCommandDescr,  &g_masterResultDescr,
+          &g_onDescr,      &g_offDescr,       &g_testDescr,           &g_choiceOnDescr,       &g_choiceOffDescr,
+          &g_retrMekDescr, &g_retrMekSpDescr, &g_moduleChannelDescr,  &g_kpKaOnDescr,         &g_kpKaOffDescr,
+          &g_kpKaLedDescr, &g_kpIndOnDescr,   &g_kpIndOffDescr,       &g_kpIndBlkDescr,       &g_dlockDescr}) {
         d->tags = {};
         d->numberOffset = 0;
         d->nameSuffix.clear();

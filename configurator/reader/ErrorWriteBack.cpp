@@ -2,13 +2,12 @@
 
 #include "catalogue/cfgEncoder.h"
 #include "reader/AutoHelpers.h"
+#include "reader/BalloonProgress.h"
 #include "reader/Cfgbuginspector.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
 #include "vocabulary/SheetKeys.h"
-
-#include "platform/win/Notifier.h"
 
 namespace pellimor {
 
@@ -21,10 +20,6 @@ namespace xl = platform::excel::xl;
 constexpr std::string_view kErrorsCode = "#error";
 constexpr int kErrorsColumnWidth = 100;
 constexpr int kErrorColorIndex = 22;
-// The balloon the pipeline shows before the write-back when errors were collected; the progress keeps its title
-// and kind and extends its text.
-constexpr std::string_view kProgressBalloonTitle = "Обработка ошибок";
-constexpr int kBalloonTimeoutMs = 30000;
 
 bool broken(const std::atomic<std::uint8_t>* breakByte)
 {
@@ -69,32 +64,6 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
     cells.markColumn(column, firstRow, std::string(msg::kErrorsColumnTitle));
 }
 
-// The balloon's progress: "<prefix> =  <percent>%", shown whenever the whole percentage changes.
-class Progress {
-public:
-    Progress() : m_prefix(platform::win::notifier().balloonText()), m_rows(rowsWithErrors()) {}
-
-    void cellWritten()
-    {
-        ++m_count;
-        if (m_rows == 0)
-            return;
-        const int percent = static_cast<int>(static_cast<double>(m_count) * 100.0 / m_rows);
-        if (percent == m_shown)
-            return;
-        m_shown = percent;
-        platform::win::notifier().balloon(std::string(kProgressBalloonTitle),
-                                          m_prefix + " =  " + std::to_string(percent) + "%",
-                                          platform::win::BalloonKind::Warning, kBalloonTimeoutMs);
-    }
-
-private:
-    std::string m_prefix;
-    int m_rows;
-    int m_count = 0;
-    int m_shown = 0;
-};
-
 // Writes one error cell: its text, its fill and its top and bottom borders.
 void writeErrorCell(const Range& cell, const std::string& text)
 {
@@ -108,7 +77,7 @@ void writeErrorCell(const Range& cell, const std::string& text)
 
 void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<std::uint8_t>* breakByte)
 {
-    Progress progress;
+    BalloonProgress progress(msg::kWriteBackBalloonTitle, platform::win::BalloonKind::Warning, rowsWithErrors());
     const std::string cursorSheet = chooseCursorSheet();
     std::int32_t cursorRow = 0;
     std::int32_t cursorColumn = 0;
@@ -161,7 +130,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                     firstCell = false;
                 }
                 writeErrorCell(cell, text);
-                progress.cellWritten();
+                progress.stepDone();
                 if (broken(breakByte))
                     return;
             }

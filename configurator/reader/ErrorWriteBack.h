@@ -9,16 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <string>
 
 namespace pellimor {
 
-// The sheets opened during a run: the sheet's name in the workbook -> a copy of its tag set, with the columns the
-// header matching found.
-using _mapSheetCodes = std::map<std::string, _mapCodeTag, std::less<>>;
-
-// Writes every collected row error into the workbook open in the application and empties the collector (keeping
+// Writes every collected row error into the workbook open in the application, finding each sheet's errors column
+// in `sheetCodes` (the sheets the run opened, by their names in the workbook), and empties the collector (keeping
 // the log). Ends early, leaving the collector as it is, when a sheet cannot be made current (logged) or when the
 // break byte is set. A failed call into the workbook raises platform::excel::AutomationError.
 void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<std::uint8_t>* breakByte);

@@ -11,11 +11,30 @@
 
 namespace pellimor::IExcel {
 
+namespace {
+
+// The state outlives runs and is never torn down: at program exit the workbook layer's own statics may be gone
+// already, and nothing needs to be released by then.
+struct State {
+    platform::excel::Workbook workbook;
+    platform::excel::Worksheet startSheet;
+    platform::excel::Worksheet sheet;
+    platform::excel::Range sheetCells;
+};
+
+State& state()
+{
+    static State* const held = new State();
+    return *held;
+}
+
+} // namespace
+
 platform::excel::Application* s_application = nullptr;
-platform::excel::Workbook s_workbook;
-platform::excel::Worksheet s_startSheet;
-platform::excel::Worksheet s_sheet;
-platform::excel::Range s_sheetCells;
+platform::excel::Workbook& s_workbook = state().workbook;
+platform::excel::Worksheet& s_startSheet = state().startSheet;
+platform::excel::Worksheet& s_sheet = state().sheet;
+platform::excel::Range& s_sheetCells = state().sheetCells;
 
 namespace {
 

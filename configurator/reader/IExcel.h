@@ -16,12 +16,12 @@ namespace pellimor::IExcel {
 // The application; null until connect.
 extern platform::excel::Application* s_application;
 // The current workbook; absent after a failed openWorkbook.
-extern platform::excel::Workbook s_workbook;
+extern platform::excel::Workbook& s_workbook;
 // The sheet that was active in a workbook already open when it was taken over; absent when the program opened it.
-extern platform::excel::Worksheet s_startSheet;
+extern platform::excel::Worksheet& s_startSheet;
 // The current sheet and all of its cells, set by selectSheet.
-extern platform::excel::Worksheet s_sheet;
-extern platform::excel::Range s_sheetCells;
+extern platform::excel::Worksheet& s_sheet;
+extern platform::excel::Range& s_sheetCells;
 
 // Obtains the application.
 void connect();

@@ -10,6 +10,7 @@
 #include "platform/text/DateTime.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
+#include "platform/win/Folders.h"
 #include "platform/win/Notifier.h"
 #include "platform/win/Paths.h"
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -38,7 +38,7 @@ constexpr std::int32_t kLastTagRow = 19;
 constexpr std::size_t kChunkCharacters = 1024;
 constexpr std::string_view kTimePattern = "dd.mm.yyyy  hh:mm:ss";
 // Larger files are not read: the workbook (at most 1 GiB) could not carry them anyway.
-constexpr std::uintmax_t kMaxFileSize = 256u << 20;
+constexpr std::size_t kMaxFileSize = 256u << 20;
 
 std::string textOf(const Variant& value)
 {
@@ -50,25 +50,6 @@ std::string extensionOf(const std::string& name)
 {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// The whole file; nullopt when it cannot be opened or read, or is too large to store.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size)
-        return std::nullopt;
-    return bytes;
 }
 
 // The file's last-modification time as local time; 30.12.1899 midnight (the time value 0) when it cannot be read.
@@ -181,7 +162,7 @@ bool IFilesRange::importFile(const std::string& path, std::iostream* stream)
     const std::string name = platform::win::fileNameOf(path);
     if (!stream || !platform::win::isSingleComponent(name))
         return false;
-    const std::optional<std::string> bytes = readWholeFile(platform::win::toPath(path));
+    const std::optional<std::string> bytes = platform::win::readFile(platform::win::toPath(path), kMaxFileSize);
     if (!bytes)
         return false;
     stream->write(bytes->data(), static_cast<std::streamsize>(bytes->size()));

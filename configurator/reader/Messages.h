@@ -16,7 +16,6 @@ using platform::text::Message;
 // What the collector puts before a row error in the log; the row's number in parentheses follows the text.
 inline constexpr std::string_view kRowErrorPrefix = "ОШИБКА!!!   ";
 
-
 // ---- sheet opening and header matching ----
 inline constexpr Message INFO_SHEET_OPENED_P1{"INFO_SHEET_OPENED_P1", "Страница <%s> открыта. Чтение..."};
 inline constexpr Message SYSWARNING_SHEET_NOT_FOUND_P1{"SYSWARNING_SHEET_NOT_FOUND_P1",
@@ -38,8 +37,8 @@ inline constexpr std::string_view kSheetMissingBalloonTitle = "Лист не н�
 inline constexpr std::string_view kNoMainSubnetIp = "Не задан 'IP-адрес' Основной подсети.";
 inline constexpr std::string_view kNoReserveSubnetIp = "Не задан 'IP-адрес' РЕЗЕРВНОЙ подсети.";
 inline constexpr std::string_view kNoNodeId = "Не задан 'Идентификатор узла'.";
-inline constexpr Message ERROR_CONTROLLER_NAME_NOT_FOUND_P1{
-    "ERROR_CONTROLLER_NAME_NOT_FOUND_P1", "Не найден контроллер с 'Идентификатором узла'  <%s>."};
+inline constexpr Message ERROR_CONTROLLER_NAME_NOT_FOUND_P1{"ERROR_CONTROLLER_NAME_NOT_FOUND_P1",
+                                                            "Не найден контроллер с 'Идентификатором узла'  <%s>."};
 // Its second letter is the Latin e, as users have always seen it.
 inline constexpr std::string_view kNoControllerPort = "Нe задан 'Порт Контроллера'.";
 inline constexpr Message ERROR_INTERFACE_NO_DEFINED_P1{"ERROR_INTERFACE_NO_DEFINED_P1",
@@ -58,12 +57,8 @@ inline constexpr Message SYSERROR_RETR_CODE_NOT_FOUND_P2{
 // A message box: the exception's message follows.
 inline constexpr std::string_view kInitializeFailedPrefix = "XlsDecoder::initialize: ";
 // The work folder could not be made; out.xml cannot be written there.
-inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P1{"SYSERR_CANT_CREATE_WORK_FOLDER_P1",
-                                                           "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>"};
-
-// ---- user translations ----
-inline constexpr std::string_view kLoadErrorTitle = "Ошибка загрузки";
-inline constexpr std::string_view kBadFilePrefix = "Некорректный файл:  ";
+inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P1{
+    "SYSERR_CANT_CREATE_WORK_FOLDER_P1", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>"};
 
 // ---- Excel application and workbooks ----
 inline constexpr std::string_view kExcelNotStarted =
@@ -83,9 +78,8 @@ inline constexpr std::string_view kSheetSearchFailedPrefix = "Не удалос�
 // Each text begins with a double quote; the identifier is the format text as it has always been written.
 inline constexpr Message CLIPBOARD_BAD_DATA_P1{"L\"\\\"Буффера обмена\\\": некорректные данные = %i\"",
                                                "\"Буффера обмена\": некорректные данные = %i"};
-inline constexpr Message CLIPBOARD_NO_DATA_P1{
-    "L\"\\\"Буффера обмена\\\": не удалось получить данные для строки = %i\"",
-    "\"Буффера обмена\": не удалось получить данные для строки = %i"};
+inline constexpr Message CLIPBOARD_NO_DATA_P1{"L\"\\\"Буффера обмена\\\": не удалось получить данные для строки = %i\"",
+                                              "\"Буффера обмена\": не удалось получить данные для строки = %i"};
 inline constexpr Message CLIPBOARD_COLUMN_COUNT_P3{
     "L\"%s\"", "\"Буффера обмена\"(%i): некорретное кол-во считанных столбцов - есть(%i)/считано(%i)"};
 
@@ -97,6 +91,9 @@ inline constexpr Message WARNING_ERRORS_ROW_NOT_WRITTEN_P2{
     "WARNING_ERRORS_ROW_NOT_WRITTEN_P2", "Внимание!!!  Лист <%s>: ошибки строки %i не записаны в книгу (нет такой строки)."};
 // The errors column: its marker in row 1 and its title in row 2.
 inline constexpr std::string_view kErrorsColumnTitle = "Ошибки";
+// The title of the balloon the pipeline shows before the write-back when errors were collected; the write-back's
+// progress keeps that title and kind and extends the text.
+inline constexpr std::string_view kWriteBackBalloonTitle = "Обработка ошибок";
 
 // ---- embedded-files sheet ----
 // Message boxes: caption, then the text with the file's name.

@@ -58,4 +58,12 @@ bool isTextVariant(const Variant& value)
     return value.convertsToText();
 }
 
+std::optional<std::string> heldText(const Variant& value)
+{
+    std::optional<std::string> text = value.toText();
+    if (!text || text->empty() || *text == "NULL")
+        return std::nullopt;
+    return text;
+}
+
 } // namespace pellimor

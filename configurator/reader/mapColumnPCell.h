@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,9 @@ private:
 
 // True when the value has a text form (Empty and texts do; Null and error values do not).
 bool isTextVariant(const Variant& value);
+// The text of a cell that holds a value: one with a text form that is neither empty nor exactly "NULL"; nullopt for
+// any other cell (Empty, Null, an error value, "", "NULL"). The value is converted once.
+std::optional<std::string> heldText(const Variant& value);
 
 // The row that stands for a sheet row marked not used; readers recognise it by address, not by content.
 extern const _mapColumnPCell g_rowNotUsed;

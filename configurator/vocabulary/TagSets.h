@@ -20,6 +20,10 @@ namespace pellimor {
 
 // One tag set: lower-case code -> its entry.
 using _mapCodeTag = std::map<std::string, stTagData, std::less<>>;
+// Sheets -> copies of their tag sets as the header matching left them (with the columns found). The workbook
+// decoder keeps one under the readers' sheet keys and one under the workbook's sheet names, which the error
+// write-back walks.
+using _mapSheetCodes = std::map<std::string, _mapCodeTag, std::less<>>;
 
 // One insertion of a code into a tag set, and the named reference it binds.
 struct TagSetCode {

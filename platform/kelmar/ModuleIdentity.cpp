@@ -28,27 +28,6 @@ uint64_t le64(const uint8_t* p)
     return uint64_t{le32(p)} | uint64_t{le32(p + 4)} << 32;
 }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    auto size = static_cast<size_t>(in.tellg());
-    if (size > kMaxModuleSize) {
-        error = path + " is too large for a module";
-        return false;
-    }
-    bytes.resize(size);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
 struct Section {
     uint64_t offset = 0;
     uint64_t size = 0;
@@ -121,10 +100,31 @@ bool checkElf(const std::vector<uint8_t>& f, const std::string& path, std::strin
 
 } // namespace
 
-std::optional<ModuleIdentity> readModuleIdentity(const std::string& path, std::string& error)
+bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::vector<uint8_t> f;
-    if (!readWhole(path, f, error) || !checkElf(f, path, error))
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    auto size = static_cast<size_t>(in.tellg());
+    if (size > kMaxModuleSize) {
+        error = path + " is too large for a module";
+        return false;
+    }
+    bytes.resize(size);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+std::optional<ModuleIdentity> moduleIdentityOf(const std::vector<uint8_t>& f, const std::string& path,
+                                               std::string& error)
+{
+    if (!checkElf(f, path, error))
         return std::nullopt;
     ModuleIdentity id;
     id.libId = le16(&f[kStampOffset]);
@@ -145,6 +145,14 @@ std::optional<ModuleIdentity> readModuleIdentity(const std::string& path, std::s
         }
     }
     return id;
+}
+
+std::optional<ModuleIdentity> readModuleIdentity(const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!readModuleFile(path, bytes, error))
+        return std::nullopt;
+    return moduleIdentityOf(bytes, path, error);
 }
 
 bool writeHeaderStamp(const std::string& path, uint16_t libId, uint16_t version, uint16_t kind, std::string& error)

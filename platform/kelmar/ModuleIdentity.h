@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelmar {
 
@@ -33,6 +34,12 @@ struct ModuleIdentity {
     bool badRecordSize = false;
 };
 
+// Reads a module file whole; false with `error` set when it cannot be read or is larger than a module can be.
+bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The identity in a module file's bytes; nullopt with `error` set (naming `path`) when they are not a little-endian
+// ELF file.
+std::optional<ModuleIdentity> moduleIdentityOf(const std::vector<uint8_t>& bytes, const std::string& path,
+                                               std::string& error);
 // Reads a module file's identity; nullopt with `error` set when it is not a readable little-endian ELF file.
 std::optional<ModuleIdentity> readModuleIdentity(const std::string& path, std::string& error);
 // Writes the header stamp into a module file.

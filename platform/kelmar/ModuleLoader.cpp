@@ -4,7 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kelmar {
@@ -14,15 +15,8 @@ namespace {
 // This system's loader refuses a library whose ELF identification padding is not zero, and the header stamp lives
 // in that padding. The module is therefore loaded from a private in-memory copy with the stamp cleared; the file
 // itself keeps its stamp. The copy stays open for the life of the process, as the loaded module does.
-std::string loadableCopy(const std::string& path, std::string& error)
+std::string loadableCopy(const std::string& path, std::vector<uint8_t> bytes, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || bytes.size() < kStampOffset + 6) {
-        error = "cannot read " + path;
-        return {};
-    }
     std::fill(bytes.begin() + kStampOffset, bytes.begin() + kStampOffset + 6, 0);
     std::string name = path.substr(path.find_last_of('/') + 1);
     int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
@@ -47,7 +41,11 @@ std::string loadableCopy(const std::string& path, std::string& error)
 std::optional<LoadedModule> loadModule(Runtime& runtime, const std::string& path, std::optional<uint16_t> libId,
                                        std::string& error)
 {
-    auto identity = readModuleIdentity(path, error);
+    // One read serves the identity and the loadable copy.
+    std::vector<uint8_t> bytes;
+    if (!readModuleFile(path, bytes, error))
+        return std::nullopt;
+    auto identity = moduleIdentityOf(bytes, path, error);
     if (!identity)
         return std::nullopt;
     if (identity->badRecordSize) {
@@ -71,7 +69,7 @@ std::optional<LoadedModule> loadModule(Runtime& runtime, const std::string& path
 
     // The module's undefined runtime functions resolve against what the process has loaded already. A module is
     // never unloaded: its threads and the journal's texts may outlive any scenario step.
-    std::string copy = loadableCopy(path, error);
+    std::string copy = loadableCopy(path, std::move(bytes), error);
     if (copy.empty())
         return std::nullopt;
     void* handle = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -37,15 +37,6 @@ std::optional<int64_t> parseInteger(const std::string& text)
 
 namespace {
 
-std::string trimmed(const std::string& text)
-{
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return {};
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 // "char[32]" -> ("char", 32); "u16" -> ("u16", 0)
 bool splitType(const std::string& word, std::string& base, uint32_t& count)
 {
@@ -79,7 +70,8 @@ std::optional<RecordLayout> RecordLayout::parse(const std::string& text, std::st
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string item = trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item =
+            platform::text::trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         start = comma == std::string::npos ? text.size() + 1 : comma + 1;
         if (item.empty()) {
             error = "empty field in layout \"" + text + "\"";
@@ -88,7 +80,7 @@ std::optional<RecordLayout> RecordLayout::parse(const std::string& text, std::st
         size_t blank = item.find_first_of(" \t");
         std::string word = item.substr(0, blank);
         Field field;
-        field.name = blank == std::string::npos ? std::string() : trimmed(item.substr(blank));
+        field.name = blank == std::string::npos ? std::string() : platform::text::trim(item.substr(blank));
         std::string base;
         uint32_t count = 0;
         if (!splitType(word, base, count)) {

@@ -3,6 +3,7 @@
 #include "platform/kelmar/RecordLayout.h"
 
 #include "platform/text/Numbers.h"
+#include "platform/text/Text.h"
 
 #include <cmath>
 #include <ctime>
@@ -206,7 +207,7 @@ public:
             lines.push_back(line);
         for (size_t i = 0; i < lines.size(); ++i) {
             number = static_cast<int>(i) + 1;
-            Location where{file, number, trimmed(lines[i])};
+            Location where{file, number, platform::text::trim(lines[i])};
             try {
                 auto tokens = tokenize(lines[i]);
                 if (tokens.empty())
@@ -221,15 +222,6 @@ public:
     }
 
 private:
-    static std::string trimmed(const std::string& s)
-    {
-        size_t begin = s.find_first_not_of(" \t\r");
-        if (begin == std::string::npos)
-            return {};
-        size_t end = s.find_last_not_of(" \t\r");
-        return s.substr(begin, end - begin + 1);
-    }
-
     static std::string joinPath(const std::string& folder, const std::string& path)
     {
         if (path.empty() || path[0] == '/' || folder.empty())

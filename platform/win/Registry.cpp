@@ -3,6 +3,7 @@
 #include "platform/text/Text.h"
 #include "platform/win/Descriptors.h"
 #include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
 #include "platform/win/RegFile.h"
 
 #include <cerrno>
@@ -63,6 +64,14 @@ fs::path registryFile()
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const fs::path base = (config && config[0] == '/') ? fs::path(config) : homeFolder() / ".config";
     return base / "QOR" / "registry.reg";
+}
+
+fs::path registryFolder(std::string_view value)
+{
+    fs::path folder = toPath(value);
+    if (folder.is_relative())
+        folder = registryFile().parent_path() / folder;
+    return folder;
 }
 
 Registry::Registry() : m_file(registryFile()) {}

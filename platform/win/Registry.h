@@ -21,6 +21,9 @@ enum class Hive { LocalMachine, CurrentUser };
 
 // Where the registry file is, from the environment at the time of the call.
 std::filesystem::path registryFile();
+// A folder named by a registry value. One that is not absolute lies relative to the registry file's folder, so
+// that an installation described by a registry file beside it works wherever it lies.
+std::filesystem::path registryFolder(std::string_view value);
 
 class Registry {
 public:

@@ -1,8 +1,10 @@
 // Helpers shared by every test program: where the sources and the build are, scratch folders that clean up
-// after themselves, and running a helper program (openpyxl scripts, xmllint, our own tools) by argument vector.
+// after themselves, environment variables set for one scope, and running a helper program (openpyxl scripts,
+// xmllint, our own tools) by argument vector.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,19 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Sets (or, with nullopt, removes) an environment variable and restores it at the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_previous;
 };
 
 struct CommandResult {

@@ -83,13 +83,15 @@ TEST(ConsoleFace, KeepsThePathsAsTheWindowDoes)
     EXPECT_EQ(output, "");
 }
 
-TEST(ConsoleFace, TheProgramSaysThatTheWorkbookReaderIsNotInThisBuild)
+TEST(ConsoleFace, WithoutAnInstallationTheProgramSaysWhatIsMissingAndRunsNothing)
 {
     testsupport::TempDir dir;
     ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    ::setenv("QOR_REGISTRY", (dir.path() / "none.reg").c_str(), 1);
     const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, "/data/ПС.xlsx", "-errors_only"});
     EXPECT_EQ(result.exitCode, 2) << result.output;
-    EXPECT_NE(result.output.find("Чтение рабочих книг ещё не входит в эту сборку Пеллимора"), std::string::npos)
+    EXPECT_NE(result.output.find("Ошибка загрузки: Файл  \"system.xml\"  не найден."), std::string::npos)
         << result.output;
+    EXPECT_EQ(result.output.find("Идет открытие файла"), std::string::npos) << result.output;
     EXPECT_EQ(testsupport::runCommand({PELLIMOR_CLI_PROGRAM}).exitCode, 0);
 }

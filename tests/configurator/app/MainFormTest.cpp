@@ -219,6 +219,18 @@ TEST(MainForm, TheCommandLineDecidesEditModeAndRun)
     }
 }
 
+TEST(MainForm, ACommandLineLongerThanThePathBufferIsRefusedNotCut)
+{
+    // Cut to 259 characters it would name another file, or lose its "-errors_only" and start a build.
+    WindowBench bench;
+    const std::string path = "/data/" + std::string(250, 'x') + ".xlsx";
+    auto window = bench.make(path + " -errors_only");
+    window->flushPending();
+    EXPECT_FALSE(window->worker().exists());
+    EXPECT_TRUE(memoTexts(*window).back().rfind(
+                    "Внимание!!!  Путь к файлу длиннее 259 символов, запрос отклонен:  /data/", 0) == 0);
+}
+
 TEST(MainForm, ASecondRequestDuringARunIsRefusedAndTheBreakEndsTheRun)
 {
     WindowBench bench;

@@ -14,35 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cattest {
-
-// Sets an environment variable for the lifetime of the guard.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // The whole catalogue and encoder as at program start, before and after every test.
 inline void resetUnits()
@@ -79,7 +56,7 @@ protected:
     platform::win::ScopedNotifier scopedBoxes{boxes};
 
 private:
-    std::optional<ScopedEnv> m_registry;
+    std::optional<testsupport::ScopedEnv> m_registry;
 };
 
 // A registry file with the task folder and the root folder (either left out when empty).

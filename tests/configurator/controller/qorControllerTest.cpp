@@ -13,12 +13,10 @@ TEST(qorControllerTest, ArchiveKindIsReadFromTheUntranslatedTypeInCapitals)
         bool archive;
     };
     const Case cases[] = {
-        {"ЗНЕВ", "ЗНЕВ", true},
-        {"знев_10", "ЗНЕВ_10", true},   // capitals or not
-        {"KVR_Сервер", "KVR", true},    // the translation plays no part
-        {"КЛН_ВС", "ЗНЕВ", false},
-        {" ЗНЕВ", "ЗНЕВ", false},       // compared as written, blanks included
-        {nullptr, "ЗНЕВ", false},       // a type the program wrote itself has no source text
+        {"ЗНЕВ", "ЗНЕВ", true},      {"знев_10", "ЗНЕВ_10", true}, // capitals or not
+        {"KVR_Сервер", "KVR", true},                               // the translation plays no part
+        {"КЛН_ВС", "ЗНЕВ", false},   {" ЗНЕВ", "ЗНЕВ", false},     // compared as written, blanks included
+        {nullptr, "ЗНЕВ", false},                                  // a type the program wrote itself has no source text
     };
     for (const Case& c : cases) {
         _mapColumnPCell row(4, "Узлы");

@@ -9,59 +9,16 @@
 
 #include "platform/text/Text.h"
 
+#include "ExprCorpus.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 using namespace pellimor;
 
 namespace {
 
-struct CorpusCase {
-    int line = 0;
-    std::string variant;
-    std::string expression;
-    std::string expected;
-};
-
-std::string unescape(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char next = text[++i];
-            out += next == 't' ? '\t' : next;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::vector<CorpusCase> readCorpus()
-{
-    std::ifstream file(testsupport::fixturePath("expr/corpus.txt"));
-    std::vector<CorpusCase> cases;
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-        ++number;
-        if (line.empty() || line[0] == '#')
-            continue;
-        const auto first = line.find('\t');
-        const auto second = line.find('\t', first + 1);
-        if (first == std::string::npos || second == std::string::npos) {
-            ADD_FAILURE() << "corpus line " << number << " has not three fields";
-            continue;
-        }
-        cases.push_back({number, line.substr(0, first), unescape(line.substr(first + 1, second - first - 1)),
-                         line.substr(second + 1)});
-    }
-    return cases;
-}
+using CorpusCase = testsupport::ExprCorpusCase;
 
 // Keeps every report, so that a parse that reports twice is caught too.
 class RecordingParser : public DExprParser {
@@ -103,7 +60,7 @@ protected:
 
 TEST_F(ExprCorpus, EveryCaseGivesItsTreeOrItsMessage)
 {
-    const auto cases = readCorpus();
+    const auto cases = testsupport::readExprCorpus();
     ASSERT_GT(cases.size(), 150u);
     for (const auto& c : cases) {
         SCOPED_TRACE("corpus line " + std::to_string(c.line) + ": " + c.variant + " [" + c.expression + "]");
@@ -126,7 +83,7 @@ TEST_F(ExprCorpus, ExpressionsLeftAsSeveralNodesGoToBadExprFile)
     // The record is the expression part as parsed, in Windows-1251, one CR LF line each.
     const std::string internalError(msg::EXPR_INTERNAL_ERROR.text);
     std::string expected;
-    for (const auto& c : readCorpus()) {
+    for (const auto& c : testsupport::readExprCorpus()) {
         if (!c.expected.ends_with(internalError))
             continue;
         RecordingParser parser;

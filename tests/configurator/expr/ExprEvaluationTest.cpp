@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -29,15 +28,6 @@ protected:
         stAnalog::undefinedValue = {0x8000, 0.0};
     }
 };
-
-std::string number(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
-}
 
 struct Reading {
     std::uint16_t status = 0;
@@ -131,7 +121,7 @@ TEST_F(ExprEvaluation, TableOfEvaluations)
         const std::uint16_t discret = root->discretValue();
         const stAnalogValue value = root->analogValue();
         const std::string got = "undefined=" + std::to_string(undefined ? 1 : 0) +
-                                " discret=" + std::to_string(discret) + " analog=" + number(value.value);
+                                " discret=" + std::to_string(discret) + " analog=" + exprtest::number(value.value);
         EXPECT_EQ(got, fields[4]);
     }
     EXPECT_GT(cases, 50);

@@ -3,19 +3,22 @@
 #include "expr/stVar.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace exprtest {
 
 using namespace pellimor;
 
-namespace {
-
 std::string number(double value)
 {
+    if (std::isnan(value))
+        return "nan";
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, result.ptr);
 }
+
+namespace {
 
 std::string compareSymbol(std::uint16_t code)
 {

@@ -15,6 +15,9 @@ using pellimor::stVar;
 
 std::string dumpTree(const stVar& node);
 
+// The shortest text that reads back as the same double; "nan" for any NaN.
+std::string number(double value);
+
 // An empty stAnalog root for the analog variant, an empty stDiscret root for the discrete one.
 std::unique_ptr<stVar> makeRoot(bool analog);
 

@@ -25,15 +25,17 @@ TEST(SplitCopiedRowTest, CellsAsExcelCopiesThem)
         {"a\t\tb\r\n", {"a", "", "b"}},
         {"a\t\r\n", {"a", ""}},
         {"\ta\r\n", {"", "a"}},
-        {"  a \t \x01" "b\x02 \r\n", {"a", "b"}},   // blanks and control characters around a text go
-        {"   \t\r\n", {"", ""}},                   // a cell of blanks is empty
-        {"a\tb", {"a"}},                           // text after the last separator belongs to no cell
-        {"\"tab\there\"\tnext\r\n", {"tab\there", "next"}},           // a quoted tab stays in its cell
-        {"\"say \"\"hi\"\"\"\t\r\n", {"say \"hi\"", ""}},              // doubled quotes are one quote
-        {"\"two\nlines\"\tc\r\n", {"two\nlines", "c"}},                 // a line break stays in its cell
-        {"\"a\r\nb\"\tc\r\n", {"a\r\nb", "c"}},                         // CR LF inside quotes does not end the row
-        {"\"open\tx\r\n", {"\"open", "x"}},                             // an unclosed quote is plain text
-        {"\"a\"b\tc\r\n", {"\"a\"b", "c"}},                             // so is text after a closing quote
+        {"  a \t \x01"
+         "b\x02 \r\n",
+         {"a", "b"}},                                       // blanks and control characters around a text go
+        {"   \t\r\n", {"", ""}},                            // a cell of blanks is empty
+        {"a\tb", {"a"}},                                    // text after the last separator belongs to no cell
+        {"\"tab\there\"\tnext\r\n", {"tab\there", "next"}}, // a quoted tab stays in its cell
+        {"\"say \"\"hi\"\"\"\t\r\n", {"say \"hi\"", ""}},   // doubled quotes are one quote
+        {"\"two\nlines\"\tc\r\n", {"two\nlines", "c"}},     // a line break stays in its cell
+        {"\"a\r\nb\"\tc\r\n", {"a\r\nb", "c"}},             // CR LF inside quotes does not end the row
+        {"\"open\tx\r\n", {"\"open", "x"}},                 // an unclosed quote is plain text
+        {"\"a\"b\tc\r\n", {"\"a\"b", "c"}},                 // so is text after a closing quote
         {"", {}},
     };
     for (const Case& c : cases)
@@ -152,8 +154,7 @@ TEST_F(ICellsRangeTest, MarkColumnColoursTheHeaderRowsAndCentresTheTitle)
     IExcel::s_workbook.Save();
     // Read back by an independent reader: rows 2 and 3 coloured (palette index 22), row 4 not; the title centred
     // in its own cell, its neighbours untouched.
-    const std::string seen =
-        testsupport::runFixtureScript("excel_workbooks.py", {"inspect", m_path.string()}).output;
+    const std::string seen = testsupport::runFixtureScript("excel_workbooks.py", {"inspect", m_path.string()}).output;
     EXPECT_NE(seen.find("Cells!B2.fill\t\"00FF8080\""), std::string::npos) << seen;
     EXPECT_NE(seen.find("Cells!B3.fill\t\"00FF8080\""), std::string::npos) << seen;
     EXPECT_EQ(seen.find("Cells!B4.fill"), std::string::npos) << seen;

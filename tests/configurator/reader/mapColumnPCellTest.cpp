@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,27 @@ TEST(RowRecord, ValuesWithoutTextRaiseOnlyWhenRead)
     };
     for (const Case& c : cases)
         EXPECT_EQ(isTextVariant(c.value), c.text);
+}
+
+TEST(RowRecord, ACellHoldsAValueUnlessItIsEmptyNullOrReadsNULL)
+{
+    struct Case {
+        Variant value;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {Variant(), std::nullopt},
+        {Variant::null(), std::nullopt},
+        {Variant(Variant::Error{"#N/A"}), std::nullopt},
+        {Variant(""), std::nullopt},
+        {Variant("NULL"), std::nullopt},
+        {Variant("null"), "null"},
+        {Variant(" "), " "},
+        {Variant(0), "0"},
+        {Variant(1.5), "1,5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(heldText(c.value), c.text) << c.value.toText().value_or("(no text)");
 }
 
 TEST(RowRecord, TagsAreWalkedInCodeUnitOrder)

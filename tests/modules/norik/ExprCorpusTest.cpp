@@ -5,13 +5,13 @@
 #include "TestRuntime.h"
 #include "TreeText.h"
 
+#include "ExprCorpus.h"
 #include "TestSupport.h"
 #include "platform/text/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,44 +27,7 @@ const std::map<std::string, std::string> kDifferences = {
     {"if (a1 > '5') then d1 else d2", "d1 stays discrete after a1, as above"},
 };
 
-std::string unescape(const std::string& text)
-{
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 't' || text[i + 1] == '\\')) {
-            result += text[i + 1] == 't' ? '\t' : '\\';
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
-
-struct Case {
-    int line;
-    std::string variant;
-    std::string expression;
-    std::string expected; // "= tree" or "! ..."
-};
-
-std::vector<Case> corpus()
-{
-    std::vector<Case> cases;
-    std::istringstream in(testsupport::readFile(testsupport::fixturePath("expr/corpus.txt")));
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::size_t first = line.find('\t');
-        const std::size_t second = line.find('\t', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
-            continue;
-        cases.push_back({number, line.substr(0, first), unescape(line.substr(first + 1, second - first - 1)),
-                         line.substr(second + 1)});
-    }
-    return cases;
-}
+using Case = testsupport::ExprCorpusCase;
 
 // NORIK's parse in the corpus's notation, or "!" when it refuses the text.
 std::string norikParse(const Case& c)
@@ -103,7 +66,7 @@ TEST(ExprCorpus, NorikAgreesWithPellimorWhereTheGrammarsCoincide)
     // Pellimor keeps signal numbers in 31 bits; so does this comparison.
     parser.setSignalSpace(0x80000000u, 0x80000000u);
 
-    const std::vector<Case> cases = corpus();
+    const std::vector<Case> cases = testsupport::readExprCorpus();
     ASSERT_GT(cases.size(), 100u);
     std::map<std::string, bool> differencesSeen;
     for (const Case& c : cases) {

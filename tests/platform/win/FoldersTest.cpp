@@ -33,14 +33,14 @@ TEST(Folders, PrivateFolderIsUnderTheRuntimeFolderElseTheTemporaryFolder)
     TempDir runtime;
     TempDir tmp;
     {
-        wintest::ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().string());
+        testsupport::ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().string());
         const auto folder = privateTempFolder();
         ASSERT_TRUE(folder);
         EXPECT_EQ(*folder, runtime / "qor");
         EXPECT_EQ(modeOf(*folder), 0700u);
     }
-    wintest::ScopedEnv noXdg("XDG_RUNTIME_DIR", std::nullopt);
-    wintest::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    testsupport::ScopedEnv noXdg("XDG_RUNTIME_DIR", std::nullopt);
+    testsupport::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
     const fs::path expected = tmp / ("qor-" + std::to_string(::geteuid()));
     // A folder left with wider rights is narrowed.
     ASSERT_EQ(::mkdir(expected.c_str(), 0755), 0);
@@ -54,8 +54,8 @@ TEST(Folders, PrivateFolderIsUnderTheRuntimeFolderElseTheTemporaryFolder)
 TEST(Folders, PrivateFolderRefusesALinkOrAnotherUsersFolder)
 {
     TempDir tmp;
-    wintest::ScopedEnv noXdg("XDG_RUNTIME_DIR", std::nullopt);
-    wintest::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    testsupport::ScopedEnv noXdg("XDG_RUNTIME_DIR", std::nullopt);
+    testsupport::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
     const fs::path name = tmp / ("qor-" + std::to_string(::geteuid()));
 
     // Someone planted a link to a folder of their choice: it must not become our private folder.

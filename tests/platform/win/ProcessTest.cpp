@@ -60,7 +60,7 @@ TEST(Process, EachArgumentArrivesIntactInTheWorkingFolder)
     TempDir dir;
     const fs::path work = dir / "work folder; $(x)";
     fs::create_directory(work);
-    wintest::ScopedEnv out("WIN_ARGS_OUT", (dir / "args.txt").string());
+    testsupport::ScopedEnv out("WIN_ARGS_OUT", (dir / "args.txt").string());
     const std::vector<std::string> args = {"-importout.xml", "two words", "\"quoted\"", "semi;colon", "$(echo no)", "",
                                            "new\nline",      "'single'",  "Кириллица",  "*",          "back\\slash"};
     std::vector<std::string> argv = {WIN_ARGS_PROGRAM};
@@ -125,7 +125,7 @@ TEST(Process, WaitFindAndAskTheMainWindowToClose)
 TEST(Process, AnEndedChildIsNotRunningBeforeItIsReaped)
 {
     TempDir dir;
-    wintest::ScopedEnv out("WIN_ARGS_OUT", (dir / "args.txt").string());
+    testsupport::ScopedEnv out("WIN_ARGS_OUT", (dir / "args.txt").string());
     auto process = Process::start({WIN_ARGS_PROGRAM});
     ASSERT_TRUE(process);
     ASSERT_TRUE(waitForProcessEnd(process->pid(), 10s));
@@ -160,9 +160,9 @@ TEST(Shell, OpenGivesTheOpenerThePathAsOneAbsoluteArgument)
         return 0;
     });
     ASSERT_TRUE(window.valid());
-    wintest::ScopedEnv opener("QOR_OPENER", WIN_ARGS_PROGRAM);
-    wintest::ScopedEnv out("WIN_ARGS_OUT", (dir / "args.txt").string());
-    wintest::ScopedEnv notify("WIN_ARGS_NOTIFY", std::to_string(window.handle()));
+    testsupport::ScopedEnv opener("QOR_OPENER", WIN_ARGS_PROGRAM);
+    testsupport::ScopedEnv out("WIN_ARGS_OUT", (dir / "args.txt").string());
+    testsupport::ScopedEnv notify("WIN_ARGS_NOTIFY", std::to_string(window.handle()));
 
     const fs::path folder = dir / "-project; rm -rf x";
     fs::create_directory(dir / "sub");

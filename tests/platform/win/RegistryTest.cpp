@@ -138,8 +138,8 @@ TEST(Registry, ANewFileIsPrivateAndItsFolderIsCreated)
 {
     TempDir dir;
     const fs::path file = dir / "config" / "QOR" / "registry.reg";
-    wintest::ScopedEnv registryEnv("QOR_REGISTRY", std::nullopt);
-    wintest::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    testsupport::ScopedEnv registryEnv("QOR_REGISTRY", std::nullopt);
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
     EXPECT_EQ(registryFile(), file);
     Registry registry;
     EXPECT_EQ(registry.readString(Hive::LocalMachine, "SOFTWARE\\QOR", "RootDir"), std::nullopt); // no file yet
@@ -149,7 +149,7 @@ TEST(Registry, ANewFileIsPrivateAndItsFolderIsCreated)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(registry.readString(Hive::LocalMachine, "SOFTWARE\\QOR", "RootDir"), "/opt/qor");
 
-    wintest::ScopedEnv named("QOR_REGISTRY", (dir / "elsewhere.reg").string());
+    testsupport::ScopedEnv named("QOR_REGISTRY", (dir / "elsewhere.reg").string());
     EXPECT_EQ(Registry().file(), dir / "elsewhere.reg");
 }
 
@@ -247,3 +247,20 @@ TEST(Registry, WritersInSeveralProcessesLoseNothing)
         }
 }
 #endif
+
+TEST(Registry, AFolderValueThatIsNotAbsoluteLiesBesideTheRegistryFile)
+{
+    TempDir dir;
+    testsupport::ScopedEnv named("QOR_REGISTRY", (dir / "registry.reg").string());
+    struct Case {
+        std::string value;
+        fs::path folder;
+    };
+    const std::vector<Case> cases = {
+        {"/opt/qor/TASKS", "/opt/qor/TASKS"},
+        {"TASKS", dir / "TASKS"},
+        {"..\\QOR\\TASKS", dir.path() / ".." / "QOR" / "TASKS"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(registryFolder(c.value), c.folder) << c.value;
+}

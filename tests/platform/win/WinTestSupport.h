@@ -1,7 +1,9 @@
-// Helpers of the platform/win tests: environment variables set for one test, and helper programs started as real
+// Helpers of the platform/win tests: a private session folder for one test, and helper programs started as real
 // processes with pipes on their standard input and output, so that a test can hand-shake with them line by line
 // instead of sleeping.
 #pragma once
+
+#include "TestSupport.h"
 
 #include <chrono>
 #include <functional>
@@ -11,19 +13,6 @@
 #include <vector>
 
 namespace wintest {
-
-// Sets (or, with nullopt, removes) an environment variable and restores it at the end of the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_previous;
-};
 
 // A private folder of its own for one test (XDG_RUNTIME_DIR points into a scratch folder), so that mutexes and
 // window endpoints of tests that run at the same time never meet. Helper programs inherit it.
@@ -36,7 +25,7 @@ public:
 
 private:
     std::string m_folder;
-    ScopedEnv m_env;
+    testsupport::ScopedEnv m_env;
 };
 
 // A helper program with its standard input and output connected to the test. It is killed when the object is

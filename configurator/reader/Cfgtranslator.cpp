@@ -1,0 +1,176 @@
+#include "reader/Cfgtranslator.h"
+
+#include "catalogue/Globals.h"
+#include "reader/GuardedCall.h"
+#include "reader/mapColumnPCell.h"
+
+#include "configurator/xml/UserXml.h"
+#include "platform/text/Text.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
+
+#include <memory>
+
+namespace pellimor {
+
+using platform::text::Variant;
+
+namespace {
+
+std::map<std::string, _mapStringString, std::less<>> s_translateTables;
+std::map<std::string, _mapStringString, std::less<>> s_sheetCodes;
+_mapStringString s_currentSheetCodes;
+std::shared_ptr<IXMLROOT> s_userDocument;
+std::string s_userFilePath;
+std::int64_t s_userFileTime = 0;
+
+} // namespace
+
+bool userFileChanged()
+{
+    Globals::findSettingsFile(s_userFilePath, "user.xml");
+    return Globals::fileChanged(s_userFilePath, s_userFileTime);
+}
+
+bool loadUserTranslations()
+{
+    if (s_userFilePath.empty() || !platform::win::fileExists(platform::win::toPath(s_userFilePath)))
+        return false;
+
+    std::shared_ptr<IXMLROOT> document;
+    try {
+        document = loadUserDocument(platform::win::toPath(s_userFilePath));
+    } catch (const std::exception& error) {
+        Globals::showBadFile(s_userFilePath, error.what());
+        return false;
+    } catch (...) {
+        Globals::showBadFile(s_userFilePath, {});
+        return false;
+    }
+
+    s_userDocument = document;
+    s_sheetCodes.clear();
+    s_translateTables.clear();
+    if (!document)
+        return false;
+
+    // Read into new maps and put them in place at the end: an attribute that does not read leaves no half-built
+    // tables behind.
+    std::map<std::string, _mapStringString, std::less<>> tables;
+    const auto tableList = document->get_TranslateTables();
+    for (int i = 0; tableList && i < tableList->count(); ++i) {
+        const auto table = tableList->item(i);
+        std::string id = platform::text::toLower(table->get_id());
+        if (tables.contains(id))
+            continue; // the first table of an id wins, letter case aside
+        _mapStringString translations;
+        for (int j = 0; j < table->count(); ++j) {
+            const auto translate = table->item(j);
+            translations.try_emplace(platform::text::toLower(translate->get_value()), translate->get_to());
+        }
+        tables.emplace(std::move(id), std::move(translations));
+    }
+
+    std::map<std::string, _mapStringString, std::less<>> sheets;
+    const auto sheetList = document->get_SheetCodes();
+    for (int i = 0; sheetList && i < sheetList->count(); ++i) {
+        const auto sheet = sheetList->item(i);
+        std::string name = sheet->get_name();
+        if (sheets.contains(name))
+            continue;
+        _mapStringString codes;
+        for (int j = 0; j < sheet->count(); ++j) {
+            const auto translate = sheet->item(j);
+            codes.try_emplace(platform::text::toLower(translate->get_code()),
+                              platform::text::toLower(translate->get_by_table()));
+        }
+        sheets.emplace(std::move(name), std::move(codes));
+    }
+
+    s_translateTables = std::move(tables);
+    s_sheetCodes = std::move(sheets);
+    return true;
+}
+
+void translateSheet(std::string_view sheetName)
+{
+    const auto it = s_sheetCodes.find(sheetName);
+    s_currentSheetCodes = it == s_sheetCodes.end() ? _mapStringString() : it->second;
+}
+
+Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
+{
+    Variant value;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            value = cellByTag(rowRef, code);
+            break;
+        } catch (const platform::excel::AutomationError&) {
+            // Every failed read waits, the last one too, before the failure goes on.
+            std::this_thread::sleep_for(kGuardedWait);
+            if (attempt >= kGuardedAttempts)
+                throw;
+        }
+    }
+    if (s_currentSheetCodes.empty())
+        return value;
+
+    const auto table = s_currentSheetCodes.find(platform::text::toLower(code));
+    if (table == s_currentSheetCodes.end())
+        return value;
+    const auto translations = s_translateTables.find(table->second);
+    if (translations == s_translateTables.end())
+        return value;
+    const auto translated = translations->second.find(
+        platform::text::trim(platform::text::toLower(heldText(value).value_or(std::string()))));
+    if (translated == translations->second.end())
+        return value;
+    return Variant(translated->second);
+}
+
+void componentVersions(std::map<std::string, int, std::less<>>& versions)
+{
+    if (userFileChanged())
+        loadUserTranslations();
+    std::map<std::string, int, std::less<>> result;
+    if (s_userDocument) {
+        const auto list = s_userDocument->get_ComponentsList();
+        for (int i = 0; list && i < list->count(); ++i) {
+            const auto component = list->item(i);
+            result.try_emplace(component->get_Name(), component->get_version());
+        }
+    }
+    versions = std::move(result);
+}
+
+const std::map<std::string, _mapStringString, std::less<>>& translateTables()
+{
+    return s_translateTables;
+}
+
+const std::map<std::string, _mapStringString, std::less<>>& sheetCodes()
+{
+    return s_sheetCodes;
+}
+
+const _mapStringString& currentSheetCodes()
+{
+    return s_currentSheetCodes;
+}
+
+const std::string& userFilePath()
+{
+    return s_userFilePath;
+}
+
+void userTranslationsExit()
+{
+    s_translateTables.clear();
+    s_sheetCodes.clear();
+    s_currentSheetCodes.clear();
+    s_userDocument.reset();
+    s_userFilePath.clear();
+    s_userFileTime = 0;
+}
+
+} // namespace pellimor

@@ -1,0 +1,41 @@
+// The user's own words in the workbook: user.xml names, per sheet, the columns whose texts are translated and the
+// table that translates them (a user text, compared without regard to case and surrounding blanks, to the text
+// the program expects), and lists the component versions the catalogue is to use. The tables are loaded with the
+// other description files, reloaded when the file changes, and the sheet being read selects its own.
+#pragma once
+
+#include "catalogue/EncoderHelpers.h"
+#include "reader/ICellsRange.h"
+
+#include "platform/text/Variant.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace pellimor {
+
+// True when user.xml changed on disk since it was last looked at (locating it first when needed).
+bool userFileChanged();
+// Loads user.xml and rebuilds the tables; false (after a message box for a broken file) when it cannot be
+// loaded, the previous tables staying in force.
+bool loadUserTranslations();
+// Selects the translations of the sheet of exactly that name (none when user.xml does not name it).
+void translateSheet(std::string_view sheetName);
+// The cell of the row under the column code, read with retries, and translated when the current sheet's
+// translations name the code and their table holds the cell's text.
+platform::text::Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef);
+// Component name -> version, from user.xml (loaded again first when it changed).
+void componentVersions(std::map<std::string, int, std::less<>>& versions);
+
+// What is loaded, for callers that show or check it.
+const std::map<std::string, _mapStringString, std::less<>>& translateTables();
+const std::map<std::string, _mapStringString, std::less<>>& sheetCodes();
+const _mapStringString& currentSheetCodes();
+// Where user.xml was found (empty until found).
+const std::string& userFilePath();
+// Forgets the file, its time, its document and every table (program exit; tests).
+void userTranslationsExit();
+
+} // namespace pellimor

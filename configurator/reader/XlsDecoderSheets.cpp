@@ -1,0 +1,192 @@
+// Opening a sheet and matching its header row; reading one row into a row record.
+#include "reader/XlsDecoder.h"
+
+#include "catalogue/cfgEncoder.h"
+#include "reader/Cfgbuginspector.h"
+#include "reader/Cfgtranslator.h"
+#include "reader/IExcel.h"
+#include "reader/Messages.h"
+#include "vocabulary/SheetKeys.h"
+#include "vocabulary/SpecialTags.h"
+
+#include "platform/excel/Sheet.h"
+#include "platform/text/Text.h"
+#include "platform/win/Notifier.h"
+
+namespace pellimor {
+
+using platform::text::Variant;
+
+namespace {
+
+// The entry a code that a tag set lacks gives: no name, column -1, kind 0.
+const stTagData& blankEntry()
+{
+    static const stTagData blank;
+    return blank;
+}
+
+// The row that stands for an empty row, and for any row asked for while no sheet is open.
+const _mapColumnPCell& rowNoData()
+{
+    static const _mapColumnPCell row(-1, std::string());
+    return row;
+}
+
+void showSheetBalloon(std::string_view title, const std::string& sheetName)
+{
+    platform::win::notifier().balloon(std::string(title), sheetName, platform::win::BalloonKind::Info, 30000);
+}
+
+// Enters a value under a name into a row being built; a name it holds already keeps its cell.
+void enterCell(_mapColumnPCell& row, const std::string& name, const Variant& value)
+{
+    Variant* stored = g_lstCellValues->append(value);
+    row.try_emplace(name, stored);
+}
+
+} // namespace
+
+bool XlsDecoder::openSheet(std::string_view sheetKey, _mapCodeTag* tagSet)
+{
+    m_pTagSet = tagSet;
+    const std::string name = cfgEncoder::getDefine(sheetKey);
+    if (!enterSheet(name, sheetKey))
+        return false;
+
+    if (m_range.hasRange())
+        m_range.restoreHiddenColumns();
+    m_range = IExcel::usedRange();
+    if (!m_range.hasRange())
+        return false;
+
+    m_range.m_tagSet = tagSet;
+    m_strSheet = name;
+    m_pSheetRows = &m_mapSheetRows[name];
+
+    cfgEncoder::addSheetTags(sheetKey, tagSet);
+    readHeader();
+
+    m_sheetCodes.insert_or_assign(std::string(sheetKey), *tagSet);
+    g_mapSheetCodes.insert_or_assign(name, *tagSet);
+    return true;
+}
+
+bool XlsDecoder::enterSheet(const std::string& sheetName, std::string_view sheetKey)
+{
+    if (sheetName.empty())
+        return false;
+    if (IExcel::selectSheet(sheetName, false)) {
+        translateSheet(sheetName);
+        showSheetBalloon(msg::kSheetBalloonTitle, sheetName);
+        logMessage(msg::INFO_SHEET_OPENED_P1, {sheetName});
+        return true;
+    }
+    if (sheetKey == sheetkey::Client61850)
+        return false;
+    showSheetBalloon(msg::kSheetMissingBalloonTitle, sheetName);
+    logMessage(msg::SYSWARNING_SHEET_NOT_FOUND_P1, {sheetName});
+    logMessage(msg::kSheetNotFoundAdvice);
+    return false;
+}
+
+void XlsDecoder::readHeader()
+{
+    if (!m_pTagSet || !m_range.hasRange())
+        return;
+    m_setTagSets.insert(m_pTagSet);
+
+    const std::int32_t columns = m_range.columnCount();
+    for (std::int32_t column = 1; column <= columns; ++column) {
+        if (const auto text = heldText(m_range.readCell(1, column)))
+            bindColumnCode(*m_pTagSet, *text, static_cast<std::int16_t>(column));
+    }
+    m_range.showHiddenColumns();
+
+    for (const auto& [code, tag] : *m_pTagSet) {
+        if (tag.column >= 0 || tag.kind == tagkind::ownHandler || tag.kind == tagkind::optional)
+            continue;
+        if (tag.name == special::error->name)
+            continue;
+        logMessage(msg::SYSWARNING_CODE_NOT_FOUND_P1, {tag.name});
+    }
+}
+
+void bindColumnCode(_mapCodeTag& tagSet, std::string_view headerText, std::int16_t column)
+{
+    const std::string code = platform::text::toLower(headerText);
+    const auto it = tagSet.find(code);
+    if (it == tagSet.end())
+        return; // a code of no entry; the retranslation columns are found by their own scan
+    stTagData& entry = it->second;
+    if (entry.column > 0) {
+        logError(
+            kStatusProblem, msg::SYSERROR_CODE_ALREADY_DEFINED_P3,
+            {code, columnLetters(static_cast<unsigned>(entry.column)), columnLetters(static_cast<unsigned>(column))});
+        return;
+    }
+    entry.column = column;
+}
+
+std::string columnLetters(unsigned column)
+{
+    return platform::excel::columnLetters(static_cast<int>(column));
+}
+
+void XlsDecoder::resetTagSet(_mapCodeTag& tagSet)
+{
+    for (auto& [code, tag] : tagSet)
+        tag.column = -1;
+}
+
+const stTagData& findTag(const _mapCodeTag& tagSet, std::string_view code)
+{
+    const auto it = tagSet.find(code);
+    return it == tagSet.end() ? blankEntry() : it->second;
+}
+
+Variant readColumnCell(ICellsRange& range, std::int32_t row, const stTagData& tag)
+{
+    if (!range.m_tagSet)
+        return range.cell(row, tag.column);
+    return readTranslatedCell(tag.name, stRowRef{&range, range.m_tagSet, row});
+}
+
+const _mapColumnPCell* XlsDecoder::readRow(std::int32_t row, bool notUsedTest)
+{
+    if (!m_pTagSet || !m_range.hasRange() || !m_pSheetRows)
+        return &rowNoData();
+    m_nCurrentRow = row;
+    if (row <= 0)
+        return &rowNoData();
+
+    // Not used: "да" in the row's "#not_use" cell, read as the workbook holds it, in any letter case.
+    const stTagData& notUse = findTag(*m_pTagSet, "#not_use");
+    const std::optional<std::string> notUseText = m_range.cell(row, notUse.column).toText();
+    if (notUsedTest && notUseText && platform::text::trim(platform::text::toLower(*notUseText)) == "да")
+        return &g_rowNotUsed;
+
+    _mapColumnPCell record(row, m_strSheet);
+    for (const auto& [code, tag] : *m_pTagSet) {
+        if (tag.name.empty() || tag.column == -1 || tag.kind == tagkind::ownHandler)
+            continue;
+        if (tag.name == special::error->name)
+            continue;
+        const Variant value = readColumnCell(m_range, row, tag);
+        if (heldText(value))
+            enterCell(record, tag.name, value);
+        if (tag.kind == tagkind::withSource) {
+            const Variant raw = m_range.cell(row, tag.column);
+            if (heldText(raw))
+                enterCell(record, makeSourceTag(tag).name, raw);
+        }
+    }
+    if (record.empty())
+        return &rowNoData();
+
+    // A row read before (the two tables of the Description sheet) keeps its first record.
+    const auto [it, inserted] = m_pSheetRows->try_emplace(row, std::move(record));
+    return &it->second;
+}
+
+} // namespace pellimor

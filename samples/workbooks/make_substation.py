@@ -1,0 +1,284 @@
+#!/usr/bin/python3
+"""Writes the sample substation workbook: a small 110/10 kV substation that uses every sheet Pellimor reads.
+
+Usage: make_substation.py OUTPUT.xlsx
+
+Each sheet has the column codes in its first row (the program finds its columns by them, in any order) and the
+engineer's own captions in the rows between the codes and the first data row. The sheet names are those the sample
+installation's system.xml gives (samples/Pellimor/Настройки/system.xml, DefinesList).
+"""
+import sys
+
+import openpyxl
+from openpyxl.styles import Font, PatternFill
+
+CAPTION = PatternFill("solid", fgColor="DDEBF7")
+
+
+def sheet(wb, name, codes, captions, rows, first_data_row):
+    """A sheet with its code row, caption rows up to the first data row, then the data rows."""
+    ws = wb.create_sheet(name)
+    ws.append(codes)
+    for r, caption in enumerate(captions, start=2):
+        for c, value in enumerate(caption, start=1):
+            ws.cell(row=r, column=c, value=value)
+    for r, row in enumerate(rows, start=first_data_row):
+        for c, value in enumerate(row, start=1):
+            ws.cell(row=r, column=c, value=value)
+    for cell in ws[1]:
+        cell.font = Font(color="808080", size=8)
+    for r in range(2, first_data_row):
+        for cell in ws[r]:
+            cell.fill = CAPTION
+    ws.freeze_panes = ws.cell(row=first_data_row, column=1)
+    return ws
+
+
+def row_of(codes, values):
+    """A row for the given codes from a dict code -> value."""
+    return [values.get(code) for code in codes]
+
+
+def description(wb):
+    # Column A holds the keys of the substation description; row 4 also carries the network settings.
+    codes = [None, "#descr_text", "#descr_column", "#general_vlan", "#general_ip", "#general_mask",
+             "#general_gateway", "#reserve_vlan", "#reserve_ip", "#reserve_mask", "#reserve_gateway",
+             "#general_use_subnet", "#general_max_ip_count"]
+    ws = sheet(wb, "Description", codes,
+               [["#settings_header", "Общие сведения"],
+                ["#subst_name", "ПС 110/10 кВ Северная"]],
+               [["#subst_number", "17", None, "10", "192.168.10.0", "255.255.255.0", "192.168.10.1", "20",
+                 "192.168.20.0", "255.255.255.0", "192.168.20.1", "да", "64"],
+                ["#address_ps", "г. Северск, ул. Заводская, 1"],
+                ["#telephone", "+7 (3823) 55-01-17"],
+                ["#owner", "Северные электрические сети"],
+                ["#highestulevel", "110"],
+                ["#ethernet_prp", "да"]], 4)
+    ws.column_dimensions["B"].width = 32
+
+
+UNIT = ["#not_use", "#descr", "#node_id", "#controller_type", "#net_address", "#node_reserv",
+        "#node_reserve_rs485", "#allocation", "#arc_signals", "#arc_comtrade", "#param_not_use", "#param_node_id",
+        "#node_param", "#node_arg1", "#node_arg2", "#node_arg3", "#node_arg4", "#intf_not_use", "#intf_node_id",
+        "#intf_name", "#intf_type", "#intf_num1", "#intf_2or_vlan", "#ipv4_not_use", "#ipv4_node_id", "#ipv4_name",
+        "#ipv4_ip", "#ipv4_mask", "#ipv4_gate", "#ipv4_ipfilter", "#mtu_not_use", "#mtu_node_id", "#mtu_name",
+        "#mtu_value"]
+
+
+def unit(wb):
+    rows = [
+        {"#descr": "Контроллер ОРУ-110", "#node_id": "КП1", "#controller_type": "RV7", "#net_address": 1,
+         "#allocation": "ОПУ, шкаф 1", "#arc_signals": "да",
+         "#intf_node_id": "КП1", "#intf_name": "prp1", "#intf_type": "PRP", "#intf_num1": "eth0",
+         "#intf_2or_vlan": "eth1",
+         "#ipv4_node_id": "КП1", "#ipv4_name": "prp1", "#ipv4_ip": "192.168.10.11", "#ipv4_mask": "255.255.255.0",
+         "#ipv4_gate": "192.168.10.1"},
+        {"#descr": "Сервер архива", "#node_id": "АРХ", "#controller_type": "ЗНЕВ", "#net_address": 91,
+         "#allocation": "ОПУ, серверная",
+         "#ipv4_node_id": "АРХ", "#ipv4_name": "eth0", "#ipv4_ip": "192.168.10.91", "#ipv4_mask": "255.255.255.0",
+         "#ipv4_gate": "192.168.10.1"},
+        {"#descr": "Контроллер ЗРУ-10", "#node_id": "КП2", "#controller_type": "RV7", "#net_address": 2,
+         "#allocation": "ЗРУ-10 кВ",
+         "#param_node_id": "КП2", "#node_param": 31, "#node_arg1": "1,2",
+         "#mtu_node_id": "КП2", "#mtu_name": "eth0", "#mtu_value": 1500},
+        {"#descr": "АРМ диспетчера", "#node_id": "АРМ", "#controller_type": "КЛН_ВС", "#net_address": 100},
+    ]
+    sheet(wb, "Unit", UNIT, [["Не исп.", "Описание", "Узел", "Тип", "Адрес"], []],
+          [row_of(UNIT, r) for r in rows], 4)
+
+
+DEVICES = ["#not_use", "#device_name", "#device_protocol", "#settings_field", "#settings_value", "#extra_params_id",
+           "#extra_params_value", "#dev_signal_type", "#dev_signal_name", "#dev_signal_No", "#dev_signal_klema",
+           "#ds_value_of_01", "#ds_kvit_value", "#ds_mbus_fun", "#ds_mbus_dtype", "#ds_mbus_cfgnum", "#ds_mbus_bit",
+           "#ds_mbus_count", "#ds_mbus_no_from_count", "#ds_mbus_table_type", "#ds_mbus_fun_kvit",
+           "#ds_mbus_signal_kvit", "#ds_mbus_kvit_value", "#ds_103_fun", "#ds_103_inf", "#ds_103_dtype",
+           "#ds_103_apos", "#ds_103_akoef", "#ds_103_anominal", "#ds_spa_fr", "#ds_spa_channel", "#ds_spa_dtype",
+           "#ds_spa_param_no", "#ds_spa_event_val", "#ds_spa_fr_bit"]
+
+
+def devices(wb):
+    rows = [
+        {"#device_name": "Счётчик ПСЧ", "#device_protocol": "MODBUS"},
+        {"#device_name": "Счётчик ПСЧ", "#device_protocol": "MODBUS", "#dev_signal_type": "AI",
+         "#dev_signal_name": "Ua", "#dev_signal_No": 1,
+         "#ds_mbus_fun": 3, "#ds_mbus_dtype": "FLOAT", "#ds_mbus_cfgnum": 1},
+        {"#device_name": "Счётчик ПСЧ", "#device_protocol": "MODBUS", "#dev_signal_type": "AI",
+         "#dev_signal_name": "Ub", "#dev_signal_No": 2,
+         "#ds_mbus_fun": 3, "#ds_mbus_dtype": "FLOAT", "#ds_mbus_cfgnum": 2},
+    ]
+    sheet(wb, "Devices", DEVICES, [["Не исп.", "Устройство", "Протокол"]], [row_of(DEVICES, r) for r in rows], 6)
+
+
+CLIENT = ["#not_use", "#device_name", "#device_type", "#settings_field", "#settings_value", "#extra_params_id",
+          "#extra_params_value", "#dev_signal_type", "#dev_signal_name", "#dev_signal_No", "#ds_value_of_01",
+          "#ds_kvit_value"]
+
+
+def client61850(wb):
+    rows = [
+        # The protocol of a client device is always "61850" (the reader sets it); a filled "#device_type" would make
+        # this a signal row.
+        {"#device_name": "Терминал РЗА Т1"},
+        {"#device_name": "Терминал РЗА Т1", "#dev_signal_type": "BI", "#dev_signal_name": "Пуск МТЗ",
+         "#dev_signal_No": "LD0/PTOC1.Str.general"},
+    ]
+    sheet(wb, "Client61850", CLIENT, [["Не исп.", "Устройство", "Тип"]], [row_of(CLIENT, r) for r in rows], 6)
+
+
+INTERFACE = ["#not_use", "#node_id", "#controller_port", "#module_type", "#module_short_name", "#m_reserv",
+             "#retranslate_id", "#sync_by_iec", "#allocation", "#protocol", "#role", "#module_addr",
+             "#interface_type", "#interface_channel", "#line_speed", "#line_bytesize", "#line_parity",
+             "#line_sync_period", "#protocol_transport", "#transport_intf_eth", "#transport_vlan", "#ip_transport",
+             "#mask_transport", "#gateway_transport", "#port_transport", "#port_tu_transport", "#ip_filter",
+             "#preprocessing"]
+
+
+def interface(wb):
+    rows = [
+        # A device row above the line it stands on: it is handled once every line is known.
+        {"#node_id": "КП1", "#controller_port": "X1", "#module_type": "AI16", "#module_short_name": "AI1",
+         "#module_addr": 1},
+        {"#node_id": "КП1", "#controller_port": "X1", "#protocol": "QOR", "#role": "QOR Мастер",
+         "#interface_type": "RS485", "#line_speed": 115200},
+        {"#node_id": "КП1", "#controller_port": "X1", "#module_type": "BQS-33", "#module_short_name": "BQ1",
+         "#module_addr": 2},
+        {"#node_id": "КП1", "#controller_port": "V1", "#protocol": "МЭК", "#role": "МЭК Слейв",
+         "#retranslate_id": "ЦУС", "#protocol_transport": "TCP", "#ip_transport": "192.168.10.200",
+         "#port_transport": 2404},
+        {"#node_id": "КП2", "#controller_port": "X2", "#protocol": "MODBUS", "#role": "MODBUS Мастер",
+         "#interface_type": "RS485", "#line_speed": 9600},
+        {"#node_id": "КП2", "#controller_port": "X2", "#module_type": "Счётчик ПСЧ", "#module_short_name": "PSCH1",
+         "#module_addr": 5},
+    ]
+    sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
+
+
+def simple_sheets(wb):
+    routes = ["#not_use", "#node_id", "#subnet_intf_name", "#subnet_vlan", "#subnet_ip", "#subnet_mask",
+              "#subnet_gateway"]
+    sheet(wb, "ConfigRoutes", routes, [["Не исп.", "Узел", "Интерфейс"]],
+          [row_of(routes, {"#node_id": "КП1", "#subnet_intf_name": "prp1", "#subnet_ip": "10.0.0.0",
+                           "#subnet_mask": "255.0.0.0", "#subnet_gateway": "192.168.10.254"})], 3)
+
+    equipments = ["#not_use", "#equipment_id", "#equipment_subst", "#equipment_disp_name", "#level_u",
+                  "#ldevice_suf"]
+    sheet(wb, "Equipments", equipments, [["Не исп.", "ID", "ПС", "Имя", "U"]],
+          [row_of(equipments, {"#equipment_id": "Q1", "#equipment_subst": "ПС Северная",
+                               "#equipment_disp_name": "Ввод 110 кВ Т1", "#level_u": "110"}),
+           row_of(equipments, {"#equipment_id": "Q2", "#equipment_subst": "ПС Северная",
+                               "#equipment_disp_name": "Ввод 10 кВ Т1", "#level_u": "10"})], 3)
+
+    alarms = ["#not_use", "#class_alarm_id", "#alarm_node_id", "#alarm_magistral", "#alarm_module_type",
+              "#alarm_module_num", "#alarm_channel"]
+    sheet(wb, "Alarms", alarms, [["Не исп.", "Класс", "Узел"]],
+          [row_of(alarms, {"#class_alarm_id": 1, "#alarm_node_id": "КП1", "#alarm_magistral": "X1",
+                           "#alarm_module_type": "DO8", "#alarm_module_num": 3, "#alarm_channel": 1})], 3)
+
+    oscillo = ["#not_use", "#signal_type", "#oscillo_node_id", "#oscillo_magistral", "#oscillo_module_type",
+               "#oscillo_module_num", "#oscillo_signal_name", "#oscillo_discret_func", "#oscillo_discret_inf",
+               "#oscillo_analog_channel", "#oscillo_analog_units"]
+    sheet(wb, "Oscillograms", oscillo, [["Не исп.", "Тип"], [], []],
+          [row_of(oscillo, {"#signal_type": "AI", "#oscillo_node_id": "КП1", "#oscillo_magistral": "X1",
+                            "#oscillo_module_type": "AI16", "#oscillo_module_num": 1,
+                            "#oscillo_signal_name": "Ia", "#oscillo_analog_channel": 1,
+                            "#oscillo_analog_units": "А"})], 5)
+
+    dicts = ["#not_use", "#dic_id", "#dic_name", "#value0", "#value1", "#dp_00", "#dp_11", "#cmd_val", "#cmd_text"]
+    sheet(wb, "Dicts", dicts, [["Не исп.", "ID", "Имя"]],
+          [row_of(dicts, {"#dic_id": 1, "#dic_name": "Положение выключателя", "#value0": "Отключен",
+                          "#value1": "Включен", "#dp_00": "Неисправность", "#dp_11": "Неопределено"})], 3)
+
+    sensors = ["#not_use", "#sensor_name", "#sensor_ev", "#sensor_fv"]
+    sheet(wb, "Sensors", sensors, [["Не исп.", "Датчик", "E", "V"]],
+          [row_of(sensors, {"#sensor_name": "ДТ-1", "#sensor_ev": e, "#sensor_fv": v})
+           for e, v in ((0, -50), (10, 50), (20, 150))], 3)
+
+
+def email_notify(wb):
+    codes = ["#param_code", "#param_value", "#receiver_mail", "#dont_send"]
+    rows = [["#smtp_address", "mail.severnaya.example"], ["#smtp_port", "25"],
+            ["#smtp_sender", "ps17@severnaya.example"], ["#object_id", "17"],
+            ["#object_full_name", "ПС 110/10 кВ Северная"], ["#time_before", "10"], ["#time_after", "30"],
+            ["#comp_node", "КП1"], [None, None, "dispatcher@severnaya.example"]]
+    sheet(wb, "EmailNotify", codes, [["Параметр", "Значение", "Получатель"], []], rows, 4)
+
+
+def server61850(wb):
+    codes = ["#not_use", "#ctrl_block_name", "#dataset_name", "#rpt_id", "#rpt_buftime", "#rpt_isbuf",
+             "#rpt_inst_max", "#rpt_unique", "#rpt_confrev", "#rpt_desc", "#gse_id", "#gse_appid", "#gse_aggr_type",
+             "#gse_min", "#gse_max", "#gse_confrev", "#gse_desc", "#gse_mac", "#gse_vlan", "#gse_vlanpr"]
+    sheet(wb, "Server61850", codes, [["Не исп.", "Блок", "Набор"], [], []],
+          [row_of(codes, {"#ctrl_block_name": "brcbMeas", "#dataset_name": "dsMeas", "#rpt_id": "Meas",
+                          "#rpt_buftime": 100, "#rpt_isbuf": "да", "#rpt_inst_max": 4, "#rpt_confrev": 1,
+                          "#rpt_desc": "Измерения"})], 5)
+
+
+SIGNAL_KEYS = ["#not_use", "#equipment_id", "#signal_type", "#signal_name", "#short_signal_name",
+               "#module_short_name", "#subst", "#signal_disp_name", "#signal_globalnum", "#node_id", "#module_type",
+               "#module_num", "#magistral", "#module_channel", "#signal_unit", "#email_on_alarm", "#dorvik",
+               "#dorvik_param", "#led_module_type", "#led_module_num", "#led_magistral", "#led_channel",
+               "#led_inversion", "#add_signal_type", "#dp_module_type", "#dp_module_num", "#dp_magistral",
+               "#dp_module_channel", "#dp_00_time", "#dp_11_time", "#dp_inversion", "#generalized_signal_list",
+               "#generalized_signal_group", "#61850_lnode_pref", "#61850_lnode_type", "#61850_lnode_inst",
+               "#61850_obj_name", "#61850_obj_inst", "#61850_obj_attr", "#61850_xswi_class", "#61850_ctrl_block"]
+KEYS_AND_INDICATORS = ["#kp_%s_%s_%s" % (group, what, part)
+                       for group, whats in (("ka", ("on", "off", "led")), ("ind", ("on", "off", "blk")))
+                       for what in whats for part in ("magistral", "module_type", "module_num", "channel")]
+SIGNAL_REST = ["#bounce", "#inversion", "#command_type", "#alarmclass", "#sound", "#archive_period",
+               "#archive_period_type", "#tr_primary", "#tr_secondary", "#sensor_type", "#scale_x0", "#scale_y0",
+               "#scale_x1", "#scale_y1", "#analog_alarmclass", "#lower_aver", "#lower_warn", "#upper_warn",
+               "#upper_aver", "#precision", "#aperture", "#dic_id", "#signal_dic_name", "#impulse_duration",
+               "#cmd_duration", "#tu_type"]
+COMMANDS = ["#%s_%s" % (what, part) for part in ("module_num", "magistral", "channel", "module_type")
+            for what in ("on", "off", "test", "choice_on", "choice_off")] + ["#prohibition_on", "#prohibition_off"]
+# One retranslation direction, to the control centre "ЦУС": its six columns.
+RETRANSLATION = ["#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_ЦУС", "#retr_opov_tu_ЦУС",
+                 "#retr_type_ЦУС", "#retr_aperture_ЦУС"]
+SIGNALS = SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLATION
+
+
+def signals(wb):
+    common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "X1"}
+    rows = [
+        dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТС", "#signal_name": "Выключатель Q1",
+                        "#signal_disp_name": "Положение Q1", "#signal_globalnum": 1, "#module_type": "DI16",
+                        "#module_num": 2, "#module_channel": 1, "#dic_id": 1, "#bounce": 20,
+                        "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 1001, "#retr_type_ЦУС": "SP"}),
+        dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТИ", "#signal_name": "Ток фазы А",
+                        "#signal_disp_name": "Ia Т1", "#signal_globalnum": 2, "#module_type": "AI16",
+                        "#module_num": 1, "#module_channel": 1, "#signal_unit": "А", "#tr_primary": 600,
+                        "#tr_secondary": 5, "#precision": 1, "#aperture": "0,5", "#archive_period": 60,
+                        "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 2001, "#retr_aperture_ЦУС": "1,0"}),
+        dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТУ", "#signal_name": "Управление Q1",
+                        "#signal_globalnum": 3, "#module_type": "DO8", "#module_num": 3, "#module_channel": 1,
+                        "#on_module_num": 3, "#on_magistral": "X1", "#on_channel": 1, "#on_module_type": "DO8",
+                        "#off_module_num": 3, "#off_magistral": "X1", "#off_channel": 2, "#off_module_type": "DO8",
+                        "#retr_sign_ca_ЦУС": 1, "#retr_tu_ioa_ЦУС": 3001, "#retr_opov_tu_ЦУС": 3101}),
+        {"#not_use": "да", "#signal_name": "Резерв", "#signal_globalnum": 4},
+        dict(common, **{"#equipment_id": "Q2", "#signal_type": "ТС", "#signal_name": "Выключатель Q2",
+                        "#signal_globalnum": 5, "#module_type": "DI16", "#module_num": 2, "#module_channel": 2,
+                        "#dic_id": 1}),
+    ]
+    sheet(wb, "Signals", SIGNALS,
+          [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],
+          [row_of(SIGNALS, r) for r in rows], 7)
+
+
+def main(path):
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    description(wb)
+    unit(wb)
+    devices(wb)
+    client61850(wb)
+    interface(wb)
+    simple_sheets(wb)
+    email_notify(wb)
+    server61850(wb)
+    signals(wb)
+    wb.active = 0
+    wb.save(path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,162 @@
+// Pellimor's console face as a program, on the sample workbook with the sample installation, the configurator
+// stand-in in the installation's BIN folder.
+#include "app/DirsFile.h"
+
+#include "TestSupport.h"
+
+#include "platform/win/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the sample installation (the files linked, the registry file beside them so that its relative folders
+// resolve here), the stand-in as QOR/BIN/Configurator.exe, a private runtime folder whose "Dirs.txt" names the
+// project folder, and a copy of the sample workbook: the committed sample is never written.
+struct SampleInstallation {
+    testsupport::TempDir dir;
+
+    SampleInstallation()
+    {
+        const fs::path samples = testsupport::sourceDir() / "samples";
+        fs::create_directories(root());
+        for (const char* part : {"QOR", "Pellimor"}) {
+            for (const auto& entry : fs::recursive_directory_iterator(samples / part)) {
+                const fs::path target = root() / fs::relative(entry.path(), samples);
+                if (entry.is_directory())
+                    fs::create_directories(target);
+                else
+                    fs::create_symlink(entry.path(), target);
+            }
+        }
+        fs::copy_file(samples / "registry.reg", root() / "registry.reg");
+        fs::create_directories(root() / "QOR" / "BIN");
+        fs::copy_file(PELLIMOR_CONFIGURATOR_STANDIN, root() / "QOR" / "BIN" / "Configurator.exe");
+        fs::copy_file(samples / "workbooks" / "substation.xlsx", workbook());
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(runtime() / "qor");
+        fs::permissions(runtime() / "qor", fs::perms::owner_all, fs::perm_options::replace);
+        pellimor::writeDirsFile((runtime() / "qor" / pellimor::kDirsFileName).string(),
+                                {workbook().string(), project().string(), "", ""});
+        ::setenv("QOR_REGISTRY", (root() / "registry.reg").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
+        ::setenv("QOR_CONFIGURATOR_RECORD", (root() / "configurator.log").c_str(), 1);
+        ::unsetenv("QOR_CONFIGURATOR_OUTCOME");
+    }
+    ~SampleInstallation()
+    {
+        for (pid_t pid : platform::win::findProcessesByExecutable(root() / "QOR" / "BIN" / "Configurator.exe"))
+            ::kill(pid, SIGKILL);
+    }
+
+    fs::path root() const { return dir.path() / "installation"; }
+    fs::path runtime() const { return dir.path() / "runtime"; }
+    fs::path workbook() const { return dir.path() / "Подстанция.xlsx"; }
+    fs::path project() const { return dir.path() / "Проект"; }
+};
+
+bool hasLine(const std::string& output, const std::string& text)
+{
+    return output.find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
+{
+    SampleInstallation sample;
+    const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string(), "-errors_only"});
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.output;
+    for (const char* sheet : {"Description", "Unit", "Devices", "Interface", "Signals"})
+        EXPECT_TRUE(hasLine(result.output, std::string("Страница <") + sheet + "> открыта. Чтение...")) << sheet;
+    EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
+    EXPECT_FALSE(fs::exists(sample.root() / "configurator.log")); // a check starts no configurator
+
+    // The sample is a correct description: the only row errors allowed are the Interface rows' missing
+    // controllers, which stay until the substation model creates controllers from the Unit rows.
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (hasLine(line, "ОШИБКА!!!")) {
+            EXPECT_TRUE(hasLine(line, "Не найден контроллер с 'Идентификатором узла'")) << line;
+        }
+    }
+}
+
+TEST(SampleRun, EachForcedImportOutcomeEndsTheBuildWithItsMessage)
+{
+    struct Case {
+        const char* outcome;
+        const char* line;
+        bool completed;
+    };
+    const Case cases[] = {
+        {"success", "Проект в папке <%s> построен.", true},
+        {"errors", "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.", false},
+        {"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false},
+    };
+    for (const Case& c : cases) {
+        SampleInstallation sample;
+        ::setenv("QOR_CONFIGURATOR_OUTCOME", c.outcome, 1);
+        const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+        std::string line = c.line;
+        if (const auto at = line.find("%s"); at != std::string::npos)
+            line.replace(at, 2, sample.project().string());
+        EXPECT_TRUE(hasLine(result.output, line)) << c.outcome << "\n" << result.output;
+        EXPECT_TRUE(hasLine(result.output, "Импорт Конфигурации.  Ждите ...")) << c.outcome;
+        if (c.completed) {
+            EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << c.outcome;
+        } else {
+            EXPECT_EQ(result.exitCode, 2) << c.outcome;
+        }
+        // The configurator was started from the installation's BIN folder with the import switch.
+        EXPECT_TRUE(hasLine(testsupport::readFile(sample.root() / "configurator.log"), "| -importout.xml\n"));
+    }
+}
+
+TEST(SampleRun, TheBreakEndsABuildWaitingForTheImport)
+{
+    SampleInstallation sample;
+    ::setenv("QOR_CONFIGURATOR_OUTCOME", "no-answer", 1);
+    const fs::path output = sample.dir.path() / "output.txt";
+    auto cli = platform::win::Process::start({"/bin/sh", "-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", PELLIMOR_CLI_PROGRAM,
+                                              sample.workbook().string(), output.string()});
+    ASSERT_TRUE(cli.has_value());
+    // The configurator has started: the build waits for its result.
+    for (int i = 0; i < 1000 && !fs::exists(sample.root() / "configurator.log"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(sample.root() / "configurator.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(cli->pid(), SIGINT);
+    const auto status = cli->wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "the build did not end after the break";
+    EXPECT_EQ(*status, 2);
+    const std::string text = testsupport::readFile(output);
+    EXPECT_TRUE(hasLine(text, "Обработка файла оставновлена.")) << text;
+    EXPECT_TRUE(hasLine(text, "Обработка файла оставновлена: Процесс прерван")) << text;
+    EXPECT_FALSE(hasLine(text, "не отвечает")) << text;
+}
+
+TEST(SampleRun, ABuildNeverDamagesTheWorkbook)
+{
+    SampleInstallation sample;
+    ::setenv("QOR_CONFIGURATOR_OUTCOME", "success", 1);
+    const fs::path before = sample.dir.path() / "before.xlsx";
+    fs::copy_file(sample.workbook(), before);
+    const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+    ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.output;
+    // An independent reader compares the packages: every part that the write-back has no business with is the same
+    // byte for byte, and every cell of every sheet is where it was (the errors column inserted at B moves the
+    // columns after it by one).
+    const auto compare =
+        testsupport::runFixtureScript("compare_written_workbook.py", {before.string(), sample.workbook().string()});
+    EXPECT_EQ(compare.exitCode, 0) << compare.output;
+}

@@ -19,7 +19,6 @@ namespace xl = platform::excel::xl;
 // The code that marks the errors column in row 1; the header matching of the next run finds the column by it.
 constexpr std::string_view kErrorsCode = "#error";
 constexpr int kErrorsColumnWidth = 100;
-constexpr int kErrorColorIndex = 22;
 
 bool broken(const std::atomic<std::uint8_t>* breakByte)
 {
@@ -68,7 +67,7 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
 void writeErrorCell(const Range& cell, const std::string& text)
 {
     setAutoProperty(cell, "Value", toAnsiText(text));
-    setAutoProperty(cell.Interior(), "ColorIndex", kErrorColorIndex);
+    setAutoProperty(cell.Interior(), "ColorIndex", ICellsRange::kErrorFillColorIndex);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Top), "Weight", xl::Thin);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Bottom), "Weight", xl::Thin);
 }

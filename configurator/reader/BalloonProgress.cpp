@@ -4,13 +4,6 @@
 
 namespace pellimor {
 
-namespace {
-
-// The balloons of a run stay this long.
-constexpr int kRunBalloonMs = 30000;
-
-} // namespace
-
 BalloonProgress::BalloonProgress(std::string_view title, platform::win::BalloonKind kind, std::int64_t total)
     : m_title(title), m_kind(kind), m_prefix(platform::win::notifier().balloonText()), m_total(total)
 {

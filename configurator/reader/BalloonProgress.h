@@ -11,6 +11,9 @@
 
 namespace pellimor {
 
+// The balloons of a run stay this long.
+inline constexpr int kRunBalloonMs = 30000;
+
 class BalloonProgress {
 public:
     // `total` steps make 100 %; with none, nothing is shown.

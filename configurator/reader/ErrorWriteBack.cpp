@@ -8,6 +8,7 @@
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
 #include "vocabulary/SheetKeys.h"
+#include "vocabulary/SpecialTags.h"
 
 namespace pellimor {
 
@@ -16,10 +17,7 @@ namespace {
 using platform::excel::Range;
 namespace xl = platform::excel::xl;
 
-// The code that marks the errors column in row 1; the header matching of the next run finds the column by it.
-constexpr std::string_view kErrorsCode = "#error";
 constexpr int kErrorsColumnWidth = 100;
-constexpr int kErrorColorIndex = 22;
 
 bool broken(const std::atomic<std::uint8_t>* breakByte)
 {
@@ -56,11 +54,12 @@ Range sheetCell(std::int32_t row, std::int32_t column)
     return std::get<Range>(getAutoProperty(IExcel::s_sheet, "Cells", row, column));
 }
 
-// Empties the errors column and writes its marker and its title over the sheet's header rows.
+// Empties the errors column and writes its marker (the "#error" code, by which the header matching of the next run
+// finds the column) and its title over the sheet's header rows.
 void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t firstRow)
 {
     sheetColumn(column).Clear();
-    setCellText(cells, 1, column, toAnsiText(kErrorsCode));
+    setCellText(cells, 1, column, toAnsiText(special::error->name));
     cells.markColumn(column, firstRow, std::string(msg::kErrorsColumnTitle));
 }
 
@@ -68,7 +67,7 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
 void writeErrorCell(const Range& cell, const std::string& text)
 {
     setAutoProperty(cell, "Value", toAnsiText(text));
-    setAutoProperty(cell.Interior(), "ColorIndex", kErrorColorIndex);
+    setAutoProperty(cell.Interior(), "ColorIndex", ICellsRange::kErrorFillColorIndex);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Top), "Weight", xl::Thin);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Bottom), "Weight", xl::Thin);
 }
@@ -86,7 +85,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
     for (const auto& [sheetName, tagSet] : sheetCodes) {
         std::int32_t column = 2;
         bool columnExists = false;
-        if (const auto tag = tagSet.find(kErrorsCode); tag != tagSet.end() && tag->second.column != -1) {
+        if (const auto tag = tagSet.find(special::error->name); tag != tagSet.end() && tag->second.column != -1) {
             column = tag->second.column;
             columnExists = true;
         }

@@ -183,7 +183,7 @@ void ICellsRange::markColumn(std::int32_t column, std::int32_t rowEnd, const std
 {
     if (column > 0) {
         for (std::int32_t row = 2; row < rowEnd; ++row)
-            m_vRange.Item(row, column).Interior().setColorIndex(22);
+            m_vRange.Item(row, column).Interior().setColorIndex(kErrorFillColorIndex);
     }
     // Centred in the cell itself: the named style behind it is shared by most cells of the workbook.
     const platform::excel::Range title = IExcel::s_sheet.Cells(2, column);

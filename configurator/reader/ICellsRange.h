@@ -46,6 +46,9 @@ public:
     void showHiddenColumns();
     void restoreHiddenColumns();
 
+    // The fill of the errors column's cells (indexed colour 22, a light red).
+    static constexpr int kErrorFillColorIndex = 22;
+
     // Colours rows 2 .. rowEnd - 1 of a column and puts its title, centred, into row 2 (the errors column).
     void markColumn(std::int32_t column, std::int32_t rowEnd, const std::string& text);
 

@@ -2,6 +2,7 @@
 #include "reader/XlsDecoder.h"
 
 #include "catalogue/cfgEncoder.h"
+#include "reader/BalloonProgress.h"
 #include "reader/Cfgbuginspector.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
@@ -35,7 +36,7 @@ const _mapColumnPCell& rowNoData()
 
 void showSheetBalloon(std::string_view title, const std::string& sheetName)
 {
-    platform::win::notifier().balloon(std::string(title), sheetName, platform::win::BalloonKind::Info, 30000);
+    platform::win::notifier().balloon(std::string(title), sheetName, platform::win::BalloonKind::Info, kRunBalloonMs);
 }
 
 // Enters a value under a name into a row being built; a name it holds already keeps its cell.

@@ -1,9 +1,11 @@
-// Reading a Signals-like sheet of 100 000 rows x 40 filled cells (about 200 MB of sheet XML) through the workbook
+// Reading a Signals-like sheet of 100 000 rows x 40 filled cells (about 145 MB of sheet XML) through the workbook
 // automation layer, against the floor of only inflating that sheet part, measured in the same run:
 //   (a) floor: inflate the worksheet part and nothing else;
 //   (b) layer: open the workbook, then Rows(r).Copy() and read the clipboard for every row of the used range
 //       (the displayed text of every cell), as the workbook reader does.
-// Prints ratio = (b) / (a); the goal is 1.5. Also prints the process's peak memory.
+// Prints ratio = (b) / (a) of wall time; the goal is 1.5. Also prints how much of (b) opening took, the layer's
+// page faults and the process's peak memory. Wall time on a shared machine moves with its load: bench/excel_read.sh
+// counts the instructions of both under callgrind instead.
 #include "platform/excel/Excel.h"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 
 #include "platform/excel/AutomationError.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 
 namespace platform::excel {
 
@@ -49,6 +51,92 @@ private:
     std::uint64_t m_read = 0;
     std::string m_name;
     std::string m_displayName;
+};
+
+// libzip's own words for what went wrong, so that the messages read alike whichever way a part was inflated.
+std::string zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// A deflated part inflated with ISA-L's inflater, which takes a fraction of zlib's time on the large parts of a
+// workbook, its CRC taken on the way; libzip only hands over the compressed bytes. The inflated size and the CRC
+// must be what the package declares, as libzip checks them.
+class InflatingSource : public ByteSource {
+public:
+    InflatingSource(zip_file_t* compressed, std::uint64_t declared, std::uint32_t crc, std::string name,
+                    std::string displayName)
+        : m_file(compressed), m_declared(declared), m_crc(crc), m_name(std::move(name)),
+          m_displayName(std::move(displayName)), m_state(std::make_unique<inflate_state>()),
+          m_input(std::make_unique<unsigned char[]>(kInput))
+    {
+        isal_inflate_init(m_state.get());
+        m_state->crc_flag = ISAL_GZIP_NO_HDR; // the CRC of the output, as zip keeps it
+    }
+    ~InflatingSource() override { zip_fclose(m_file); }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        if (m_finished || size == 0)
+            return 0;
+        // Room for one byte past the declared size at most: enough to tell that the part inflates to more.
+        const std::uint64_t room = std::min<std::uint64_t>({size, m_declared - m_read + 1, 1u << 30});
+        inflate_state& s = *m_state;
+        s.next_out = reinterpret_cast<std::uint8_t*>(buffer);
+        s.avail_out = static_cast<std::uint32_t>(room);
+        for (;;) {
+            if (s.avail_in == 0 && !m_inputDone) {
+                const zip_int64_t n = zip_fread(m_file, m_input.get(), kInput);
+                if (n < 0)
+                    damaged(zip_error_strerror(zip_file_get_error(m_file)));
+                m_inputDone = n == 0;
+                s.next_in = m_input.get();
+                s.avail_in = static_cast<std::uint32_t>(n);
+            }
+            const std::uint32_t inputBefore = s.avail_in;
+            if (isal_inflate(&s) != ISAL_DECOMP_OK)
+                damaged(zipErrorText(ZIP_ER_COMPRESSED_DATA));
+            const std::size_t produced = static_cast<std::size_t>(s.next_out - reinterpret_cast<std::uint8_t*>(buffer));
+            m_finished = s.block_state == ISAL_BLOCK_FINISH;
+            if (produced == 0 && !m_finished) {
+                // The compressed data ends before the part does.
+                if (m_inputDone && s.avail_in == 0 && inputBefore == 0)
+                    damaged(zipErrorText(ZIP_ER_COMPRESSED_DATA));
+                continue;
+            }
+            m_read += produced;
+            // Decompression never runs past the size the package declares, which the limits were checked against.
+            if (m_read > m_declared)
+                refuse("Файл <" + m_displayName + "> повреждён: часть " + m_name +
+                       " распаковывается больше заявленного размера.");
+            if (m_finished && (m_read != m_declared || s.crc != m_crc))
+                damaged(zipErrorText(ZIP_ER_CRC));
+            return produced;
+        }
+    }
+
+private:
+    static constexpr std::size_t kInput = 256 * 1024;
+
+    [[noreturn]] void damaged(const std::string& why) const
+    {
+        refuse("Файл <" + m_displayName + "> повреждён: не удалось распаковать часть " + m_name + " (" + why + ").");
+    }
+
+    zip_file_t* m_file;
+    std::uint64_t m_declared;
+    std::uint32_t m_crc;
+    std::uint64_t m_read = 0;
+    std::string m_name;
+    std::string m_displayName;
+    std::unique_ptr<inflate_state> m_state;
+    std::unique_ptr<unsigned char[]> m_input;
+    bool m_inputDone = false;
+    bool m_finished = false;
 };
 
 std::string lowerAscii(std::string_view s)
@@ -218,6 +306,15 @@ std::unique_ptr<ByteSource> Package::open(std::string_view partName) const
 {
     std::uint64_t size = 0;
     const std::uint64_t index = requirePart(partName, size);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD) &&
+        st.comp_method == ZIP_CM_DEFLATE && (st.valid & ZIP_STAT_CRC) &&
+        (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE)) {
+        if (zip_file_t* compressed = zip_fopen_index(m_zip, index, ZIP_FL_COMPRESSED))
+            return std::make_unique<InflatingSource>(compressed, size, st.crc, std::string(partName), m_displayName);
+    }
+    // Stored or otherwise packed parts (and whatever libzip refuses) the plain way.
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file)
         fail("повреждён: не открывается часть " + std::string(partName) + " (" + zip_strerror(m_zip) + ").");

@@ -312,3 +312,79 @@ TEST_F(ExcelTest, DamagedSheetDataIsRefused)
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_EQ(application().Workbooks().Count(), 0);
 }
+
+// What a sheet part inflates to is held against what the package declares for it, its packing aside: a part
+// stored without compression reads as the deflated one does, and a wrong CRC or size in the package's headers
+// (both the local and the central one, which libzip checks against each other) is refused as damage.
+TEST_F(ExcelTest, SheetPartsAreCheckedAgainstTheirDeclaredSizeAndCrc)
+{
+    testsupport::TempDir dir;
+    std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 1; r <= 20000; ++r)
+        sheet += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                 std::to_string(r * 7919 % 100003) + "</v></c></row>";
+    sheet += "</sheetData></worksheet>";
+    const std::string part = "xl/worksheets/sheet1.xml";
+    auto write = [&](const std::string& name, zip_int32_t method) {
+        const auto path = exceltest::copyFixture("reading", dir, name);
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), 0, &error);
+        EXPECT_NE(z, nullptr);
+        const zip_int64_t index =
+            zip_file_add(z, part.c_str(), zip_source_buffer(z, sheet.data(), sheet.size(), 0), ZIP_FL_OVERWRITE);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), method, 0);
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    };
+    // Adds `delta` to a 32-bit field of the part's local header and of its central directory entry, given by its
+    // offset in the local header (14 the CRC, 22 the inflated size); the central entry has it 2 bytes further on.
+    auto patch = [&](const std::filesystem::path& path, std::size_t localOffset, std::uint32_t delta) {
+        std::string bytes = testsupport::readFile(path);
+        int patched = 0;
+        for (auto at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1)) {
+            std::size_t field = 0;
+            if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0)
+                field = at - 30 + localOffset;
+            else if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0)
+                field = at - 46 + localOffset + 2;
+            else
+                continue;
+            std::uint32_t v = 0;
+            for (int k = 3; k >= 0; --k)
+                v = v << 8 | static_cast<unsigned char>(bytes[field + static_cast<std::size_t>(k)]);
+            v += delta;
+            for (int k = 0; k < 4; ++k)
+                bytes[field + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k) & 0xFF);
+            ++patched;
+        }
+        EXPECT_EQ(patched, 2);
+        testsupport::writeFile(path, bytes);
+        return path;
+    };
+
+    const auto deflated = write("deflated.xlsx", ZIP_CM_DEFLATE);
+    const auto stored = write("stored.xlsx", ZIP_CM_STORE);
+    for (const auto& path : {deflated, stored}) {
+        Worksheet s = application().Workbooks().Open(path.string()).Sheets().Item(1);
+        EXPECT_EQ(s.UsedRange().Rows().Count(), 20000) << path;
+        EXPECT_EQ(copyRow(s, 20000), std::to_string(20000 * 7919 % 100003) + "\r\n") << path;
+        application().reset();
+    }
+
+    const struct {
+        std::filesystem::path path;
+        const char* expected;
+    } damaged[] = {
+        {patch(write("crc.xlsx", ZIP_CM_DEFLATE), 14, 1), "CRC"},
+        {patch(write("longer.xlsx", ZIP_CM_DEFLATE), 22, 1), "повреждён"},
+        {patch(write("shorter.xlsx", ZIP_CM_DEFLATE), 22, static_cast<std::uint32_t>(-1)), "больше заявленного"},
+        {patch(write("stored-crc.xlsx", ZIP_CM_STORE), 14, 1), "CRC"},
+    };
+    for (const auto& d : damaged) {
+        const std::string message = messageOf([&] { application().Workbooks().Open(d.path.string()); });
+        EXPECT_NE(message.find("повреждён"), std::string::npos) << message;
+        EXPECT_NE(message.find(d.expected), std::string::npos) << message;
+        EXPECT_NE(message.find(d.path.string()), std::string::npos) << message;
+        EXPECT_EQ(application().Workbooks().Count(), 0);
+    }
+}

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace platform::excel {
 
@@ -104,10 +105,55 @@ bool exactDecimal(double value, int decimals, std::uint64_t& scaled)
     return (decimals == 0 ? static_cast<double>(scaled) : static_cast<double>(scaled) / kPowersOfTen[decimals]) == a;
 }
 
+// "00".."99": two digits a division.
+constexpr char kTwoDigits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
 // Writes `count` low decimal digits of `value` backwards, ending just before `end`; returns where they start.
 char* writeDigitsBackwards(char* end, std::uint64_t& value, int count)
 {
-    for (int k = 0; k < count; ++k) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, kTwoDigits + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (count > 0) {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return end;
+}
+
+// Writes the decimal digits of `value` backwards (at least `least` of them, zeros in front), ending just before
+// `end`, with a group separator between every three when `grouped`; returns where they start.
+char* writeIntegerBackwards(char* end, std::uint64_t value, int least, bool grouped)
+{
+    int written = 0;
+    if (!grouped) {
+        while (value >= 100) {
+            end -= 2;
+            std::memcpy(end, kTwoDigits + 2 * (value % 100), 2);
+            value /= 100;
+            written += 2;
+        }
+        if (value >= 10) {
+            end -= 2;
+            std::memcpy(end, kTwoDigits + 2 * value, 2);
+            written += 2;
+        } else if (value > 0 || written < least) {
+            *--end = static_cast<char>('0' + value);
+            ++written;
+        }
+        for (; written < least; ++written)
+            *--end = '0';
+        return end;
+    }
+    for (; value > 0 || written < least; ++written) {
+        if (written > 0 && written % 3 == 0) {
+            *--end = '\xA0'; // U+00A0, backwards
+            *--end = '\xC2';
+        }
         *--end = static_cast<char>('0' + value % 10);
         value /= 10;
     }
@@ -755,6 +801,7 @@ NumberFormat::NumberFormat(std::string_view code) : m_code(code)
     if (m_sections.size() == 1 && first.tokens.empty())
         m_general = true;
     m_date = first.date;
+    m_textAsIs = textSection() == nullptr;
     chooseFastPath();
 }
 
@@ -966,13 +1013,7 @@ bool NumberFormat::appendFast(std::string& out, double value) const
             p = writeDigitsBackwards(p, rest, m_fixedDecimals);
             *--p = platform::text::decimalSeparator();
         }
-        for (int produced = 0; rest > 0 || produced < m_fixedMinInteger; ++produced) {
-            if (m_fixedGrouping && produced > 0 && produced % 3 == 0) {
-                *--p = '\xA0'; // U+00A0, backwards
-                *--p = '\xC2';
-            }
-            p = writeDigitsBackwards(p, rest, 1);
-        }
+        p = writeIntegerBackwards(p, rest, m_fixedMinInteger, m_fixedGrouping);
         if (value < 0 && scaled != 0)
             *--p = '-';
         out.append(p, static_cast<std::size_t>(end - p));
@@ -996,9 +1037,7 @@ bool NumberFormat::appendFast(std::string& out, double value) const
         p = writeDigitsBackwards(p, rest, decimals);
         *--p = platform::text::decimalSeparator();
     }
-    do
-        p = writeDigitsBackwards(p, rest, 1);
-    while (rest > 0);
+    p = writeIntegerBackwards(p, rest, 1, false);
     if (value < 0)
         *--p = '-';
     out.append(p, static_cast<std::size_t>(end - p));
@@ -1014,13 +1053,9 @@ const Section* NumberFormat::textSection() const
     return nullptr;
 }
 
-void NumberFormat::appendText(std::string& out, std::string_view text) const
+void NumberFormat::appendTextSection(std::string& out, std::string_view text) const
 {
     const Section* s = textSection();
-    if (!s) {
-        out += text;
-        return;
-    }
     for (const auto& t : s->tokens) {
         if (t.kind == Token::TextValue)
             out += text;

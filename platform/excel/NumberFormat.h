@@ -38,9 +38,15 @@ public:
     // formats; the tests hold the two against each other.
     void appendNumberGeneral(std::string& out, double value) const;
     // Appends the displayed text of a text value.
-    void appendText(std::string& out, std::string_view text) const;
+    void appendText(std::string& out, std::string_view text) const
+    {
+        if (m_textAsIs)
+            out += text;
+        else
+            appendTextSection(out, text);
+    }
     // Texts show as they are: the format has no text section of its own.
-    bool showsTextAsIs() const { return textSection() == nullptr; }
+    bool showsTextAsIs() const { return m_textAsIs; }
 
     struct Token;
     struct Section;
@@ -54,11 +60,13 @@ private:
     bool appendFast(std::string& out, double value) const;
     const Section* pickSection(double value, bool& negate) const;
     const Section* textSection() const;
+    void appendTextSection(std::string& out, std::string_view text) const;
 
     std::string m_code;
     std::vector<Section> m_sections;
     bool m_general = false;
     bool m_date = false;
+    bool m_textAsIs = true;
     Fast m_fast = Fast::None;
     bool m_fixedGrouping = false;
     int m_fixedDecimals = 0;

@@ -54,21 +54,24 @@ const char* parsePlainNumber(const char* p, const char* limit, double& out)
     const bool negative = p < limit && *p == '-';
     if (negative)
         ++p;
+    const char* const stop = std::min(limit, start + 16);
+    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
     std::uint64_t digits = 0;
-    int count = 0;
+    const char* const integer = p;
+    for (; p < stop && isDigit(*p); ++p)
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::ptrdiff_t count = p - integer;
     const char* point = nullptr;
-    for (; p < limit && p - start < 16; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            ++count;
-        } else if (c == '.' && !point && count > 0) {
-            point = p;
-        } else {
-            break;
-        }
+    if (p < stop && *p == '.' && count > 0) {
+        point = p++;
+        const char* const fraction = p;
+        for (; p < stop && isDigit(*p); ++p)
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (p == fraction)
+            return nullptr;
+        count += p - fraction;
     }
-    if (count == 0 || count > 15 || (point && point + 1 == p) || (p < limit && *p >= '0' && *p <= '9'))
+    if (count == 0 || count > 15 || (p < limit && isDigit(*p)))
         return nullptr;
     if (!point) {
         if (p - start > 15)
@@ -223,7 +226,18 @@ struct CellParse {
     bool formula = false;
 };
 
-void placeCell(Row& row, const Cell& cell)
+void placeCellOutOfOrder(Row& row, const Cell& cell);
+
+// Cells nearly always come in ascending columns into a row with room for them.
+inline void placeCell(Row& row, const Cell& cell)
+{
+    if ((row.cells.empty() || row.cells.back().column < cell.column) && row.cells.size() < row.cells.capacity()) [[likely]]
+        row.cells.push_back(cell);
+    else
+        placeCellOutOfOrder(row, cell);
+}
+
+void placeCellOutOfOrder(Row& row, const Cell& cell)
 {
     if (!row.cells.empty() && row.cells.back().column >= cell.column) {
         // Out of order or repeated: keep the row sorted, the later cell wins.
@@ -511,9 +525,6 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             if (budget == 0)
                 corrupt("the workbook holds more cells than the layer accepts");
             --budget;
-            p.value.clear();
-            p.inlineText.clear();
-            p.hasValue = p.hasInline = p.formula = false;
         };
         const RowSuffix rowSuffix(number);
         for (;;) {
@@ -554,6 +565,9 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             for (const auto& a : x.attributes())
                 cellAttribute(a.name, a.value, cell, column, typeCopy);
             beginCell(cell, column);
+            p.value.clear();
+            p.inlineText.clear();
+            p.hasValue = p.hasInline = p.formula = false;
             if (t == Token::StartTag) {
                 const std::size_t cellDepth = x.depth();
                 int inValue = 0;

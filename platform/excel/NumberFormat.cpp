@@ -149,6 +149,19 @@ char* writeIntegerBackwards(char* end, std::uint64_t value, int least, bool grou
             *--end = '0';
         return end;
     }
+    if (least <= 3) {
+        // Whole groups of three while more digits follow, then the leading group as above.
+        for (; value >= 1000; written += 3) {
+            const auto group = static_cast<unsigned>(value % 1000);
+            value /= 1000;
+            end -= 2;
+            std::memcpy(end, kTwoDigits + 2 * (group % 100), 2);
+            *--end = static_cast<char>('0' + group / 100);
+            *--end = '\xA0'; // U+00A0, backwards
+            *--end = '\xC2';
+        }
+        return writeIntegerBackwards(end, value, written == 0 ? least : 0, false);
+    }
     for (; value > 0 || written < least; ++written) {
         if (written > 0 && written % 3 == 0) {
             *--end = '\xA0'; // U+00A0, backwards

@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -82,6 +83,79 @@ const char* parsePlainNumber(const char* p, const char* limit, double& out)
         return p;
     }
     const double v = static_cast<double>(digits) / kPowersOfTen[p - point - 1];
+    out = negative ? -v : v;
+    return p;
+}
+
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1,           10,           100,           1000,           10000,
+                                                 100000,      1000000,      10000000,      100000000,      1000000000,
+                                                 10000000000, 100000000000, 1000000000000, 10000000000000,
+                                                 100000000000000, 1000000000000000};
+
+// The decimal digits that start the eight bytes at `p`: how many (`count`) and the number they make, all eight
+// looked at together.
+std::uint64_t leadingDigits(const char* p, int& count)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A byte is a digit when its high half is 3 and stays 3 with 6 added; a carry out of a byte that is no digit
+    // only reaches bytes after it.
+    const std::uint64_t other = ((w & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+                                (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+    count = other ? std::countr_zero(other) / 8 : 8;
+    if (count == 0)
+        return 0;
+    // The digits moved to the end of the word behind zeros, then combined in pairs, fours and eights.
+    std::uint64_t d = (w & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    return d;
+}
+
+// A digit run of up to 16 bytes from `p`; false when it is longer.
+bool digitRun(const char* p, std::uint64_t& value, int& count)
+{
+    value = leadingDigits(p, count);
+    if (count < 8)
+        return true;
+    int more = 0;
+    const std::uint64_t rest = leadingDigits(p + 8, more);
+    value = value * kIntegerPowersOfTen[more] + rest;
+    count += more;
+    return more < 8;
+}
+
+// parsePlainNumber for a number with at least 40 readable bytes from `p` on, eight digits at a time. It gives up
+// on some long forms that parsePlainNumber takes; the general conversion gives the same double for those.
+const char* parsePlainNumberAhead(const char* p, const char* limit, double& out)
+{
+    const char* const start = p;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    if (!digitRun(p, digits, count) || count == 0)
+        return nullptr;
+    p += count;
+    int decimals = 0;
+    if (*p == '.') {
+        std::uint64_t fraction = 0;
+        if (!digitRun(p + 1, fraction, decimals) || decimals == 0 || count + decimals > 15)
+            return nullptr;
+        digits = digits * kIntegerPowersOfTen[decimals] + fraction;
+        p += 1 + decimals;
+    }
+    if (count + decimals > 15 || p - start > 16 || p > limit)
+        return nullptr;
+    if (decimals == 0) {
+        // Through a signed integer, so that "-0" gives 0 as it always has.
+        const auto v = static_cast<std::int64_t>(digits);
+        out = static_cast<double>(negative ? -v : v);
+        return p;
+    }
+    const double v = static_cast<double>(digits) / kPowersOfTen[decimals];
     out = negative ? -v : v;
     return p;
 }
@@ -429,7 +503,7 @@ std::size_t quickCell(std::string_view window, const RowSuffix& row, std::size_t
     } else {
         // A plain number at once; another text as the general path converts it (an empty one is no value there).
         const char* const limit = value + kQuickValue;
-        if (const char* after = parsePlainNumber(p, limit, cell.value.number); after && *after == '<') {
+        if (const char* after = parsePlainNumberAhead(p, limit, cell.value.number); after && *after == '<') {
             p = after;
         } else {
             while (p < limit && *p != '<')

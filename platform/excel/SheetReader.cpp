@@ -401,7 +401,7 @@ constexpr std::ptrdiff_t kQuickCellRoom = 128; // more than the longest cell rea
 constexpr std::ptrdiff_t kQuickValue = 24;     // the longest value read here
 
 // Plain digits (at most `most`) standing for a number up to `limit`, from `p` on; advances `p`. False otherwise.
-bool plainDigits(const char*& p, int most, std::uint64_t limit, std::uint64_t& value)
+[[gnu::always_inline]] inline bool plainDigits(const char*& p, int most, std::uint64_t limit, std::uint64_t& value)
 {
     std::uint64_t v = 0;
     int n = 0;
@@ -437,24 +437,48 @@ struct RowSuffix {
     }
 };
 
-std::size_t quickCell(std::string_view window, const RowSuffix& row, std::size_t sharedCount, Cell& cell,
-                      int& column)
+// Words of bytes read at once below are in the machine's order, least significant byte first.
+static_assert(std::endian::native == std::endian::little);
+
+// The four bytes at `p` as one number, and (wordOf) four characters as the same number.
+inline std::uint32_t fourBytes(const char* p)
 {
-    const char* const begin = window.data();
-    const char* const end = begin + window.size();
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+constexpr std::uint32_t wordOf(const char (&text)[5])
+{
+    std::uint32_t word = 0;
+    for (int i = 3; i >= 0; --i)
+        word = word << 8 | static_cast<unsigned char>(text[i]);
+    return word;
+}
+
+[[gnu::always_inline]] inline std::size_t quickCell(const char* const begin, const char* const end,
+                                                    const RowSuffix& row, std::size_t sharedCount, Cell& cell,
+                                                    int& column)
+{
+    if (end - begin < kQuickCellRoom)
+        return 0;
     const char* p = begin;
-    while (p < end && *p != '<' && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r'))
-        ++p;
+    if (*p != '<')
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r'))
+            ++p;
     // Enough bytes ahead for every read below, which stop at a fixed number of characters.
     if (end - p < kQuickCellRoom || p[0] != '<' || p[1] != 'c')
         return 0;
     p += 2;
     char type = 'n';
     unsigned seen = 0;
-    while (p[0] == ' ' && p[2] == '=' && p[3] == '"') {
+    constexpr std::uint32_t kR = wordOf(" r=\""), kS = wordOf(" s=\""), kT = wordOf(" t=\"");
+    for (;;) {
+        const std::uint32_t word = fourBytes(p);
+        const unsigned bit = word == kR ? 1u : word == kS ? 2u : word == kT ? 4u : 0u;
+        if (bit == 0)
+            break; // the attributes end here, or one that is not read here follows (and nothing below matches)
         const char name = p[1];
-        const unsigned bit = name == 'r' ? 1u : name == 's' ? 2u : name == 't' ? 4u : 0u;
-        if (bit == 0 || (seen & bit) != 0)
+        if ((seen & bit) != 0)
             return 0;
         seen |= bit;
         p += 4;
@@ -483,9 +507,10 @@ std::size_t quickCell(std::string_view window, const RowSuffix& row, std::size_t
     }
     if (p[0] == '/' && p[1] == '>')
         return static_cast<std::size_t>(p + 2 - begin);
-    if (std::memcmp(p, "></c>", 5) == 0)
+    const std::uint32_t after = fourBytes(p);
+    if (after == wordOf("></c") && p[4] == '>')
         return static_cast<std::size_t>(p + 5 - begin);
-    if (std::memcmp(p, "><v>", 4) != 0)
+    if (after != wordOf("><v>"))
         return 0;
     p += 4;
     const char* const value = p;
@@ -513,9 +538,42 @@ std::size_t quickCell(std::string_view window, const RowSuffix& row, std::size_t
         }
         cell.kind = CellKind::Number;
     }
-    if (std::memcmp(p, "</v></c>", 8) != 0)
+    if (fourBytes(p) != wordOf("</v>") || fourBytes(p + 4) != wordOf("</c>"))
         return 0;
     return static_cast<std::size_t>(p + 8 - begin);
+}
+
+// As many plain cells as follow one another from `begin` on, placed into `cells` in order (see quickCell); returns
+// the bytes they take. A cell right of the last column or beyond the budget is left to the general path, which
+// refuses it.
+std::size_t quickCells(const char* const begin, const char* const end, const RowSuffix& row, std::size_t sharedCount,
+                       Row& cells, int& previousColumn, std::size_t& budget)
+{
+    // Gathered here and added to the row a batch at a time; a cell that is not right of the row's last one is
+    // left to the general path too, which keeps the row sorted.
+    constexpr int kBatch = 64;
+    Cell batch[kBatch];
+    int gathered = 0;
+    int last = cells.cells.empty() ? 0 : cells.cells.back().column;
+    const char* p = begin;
+    for (;;) {
+        Cell& cell = batch[gathered];
+        cell = Cell();
+        int column = previousColumn + 1;
+        const std::size_t used = quickCell(p, end, row, sharedCount, cell, column);
+        if (used == 0 || column > kMaxColumns || column <= last || budget == 0)
+            break;
+        p += used;
+        --budget;
+        previousColumn = last = column;
+        cell.column = static_cast<std::uint16_t>(column);
+        if (++gathered == kBatch) {
+            cells.cells.insert(cells.cells.end(), batch, batch + gathered);
+            gathered = 0;
+        }
+    }
+    cells.cells.insert(cells.cells.end(), batch, batch + gathered);
+    return static_cast<std::size_t>(p - begin);
 }
 
 // Bytes looked at ahead for plain cells: many cells, few refills.
@@ -605,17 +663,8 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             if (fastLane) {
                 // As many plain cells as the buffer holds, straight from it.
                 const std::string_view window = x.lookahead(kFastWindow);
-                std::size_t at = 0;
-                for (;;) {
-                    Cell cell;
-                    int column = previousColumn + 1;
-                    const std::size_t used = quickCell(window.substr(at), rowSuffix, sharedCount, cell, column);
-                    if (used == 0)
-                        break;
-                    at += used;
-                    beginCell(cell, column);
-                    placeCell(*row, cell);
-                }
+                const std::size_t at = quickCells(window.data(), window.data() + window.size(), rowSuffix,
+                                                  sharedCount, *row, previousColumn, budget);
                 x.skip(at);
                 if (at > 0)
                     continue; // the row may go on past the window

@@ -313,31 +313,7 @@ void Range::Copy() const
     std::string out;
     out.reserve(lastLength + lastLength / 4);
     for (int r = m_top; r <= lastRow; ++r) {
-        const excel::Row* row = s.findRow(r);
-        auto cell = row ? std::lower_bound(row->cells.begin(), row->cells.end(), firstColumn,
-                                           [](const Cell& c, int col) { return c.column < col; })
-                        : std::pmr::vector<Cell>::const_iterator();
-        for (int c = firstColumn; c <= lastColumn; ++c) {
-            if (c > firstColumn)
-                out.push_back('\t');
-            if (!row || cell == row->cells.end() || cell->column != c)
-                continue;
-            const std::size_t start = out.size();
-            const bool quote = m_book->appendDisplayText(out, *cell);
-            ++cell;
-            if (quote) {
-                const std::string_view text(out.data() + start, out.size() - start);
-                std::string quoted = "\"";
-                for (char ch : text) {
-                    if (ch == '"')
-                        quoted.push_back('"');
-                    quoted.push_back(ch);
-                }
-                quoted.push_back('"');
-                out.resize(start);
-                out += quoted;
-            }
-        }
+        m_book->appendRowText(out, s.findRow(r), firstColumn, lastColumn);
         out += "\r\n";
     }
     lastLength = out.size();

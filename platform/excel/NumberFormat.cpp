@@ -126,29 +126,35 @@ char* writeDigitsBackwards(char* end, std::uint64_t& value, int count)
 }
 
 // Writes the decimal digits of `value` backwards (at least `least` of them, zeros in front), ending just before
-// `end`, with a group separator between every three when `grouped`; returns where they start.
-char* writeIntegerBackwards(char* end, std::uint64_t value, int least, bool grouped)
+// `end`; returns where they start.
+[[gnu::always_inline]] inline char* writeUngroupedBackwards(char* end, std::uint64_t value, int least)
 {
     int written = 0;
-    if (!grouped) {
-        while (value >= 100) {
-            end -= 2;
-            std::memcpy(end, kTwoDigits + 2 * (value % 100), 2);
-            value /= 100;
-            written += 2;
-        }
-        if (value >= 10) {
-            end -= 2;
-            std::memcpy(end, kTwoDigits + 2 * value, 2);
-            written += 2;
-        } else if (value > 0 || written < least) {
-            *--end = static_cast<char>('0' + value);
-            ++written;
-        }
-        for (; written < least; ++written)
-            *--end = '0';
-        return end;
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, kTwoDigits + 2 * (value % 100), 2);
+        value /= 100;
+        written += 2;
     }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, kTwoDigits + 2 * value, 2);
+        written += 2;
+    } else if (value > 0 || written < least) {
+        *--end = static_cast<char>('0' + value);
+        ++written;
+    }
+    for (; written < least; ++written)
+        *--end = '0';
+    return end;
+}
+
+// The same with a group separator between every three digits when `grouped`.
+[[gnu::always_inline]] inline char* writeIntegerBackwards(char* end, std::uint64_t value, int least, bool grouped)
+{
+    if (!grouped)
+        return writeUngroupedBackwards(end, value, least);
+    int written = 0;
     if (least <= 3) {
         // Whole groups of three while more digits follow, then the leading group as above.
         for (; value >= 1000; written += 3) {
@@ -160,7 +166,7 @@ char* writeIntegerBackwards(char* end, std::uint64_t value, int least, bool grou
             *--end = '\xA0'; // U+00A0, backwards
             *--end = '\xC2';
         }
-        return writeIntegerBackwards(end, value, written == 0 ? least : 0, false);
+        return writeUngroupedBackwards(end, value, written == 0 ? least : 0);
     }
     for (; value > 0 || written < least; ++written) {
         if (written > 0 && written % 3 == 0) {
@@ -1012,15 +1018,25 @@ void NumberFormat::chooseFastPath()
 
 bool NumberFormat::appendFast(std::string& out, double value) const
 {
+    char buffer[kFastRoom];
+    char* const end = buffer + sizeof buffer;
+    const char* start = fastText(value, end);
+    if (!start)
+        return false;
+    out.append(start, static_cast<std::size_t>(end - start));
+    return true;
+}
+
+const char* NumberFormat::fastText(double value, char* const end) const
+{
     // Digits, separators and sign, written backwards: at most 20 digits, 6 group separators of 2 bytes, the point,
     // 15 decimals and the sign.
-    char buffer[64];
-    char* const end = buffer + sizeof buffer;
+    static_assert(kFastRoom >= 20 + 6 * 2 + 1 + 15 + 1);
     char* p = end;
     std::uint64_t scaled = 0;
     if (m_fast == Fast::Fixed) {
         if (!exactDecimal(value, m_fixedDecimals, scaled))
-            return false;
+            return nullptr;
         std::uint64_t rest = scaled;
         if (m_fixedDecimals > 0) {
             p = writeDigitsBackwards(p, rest, m_fixedDecimals);
@@ -1029,18 +1045,17 @@ bool NumberFormat::appendFast(std::string& out, double value) const
         p = writeIntegerBackwards(p, rest, m_fixedMinInteger, m_fixedGrouping);
         if (value < 0 && scaled != 0)
             *--p = '-';
-        out.append(p, static_cast<std::size_t>(end - p));
-        return true;
+        return p;
     }
     // General: numbers with a fraction that is short enough to show whole. Whole numbers have their own short way
     // in the general path, and very large or small numbers are shown in scientific form.
     const double a = std::fabs(value);
     if (!(a >= 1e-4 && a < 1e11) || a == std::floor(a))
-        return false;
+        return nullptr;
     const int intLength = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
     int decimals = std::max(0, 10 - intLength);
     if (!exactDecimal(a, decimals, scaled))
-        return false;
+        return nullptr;
     std::uint64_t rest = scaled;
     while (decimals > 0 && rest % 10 == 0) { // trailing zeros of the fraction do not show
         rest /= 10;
@@ -1053,8 +1068,7 @@ bool NumberFormat::appendFast(std::string& out, double value) const
     p = writeIntegerBackwards(p, rest, 1, false);
     if (value < 0)
         *--p = '-';
-    out.append(p, static_cast<std::size_t>(end - p));
-    return true;
+    return p;
 }
 
 const Section* NumberFormat::textSection() const

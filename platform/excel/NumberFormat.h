@@ -34,6 +34,11 @@ public:
 
     // Appends the displayed text of a number (a serial date for date formats, in the 1900 date system).
     void appendNumber(std::string& out, double value) const;
+    // The same text by the fast path alone, for a format that showsBareNumbers(): written backwards so that it
+    // ends just before `end`, in the kFastRoom bytes before it. Returns where it starts, nullptr when the value
+    // needs the general machinery after all.
+    static constexpr std::size_t kFastRoom = 64;
+    const char* fastText(double value, char* end) const;
     // The same text by the general machinery alone, without the fast path appendNumber takes for the common
     // formats; the tests hold the two against each other.
     void appendNumberGeneral(std::string& out, double value) const;

@@ -12,7 +12,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -252,7 +254,85 @@ bool WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
     return false;
 }
 
-bool WorkbookData::textHoldsTabBreakOrQuote(std::uint32_t index) const
+void WorkbookData::appendRowText(std::string& out, const Row* row, int first, int last) const
+{
+    // Written through a pointer into room made ahead (the string's whole capacity at a time), the string cut to
+    // what was written at the end: the common cells cost no bookkeeping of the string's length each.
+    std::size_t length = out.size();
+    auto room = [&](std::size_t bytes) __attribute__((always_inline)) {
+        if (out.size() - length < bytes) [[unlikely]]
+            out.resize(std::max(length + bytes, out.capacity()));
+        return out.data() + length;
+    };
+    const bool separatorNeedsQuotes = isTabBreakOrQuote(platform::text::decimalSeparator());
+    const Cell* cell = nullptr;
+    const Cell* cellsEnd = nullptr;
+    if (row) {
+        cellsEnd = row->cells.data() + row->cells.size();
+        cell = std::lower_bound(row->cells.data(), cellsEnd, first,
+                                [](const Cell& c, int column) { return c.column < column; });
+    }
+    for (int c = first; c <= last; ++c) {
+        char* at = room(1 + NumberFormat::kFastRoom);
+        if (c > first) {
+            *at++ = '\t';
+            ++length;
+        }
+        if (cell == cellsEnd || cell->column != c)
+            continue;
+        const Cell& current = *cell++;
+        const std::size_t start = length;
+        bool quote = false;
+        bool done = false;
+        if (current.kind == CellKind::Number) {
+            const NumberFormat& format = styles.numberFormat(current.style);
+            if (format.showsBareNumbers()) {
+                // 32 bytes to spare after the text: short texts are copied as 32 bytes, without a call.
+                char buffer[NumberFormat::kFastRoom + 32];
+                char* const end = buffer + NumberFormat::kFastRoom;
+                if (const char* text = format.fastText(current.value.number, end)) {
+                    const auto size = static_cast<std::size_t>(end - text);
+                    if (size <= 32)
+                        std::memcpy(at, text, 32);
+                    else
+                        std::memcpy(at, text, size);
+                    length += size;
+                    quote = separatorNeedsQuotes && holdsTabBreakOrQuote(std::string_view(at, size));
+                    done = true;
+                }
+            }
+        } else if (current.kind == CellKind::String) {
+            const NumberFormat& format = styles.numberFormat(current.style);
+            if (format.showsTextAsIs()) {
+                const std::string& text = strings[current.value.text];
+                std::memcpy(room(text.size()), text.data(), text.size());
+                length += text.size();
+                quote = textHoldsTabBreakOrQuote(current.value.text);
+                done = true;
+            }
+        }
+        if (!done) {
+            out.resize(length);
+            quote = appendDisplayText(out, current);
+            length = out.size();
+        }
+        if (quote) {
+            std::string quoted = "\"";
+            for (char ch : std::string_view(out.data() + start, length - start)) {
+                if (ch == '"')
+                    quoted.push_back('"');
+                quoted.push_back(ch);
+            }
+            quoted.push_back('"');
+            length = start;
+            std::memcpy(room(quoted.size()), quoted.data(), quoted.size());
+            length += quoted.size();
+        }
+    }
+    out.resize(length);
+}
+
+bool WorkbookData::findOutTextHolds(std::uint32_t index) const
 {
     if (m_textHolds.size() <= index)
         m_textHolds.resize(strings.size(), Holds::Unknown);

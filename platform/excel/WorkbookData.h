@@ -76,6 +76,10 @@ public:
     // Returns whether that text holds a TAB, a line break or a quote, which a row copy encloses in quotes.
     bool appendDisplayText(std::string& out, const Cell& cell) const;
     std::string displayText(const Cell* cell) const;
+    // Appends what a row copy gives for the cells of a row (null: an empty row) from column `first` to `last`: their
+    // displayed texts joined by TAB, a text holding a TAB, a line break or a quote enclosed in quotes, inner quotes
+    // doubled.
+    void appendRowText(std::string& out, const Row* row, int first, int last) const;
 
     // Inserts `count` empty columns before column `at` of a sheet: cells, column properties, the view and, when
     // saved, every reference to them (formulas of all sheets, defined names, merged ranges, conditional formats,
@@ -92,7 +96,13 @@ public:
     void save();
 
 private:
-    bool textHoldsTabBreakOrQuote(std::uint32_t index) const;
+    bool textHoldsTabBreakOrQuote(std::uint32_t index) const
+    {
+        if (index < m_textHolds.size() && m_textHolds[index] != Holds::Unknown)
+            return m_textHolds[index] == Holds::Yes;
+        return findOutTextHolds(index);
+    }
+    bool findOutTextHolds(std::uint32_t index) const;
     // Moves the references of the defined names; true when one changed.
     static bool shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply);
     void removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const;

@@ -6,6 +6,8 @@
 // is meant to catch.
 #pragma once
 
+#include "reader/BreakFlag.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,9 +16,6 @@
 #include <vector>
 
 namespace pellimor {
-
-// The run's break byte: set by the user's break, polled by the run.
-using BreakFlag = std::atomic<std::uint8_t>;
 
 class RunDecoder {
 public:

@@ -7,6 +7,7 @@
 // then the write-back and reset.
 #pragma once
 
+#include "reader/BreakFlag.h"
 #include "reader/ICellsRange.h"
 #include "reader/RowHandlers.h"
 #include "reader/mapColumnPCell.h"
@@ -26,9 +27,6 @@ namespace pellimor {
 
 class qorConfiguration;
 struct intf_Port_information;
-
-// The run's break byte: set by the user's break, polled by the run.
-using BreakFlag = std::atomic<std::uint8_t>;
 
 // The rows read from one sheet, by sheet row number.
 using _mapRowRecords = std::map<std::int32_t, _mapColumnPCell>;

@@ -6,6 +6,7 @@
 // false.
 #pragma once
 
+#include "configurator/xml/ModelXml.h"
 #include "configurator/xml/XMLNode.h"
 
 class TXMLGDB_Dictionaries_DictsList_Dict_param : public TXMLNode {
@@ -59,27 +60,10 @@ public:
 };
 using IXMLGDB_Dictionaries_DictsList = TXMLGDB_Dictionaries_DictsList;
 
-class TXMLGDB_Dictionaries_Connections_Conn : public TXMLNode {
-public:
-    static constexpr const char* Tag = "Conn";
-    using TXMLNode::TXMLNode;
-
-    std::uint32_t get_ID() { return readUInt32("ID"); }
-    std::string get_Subst() { return readText("Subst"); }
-    std::string get_DispName() { return readText("DispName"); }
-    std::string get_U() { return readText("U"); }
-    void set_ID(std::uint32_t value) { writeNumber("ID", value); }
-    void set_Subst(std::string_view value) { writeText("Subst", value); }
-    void set_DispName(std::string_view value) { writeText("DispName", value); }
-    void set_U(std::string_view value) { writeText("U", value); }
-};
+// The connections list is the same element, with the same attributes in the same order, as in the model document.
+using TXMLGDB_Dictionaries_Connections_Conn = TXMLSSNorik_Connections_Conn;
 using IXMLGDB_Dictionaries_Connections_Conn = TXMLGDB_Dictionaries_Connections_Conn;
-
-class TXMLGDB_Dictionaries_Connections : public TXMLCollectionOf<TXMLGDB_Dictionaries_Connections_Conn> {
-public:
-    static constexpr const char* Tag = "Connections";
-    using TXMLCollectionOf::TXMLCollectionOf;
-};
+using TXMLGDB_Dictionaries_Connections = TXMLSSNorik_Connections;
 using IXMLGDB_Dictionaries_Connections = TXMLGDB_Dictionaries_Connections;
 
 class TXMLGDB_Dictionaries_NORIK_Objects_ObjectItems_Item : public TXMLNode {

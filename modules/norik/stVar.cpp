@@ -123,16 +123,21 @@ ANALOG stDiscret::testOrRecord(uint16_t mask, int flags, bool read)
     return ANALOG{0, static_cast<float>(value)};
 }
 
-int stDiscret::resultClass() const
+int stVar::chainResultClass() const
 {
-    if (isLeaf())
-        return CLASS_DISCRET;
     if (m_children.empty())
         return 0;
     const int first = m_children.front()->resultClass();
     if (first == 0 || first == CLASS_MIXED || first == CLASS_DISCRET)
         return first;
     return CLASS_ANALOG;
+}
+
+int stDiscret::resultClass() const
+{
+    if (isLeaf())
+        return CLASS_DISCRET;
+    return chainResultClass();
 }
 
 bool stDiscret::operandTest(bool read, int flags)
@@ -213,12 +218,7 @@ int stAnalog::resultClass() const
         return 0;
     if (isLeaf())
         return CLASS_ANALOG;
-    if (m_children.empty())
-        return 0;
-    const int first = m_children.front()->resultClass();
-    if (first == 0 || first == CLASS_MIXED || first == CLASS_DISCRET)
-        return first;
-    return CLASS_ANALOG;
+    return chainResultClass();
 }
 
 bool stAnalog::operandTest(bool read, int flags)

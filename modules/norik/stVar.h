@@ -77,6 +77,8 @@ public:
 protected:
     // AND/OR fold of the defined children, left to right (the discrete value of a chain).
     int evaluateChain();
+    // The class of a chain, told by its first child: a chain that starts discrete or mixed stays so, else analog.
+    int chainResultClass() const;
 
     std::vector<std::unique_ptr<stVar>> m_children;
     std::vector<bool> m_operators; // bit i: operator between child i and child i + 1 (1 = AND / plus)

@@ -17,22 +17,29 @@ std::filesystem::path binaryDir() { return PELLIMOR_BINARY_DIR; }
 std::filesystem::path fixturePath(const std::string& name) { return sourceDir() / "tests" / "fixtures" / name; }
 std::filesystem::path samplePath(const std::string& name) { return sourceDir() / "samples" / name; }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : m_name(std::move(name))
+void EnvOverrides::set(const std::string& name, const std::optional<std::string>& value)
 {
-    if (const char* old = std::getenv(m_name.c_str()))
-        m_previous = old;
+    bool known = false;
+    for (const auto& entry : m_previous)
+        known = known || entry.first == name;
+    if (!known) {
+        const char* old = std::getenv(name.c_str());
+        m_previous.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
     if (value)
-        ::setenv(m_name.c_str(), value->c_str(), 1);
+        ::setenv(name.c_str(), value->c_str(), 1);
     else
-        ::unsetenv(m_name.c_str());
+        ::unsetenv(name.c_str());
 }
 
-ScopedEnv::~ScopedEnv()
+EnvOverrides::~EnvOverrides()
 {
-    if (m_previous)
-        ::setenv(m_name.c_str(), m_previous->c_str(), 1);
-    else
-        ::unsetenv(m_name.c_str());
+    for (auto entry = m_previous.rbegin(); entry != m_previous.rend(); ++entry) {
+        if (entry->second)
+            ::setenv(entry->first.c_str(), entry->second->c_str(), 1);
+        else
+            ::unsetenv(entry->first.c_str());
+    }
 }
 
 TempDir::TempDir()

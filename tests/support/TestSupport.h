@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,25 @@ private:
     std::filesystem::path m_path;
 };
 
-// Sets (or, with nullopt, removes) an environment variable and restores it at the end of the scope.
-class ScopedEnv {
+// Environment variables set (or, with nullopt, removed) for a while: each one gets back the value it had before the
+// first change when the object ends, so that no test leaves a setting (or a folder that no longer exists) behind.
+class EnvOverrides {
 public:
-    ScopedEnv(std::string name, std::optional<std::string> value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    EnvOverrides() = default;
+    ~EnvOverrides();
+    EnvOverrides(const EnvOverrides&) = delete;
+    EnvOverrides& operator=(const EnvOverrides&) = delete;
+
+    void set(const std::string& name, const std::optional<std::string>& value);
 
 private:
-    std::string m_name;
-    std::optional<std::string> m_previous;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_previous; // in the order first changed
+};
+
+// One variable for the length of a scope.
+class ScopedEnv : public EnvOverrides {
+public:
+    ScopedEnv(const std::string& name, const std::optional<std::string>& value) { set(name, value); }
 };
 
 struct CommandResult {

@@ -86,8 +86,9 @@ TEST(ConsoleFace, KeepsThePathsAsTheWindowDoes)
 TEST(ConsoleFace, WithoutAnInstallationTheProgramSaysWhatIsMissingAndRunsNothing)
 {
     testsupport::TempDir dir;
-    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    ::setenv("QOR_REGISTRY", (dir.path() / "none.reg").c_str(), 1);
+    testsupport::EnvOverrides env;
+    env.set("XDG_RUNTIME_DIR", dir.path().string());
+    env.set("QOR_REGISTRY", (dir.path() / "none.reg").string());
     const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, "/data/ПС.xlsx", "-errors_only"});
     EXPECT_EQ(result.exitCode, 2) << result.output;
     EXPECT_NE(result.output.find("Ошибка загрузки: Файл  \"system.xml\"  не найден."), std::string::npos)

@@ -33,6 +33,7 @@ namespace {
 // A main window over a scripted decoder, with "Dirs.txt" in a scratch folder and the shell opener recorded.
 struct WindowBench {
     testsupport::TempDir dir;
+    testsupport::EnvOverrides env;
     shelltest::DecoderMaker maker;
     std::vector<std::string> opened;
     std::optional<std::string> folderChoice;
@@ -40,7 +41,7 @@ struct WindowBench {
     WindowBench()
     {
         // Windows, the instance mutex and "Dirs.txt" of this test stay in a private runtime folder of its own.
-        ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        env.set("XDG_RUNTIME_DIR", dir.path().string());
         shelltest::qtApp();
     }
 

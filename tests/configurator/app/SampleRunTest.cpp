@@ -23,6 +23,7 @@ namespace {
 // project folder, and a copy of the sample workbook: the committed sample is never written.
 struct SampleInstallation {
     testsupport::TempDir dir;
+    testsupport::EnvOverrides env;
 
     SampleInstallation()
     {
@@ -47,10 +48,10 @@ struct SampleInstallation {
         fs::permissions(runtime() / "qor", fs::perms::owner_all, fs::perm_options::replace);
         pellimor::writeDirsFile((runtime() / "qor" / pellimor::kDirsFileName).string(),
                                 {workbook().string(), project().string(), "", ""});
-        ::setenv("QOR_REGISTRY", (root() / "registry.reg").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
-        ::setenv("QOR_CONFIGURATOR_RECORD", (root() / "configurator.log").c_str(), 1);
-        ::unsetenv("QOR_CONFIGURATOR_OUTCOME");
+        env.set("QOR_REGISTRY", (root() / "registry.reg").string());
+        env.set("XDG_RUNTIME_DIR", runtime().string());
+        env.set("QOR_CONFIGURATOR_RECORD", (root() / "configurator.log").string());
+        env.set("QOR_CONFIGURATOR_OUTCOME", std::nullopt);
     }
     ~SampleInstallation()
     {
@@ -105,7 +106,7 @@ TEST(SampleRun, EachForcedImportOutcomeEndsTheBuildWithItsMessage)
     };
     for (const Case& c : cases) {
         SampleInstallation sample;
-        ::setenv("QOR_CONFIGURATOR_OUTCOME", c.outcome, 1);
+        sample.env.set("QOR_CONFIGURATOR_OUTCOME", c.outcome);
         const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
         std::string line = c.line;
         if (const auto at = line.find("%s"); at != std::string::npos)
@@ -125,7 +126,7 @@ TEST(SampleRun, EachForcedImportOutcomeEndsTheBuildWithItsMessage)
 TEST(SampleRun, TheBreakEndsABuildWaitingForTheImport)
 {
     SampleInstallation sample;
-    ::setenv("QOR_CONFIGURATOR_OUTCOME", "no-answer", 1);
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "no-answer");
     const fs::path output = sample.dir.path() / "output.txt";
     auto cli = platform::win::Process::start({"/bin/sh", "-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", PELLIMOR_CLI_PROGRAM,
                                               sample.workbook().string(), output.string()});
@@ -148,7 +149,7 @@ TEST(SampleRun, TheBreakEndsABuildWaitingForTheImport)
 TEST(SampleRun, ABuildNeverDamagesTheWorkbook)
 {
     SampleInstallation sample;
-    ::setenv("QOR_CONFIGURATOR_OUTCOME", "success", 1);
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
     const fs::path before = sample.dir.path() / "before.xlsx";
     fs::copy_file(sample.workbook(), before);
     const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});

@@ -47,13 +47,13 @@ class ShellBench {
 public:
     ShellBench()
     {
-        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
-        ::unsetenv("QOR_CONFIGURATOR_OUTCOME");
-        ::unsetenv("QOR_CONFIGURATOR_DELAY_MS");
+        m_env.set("XDG_RUNTIME_DIR", m_dir.path().string());
+        m_env.set("QOR_CONFIGURATOR_OUTCOME", std::nullopt);
+        m_env.set("QOR_CONFIGURATOR_DELAY_MS", std::nullopt);
         std::filesystem::create_directories(bin());
         std::filesystem::create_directories(work());
         std::filesystem::copy_file(standInProgram(), bin() / "Configurator.exe");
-        ::setenv("QOR_CONFIGURATOR_RECORD", record().c_str(), 1);
+        m_env.set("QOR_CONFIGURATOR_RECORD", record().string());
         maker.script.binFolder = bin().string();
         maker.script.workFolder = work().string();
         maker.script.installFolder = (m_dir.path() / "install").string();
@@ -72,9 +72,6 @@ public:
             for (pid_t pid : platform::win::findProcessesByExecutable(program))
                 ::kill(pid, SIGKILL);
         }
-        ::unsetenv("QOR_CONFIGURATOR_RECORD");
-        ::unsetenv("QOR_CONFIGURATOR_OUTCOME");
-        ::unsetenv("QOR_CONFIGURATOR_DELAY_MS");
     }
 
     std::filesystem::path root() const { return m_dir.path(); }
@@ -82,7 +79,7 @@ public:
     std::filesystem::path work() const { return m_dir.path() / "Pellimor"; }
     std::filesystem::path record() const { return m_dir.path() / "configurator.log"; }
 
-    void outcome(const char* outcome) { ::setenv("QOR_CONFIGURATOR_OUTCOME", outcome, 1); }
+    void outcome(const char* outcome) { m_env.set("QOR_CONFIGURATOR_OUTCOME", outcome); }
 
     // A configurator started before the run (no import request: it stays until asked to close).
     platform::win::Process startConfigurator(const std::filesystem::path& program, const char* outcome)
@@ -153,6 +150,7 @@ public:
 
 private:
     testsupport::TempDir m_dir;
+    testsupport::EnvOverrides m_env;
 };
 
 } // namespace shelltest

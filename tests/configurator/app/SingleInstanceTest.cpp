@@ -19,11 +19,12 @@ namespace {
 // The first instance lives in this process (with a scripted decoder); the second is the real program.
 struct InstanceBench {
     testsupport::TempDir dir;
+    testsupport::EnvOverrides env;
     shelltest::DecoderMaker maker;
 
     InstanceBench()
     {
-        ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        env.set("XDG_RUNTIME_DIR", dir.path().string());
         shelltest::qtApp();
     }
 

@@ -119,19 +119,18 @@ TEST(ConfiguratorStandInSettings, OutcomesAndImportParameter)
 TEST(ConfiguratorStandInSettings, EnvironmentIsValidated)
 {
     std::string error;
-    ::setenv("QOR_CONFIGURATOR_OUTCOME", "errors", 1);
-    ::setenv("QOR_CONFIGURATOR_DELAY_MS", "250", 1);
+    testsupport::EnvOverrides env;
+    env.set("QOR_CONFIGURATOR_OUTCOME", "errors");
+    env.set("QOR_CONFIGURATOR_DELAY_MS", "250");
     auto settings = cfg::settingsFromEnvironment(error);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->outcome, cfg::Outcome::Errors);
     EXPECT_EQ(settings->delayMs, 250);
 
-    ::setenv("QOR_CONFIGURATOR_DELAY_MS", "soon", 1);
+    env.set("QOR_CONFIGURATOR_DELAY_MS", "soon");
     EXPECT_FALSE(cfg::settingsFromEnvironment(error));
     EXPECT_NE(error.find("soon"), std::string::npos);
-    ::setenv("QOR_CONFIGURATOR_DELAY_MS", "0", 1);
-    ::setenv("QOR_CONFIGURATOR_OUTCOME", "crash", 1);
+    env.set("QOR_CONFIGURATOR_DELAY_MS", "0");
+    env.set("QOR_CONFIGURATOR_OUTCOME", "crash");
     EXPECT_FALSE(cfg::settingsFromEnvironment(error));
-    ::unsetenv("QOR_CONFIGURATOR_OUTCOME");
-    ::unsetenv("QOR_CONFIGURATOR_DELAY_MS");
 }

@@ -1,6 +1,8 @@
 // Reading a Signals-like sheet of 100 000 rows x 40 filled cells (about 145 MB of sheet XML) through the workbook
 // automation layer, against the floor of only inflating that sheet part, measured in the same run:
-//   (a) floor: inflate the worksheet part and nothing else;
+//   (a) floor: inflate the worksheet part and nothing else, as libzip (zlib) does it;
+//   (a') the same with ISA-L's inflater, which the layer itself uses: the layer's own work beyond inflating shows
+//        in ratio_isal = (b) / (a');
 //   (b) layer: open the workbook, then Rows(r).Copy() and read the clipboard for every row of the used range
 //       (the displayed text of every cell), as the workbook reader does.
 // Prints ratio = (b) / (a) of wall time; the goal is 1.5. Also prints how much of (b) opening took, the layer's
@@ -9,6 +11,7 @@
 #include "platform/excel/Excel.h"
 
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <sys/resource.h>
@@ -162,6 +165,40 @@ double seconds(std::chrono::steady_clock::time_point since)
     return seconds(start);
 }
 
+// (a'): the same part inflated with ISA-L, from the compressed bytes libzip hands over.
+[[gnu::noinline]] double inflateSheetIsal(const std::filesystem::path& path, std::uint64_t& bytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", ZIP_FL_COMPRESSED);
+    std::vector<unsigned char> input(256 * 1024), output(256 * 1024);
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_GZIP_NO_HDR;
+    bytes = 0;
+    bool inputDone = false;
+    while (state.block_state != ISAL_BLOCK_FINISH) {
+        if (state.avail_in == 0 && !inputDone) {
+            const zip_int64_t n = zip_fread(f, input.data(), input.size());
+            inputDone = n <= 0;
+            state.next_in = input.data();
+            state.avail_in = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+        }
+        state.next_out = output.data();
+        state.avail_out = static_cast<std::uint32_t>(output.size());
+        if (isal_inflate(&state) != ISAL_DECOMP_OK)
+            break;
+        const auto produced = static_cast<std::uint64_t>(state.next_out - output.data());
+        if (produced == 0 && inputDone && state.avail_in == 0)
+            break;
+        bytes += produced;
+    }
+    zip_fclose(f);
+    zip_close(z);
+    return seconds(start);
+}
+
 // (b): every row through the layer, as the workbook reader reads it.
 [[gnu::noinline]] double readThroughLayer(const std::filesystem::path& path, std::uint64_t& textBytes, double& open,
                                           long& faults)
@@ -192,11 +229,17 @@ double seconds(std::chrono::steady_clock::time_point since)
 void ReadSignalsSheet(benchmark::State& state)
 {
     const auto path = makeWorkbook();
-    double floor = 0, layer = 0, open = 0;
+    double floor = 0, floorIsal = 0, layer = 0, open = 0;
     long faults = 0;
     std::uint64_t xmlBytes = 0, textBytes = 0;
     for (auto _ : state) {
         floor += inflateSheet(path, xmlBytes);
+        std::uint64_t isalBytes = 0;
+        floorIsal += inflateSheetIsal(path, isalBytes);
+        if (isalBytes != xmlBytes) {
+            state.SkipWithError("the two inflaters disagree on the sheet's size");
+            return;
+        }
         double opened = 0;
         const double t = readThroughLayer(path, textBytes, opened, faults);
         layer += t;
@@ -210,7 +253,9 @@ void ReadSignalsSheet(benchmark::State& state)
     state.counters["floor_s"] = floor / static_cast<double>(state.iterations());
     state.counters["layer_s"] = layer / static_cast<double>(state.iterations());
     state.counters["open_s"] = open / static_cast<double>(state.iterations()); // of layer_s; the rest is copying
+    state.counters["floor_isal_s"] = floorIsal / static_cast<double>(state.iterations());
     state.counters["ratio"] = layer / floor;
+    state.counters["ratio_isal"] = layer / floorIsal;
     state.counters["layer_page_faults"] = static_cast<double>(faults); // of the last iteration
     state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }

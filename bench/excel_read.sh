@@ -14,6 +14,7 @@ main="$out/cg-01"
 callgrind_annotate --inclusive=yes "$main" >"$out/main.txt" 2>/dev/null
 inclusive() { awk -v f="::$1(" 'index($0, f) { gsub(",", "", $1); print $1; exit }' "$out/main.txt"; }
 floor=$(inclusive inflateSheet)
+floorIsal=$(inclusive inflateSheetIsal)
 layer=$(inclusive readThroughLayer)
 threads=0
 for f in "$out"/cg-*; do
@@ -23,4 +24,5 @@ for f in "$out"/cg-*; do
 done
 total=$((layer + threads))
 echo "rows=$rows floor_Ir=$floor layer_Ir=$total (main thread $layer, inflate-ahead threads $threads)"
-awk -v a="$total" -v b="$floor" 'BEGIN { printf "instruction ratio = %.2f\n", a / b }'
+awk -v a="$total" -v b="$floor" -v c="$floorIsal" \
+    'BEGIN { printf "instruction ratio = %.2f (against the ISA-L floor of %d: %.2f)\n", a / b, c, a / c }'

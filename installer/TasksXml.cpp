@@ -40,7 +40,8 @@ QByteArray tasksXmlBytes(const TaskMap& tasks)
     writer.writeEndElement();
     writer.writeEndDocument();
 
-    std::string bytes = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+    // The writer begins the first element on a line of its own.
+    std::string bytes = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
     for (const char32_t cp : platform::text::toUtf32(elements.toStdString())) {
         const char byte = platform::text::toCp1251Char(cp);
         if (byte == '?' && cp != U'?')

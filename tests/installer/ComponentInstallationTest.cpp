@@ -131,6 +131,7 @@ TEST_F(ComponentInstallation, InstallsEveryPlatformThenRemovesIt)
     writeModuleFile(archive / "Controller/РВ7/archive.so", 0x8496, 0x1B, 3);
     // A folder without a descriptor and one whose descriptor declares no task are not components.
     writeModuleFile(fixture.components() / "Bare/Controller/RV7/bare.so", 0x2222, 1, 1);
+    fs::create_directories(fixture.components() / "Empty");
     testsupport::writeFile(fixture.components() / "Empty/Empty.xml", "<taskmodule><tasklist/></taskmodule>");
     writeModuleFile(fixture.components() / "Empty/Controller/RV7/empty.so", 0x3333, 1, 1);
     const std::vector<std::string> before = filesUnder(fixture.root() / "runtime");

@@ -69,6 +69,11 @@ struct RegistryCase {
     bool tasksXmlWritten;
 };
 
+void PrintTo(const RegistryCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class RegistryFailure : public ComponentInstallation, public testing::WithParamInterface<RegistryCase> {};
 
 TEST_P(RegistryFailure, StopsTheInstallationAndLogs)
@@ -105,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {kMissing + kEngine25, kMissing + "HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\Pellimor\\installDir"},
                      true},
-        RegistryCase{"no installDir, silent", {"installDir"}, true, {}, true}));
+        RegistryCase{"no installDir, silent", {"installDir"}, true, {}, true}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST_F(ComponentInstallation, AStopAfterReadingKeepsTheTaskList)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 
 namespace installertest {
@@ -35,6 +36,26 @@ std::vector<std::string> filesUnder(const fs::path& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string caseName(const std::string& description)
+{
+    std::string name;
+    for (const unsigned char c : description)
+        name += std::isalnum(c) && c < 0x80 ? static_cast<char>(c) : '_';
+    return name;
+}
+
+std::vector<std::string> modulNames(const fs::path& tasksXml)
+{
+    const auto result =
+        testsupport::runCommand({"/usr/bin/xmllint", "--xpath", "//taskmodule/@ModulName", tasksXml.string()});
+    std::vector<std::string> names;
+    for (std::size_t at = 0; (at = result.output.find("ModulName=\"", at)) != std::string::npos;) {
+        at += 11;
+        names.push_back(result.output.substr(at, result.output.find('"', at) - at));
+    }
+    return names;
 }
 
 std::vector<std::string> logEntries(const std::string& log)

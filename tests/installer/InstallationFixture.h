@@ -23,6 +23,13 @@ void writeModuleFile(const fs::path& path, std::uint16_t libId, std::uint16_t ve
 // The files under `folder`, relative to it with '/', sorted: what `find folder -type f | sort` lists.
 std::vector<std::string> filesUnder(const fs::path& folder);
 
+// A test name made of a case's description: every character that is not a Latin letter or a digit becomes '_'.
+std::string caseName(const std::string& description);
+
+// The ModulName attributes of tasks.xml in file order, as xmllint (libxml2, which decodes the declared encoding on
+// its own) reads them: an independent reader of the file.
+std::vector<std::string> modulNames(const fs::path& tasksXml);
+
 // The log's entries (the text after each "\r\n[date time]   "); fails the test when an entry is not of that form.
 std::vector<std::string> logEntries(const std::string& log);
 

@@ -26,6 +26,11 @@ struct NamingCase {
     const char* stem;
 };
 
+void PrintTo(const NamingCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 class ModuleFileNaming : public testing::TestWithParam<NamingCase> {};
 
 TEST_P(ModuleFileNaming, NameAndStemComeFromTheStamp)
@@ -42,16 +47,19 @@ TEST_P(ModuleFileNaming, NameAndStemComeFromTheStamp)
     EXPECT_FALSE(installer.errorsLogged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stamps, ModuleFileNaming,
-                         testing::Values(NamingCase{"orsalind.so", 0x8531, 7, 1, 64, false, "853100010007.so", "8531"},
-                                         NamingCase{"norik.so", 0x8522, 0x6F, 2, 64, false, "85220002006f.so", "8522"},
-                                         NamingCase{"module.DLL", 0x84A8, 1, 1, 64, true, "module84a80001.dll",
-                                                    "module84a8"},
-                                         NamingCase{"x.Dll", 0x84A8, 1, 1, 64, false, "84a800010001.dll", "84a8"},
-                                         NamingCase{"a.b.dll", 0x8496, 0x1B, 3, 64, true, "a.b84960003.dll", "a.b8496"},
-                                         NamingCase{"short.so", 0x8531, 7, 1, 8, false, "000000000000.so", "0000"},
-                                         NamingCase{"twelve.so", 0x8531, 7, 1, 12, false, "853100000000.so", "8531"},
-                                         NamingCase{"odd.so", 0x8531, 7, 1, 13, false, "853100000007.so", "8531"}));
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, ModuleFileNaming,
+    testing::Values(NamingCase{"orsalind.so", 0x8531, 7, 1, 64, false, "853100010007.so", "8531"},
+                    NamingCase{"norik.so", 0x8522, 0x6F, 2, 64, false, "85220002006f.so", "8522"},
+                    NamingCase{"module.DLL", 0x84A8, 1, 1, 64, true, "module84a80001.dll", "module84a8"},
+                    NamingCase{"x.Dll", 0x84A8, 1, 1, 64, false, "84a800010001.dll", "84a8"},
+                    NamingCase{"a.b.dll", 0x8496, 0x1B, 3, 64, true, "a.b84960003.dll", "a.b8496"},
+                    NamingCase{"short.so", 0x8531, 7, 1, 8, false, "000000000000.so", "0000"},
+                    NamingCase{"twelve.so", 0x8531, 7, 1, 12, false, "853100000000.so", "8531"},
+                    NamingCase{"odd.so", 0x8531, 7, 1, 13, false, "853100000007.so", "8531"}),
+    [](const auto& info) {
+        return caseName(std::string(info.param.file) + (info.param.olderInterface ? "_older" : ""));
+    });
 
 TEST(ModuleFileNaming, UnreadableModuleIsLoggedAndSkipped)
 {
@@ -152,6 +160,11 @@ struct FailureCase {
     bool logged;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << (c.targetFolderExists ? "folder" : "no folder") << (c.reportAlways ? ", always" : "");
+}
+
 class CopyFailureReport : public ModuleLibraries, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CopyFailureReport, ReportedWhenTheFolderExistsOrAlways)
@@ -173,7 +186,11 @@ TEST_P(CopyFailureReport, ReportedWhenTheFolderExistsOrAlways)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFailureReport,
                          testing::Values(FailureCase{true, false, true}, FailureCase{true, true, true},
-                                         FailureCase{false, false, false}, FailureCase{false, true, true}));
+                                         FailureCase{false, false, false}, FailureCase{false, true, true}),
+                         [](const auto& info) {
+                             return caseName(std::string(info.param.targetFolderExists ? "folder" : "nofolder") +
+                                             (info.param.reportAlways ? "_always" : ""));
+                         });
 
 TEST_F(ModuleLibraries, TheOlderInterfaceKeepsTheShippedNameAndReportsAMissingFolder)
 {

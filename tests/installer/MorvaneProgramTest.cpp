@@ -47,18 +47,6 @@ std::vector<std::string> findFiles(const fs::path& root, const std::string& fold
     return files;
 }
 
-std::vector<std::string> modulNames(const fs::path& tasksXml)
-{
-    const auto result =
-        testsupport::runCommand({"/usr/bin/xmllint", "--xpath", "//taskmodule/@ModulName", tasksXml.string()});
-    std::vector<std::string> names;
-    for (std::size_t at = 0; (at = result.output.find("ModulName=\"", at)) != std::string::npos;) {
-        at += 11;
-        names.push_back(result.output.substr(at, result.output.find('"', at) - at));
-    }
-    return names;
-}
-
 // The installed name of a module as the header stamp read by od gives it: LibID, kind, version.
 std::string nameFromStampByOd(const fs::path& module)
 {

@@ -13,20 +13,6 @@ namespace {
 using namespace installertest;
 using installer::TaskMap;
 
-std::vector<std::string> modulNames(const fs::path& file)
-{
-    // libxml2 decodes the declared encoding on its own: an independent reader of the file.
-    const auto result =
-        testsupport::runCommand({"/usr/bin/xmllint", "--xpath", "//taskmodule/@ModulName", file.string()});
-    std::vector<std::string> names;
-    std::size_t at = 0;
-    while ((at = result.output.find("ModulName=\"", at)) != std::string::npos) {
-        at += 11;
-        names.push_back(result.output.substr(at, result.output.find('"', at) - at));
-    }
-    return names;
-}
-
 TEST(TasksXml, RoundTripInWindows1251)
 {
     testsupport::TempDir dir;
@@ -76,6 +62,11 @@ struct ReadCase {
     TaskMap expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class TasksXmlReading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(TasksXmlReading, KeepsWhatItCanRead)
@@ -105,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"A", ""}, {"Existing", "/kept"}}},
                     ReadCase{"another root gives nothing",
                              "<tasklist><taskmoduleList><taskmodule ModulName=\"A\"/>",
-                             {{"Existing", "/kept"}}}));
+                             {{"Existing", "/kept"}}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(TasksXml, DeclaredEncodingDecidesTheDecoding)
 {

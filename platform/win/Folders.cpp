@@ -301,6 +301,16 @@ Status copyFile(const fs::path& from, const fs::path& to)
     return target.commit();
 }
 
+Status appendToFile(const fs::path& path, std::string_view content)
+{
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        return Status::systemFailure(errno, "open " + path.string());
+    if (!writeAll(file.get(), content.data(), content.size()))
+        return Status::systemFailure(errno, "write " + path.string());
+    return {};
+}
+
 Status deleteFile(const fs::path& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)

@@ -59,6 +59,11 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view c
 // less the umask.
 Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Appends `content` to the end of `path`, creating it (0666 less the umask) when missing. A symbolic link at `path`
+// is refused, never followed, so that a file planted under a well-known name in a shared folder is not written
+// through.
+Status appendToFile(const std::filesystem::path& path, std::string_view content);
+
 // Deletes a file; a file that does not exist is no error.
 Status deleteFile(const std::filesystem::path& path);
 

@@ -1,0 +1,91 @@
+#include "installer/TasksXml.h"
+
+#include "installer/InstallerFiles.h"
+
+#include "platform/text/Text.h"
+#include "platform/win/Folders.h"
+
+#include <QThread>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace installer {
+
+void parseTasksXml(const QString& text, TaskMap& tasks)
+{
+    QXmlStreamReader reader(text);
+    if (!skipToStartElement(reader, u"tasks") || !skipToStartElement(reader, u"taskmoduleList"))
+        return;
+    while (skipToStartElement(reader, u"taskmodule")) {
+        const QXmlStreamAttributes attributes = reader.attributes();
+        tasks[attributes.value(QLatin1String("ModulName")).toString()] =
+            attributes.value(QLatin1String("ModulSrcDir")).toString();
+    }
+}
+
+QByteArray tasksXmlBytes(const TaskMap& tasks)
+{
+    QString elements;
+    QXmlStreamWriter writer(&elements);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("tasks"));
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    writer.writeStartElement(QStringLiteral("taskmoduleList"));
+    for (const auto& [name, folder] : tasks) {
+        writer.writeEmptyElement(QStringLiteral("taskmodule"));
+        writer.writeAttribute(QStringLiteral("ModulName"), name);
+        writer.writeAttribute(QStringLiteral("ModulSrcDir"), folder);
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+
+    // The writer begins the first element on a line of its own.
+    std::string bytes = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+    for (const char32_t cp : platform::text::toUtf32(elements.toStdString())) {
+        const char byte = platform::text::toCp1251Char(cp);
+        if (byte == '?' && cp != U'?')
+            bytes += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ';';
+        else
+            bytes += byte;
+    }
+    return QByteArray::fromStdString(bytes);
+}
+
+} // namespace installer
+
+using namespace installer;
+
+void TaskModuleInstaller::readTasksXml()
+{
+    const FileRead read = readFileWithRetries(tasksXmlFile, kMaxXmlBytes, true);
+    if (!read.ok) {
+        // A missing file is normal. One that is there but cannot be read is not replaced by what this run knows,
+        // which is less, and the user is told.
+        if (!read.missing)
+            logFileError(tasksXmlFile, read.error);
+        tasksXmlLoaded = read.missing;
+        return;
+    }
+    parseTasksXml(decodeXml(read.bytes), tasks);
+    tasksXmlLoaded = true;
+}
+
+void TaskModuleInstaller::writeTasksXml()
+{
+    // Without the registry's task folder there is no tasks.xml to write, and one that could not be read keeps
+    // what it holds.
+    if (tasksXmlFile.isEmpty() || !tasksXmlLoaded)
+        return;
+    const QByteArray bytes = tasksXmlBytes(tasks);
+    platform::win::Status written;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(100);
+        written = platform::win::writeFileAtomically(
+            fsPath(tasksXmlFile), std::string_view(bytes.constData(), bytes.size()), platform::win::FileAccess::Shared);
+        if (written)
+            return;
+    }
+    logFileError(tasksXmlFile, statusText(written));
+}

@@ -1,0 +1,229 @@
+// The morvane program run as the user runs it: on an empty registry, on a fixture installation with the real NORIK
+// module of the build (install, then "-remove"), answering its question, and killed in the middle of copying a large
+// module.
+#include "InstallationFixture.h"
+
+#include "platform/win/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace installertest;
+
+const std::string kEngine25Missing =
+    "Не найден ключ Реестра = HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\WinKELMAR\\Engines\\WinKELMAR.00020025\\RootDir";
+const std::string kQuestion = "Обнаружены ошибки при установке компонентов. Открыть лог?";
+
+// Runs morvane with its standard input from `input` (a shell word: a file or a pipe's command).
+testsupport::CommandResult runMorvane(const std::vector<std::string>& args, const std::string& answer = "")
+{
+    std::vector<std::string> argv = {"/bin/sh", "-c",
+                                     answer.empty() ? "exec \"$0\" \"$@\" </dev/null"
+                                                    : "printf '%s\\n' '" + answer + "' | \"$0\" \"$@\"",
+                                     MORVANE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::runCommand(argv);
+}
+
+std::vector<std::string> findFiles(const fs::path& root, const std::string& folder)
+{
+    // What `cd root && find folder -type f | sort` prints.
+    const auto found = testsupport::runCommand({"/usr/bin/find", (root / folder).string(), "-type", "f"});
+    std::vector<std::string> files;
+    std::size_t start = 0;
+    while (start < found.output.size()) {
+        const std::size_t end = found.output.find('\n', start);
+        files.push_back(fs::relative(found.output.substr(start, end - start), root).generic_string());
+        start = end == std::string::npos ? found.output.size() : end + 1;
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The installed name of a module as the header stamp read by od gives it: LibID, kind, version.
+std::string nameFromStampByOd(const fs::path& module)
+{
+    const auto od =
+        testsupport::runCommand({"/usr/bin/od", "-A", "n", "-t", "x2", "-j", "10", "-N", "6", module.string()});
+    std::istringstream words(od.output);
+    std::string libId, version, kind;
+    words >> libId >> version >> kind;
+    return libId + kind + version + ".so";
+}
+
+TEST(Morvane, AnEmptyRegistryIsLoggedAndAsked)
+{
+    InstallationFixture fixture;
+    fixture.writeRegistry({"TaskDir", "LibDir", "TMDir", "RootDir", "installDir"});
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    const auto result = runMorvane({});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find(kQuestion), std::string::npos) << result.output;
+    const std::string log = testsupport::readFile(fixture.logFile());
+    EXPECT_EQ(log.substr(0, 3), "\r\n[");
+    EXPECT_EQ(logEntries(log),
+              (std::vector<std::string>{
+                  "Не найден ключ Реестра = HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TolvaneCfg\\Root\\TaskDir",
+                  "Не найден ключ Реестра = HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TolvaneCfg\\Root\\LibDir"}));
+    EXPECT_FALSE(fs::exists(fixture.taskDir() / "tasks.xml"));
+}
+
+TEST(Morvane, InstallsAndRemovesTheNorikModule)
+{
+    InstallationFixture fixture;
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    const fs::path norik = fixture.addComponent("NORIK");
+    fs::create_directories(norik / "Controller/RV7");
+    fs::copy_file(NORIK_MODULE, norik / "Controller/RV7/norik.so");
+    fs::create_directories(norik / "SCHEMES");
+    testsupport::writeFile(norik / "SCHEMES/norik.zcs", "scheme");
+    const std::vector<std::string> before = findFiles(fixture.root(), "runtime");
+    const std::string installedName = nameFromStampByOd(norik / "Controller/RV7/norik.so");
+    EXPECT_EQ(installedName, "85220002006f.so");
+
+    // Only the engine "00020026" is registered: the run says that the other one is missing, and installs.
+    auto result = runMorvane({});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find(kQuestion), std::string::npos) << result.output;
+    std::vector<std::string> installed = before;
+    for (const std::string& file :
+         {"runtime/LIB/Controller/LnxKelmar/" + installedName, std::string("runtime/TASKS/NORIK.xml"),
+          std::string("runtime/TASKS/SCHEMES/norik.zcs"), std::string("runtime/TASKS/tasks.xml"),
+          std::string("runtime/TM/SCHEMES/norik.zcs")})
+        installed.push_back(file);
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(findFiles(fixture.root(), "runtime"), installed);
+    EXPECT_EQ(testsupport::readFile(fixture.libDir() / "Controller/LnxKelmar" / installedName),
+              testsupport::readFile(NORIK_MODULE));
+    EXPECT_EQ(modulNames(fixture.taskDir() / "tasks.xml"), std::vector<std::string>{"NORIK"});
+    EXPECT_EQ(logEntries(testsupport::readFile(fixture.logFile())), std::vector<std::string>{kEngine25Missing});
+
+    result = runMorvane({"-remove"});
+    EXPECT_EQ(result.exitCode, 0);
+    std::vector<std::string> removed = before;
+    removed.push_back("runtime/TASKS/tasks.xml");
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(findFiles(fixture.root(), "runtime"), removed);
+    EXPECT_TRUE(modulNames(fixture.taskDir() / "tasks.xml").empty());
+    EXPECT_EQ(logEntries(testsupport::readFile(fixture.logFile())),
+              (std::vector<std::string>{kEngine25Missing, kEngine25Missing}));
+    EXPECT_TRUE(fs::exists(norik / "Controller/RV7/norik.so"));
+}
+
+TEST(Morvane, SwitchesAreExactAndACleanRunWritesNoLog)
+{
+    InstallationFixture fixture;
+    fixture.writeRegistry({}, true);
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    writeModuleFile(fixture.addComponent("Mail") / "Controller/RV7/mail.so", 0x8531, 7, 1);
+    const fs::path installed = fixture.libDir() / "Controller/LnxKelmar/853100010007.so";
+
+    auto result = runMorvane({"-REMOVE", "remove", "-silent_clean "});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_TRUE(fs::exists(installed));
+    EXPECT_FALSE(fs::exists(fixture.logFile()));
+
+    result = runMorvane({"-silent_clean", "-remove", "-remove"});
+    EXPECT_FALSE(fs::exists(installed));
+    EXPECT_FALSE(fs::exists(fixture.components() / "Mail/Controller/RV7/mail.so"));
+    EXPECT_FALSE(fs::exists(fixture.logFile()));
+}
+
+TEST(Morvane, TheAnswerYesOpensTheLog)
+{
+    InstallationFixture fixture;
+    fixture.writeRegistry({"TaskDir"});
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    const fs::path opened = fixture.root() / "opened";
+    testsupport::writeFile(fixture.root() / "opener", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.string() + "'\n");
+    fs::permissions(fixture.root() / "opener", fs::perms::owner_all);
+    env.set("QOR_OPENER", (fixture.root() / "opener").string());
+
+    EXPECT_EQ(runMorvane({}, "n").exitCode, 0);
+    EXPECT_EQ(runMorvane({}, "y").exitCode, 0);
+    for (int i = 0; i < 500 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(opened));
+    EXPECT_EQ(testsupport::readFile(opened), fixture.logFile().string());
+    // Two runs, one entry each.
+    EXPECT_EQ(logEntries(testsupport::readFile(fixture.logFile())).size(), 2u);
+}
+
+// A kill while a module is being copied leaves the runtime with the old file or the new one, never half of one.
+TEST(Morvane, AKilledCopyLeavesTheOldOrTheNewModule)
+{
+    InstallationFixture fixture;
+    fixture.writeRegistry({}, true);
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    const fs::path shipped = fixture.addComponent("Big") / "Controller/RV7/big.so";
+    constexpr std::size_t kSize = 48 * 1024 * 1024;
+    writeModuleFile(shipped, 0x8531, 8, 1, kSize, 'n');
+    const std::string fresh = testsupport::readFile(shipped);
+    const fs::path target = fixture.libDir() / "Controller/LnxKelmar";
+
+    int killedDuringCopy = 0;
+    // Kill as soon as the copy has begun, at a third, at two thirds, and once it is whole but not yet renamed.
+    for (const std::size_t threshold : {std::size_t(1), kSize / 3, 2 * kSize / 3, kSize}) {
+        fs::remove_all(target);
+        fs::create_directories(target);
+        writeModuleFile(target / "853100010008.so", 0x8531, 8, 1, 4096, 'o');
+        writeModuleFile(target / "853100010007.so", 0x8531, 7, 1, 4096, 'p');
+        const std::string old = testsupport::readFile(target / "853100010008.so");
+
+        auto process = platform::win::Process::start({MORVANE_PROGRAM, "-unattended"});
+        ASSERT_TRUE(process);
+        bool killed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!killed && process->running() && std::chrono::steady_clock::now() < deadline) {
+            // Whatever way the copy is written, a file of the folder other than the two put there grows.
+            for (const auto& entry : fs::directory_iterator(target)) {
+                std::error_code ec;
+                const auto size = fs::file_size(entry.path(), ec);
+                if (!ec && size != 4096 && size >= threshold) {
+                    ::kill(process->pid(), SIGKILL);
+                    killed = true;
+                    break;
+                }
+            }
+        }
+        process->waitForever();
+        killedDuringCopy += killed ? 1 : 0;
+
+        std::vector<std::string> modules;
+        for (const auto& entry : fs::directory_iterator(target)) {
+            if (entry.path().extension() == ".so")
+                modules.push_back(entry.path().filename().string());
+        }
+        std::sort(modules.begin(), modules.end());
+        const std::string installed = testsupport::readFile(target / "853100010008.so");
+        EXPECT_TRUE(installed == old || installed == fresh) << "threshold " << threshold;
+        if (installed == old) {
+            EXPECT_EQ(modules, (std::vector<std::string>{"853100010007.so", "853100010008.so"}));
+        }
+        if (!killed) {
+            EXPECT_EQ(installed, fresh);
+        }
+    }
+    EXPECT_GE(killedDuringCopy, 2);
+
+    // The next run completes the installation and leaves no other module behind.
+    EXPECT_EQ(runMorvane({}).exitCode, 0);
+    EXPECT_EQ(testsupport::readFile(target / "853100010008.so"), fresh);
+    EXPECT_FALSE(fs::exists(target / "853100010007.so"));
+}
+
+} // namespace

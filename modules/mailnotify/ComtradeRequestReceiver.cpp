@@ -104,11 +104,16 @@ int ComtradeRequestReceiver(int socket, MailTaskData* data, const std::string& p
             logPrintf("%s, %s:  Attachment readed.", kComponent, op);
         else
             logPrintf("%s, %s:  can't read attachment = %s (%s)", kComponent, op, archive.c_str(), peer.c_str());
-        if (!answer(socket, stored ? kAccepted : kRefused) || !stored)
+        // The mail is queued before the sender hears "stored": once it has that answer the oscillogram is on disk
+        // in the queue, whatever happens to the controller afterwards.
+        bool queued = false;
+        if (stored) {
+            logPrintf("%s, %s:  adding to schedule...", kComponent, op);
+            ArcClient::addToSchedule(2, request.seconds, request.microseconds, mailText.c_str());
+            queued = makeMail(514, &eventTime, mailText.c_str(), archive.c_str(), nullptr);
+        }
+        if (!answer(socket, queued ? kAccepted : kRefused) || !queued)
             break;
-        logPrintf("%s, %s:  adding to schedule...", kComponent, op);
-        ArcClient::addToSchedule(2, request.seconds, request.microseconds, mailText.c_str());
-        makeMail(514, &eventTime, mailText.c_str(), archive.c_str(), nullptr);
     }
     reader.reset();
     closeSocket(socket);

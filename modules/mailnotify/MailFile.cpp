@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ std::string g_fixedHeader;
 const std::string& cp1251(const char* utf8)
 {
     // The module's own texts are written in windows-1251; the literals are converted once.
-    static thread_local std::vector<std::pair<const char*, std::string>> cache;
+    static thread_local std::list<std::pair<const char*, std::string>> cache; // entries never move
     for (const auto& [key, value] : cache)
         if (key == utf8)
             return value;
@@ -279,12 +280,12 @@ int MailFile::endMsg()
     return 0;
 }
 
-void makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
+bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
               const char* extraText)
 {
     MailFile mail;
     if (!mail.beginMsg())
-        return;
+        return false;
     TTime when = eventTime ? *eventTime : TTime{};
     TBinTime t{};
     ZTimeToBin(&when, &t);
@@ -312,12 +313,14 @@ void makeMail(unsigned flags, const TTime* eventTime, const char* eventText, con
     mail.writeText(extraText);
     mail.addAtachment(attachmentPath);
 
-    if (mail.endMsg() >= 0 && attachmentPath && ::unlink(attachmentPath) != 0)
+    const bool queued = mail.endMsg() >= 0;
+    if (queued && attachmentPath && ::unlink(attachmentPath) != 0)
         logPrintf("%s, %s:  can't remove(%d, %s) = %s", kComponent, "makeMail", errno, std::strerror(errno),
                   attachmentPath);
     logPrintf("makeMail:  mail created(%d, %02d.%02d.%d  %02d:%02d:%02d.%03d, %s, %s", static_cast<int>(flags), t.day,
               t.month, t.year, t.hour, t.minute, t.second, t.ms, logText(eventText ? eventText : "").c_str(),
               attachmentPath ? attachmentPath : "");
+    return queued;
 }
 
 } // namespace mailnotify

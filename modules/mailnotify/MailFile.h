@@ -49,7 +49,8 @@ private:
 inline constexpr unsigned kMailNoOscNote = 0x001; // add the note that oscillogram data is missing
 inline constexpr unsigned kMailEvent = 0x100;     // the subject names an "EVENT" (else "OSC")
 
-void makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
+// Queues one mail; true when it is in the queue (the attachment is then deleted).
+bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
               const char* extraText);
 
 } // namespace mailnotify

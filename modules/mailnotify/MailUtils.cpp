@@ -70,11 +70,21 @@ std::string formatText(std::size_t capacity, const char* format, ...)
     return out;
 }
 
+uint32_t scaledMs(uint32_t ms)
+{
+    static const uint32_t divisor = [] {
+        const char* value = std::getenv("ORSALIND_TIME_SCALE");
+        long d = value ? std::strtol(value, nullptr, 10) : 1;
+        return static_cast<uint32_t>(d > 1 ? d : 1);
+    }();
+    return ms / divisor;
+}
+
 int waitMs(uint32_t ms)
 {
     const TSystemInfo* info = AddressSystemInfo();
     pollfd fd{info ? info->stopFd : -1, POLLIN, 0};
-    int ready = ::poll(&fd, 1, static_cast<int>(ms));
+    int ready = ::poll(&fd, 1, static_cast<int>(scaledMs(ms)));
     if (ready > 0 && runtimeStopping())
         ::pthread_exit(nullptr);
     return 0;
@@ -95,13 +105,10 @@ int waitSocket(int socket, bool forWrite, int timeoutMs)
 
 std::string controllerPath(const std::string& absolute)
 {
-    static const std::string root = [] {
-        const char* value = std::getenv("ORSALIND_ROOT");
-        std::string r = value ? value : "";
-        while (!r.empty() && r.back() == '/')
-            r.pop_back();
-        return r;
-    }();
+    const char* value = std::getenv("ORSALIND_ROOT");
+    std::string root = value ? value : "";
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
     return root + absolute;
 }
 

@@ -19,7 +19,7 @@ void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // printf-style into a text of at most `capacity` characters; longer results are cut.
 std::string formatText(std::size_t capacity, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The deliberate pauses of the module divided by ORSALIND_TIME_SCALE (default 1), so that tests and benchmarks are
+// The deliberate pauses and socket time-outs of the module divided by ORSALIND_TIME_SCALE (default 1), so that tests and benchmarks are
 // not dominated by them.
 uint32_t scaledMs(uint32_t ms);
 // Waits `ms` (scaled) milliseconds or until the runtime stops; when it is stopping, the calling thread ends.

@@ -65,7 +65,7 @@ int readAllFromSocket(int socket, SocketReader& reader, int timeoutSec, bool res
     if (reader.state == 4)
         reader.state = 0;
     for (;;) {
-        int ready = waitSocket(socket, false, timeoutSec < 0 ? -1 : timeoutSec * 1000);
+        int ready = waitSocket(socket, false, timeoutSec < 0 ? -1 : static_cast<int>(scaledMs(timeoutSec * 1000u)));
         if (ready <= 0)
             return breakOn(__LINE__);
         if (reader.state == 0 || reader.state == 1) {
@@ -219,7 +219,7 @@ bool sendAll(int socket, const void* data, std::size_t size, int timeoutSec)
 {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        if (waitSocket(socket, true, timeoutSec * 1000) <= 0)
+        if (waitSocket(socket, true, static_cast<int>(scaledMs(timeoutSec * 1000u))) <= 0)
             return false;
         ssize_t n = ::send(socket, p, size, MSG_NOSIGNAL);
         if (n <= 0)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -109,6 +110,10 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
     testsupport::writeFile(m_dir / "osc.zip", archive);
     const std::string digest = sha256(m_dir / "osc.zip");
 
+    // What a previous run left: a complete mail is sent after the restart, a half-written one never.
+    fs::create_directories(queue(0));
+    testsupport::writeFile(queue(0) / "email_01-01-2020_00-00-00_000.eml", "Subject: before restart\n\nleft over\n");
+    testsupport::writeFile(queue(0) / "email_01-01-2020_00-00-00_001.eml.tmp", "Subject: half\n\n");
     auto host = startHost("orsalind-mail.ksc", {{"SMTP_PORT", std::to_string(plain.port())},
                                                  {"SMTPS_PORT", std::to_string(secure.port())},
                                                  {"CA", (m_dir / "certs/ca.pem").string()},
@@ -119,8 +124,14 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
     const std::string log = testsupport::readFile(m_dir / "host.log");
     EXPECT_EQ(hostExit, 0) << log;
 
-    for (const auto* server : {&plain, &secure}) {
-        const auto mails = server->mails();
+    auto plainMails = plain.mails();
+    ASSERT_EQ(plainMails.size(), 3u) << log;
+    auto leftOver = std::find_if(plainMails.begin(), plainMails.end(), [](const fs::path& mail) {
+        return testsupport::readFile(mail).find("before restart") != std::string::npos;
+    });
+    ASSERT_NE(leftOver, plainMails.end());
+    plainMails.erase(leftOver);
+    for (const auto& mails : {plainMails, secure.mails()}) {
         ASSERT_EQ(mails.size(), 2u) << log;
         // Mails go out in the queue folder's order: compare the pairs of event and attachment as a set.
         std::set<std::pair<std::string, std::string>> events;
@@ -144,7 +155,7 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
         EXPECT_EQ(testsupport::readFile(envelope), "from orsalind@test.local\nto a@test.local\nto b@test.local\n");
     }
     // Sent mails left their queues; the closed server keeps its copies and shows the connection failure.
-    EXPECT_TRUE(filesIn(queue(0)).empty());
+    EXPECT_EQ(filesIn(queue(0)), std::vector<fs::path>{queue(0) / "email_01-01-2020_00-00-00_001.eml.tmp"});
     EXPECT_TRUE(filesIn(queue(1)).empty());
     EXPECT_EQ(filesIn(queue(2)).size(), 2u);
     EXPECT_TRUE(filesIn(m_root / "mnt/user/EmailNotify/comtradeTMP").empty());
@@ -183,5 +194,39 @@ TEST_F(MailNotifyEndToEnd, RefusedSendersAreLoggedWithTheirAddress)
     EXPECT_TRUE(filesIn(queue(0)).empty()) << "nothing is mailed for a refused request";
     EXPECT_TRUE(filesIn(m_root / "mnt/user/EmailNotify/comtradeTMP").empty());
 }
+
+} // namespace
+
+namespace {
+
+// Start-up of the task on a configuration: a scenario of tests/fixtures/mailnotify/ with its controller root.
+class MailNotifyStart : public testing::TestWithParam<const char*> {};
+
+TEST_P(MailNotifyStart, Holds)
+{
+    const testsupport::TempDir dir;
+    const fs::path root = dir / "root";
+    mailtest::makeControllerRoot(root);
+    const std::string scenario = GetParam();
+    if (scenario == "orsalind-no-archiver.ksc")
+        fs::remove(root / "mnt/mtd/bin/7za");
+    const fs::path fixtures = testsupport::fixturePath("mailnotify");
+    testsupport::writeFile(dir / "common.bags", testsupport::readFile(fixtures / "common.bags"));
+    testsupport::writeFile(dir / scenario,
+                           mailtest::fill(testsupport::readFile(fixtures / scenario), {{"ROOT", root.string()}}));
+    auto result = testsupport::runCommand({KELMAR_HOST, "--module-dir", MODULE_DIR, (dir / scenario).string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    if (scenario == "orsalind-init.ksc") {
+        for (const char* folder : {"mnt/user/EmailNotify/emailsToBeSent/0", "mnt/user/EmailNotify/unprocessed_rq",
+                                   "mnt/user/EmailNotify/comtradeTMP", "tmp/EmailNotify"}) {
+            EXPECT_TRUE(fs::is_directory(root / folder)) << folder;
+            EXPECT_EQ(fs::status(root / folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, MailNotifyStart,
+                         testing::Values("orsalind-init.ksc", "orsalind-no-smtp.ksc", "orsalind-no-recipient.ksc",
+                                         "orsalind-trigger-range.ksc", "orsalind-no-archiver.ksc"));
 
 } // namespace

@@ -5,7 +5,8 @@
 
 With the SMTP server stopped, a sender pushes MAILS oscillograms to the module while kelmar-host is killed
 (SIGKILL) and restarted at random moments; each oscillogram is sent again until the module acknowledges that it
-is stored and queued. Then the server starts and the host is killed and restarted at random moments while it sends.
+is stored and queued. Then the server (slowed to 0.1 s a mail) starts and the host is killed and restarted at random
+moments while it sends. Rounds of both phases repeat until there were TRIALS kills in each phase.
 At the end the host runs until its queue is empty. Every acknowledged oscillogram must arrive; duplicates are
 counted: a mail the server accepted just before a kill is sent again after the restart (at-least-once), and an
 oscillogram queued just before a kill whose acknowledgement was lost is sent again by the sender."""
@@ -28,7 +29,7 @@ PYTHON = "/usr/bin/python3"
 
 parser = argparse.ArgumentParser()
 parser.add_argument("build", nargs="?", default=os.path.join(SOURCE, "build", "release"))
-parser.add_argument("--trials", type=int, default=50)
+parser.add_argument("--trials", type=int, default=50, help="kills while writing and, again, while sending")
 parser.add_argument("--mails", type=int, default=100)
 parser.add_argument("--seed", type=int, default=1)
 args = parser.parse_args()
@@ -176,7 +177,7 @@ trials = {"writing": 0, "sending": 0}
 server_dir = os.path.join(work, "server")
 round_no = 0
 queued_beyond_acked = 0
-while trials["writing"] + trials["sending"] < args.trials:
+while trials["writing"] < args.trials or trials["sending"] < args.trials:
     # Phase 1: the server is down; kills while oscillograms are received and queued.
     sender_done.clear()
     before = queue_size()
@@ -195,13 +196,13 @@ while trials["writing"] + trials["sending"] < args.trials:
     if os.path.exists(port_file):
         os.remove(port_file)
     server = subprocess.Popen([PYTHON, os.path.join(FIXTURES, "smtp_server.py"), "--out",
-                               os.path.join(server_dir, "mails"), "--port-file", port_file, "--port", str(smtp_port)],
+                               os.path.join(server_dir, "mails"), "--port-file", port_file, "--port", str(smtp_port), "--delay", "0.1"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     while not os.path.exists(port_file):
         time.sleep(0.05)
     while queue_size() > 0:
         start_host()
-        time.sleep(random.uniform(0.05, 0.5))
+        time.sleep(random.uniform(0.3, 1.2))
         kill_host()
         trials["sending"] += 1
     server.send_signal(signal.SIGTERM)

@@ -25,14 +25,15 @@ void setIgnoredDiscret(uint32_t number)
 void registerTrigger(TEventTriggerData& row, uint32_t discretCount, uint8_t channel)
 {
     row.text[255] = 0;
-    if (row.discret > discretCount) {
+    const uint32_t number = row.discret; // the rows are packed: the field itself may be misaligned
+    if (number > discretCount) {
         logPrintf("%s, %s:  Триггер <%d, %s> вышел за границу макс. кол-ва Дискретов! (Системная задача >> Максимум "
                   "А/Д/С)\n",
-                  kComponent, "Init", static_cast<int>(row.discret), logText(row.text).c_str());
-        ObjFatalError(1792, row.discret);
+                  kComponent, "Init", static_cast<int>(number), logText(row.text).c_str());
+        ObjFatalError(1792, number);
     }
-    g_triggers[row.discret] = &row;
-    NotifySet(KELMAR_KIND_DISCRET, channel, row.discret, 1);
+    g_triggers[number] = &row;
+    NotifySet(KELMAR_KIND_DISCRET, channel, number, 1);
 }
 
 void handleTriggerMessage(const TMessage* message)

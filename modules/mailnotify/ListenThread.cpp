@@ -72,7 +72,9 @@ uint16_t boundPort(int socket)
     return ntohs(address.sin_port);
 }
 
-void ListenThread(void*)
+namespace {
+
+void acceptLoop()
 {
     const char* op = "ListenThread";
     logPrintf("%s, %s:  Thread started", kComponent, op);
@@ -129,6 +131,16 @@ void ListenThread(void*)
             closeSocket(connection);
         }
         ::pthread_attr_destroy(&attributes);
+    }
+}
+
+} // namespace
+
+void ListenThread(void*)
+{
+    try {
+        acceptLoop();
+    } catch (const ThreadStop&) {
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,15 @@ void createFolder(const char* absolute)
 // Reads a table of the task into a copy that lives as long as the process.
 uint8_t* copyRows(uint32_t bag, uint32_t rowSize, uint32_t& count)
 {
+    static std::deque<std::vector<uint8_t>> copies; // never released: every thread reads them until the end
     TTable table{};
     TableFromBag(&table, bag, rowSize, rowSize);
     count = table.count;
-    uint8_t* rows = count ? new uint8_t[std::size_t{rowSize} * count] : nullptr;
-    if (count)
-        std::memcpy(rows, table.rows, std::size_t{rowSize} * count);
+    uint8_t* rows = nullptr;
+    if (count) {
+        const auto* begin = static_cast<const uint8_t*>(table.rows);
+        rows = copies.emplace_back(begin, begin + std::size_t{rowSize} * count).data();
+    }
     TableFree(&table);
     return rows;
 }
@@ -129,7 +133,10 @@ void loadSmtpServers(MailTaskData& data, uint32_t discretCount)
 void loadRecipients()
 {
     uint32_t count = 0;
-    RecipientRow* rows = copyTable<RecipientRow>(BAG_Recipients, count);
+    TTable table{};
+    TableFromBag(&table, BAG_Recipients, sizeof(RecipientRow), sizeof(RecipientRow));
+    count = table.count;
+    const auto* rows = static_cast<const RecipientRow*>(table.rows);
     for (uint32_t i = 0; i < count; ++i) {
         if (rows[i].disabled)
             continue;
@@ -140,7 +147,7 @@ void loadRecipients()
             address = "<" + address + ">";
         g_recipients.push_back(address);
     }
-    delete[] reinterpret_cast<uint8_t*>(rows);
+    TableFree(&table);
 }
 
 void loadSettings(MailTaskData& data)
@@ -149,7 +156,10 @@ void loadSettings(MailTaskData& data)
     if (!BagExist(TaskGetCompID(Self()), BAG_Settings))
         return;
     uint32_t count = 0;
-    SettingRow* rows = copyTable<SettingRow>(BAG_Settings, count);
+    TTable table{};
+    TableFromBag(&table, BAG_Settings, sizeof(SettingRow), sizeof(SettingRow));
+    count = table.count;
+    const auto* rows = static_cast<const SettingRow*>(table.rows);
     for (uint32_t i = 0; i < count; ++i) {
         const SettingRow& row = rows[i];
         switch (row.code) {
@@ -175,7 +185,7 @@ void loadSettings(MailTaskData& data)
             break;
         }
     }
-    delete[] reinterpret_cast<uint8_t*>(rows);
+    TableFree(&table);
 }
 
 void checkProgram(const char* absolute, const char* format)

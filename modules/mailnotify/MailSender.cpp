@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
@@ -183,10 +184,25 @@ std::FILE* nextEmail(DIR** scan, std::string& path, uint32_t index)
     return nullptr;
 }
 
+namespace {
+
+void mailThreadBody(uint32_t index);
+
+} // namespace
+
 void MailThread(void* argument)
 {
+    try {
+        mailThreadBody(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument)));
+    } catch (const ThreadStop&) {
+    }
+}
+
+namespace {
+
+void mailThreadBody(uint32_t index)
+{
     const char* op = "MailThread";
-    const uint32_t index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
     const MailTaskData& data = taskData();
     const SmtpServerRow& row = data.smtpRows[index];
     const std::string url = smtpUrl(row.host, row.port, row.ssl != 0);
@@ -202,15 +218,21 @@ void MailThread(void* argument)
     bool testCycle = true;
     for (;;) {
         std::unique_lock lock(g_sendLock);
-        CURL* curl = curl_easy_init();
-        while (!curl) {
+        // The handle and the folder scan are released however the cycle ends, also when a wait ends the thread.
+        std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), &curl_easy_cleanup);
+        while (!handle) {
             lock.unlock();
             if (!testCycle)
                 waitMs(data.sendPeriodMs);
             lock.lock();
-            curl = curl_easy_init();
+            handle.reset(curl_easy_init());
         }
+        CURL* curl = handle.get();
         DIR* scan = nullptr;
+        std::unique_ptr<DIR*, void (*)(DIR**)> scanGuard(&scan, [](DIR** d) {
+            if (*d)
+                ::closedir(*d);
+        });
         std::string mailPath;
         std::FILE* mail = nullptr;
         if (!testCycle) {
@@ -282,9 +304,7 @@ void MailThread(void* argument)
         }
         if (mail)
             std::fclose(mail);
-        curl_easy_cleanup(curl);
-        if (scan)
-            ::closedir(scan);
+        handle.reset();
         if (trace.file)
             std::fclose(trace.file);
         if (testCycle)
@@ -294,5 +314,7 @@ void MailThread(void* argument)
         waitMs(data.sendPeriodMs);
     }
 }
+
+} // namespace
 
 } // namespace mailnotify

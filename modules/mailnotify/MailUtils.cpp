@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +85,7 @@ int waitMs(uint32_t ms)
     pollfd fd{info ? info->stopFd : -1, POLLIN, 0};
     int ready = ::poll(&fd, 1, static_cast<int>(scaledMs(ms)));
     if (ready > 0 && runtimeStopping())
-        ::pthread_exit(nullptr);
+        throw ThreadStop{};
     return 0;
 }
 

@@ -19,10 +19,15 @@ void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // printf-style into a text of at most `capacity` characters; longer results are cut.
 std::string formatText(std::size_t capacity, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The deliberate pauses and socket time-outs of the module divided by ORSALIND_TIME_SCALE (default 1), so that tests and benchmarks are
-// not dominated by them.
+// The deliberate pauses and socket time-outs of the module divided by ORSALIND_TIME_SCALE (default 1), so that tests
+// and benchmarks are not dominated by them.
 uint32_t scaledMs(uint32_t ms);
-// Waits `ms` (scaled) milliseconds or until the runtime stops; when it is stopping, the calling thread ends.
+// Thrown by waitMs when the runtime stops; each thread body of the module catches it and returns, which ends the
+// thread with its objects cleaned up.
+struct ThreadStop {};
+
+// Waits `ms` (scaled) milliseconds or until the runtime stops; when it is stopping, the calling thread ends
+// (ThreadStop).
 int waitMs(uint32_t ms);
 // Waits until `fd` is readable (or writable) or the runtime stops, at most `timeoutMs` (-1: no limit). 1 when the
 // descriptor is ready, 0 on time-out, -1 on error or when the runtime is stopping.

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -94,8 +94,8 @@ protected:
     static std::string sha256(const fs::path& file)
     {
         auto result = testsupport::runCommand(
-            {testsupport::kPython, "-c", "import hashlib,sys;print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest())",
-             file.string()});
+            {testsupport::kPython, "-c",
+             "import hashlib,sys;print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest())", file.string()});
         return result.output.substr(0, 64);
     }
 
@@ -114,8 +114,8 @@ TEST_F(MailQueue, OneMailInEveryServersFolderParsedBack)
     testsupport::writeFile(attachment, std::string(5000, '\x01') + "PK\x03\x04 tail");
     const std::string digest = sha256(attachment);
 
-    ASSERT_TRUE(mailnotify::makeMail(0x101, &m_event, toCp1251("Отключение выключателя").c_str(),
-                                     attachment.c_str(), nullptr));
+    ASSERT_TRUE(
+        mailnotify::makeMail(0x101, &m_event, toCp1251("Отключение выключателя").c_str(), attachment.c_str(), nullptr));
 
     const auto queued = files(queue(0));
     ASSERT_EQ(queued.size(), 1u);

@@ -80,9 +80,9 @@ protected:
         filled["ROOT"] = m_root.string();
         filled["OSC_PORT"] = std::to_string(m_oscPort);
         filled["CLOSED_PORT"] = std::to_string(mailtest::freePort());
-        testsupport::writeFile(m_dir / scenario,
-                               mailtest::fill(testsupport::readFile(testsupport::fixturePath("mailnotify/" + scenario)),
-                                              filled));
+        testsupport::writeFile(
+            m_dir / scenario,
+            mailtest::fill(testsupport::readFile(testsupport::fixturePath("mailnotify/" + scenario)), filled));
         return std::make_unique<Background>(
             std::vector<std::string>{KELMAR_HOST, "--module-dir", MODULE_DIR, (m_dir / scenario).string()},
             m_dir / "host.log");
@@ -99,9 +99,9 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
 {
     testsupport::runFixtureScript("mailnotify/make_certs.py", {(m_dir / "certs").string()});
     mailtest::SmtpServer plain(m_dir / "plain");
-    mailtest::SmtpServer secure(m_dir / "secure", {"--tls", (m_dir / "certs/server.pem").string(),
-                                                   (m_dir / "certs/server.key").string(), "--auth", "mailer",
-                                                   kPassword});
+    mailtest::SmtpServer secure(m_dir / "secure",
+                                {"--tls", (m_dir / "certs/server.pem").string(), (m_dir / "certs/server.key").string(),
+                                 "--auth", "mailer", kPassword});
     ASSERT_NE(plain.port(), 0);
     ASSERT_NE(secure.port(), 0);
     std::string archive;
@@ -115,9 +115,9 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
     testsupport::writeFile(queue(0) / "email_01-01-2020_00-00-00_000.eml", "Subject: before restart\n\nleft over\n");
     testsupport::writeFile(queue(0) / "email_01-01-2020_00-00-00_001.eml.tmp", "Subject: half\n\n");
     auto host = startHost("orsalind-mail.ksc", {{"SMTP_PORT", std::to_string(plain.port())},
-                                                 {"SMTPS_PORT", std::to_string(secure.port())},
-                                                 {"CA", (m_dir / "certs/ca.pem").string()},
-                                                 {"PASSWORD", kPassword}});
+                                                {"SMTPS_PORT", std::to_string(secure.port())},
+                                                {"CA", (m_dir / "certs/ca.pem").string()},
+                                                {"PASSWORD", kPassword}});
     auto sent = sender({"send", (m_dir / "osc.zip").string(), "Пуск Q1", "Пуск Q2"});
     EXPECT_EQ(sent.output, "greeting 0101\nanswer1 11\nanswer2 11\nanswer1 11\nanswer2 11\n");
     const int hostExit = host->wait();

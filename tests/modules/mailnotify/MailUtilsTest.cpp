@@ -1,7 +1,7 @@
 // The small helpers of the mail module: prefix comparison, cut formatting, file-name components made from
 // configuration, and the SMTP URL of a server row.
-#include "modules/mailnotify/MailSender.h"
 #include "modules/mailnotify/MailUtils.h"
+#include "modules/mailnotify/MailSender.h"
 
 #include <gtest/gtest.h>
 

@@ -42,7 +42,10 @@ protected:
             ::close(m_fds[1]);
         rt::reset();
     }
-    void send(const std::string& bytes) { ASSERT_EQ(::write(m_fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void send(const std::string& bytes)
+    {
+        ASSERT_EQ(::write(m_fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void hangUp()
     {
         ::close(m_fds[1]);
@@ -54,8 +57,8 @@ protected:
 struct FramedInput {
     const char* name;
     std::string bytes;
-    bool hangUp;     // the peer closes after sending
-    int result;      // readAllFromSocket
+    bool hangUp;      // the peer closes after sending
+    int result;       // readAllFromSocket
     std::string body; // when complete
 };
 
@@ -74,19 +77,19 @@ TEST_P(FramedInputs, Read)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FramedInputs,
-    testing::Values(FramedInput{"Good", frame("hello"), false, 0, "hello"},
-                    FramedInput{"EmptyBody", le32(4), false, 0, ""},
-                    FramedInput{"LengthBelowFour", le32(3) + "abc", false, -1, ""},
-                    FramedInput{"ZeroLength", le32(0), false, -1, ""},
-                    FramedInput{"TruncatedBody", le32(10) + "abc", true, -1, ""},
-                    FramedInput{"TruncatedLength", std::string("\x08\x00", 2), true, -1, ""},
-                    FramedInput{"OversizedLength", le32(0xFFFFFFF0u) + "abc", false, -1, ""},
-                    FramedInput{"OverCap", le32(mailnotify::kMaxFrameBody + 5) + "x", false, -1, ""},
-                    FramedInput{"Idle", "", false, -1, ""},
-                    FramedInput{"IdleInsideBody", le32(10) + "ab", false, -1, ""}),
-    [](const testing::TestParamInfo<FramedInput>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FramedInputs,
+                         testing::Values(FramedInput{"Good", frame("hello"), false, 0, "hello"},
+                                         FramedInput{"EmptyBody", le32(4), false, 0, ""},
+                                         FramedInput{"LengthBelowFour", le32(3) + "abc", false, -1, ""},
+                                         FramedInput{"ZeroLength", le32(0), false, -1, ""},
+                                         FramedInput{"TruncatedBody", le32(10) + "abc", true, -1, ""},
+                                         FramedInput{"TruncatedLength", std::string("\x08\x00", 2), true, -1, ""},
+                                         FramedInput{"OversizedLength", le32(0xFFFFFFF0u) + "abc", false, -1, ""},
+                                         FramedInput{"OverCap", le32(mailnotify::kMaxFrameBody + 5) + "x", false, -1,
+                                                     ""},
+                                         FramedInput{"Idle", "", false, -1, ""},
+                                         FramedInput{"IdleInsideBody", le32(10) + "ab", false, -1, ""}),
+                         [](const testing::TestParamInfo<FramedInput>& info) { return std::string(info.param.name); });
 
 TEST_F(Framing, LengthInTwoPiecesIsAssembled)
 {
@@ -100,6 +103,31 @@ TEST_F(Framing, LengthInTwoPiecesIsAssembled)
     EXPECT_EQ(mailnotify::readAllFromSocket(m_fds[0], reader, 2, true), 0);
     peer.join();
     EXPECT_EQ(std::string(reader.body.begin(), reader.body.end()), "split");
+}
+
+// A body up to the cap is read; one byte more is refused even when the peer really sends it all.
+TEST_F(Framing, BodiesAreBoundedByTheCap)
+{
+    for (uint32_t size : {mailnotify::kMaxFrameBody, mailnotify::kMaxFrameBody + 1}) {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const std::string bytes = le32(size + 4) + std::string(size, 'b');
+        std::thread peer([&] {
+            for (std::size_t at = 0; at < bytes.size();) {
+                ssize_t n = ::send(fds[1], bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        SocketReader reader;
+        const int result = mailnotify::readAllFromSocket(fds[0], reader, 5, true);
+        ::shutdown(fds[0], SHUT_RDWR);
+        peer.join();
+        ::close(fds[0]);
+        ::close(fds[1]);
+        EXPECT_EQ(result, size <= mailnotify::kMaxFrameBody ? 0 : -1) << size;
+    }
 }
 
 TEST_F(Framing, TextsInsideABody)

@@ -87,15 +87,22 @@ TEST_P(UnicodeToWin, Converts)
     EXPECT_EQ(outLeft, sizeof out - static_cast<std::size_t>(written));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, UnicodeToWin,
-    testing::Values(Conversion{"Ascii", "abc", "abc"}, Conversion{"CapitalYo", "\xD0\x81", "\xA8"},
-                    Conversion{"Euro", "\xE2\x82\xAC", "\x88"},
-                    Conversion{"ChineseCopied", "\xE4\xB8\xAD", "\xE4\xB8\xAD"},
-                    Conversion{"LoneContinuation", "\x80" "a", "\x80" "a"},
-                    Conversion{"BrokenSequencePassedByte", "\xD0" "a", "\xD0" "a"},
-                    Conversion{"IncompleteAtEnd", "a\xE2\x82", "a"}),
-    [](const testing::TestParamInfo<Conversion>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, UnicodeToWin,
+                         testing::Values(Conversion{"Ascii", "abc", "abc"}, Conversion{"CapitalYo", "\xD0\x81", "\xA8"},
+                                         Conversion{"Euro", "\xE2\x82\xAC", "\x88"},
+                                         Conversion{"ChineseCopied", "\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+                                         Conversion{"LoneContinuation",
+                                                    "\x80"
+                                                    "a",
+                                                    "\x80"
+                                                    "a"},
+                                         Conversion{"BrokenSequencePassedByte",
+                                                    "\xD0"
+                                                    "a",
+                                                    "\xD0"
+                                                    "a"},
+                                         Conversion{"IncompleteAtEnd", "a\xE2\x82", "a"}),
+                         [](const testing::TestParamInfo<Conversion>& info) { return std::string(info.param.name); });
 
 TEST_F(WithRuntime, OutputNeverOverrun)
 {

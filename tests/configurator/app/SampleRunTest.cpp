@@ -108,11 +108,11 @@ class SampleImport : public ::testing::TestWithParam<ForcedImport> {};
 
 INSTANTIATE_TEST_SUITE_P(
     SampleRun, SampleImport,
-    ::testing::Values(
-        ForcedImport{"success", "Проект в папке <%s> построен.", true},
-        ForcedImport{"errors", "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.",
-                     false},
-        ForcedImport{"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false}),
+    ::testing::Values(ForcedImport{"success", "Проект в папке <%s> построен.", true},
+                      ForcedImport{
+                          "errors",
+                          "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.", false},
+                      ForcedImport{"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false}),
     [](const ::testing::TestParamInfo<ForcedImport>& info) { return std::string(info.param.outcome); });
 
 // Each outcome the configurator can be made to report ends the build with its message and exit status.

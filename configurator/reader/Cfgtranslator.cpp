@@ -2,9 +2,9 @@
 
 #include "catalogue/Globals.h"
 #include "reader/GuardedCall.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
-#include "configurator/xml/UserXml.h"
+#include "xml/UserXml.h"
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"

@@ -23,7 +23,7 @@ TEST_P(QuenbyScenario, Holds)
 
 INSTANTIATE_TEST_SUITE_P(Configurations, QuenbyScenario,
                          testing::Values("quenby-columns.ksc", "quenby-duplicate.ksc", "quenby-bad-analog-source.ksc",
-                                         "quenby-bad-selector.ksc", "quenby-no-selectors.ksc",
-                                         "quenby-zero-target.ksc", "quenby-unset-source.ksc"));
+                                         "quenby-bad-selector.ksc", "quenby-no-selectors.ksc", "quenby-zero-target.ksc",
+                                         "quenby-unset-source.ksc"));
 
 } // namespace

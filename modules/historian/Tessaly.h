@@ -66,6 +66,15 @@ struct Slot {
 };
 
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        TableFree(&eventTable);
+        TableFree(&periodTable);
+    }
+
     Settings settings{};
     uint32_t permitted = 0; // network byte order, 0: any
     TTable eventTable{};

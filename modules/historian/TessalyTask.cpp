@@ -14,8 +14,6 @@ constexpr uint32_t kUnknownMessage = 1552;
 constexpr uint32_t kDataSize = 66456;
 static_assert(kDataSize >= kAnswerBufferSize);
 
-State* s_state = nullptr;
-
 void startUp()
 {
     State& s = state();
@@ -70,8 +68,6 @@ void handle(HMESSAGE message)
 
 void tessalyTaskMain()
 {
-    // The state lives as long as the task: the runtime never ends it but by stopping the process.
-    s_state = new State;
     startUp();
     for (;;) {
         uint32_t keeper = maintainConnections();
@@ -87,7 +83,9 @@ void tessalyTaskMain()
 
 State& state()
 {
-    return *s_state;
+    // The task's state lives as long as the process: the runtime ends the task only when it stops.
+    static State s;
+    return s;
 }
 
 } // namespace tessaly

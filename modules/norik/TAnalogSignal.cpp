@@ -86,4 +86,52 @@ int TAnalogSignal::setExpression(const std::string& text, int kind)
     return result;
 }
 
+// ---- Manual mode and commands -------------------------------------------------------------------------------------
+
+void TAnalogSignal::enterManual(int, const TTime& time)
+{
+    handleReason = HANDLE_REASON_ARM;
+    LastDiscretChangeTime = time;
+    isUndef = 0;
+    isLastHandleUndef = 0;
+    BaseInitA.A_Handle = 1;
+    isLastHandleStateA = isState;
+}
+
+void TAnalogSignal::leaveManual()
+{
+    handleReason = HANDLE_REASON_NONE;
+    LastDiscretChangeTime = currentTime();
+    BaseInitA.A_Handle = 0;
+    evaluateInput(false, 0, nullptr);
+}
+
+// ON and OFF step the manual value by one, TEST sets it to 0; an analog answers with the progress word only.
+void TAnalogSignal::handleCommand(int direction, const TTime& time)
+{
+    if (!BaseInitA.A_Handle || handleReason == HANDLE_REASON_VALUE) {
+        writeResult(9, time);
+        return;
+    }
+    isUndef = 0;
+    isLastHandleUndef = 0;
+    if (direction == 1)
+        isLastHandleStateA += 1.0f;
+    else if (direction == 0)
+        isLastHandleStateA -= 1.0f;
+    else
+        isLastHandleStateA = 0.0f;
+    isState = isLastHandleStateA;
+    LastDiscretChangeTime = time;
+    writeCommandProgressPulse();
+}
+
+void TAnalogSignal::process()
+{
+    if (isRepair)
+        return;
+    processCommands();
+    evaluateBans();
+}
+
 } // namespace norik

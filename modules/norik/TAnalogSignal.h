@@ -21,6 +21,10 @@ public:
     int isDoublePoint(bool) const override { return 0; }
     int isStateChanged() const override { return 0; }
     int setExpression(const std::string& text, int kind) override;
+    void handleCommand(int direction, const TTime& time) override;
+    void enterManual(int value, const TTime& time) override;
+    void leaveManual() override;
+    void process() override;
 
     uint16_t statusWord() const;
 

@@ -116,7 +116,7 @@ int mainClass::storeAnalogValue(const uint8_t* record)
     return record ? storeKeyed<uint32_t, kAnalogValueSize>(analogValues, record, readU32(record)) : 0;
 }
 
-const std::vector<uint8_t>& mainClass::deviceParams(uint32_t keyWord, uint32_t keyKind)
+std::vector<uint8_t>& mainClass::deviceParams(uint32_t keyWord, uint32_t keyKind)
 {
     auto found = deviceParamRecords.find({keyWord, keyKind});
     if (found == deviceParamRecords.end()) {

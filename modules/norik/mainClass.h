@@ -62,7 +62,7 @@ public:
     int storeDiscretState(const uint8_t* record) override;
     int storeAnalogValue(const uint8_t* record) override;
     // The saved record of a device by its restore key; a zeroed one is stored when none exists.
-    const std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
+    std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
 
     // ---- Lists (the main class owns the signals and devices it lists) ----
     TDevice* addDevice(const TDeviceInit* record);

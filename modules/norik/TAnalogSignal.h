@@ -25,6 +25,8 @@ public:
     void enterManual(int value, const TTime& time) override;
     void leaveManual() override;
     void process() override;
+    void onAnalog(uint32_t number) override;
+    void setRepair(uint16_t reason) override;
 
     uint16_t statusWord() const;
 
@@ -46,6 +48,17 @@ public:
 
 protected:
     void onSourceInput(uint32_t, uint16_t, const TTime&) override {}
+
+private:
+    // The configured setpoints return when all four current ones are 0; the current ones are published.
+    void writeSetpoints();
+    // The value, and the value with its manual and repair flags (or the flags of the undefined source).
+    void writeValue();
+    // Reads the source record; false when the evaluation ends without the alarm step.
+    bool evaluateSource();
+    bool evaluateExpression();
+    void checkBorders(const TTime& now);
+    void followManualFlag(uint16_t flags);
 };
 
 } // namespace norik

@@ -14,8 +14,10 @@
 //   the calling thread at once, unwind with TaskStop to where the runtime started them.
 #pragma once
 
+#include "platform/kelmar/BagStore.h"
 #include "platform/kelmar/Journal.h"
 #include "platform/kelmar/Kelmar.h"
+#include "platform/kelmar/SignalStore.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,11 +104,7 @@ public:
     // A message of `type` with `body` (from byte 16) to the exchange of task `index`.
     bool post(size_t index, uint32_t type, const std::vector<uint8_t>& body, std::string& error);
 
-    struct DiscretState {
-        uint16_t word = 0x8000;
-        TTimeUs time{};
-        uint32_t quality = 0;
-    };
+    using DiscretState = SignalStore::Discret;
     DiscretState discret(uint32_t number) const;
     ANALOG analog(uint32_t number) const;
     COUNTER counter(uint32_t number) const;
@@ -199,7 +197,6 @@ public:
     void runSelectPoller();
 
 private:
-    struct Signals;
     struct Poller;
     struct MessageInfo {
         enum class State { Queued, Owned, Armed };
@@ -216,7 +213,7 @@ private:
     void error(const std::string& text);
     bool inRange(SignalKind kind, uint32_t number) const;
     template <class Value>
-    Value readLocked(const std::vector<Value>& values, SignalKind kind, uint32_t number, Value undefined,
+    Value readLocked(Value (SignalStore::*get)(uint32_t) const, SignalKind kind, uint32_t number, Value undefined,
                      const char* call);
     bool idleLocked() const;
     TMessage* newMessageLocked(size_t size, uint32_t type);
@@ -248,11 +245,10 @@ private:
     bool m_stopping = false;
     bool m_abandoned = false; // a thread did not end at shutdown
 
-    std::unique_ptr<Signals> m_signals;
+    SignalStore m_signals;
     std::vector<std::unique_ptr<KelmarContext>> m_contexts;
     std::vector<std::unique_ptr<KelmarTask>> m_tasks;
-    std::map<std::pair<TASKID, uint32_t>, std::pair<uint32_t, std::vector<uint8_t>>> m_bags;
-    std::set<KelmarBag*> m_openBags;
+    BagStore m_bags;
     std::map<TMessage*, MessageInfo> m_messages;
     std::map<void*, TMessage*> m_lists;
 

@@ -46,11 +46,6 @@ struct KelmarContext {
     bool open = true;
 };
 
-struct KelmarBag {
-    TASKID component = 0;
-    uint32_t bag = 0;
-};
-
 namespace kelmar {
 
 inline constexpr uint64_t kNoDeadline = UINT64_MAX;
@@ -81,5 +76,13 @@ struct Runtime::Poller {
 // The task whose thread this is (or that a test bound the thread to), and whether it is only bound.
 extern thread_local KelmarTask* t_task;
 extern thread_local bool t_bound;
+
+// How the journal names a task.
+inline std::string taskLabel(const KelmarTask* task)
+{
+    if (!task)
+        return "module";
+    return task->named ? task->name : std::string("unnamed task");
+}
 
 } // namespace kelmar

@@ -91,7 +91,8 @@ typedef struct COUNTER {
 /* ---- Messages ----
  * Every message begins with this header; the body starts at byte 16. */
 typedef struct TMessage {
-    uint8_t runtime[8]; /* the runtime's own */
+    uint32_t size;      /* byte 0: total bytes of the message, this header included */
+    uint8_t runtime[4]; /* the runtime's own */
     uint32_t type;      /* byte 8 */
     uint32_t result;    /* byte 12: the answer word (for readiness messages: the readiness word) */
 } TMessage;

@@ -83,8 +83,8 @@ namespace {
 // error left.
 void messageBox(void* runtime, const char* text)
 {
-    auto show = runtime ? reinterpret_cast<void (*)(const char*, const char*)>(::dlsym(runtime, "MessageBoxShow"))
-                        : nullptr;
+    auto show =
+        runtime ? reinterpret_cast<void (*)(const char*, const char*)>(::dlsym(runtime, "MessageBoxShow")) : nullptr;
     if (show)
         show(text, "WinKELMAR");
     else

@@ -5,8 +5,18 @@
 
 namespace {
 
+// The runtime ends the task by unwinding its thread; the tables go with it.
+struct TablesRelease {
+    ~TablesRelease()
+    {
+        for (TTable& table : quenby::data().tables)
+            TableFree(&table);
+    }
+};
+
 void quenbyTaskMain()
 {
+    TablesRelease release;
     quenby::loadSources();
     ObjStartComplete();
     for (;;) {

@@ -88,7 +88,7 @@ def main():
     tc.write_text_files(os.path.join(work, "DirArchive"))
     port = tc.free_port()
     steps = ["write A %d %d" % (3 + i % 2, i) for i in range(65535)] + ["pause 60000"]
-    host = subprocess.Popen(["/usr/bin/stdbuf", "-oL", tc.HOST, "--module-dir", tc.MODULE_DIR,
+    host = subprocess.Popen([tc.HOST, "--module-dir", tc.MODULE_DIR,
                              tc.scenario(port, "0", steps)], stdout=subprocess.PIPE, text=True)
     for line in host.stdout:
         if "write A 4 65533 " in line:

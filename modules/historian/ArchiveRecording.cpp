@@ -107,7 +107,7 @@ uint32_t periodTick()
             if (archive.periodType != 1 || archive.periodValue != 1)
                 continue;
             uint8_t* at = archive.cache.append();
-            put(at, now.s);
+            put(at, uint32_t{now.s});
             for (uint32_t number : archive.signals) {
                 uint16_t status;
                 uint32_t value;

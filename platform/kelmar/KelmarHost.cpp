@@ -95,6 +95,8 @@ int main(int argc, char** argv)
     }
 
     std::ofstream journalFile;
+    // Each record goes out as it is made, also into a pipe: a peer that talks to the module watches for them.
+    std::cout << std::unitbuf;
     std::ostream* journal = quiet ? nullptr : &std::cout;
     if (!journalPath.empty()) {
         journalFile.open(journalPath, std::ios::trunc);

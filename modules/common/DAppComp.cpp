@@ -30,6 +30,36 @@ void counterItem(const void* item)
     DAppComp::current()->dispatchCounter(static_cast<const TNotifyItem*>(item)->number);
 }
 
+// A change message is read by its layout; one that is shorter (a runtime or sender fault) would be read past its end,
+// so it is refused with a trace and answered like an unknown message.
+bool holdsLayout(HMESSAGE message, uint32_t layoutSize)
+{
+    if (message->size >= layoutSize)
+        return true;
+    TracePrintf("DAppComp: message %u of %u bytes is shorter than its layout (%u bytes), ignored.\n", message->type,
+                message->size, layoutSize);
+    message->result = 0xFFFF;
+    return false;
+}
+
+uint32_t layoutSize(uint32_t type)
+{
+    switch (type) {
+    case KELMAR_MSG_DISCRET:
+        return sizeof(TMsgDiscret);
+    case KELMAR_MSG_ANALOG:
+        return sizeof(TMsgAnalog);
+    case KELMAR_MSG_COUNTER:
+        return sizeof(TMsgCounter);
+    case KELMAR_MSG_DISCRET_LIST:
+    case KELMAR_MSG_ANALOG_LIST:
+    case KELMAR_MSG_COUNTER_LIST:
+        return sizeof(TMsgNotifyList);
+    default:
+        return sizeof(TMessage);
+    }
+}
+
 } // namespace
 
 DAppComp::DAppComp()
@@ -111,6 +141,8 @@ void DAppComp::run()
 
 void DAppComp::handleMessage(HMESSAGE message)
 {
+    if (!holdsLayout(message, layoutSize(message->type)))
+        return;
     switch (message->type) {
     case KELMAR_MSG_DISCRET: {
         const auto* change = reinterpret_cast<const TMsgDiscret*>(message);

@@ -6,7 +6,7 @@
 #     [LIBRARIES <libraries...>]
 #     [OUTPUT_DIRECTORY <dir>]) default: ${PROJECT_BINARY_DIR}/modules
 #
-# Builds <name>.so as the runtime loads it: only LibWrap is exported, the module record sits in its section
+# Builds <name>.so as the runtime loads it: only LibWrap is exported (a version script), the module record sits in its section
 # ".qor.libsec", the shared entry is linked last (its load trace runs after every other static constructor), and a
 # post-link step (qor-stamp) checks the record and writes the header stamp. The module's own sources see its
 # identity as QOR_LIB_ID, QOR_LIB_VERSION, QOR_LIB_KIND, QOR_INTERFACE_VERSION (and QOR_TASK_NAME) and define
@@ -50,6 +50,9 @@ function(qor_add_task_module name)
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qor_appframe ${CMAKE_DL_LIBS}
                         "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_entry>")
+  target_link_options(${name} PRIVATE
+    "LINKER:--version-script=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TaskModule.map")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TaskModule.map)
   add_dependencies(${name} qor-stamp)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND qor-stamp $<TARGET_FILE:${name}> ${ARG_LIB_ID} ${ARG_VERSION} ${ARG_KIND} ${ARG_INTERFACE} ${stamp_options}

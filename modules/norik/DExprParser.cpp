@@ -2,8 +2,6 @@
 
 #include "NorikCommon.h"
 
-#include "platform/text/Text.h"
-
 #include <charconv>
 #include <memory>
 #include <vector>
@@ -597,9 +595,9 @@ int DExprParser::parse(const std::string& text, stVar& root, bool analog, bool s
     if (brace != std::string::npos) {
         const std::string configuration = text.substr(0, brace);
         expression = text.substr(brace + 1);
-        TracePrintf("Expresion_1: <%s>\n", platform::text::fromCp1251(text).c_str());
-        TracePrintf("Expresion_2: <%s>\n", platform::text::fromCp1251(expression).c_str());
-        TracePrintf("CFG: <%s>\n", platform::text::fromCp1251(configuration).c_str());
+        TracePrintf("Expresion_1: <%s>\n", traceText(text).c_str());
+        TracePrintf("Expresion_2: <%s>\n", traceText(expression).c_str());
+        TracePrintf("CFG: <%s>\n", traceText(configuration).c_str());
         root.config = std::make_unique<TExprConfig>();
         root.config->UndefOnAnyUndef = configuration.find("AnyUndef") != std::string::npos ? 1 : 0;
     }

@@ -146,127 +146,127 @@ bool declareAnalog(uint16_t n, std::set<uint32_t>& analogs, const std::set<uint3
     return true;
 }
 
-} // namespace
+// The settings of BAG_Config: key 1 the period, key 2 the start delay, both in seconds.
+struct Settings {
+    uint32_t period = 0;
+    uint32_t delay = 0;
+};
 
-void NORIK_Init(AppComp& component)
+// The signal rows that make signals, and every number the tables declare (expression results included).
+struct SignalRows {
+    std::set<uint32_t> discretNumbers;
+    std::set<uint32_t> analogNumbers;
+    std::vector<TBaseInitD> discrets;
+    std::vector<TBaseInitA> analogs;
+};
+
+void readSignalSpace(AppComp& component)
 {
-    TracePrintf("NORIK_Init,  ver= %d.%X,  Fri Mar 27 15:23:04 2020.\n", 2, kNorikVersion);
-    const uint32_t startTime = TimeAxis();
-
     const TSysData* system = CoreSYSDATA();
     component.SysMaxDiscret = system->maxDiscret;
     component.SysMaxAnalog = system->maxAnalog;
     component.SysMaxCounter = system->maxCounter;
     TracePrintf("NORIK: SysMaxDiscret(%d), SysMaxAnalog(%d), SysMaxCounter(%d)\n", component.SysMaxDiscret,
                 component.SysMaxAnalog, component.SysMaxCounter);
-    DExprParser& parser = DExprParser::instance();
-    parser.setSignalSpace(component.SysMaxDiscret, component.SysMaxAnalog);
+    DExprParser::instance().setSignalSpace(component.SysMaxDiscret, component.SysMaxAnalog);
+}
 
-    // Settings: key 1 the period, key 2 the start delay, both in seconds.
-    uint32_t periodSetting = 0;
-    uint32_t delaySetting = 0;
-    {
-        const Table settings(BAG_Config, sizeof(TSettingsInit2));
-        for (const TSettingsInit2& row : settings.records<TSettingsInit2>()) {
-            const std::string text = fieldText(row.text);
-            if (text.empty() || text == "-" || text[0] < '0' || text[0] > '9')
-                continue;
-            if (row.key == 1)
-                periodSetting = leadingNumber(text);
-            else if (row.key == 2)
-                delaySetting = leadingNumber(text);
-        }
+Settings readSettings()
+{
+    Settings settings;
+    const Table table(BAG_Config, sizeof(TSettingsInit2));
+    for (const TSettingsInit2& row : table.records<TSettingsInit2>()) {
+        const std::string text = fieldText(row.text);
+        if (text.empty() || text == "-" || text[0] < '0' || text[0] > '9')
+            continue;
+        if (row.key == 1)
+            settings.period = leadingNumber(text);
+        else if (row.key == 2)
+            settings.delay = leadingNumber(text);
     }
+    return settings;
+}
 
-    const TASKID task = TaskGetCompID(Self());
-    verifyBagSizes(task);
-
+std::vector<TDeviceInit> readDevices(uint32_t maxDiscret)
+{
     uint16_t nodeNumber = 1;
     if (smGetValue(kNodeNumberSetting, &nodeNumber, nullptr) == 0)
         nodeNumber = 1;
-    checkDevice(nullptr, nodeNumber, component.SysMaxDiscret);
+    checkDevice(nullptr, nodeNumber, maxDiscret);
     std::vector<TDeviceInit> devices;
-    {
-        const Table table(BAG_Devices, sizeof(TDeviceInit));
-        for (const TDeviceInit& row : table.records<TDeviceInit>()) {
-            checkDevice(&row, nodeNumber, component.SysMaxDiscret);
-            devices.push_back(row);
-        }
+    const Table table(BAG_Devices, sizeof(TDeviceInit));
+    for (const TDeviceInit& row : table.records<TDeviceInit>()) {
+        checkDevice(&row, nodeNumber, maxDiscret);
+        devices.push_back(row);
     }
+    return devices;
+}
 
-    std::set<uint32_t> discretNumbers;
-    std::set<uint32_t> analogNumbers;
-    std::vector<TBaseInitD> discretRows;
-    {
-        const Table table(BAG_Discrets, sizeof(TBaseInitD));
-        for (const TBaseInitD& row : table.records<TBaseInitD>()) {
-            const uint16_t n = row.D_GlobalNumber;
-            const std::string stateText = fieldText(row.D_01_State);
-            if (stateText == "expr_A") { // a number reserved for an analog expression result
-                checkAnalogNumber(n, component.SysMaxAnalog);
-                declareAnalog(n, analogNumbers, discretNumbers);
-                continue;
-            }
-            checkDiscretNumber(n, component.SysMaxDiscret);
-            if (!discretNumbers.insert(n).second) {
-                TracePrintf("NORIK: D(%d) описан повторно!\n", n);
-                continue;
-            }
-            if (stateText != "expr_D") // "expr_D" reserves the number for a discrete expression result
-                discretRows.push_back(row);
-        }
-    }
-    std::vector<TBaseInitA> analogRows;
-    {
-        const Table table(BAG_Analogs, sizeof(TBaseInitA));
-        for (const TBaseInitA& row : table.records<TBaseInitA>()) {
-            const uint16_t n = row.A_GlobalNumber;
+void readDiscretRows(const AppComp& component, SignalRows& rows)
+{
+    const Table table(BAG_Discrets, sizeof(TBaseInitD));
+    for (const TBaseInitD& row : table.records<TBaseInitD>()) {
+        const uint16_t n = row.D_GlobalNumber;
+        const std::string stateText = fieldText(row.D_01_State);
+        if (stateText == "expr_A") { // a number reserved for an analog expression result
             checkAnalogNumber(n, component.SysMaxAnalog);
-            // An analog signal also publishes its status in its block of discretes.
-            checkDiscretNumber(n, component.SysMaxDiscret);
-            if (declareAnalog(n, analogNumbers, discretNumbers))
-                analogRows.push_back(row);
+            declareAnalog(n, rows.analogNumbers, rows.discretNumbers);
+            continue;
         }
-    }
-
-    mainClass* main = mainClass::instance(component);
-    main->subscribe(kEventPeriod, periodSetting > 1 ? seconds(periodSetting) : 1000);
-    component.setStartDelay(seconds(delaySetting));
-    const uint32_t period = seconds(periodSetting);
-
-    // Saved parameters (parameter files, or the parameter tables 4001/4002) are restored by their own part.
-
-    {
-        const OpenBag alarms(task, BAG_Alarms);
-        for (uint32_t index = 0; alarms.bag; ++index) {
-            TAlarmInit row;
-            std::memset(&row, 0, sizeof row);
-            if (!BagRead(alarms.bag, index, &row))
-                break;
-            if (row.AlarmDiscret >= component.SysMaxDiscret) // the general alarm's output must be in the signal space
-                ObjFatalError(FATAL_DISCRET_RANGE, row.AlarmDiscret);
-            main->applyAlarm(row);
+        checkDiscretNumber(n, component.SysMaxDiscret);
+        if (!rows.discretNumbers.insert(n).second) {
+            TracePrintf("NORIK: D(%d) описан повторно!\n", n);
+            continue;
         }
+        if (stateText != "expr_D") // "expr_D" reserves the number for a discrete expression result
+            rows.discrets.push_back(row);
     }
+}
 
-    for (const TDeviceInit& row : devices)
-        main->addDevice(&row)->subscribe(kEventPeriod, period);
+void readAnalogRows(const AppComp& component, SignalRows& rows)
+{
+    const Table table(BAG_Analogs, sizeof(TBaseInitA));
+    for (const TBaseInitA& row : table.records<TBaseInitA>()) {
+        const uint16_t n = row.A_GlobalNumber;
+        checkAnalogNumber(n, component.SysMaxAnalog);
+        // An analog signal also publishes its status in its block of discretes.
+        checkDiscretNumber(n, component.SysMaxDiscret);
+        if (declareAnalog(n, rows.analogNumbers, rows.discretNumbers))
+            rows.analogs.push_back(row);
+    }
+}
 
+void loadAlarms(TASKID task, const AppComp& component, mainClass& main)
+{
+    const OpenBag alarms(task, BAG_Alarms);
+    for (uint32_t index = 0; alarms.bag; ++index) {
+        TAlarmInit row;
+        std::memset(&row, 0, sizeof row);
+        if (!BagRead(alarms.bag, index, &row))
+            break;
+        if (row.AlarmDiscret >= component.SysMaxDiscret) // the general alarm's output must be in the signal space
+            ObjFatalError(FATAL_DISCRET_RANGE, row.AlarmDiscret);
+        main.applyAlarm(row);
+    }
+}
+
+void createSignals(AppComp& component, mainClass& main, const SignalRows& rows, uint32_t period)
+{
     uint16_t ordinal = 0;
-    for (std::size_t i = 0; i < discretRows.size(); ++i) {
-        const TBaseInitD& row = discretRows[i];
-        auto* signal = new TDiscretSignal(&component, main, row, static_cast<uint16_t>(i), ++ordinal);
-        main->addSignal(signal);
+    for (std::size_t i = 0; i < rows.discrets.size(); ++i) {
+        const TBaseInitD& row = rows.discrets[i];
+        auto* signal = new TDiscretSignal(&component, &main, row, static_cast<uint16_t>(i), ++ordinal);
+        main.addSignal(signal);
         signal->subscribe(kSubscribeDiscret, signal->discretNumber(OFS_SOURCE));
         if (row.D_DP)
             signal->subscribe(kSubscribeDiscret, signal->discretNumber(OFS_SOURCE2));
         signal->subscribeCommandInputs(row.D_DiscretEnd != 0);
         signal->subscribe(kEventPeriod, period);
     }
-    for (std::size_t i = 0; i < analogRows.size(); ++i) {
-        const TBaseInitA& row = analogRows[i];
-        auto* signal = new TAnalogSignal(&component, main, row, static_cast<uint16_t>(i), ++ordinal);
-        main->addSignal(signal);
+    for (std::size_t i = 0; i < rows.analogs.size(); ++i) {
+        const TBaseInitA& row = rows.analogs[i];
+        auto* signal = new TAnalogSignal(&component, &main, row, static_cast<uint16_t>(i), ++ordinal);
+        main.addSignal(signal);
         signal->subscribe(kSubscribeAnalog, signal->analogNumber(AOFS_SOURCE));
         signal->subscribe(kSubscribeAnalog, signal->analogNumber(AOFS_MANUAL));
         signal->subscribeCommandInputs(row.A_DiscretEnd != 0);
@@ -276,40 +276,74 @@ void NORIK_Init(AppComp& component)
         }
         signal->subscribe(kEventPeriod, period);
     }
+}
 
-    parser.setDiscretSignals(discretNumbers);
-    parser.setAnalogSignals(analogNumbers);
-
-    // Expressions come in pieces of one table row each: consecutive rows of one signal and kind are one text.
-    {
-        const OpenBag expressions(task, BAG_Express);
-        uint16_t signal = 0;
-        uint8_t kind = 0;
-        std::string text;
-        const auto hand = [&]() {
-            if (signal != 0 && kind != 0)
-                main->applyExpression(signal, kind, text);
-            text.clear();
-        };
-        for (uint32_t index = 0; expressions.bag; ++index) {
-            TExprInit row;
-            std::memset(&row, 0, sizeof row);
-            if (!BagRead(expressions.bag, index, &row))
-                break;
-            if (index > 0 && (row.signal != signal || row.kind != kind))
-                hand();
-            signal = row.signal;
-            kind = row.kind;
-            text += fieldText(row.text);
-        }
-        hand();
+// Expressions come in pieces of one table row each: consecutive rows of one signal and kind are one text.
+void loadExpressions(TASKID task, mainClass& main)
+{
+    const OpenBag expressions(task, BAG_Express);
+    uint16_t signal = 0;
+    uint8_t kind = 0;
+    std::string text;
+    const auto hand = [&]() {
+        if (signal != 0 && kind != 0)
+            main.applyExpression(signal, kind, text);
+        text.clear();
+    };
+    for (uint32_t index = 0; expressions.bag; ++index) {
+        TExprInit row;
+        std::memset(&row, 0, sizeof row);
+        if (!BagRead(expressions.bag, index, &row))
+            break;
+        if (index > 0 && (row.signal != signal || row.kind != kind))
+            hand();
+        signal = row.signal;
+        kind = row.kind;
+        text += fieldText(row.text);
     }
+    hand();
+}
 
-    {
-        const Table extra(BAG_ExtraPars, sizeof(TSignalExtraParam));
-        for (const TSignalExtraParam& row : extra.records<TSignalExtraParam>())
-            main->applyExtraParam(row);
-    }
+void loadExtraParams(mainClass& main)
+{
+    const Table extra(BAG_ExtraPars, sizeof(TSignalExtraParam));
+    for (const TSignalExtraParam& row : extra.records<TSignalExtraParam>())
+        main.applyExtraParam(row);
+}
+
+} // namespace
+
+void NORIK_Init(AppComp& component)
+{
+    TracePrintf("NORIK_Init,  ver= %d.%X,  Fri Mar 27 15:23:04 2020.\n", 2, kNorikVersion);
+    const uint32_t startTime = TimeAxis();
+
+    readSignalSpace(component);
+    const Settings settings = readSettings();
+    const TASKID task = TaskGetCompID(Self());
+    verifyBagSizes(task);
+    const std::vector<TDeviceInit> devices = readDevices(component.SysMaxDiscret);
+    SignalRows rows;
+    readDiscretRows(component, rows);
+    readAnalogRows(component, rows);
+
+    mainClass* main = mainClass::instance(component);
+    main->subscribe(kEventPeriod, settings.period > 1 ? seconds(settings.period) : 1000);
+    component.setStartDelay(seconds(settings.delay));
+    const uint32_t period = seconds(settings.period);
+
+    // Saved parameters (parameter files, or the parameter tables 4001/4002) are restored by their own part.
+
+    loadAlarms(task, component, *main);
+    for (const TDeviceInit& row : devices)
+        main->addDevice(&row)->subscribe(kEventPeriod, period);
+    createSignals(component, *main, rows, period);
+
+    DExprParser& parser = DExprParser::instance();
+    parser.setDiscretSignals(rows.discretNumbers);
+    parser.setAnalogSignals(rows.analogNumbers);
+    loadExpressions(task, *main);
+    loadExtraParams(*main);
 
     TracePrintf("END_NORIK_Init - %d ms. (D=%d, A=%d, Dev=%d)\n", static_cast<int>(TimeAxis() - startTime),
                 static_cast<int>(main->discrets.size()), static_cast<int>(main->analogs.size()),

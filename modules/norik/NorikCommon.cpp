@@ -1,5 +1,7 @@
 #include "NorikCommon.h"
 
+#include "platform/text/Text.h"
+
 namespace norik {
 
 uint32_t leadingNumber(const std::string& text)
@@ -13,6 +15,13 @@ uint32_t leadingNumber(const std::string& text)
             return UINT32_MAX;
     }
     return static_cast<uint32_t>(number);
+}
+
+std::string traceText(const std::string& text)
+{
+    if (text.size() <= kTraceTextLimit)
+        return platform::text::fromCp1251(text);
+    return platform::text::fromCp1251(std::string_view(text).substr(0, kTraceTextLimit)) + "...";
 }
 
 } // namespace norik

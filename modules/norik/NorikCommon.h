@@ -115,6 +115,11 @@ template <std::size_t N> std::string fieldText(const char (&field)[N])
 // otherwise the leading digits are read and the rest is ignored. Saturates instead of overflowing.
 uint32_t leadingNumber(const std::string& text);
 
+// A configuration text (windows-1251) as it goes into a trace: in UTF-8 and cut to kTraceTextLimit bytes of the
+// original, with "..." after a cut, so that one long expression cannot flood the trace.
+inline constexpr std::size_t kTraceTextLimit = 200;
+std::string traceText(const std::string& text);
+
 // ---- Service blocks --------------------------------------------------------------------------------------------
 
 // Signal n (1-based global number) owns the runtime discretes from 100000 + 50(n - 1) to + 49 and the runtime

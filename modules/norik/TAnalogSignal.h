@@ -21,6 +21,12 @@ public:
     int isDoublePoint(bool) const override { return 0; }
     int isStateChanged() const override { return 0; }
     int setExpression(const std::string& text, int kind) override;
+    void handleCommand(int direction, const TTime& time) override;
+    void enterManual(int value, const TTime& time) override;
+    void leaveManual() override;
+    void process() override;
+    void onAnalog(uint32_t number) override;
+    void setRepair(uint16_t reason) override;
 
     uint16_t statusWord() const;
 
@@ -42,6 +48,17 @@ public:
 
 protected:
     void onSourceInput(uint32_t, uint16_t, const TTime&) override {}
+
+private:
+    // The configured setpoints return when all four current ones are 0; the current ones are published.
+    void writeSetpoints();
+    // The value, and the value with its manual and repair flags (or the flags of the undefined source).
+    void writeValue();
+    // Reads the source record; false when the evaluation ends without the alarm step.
+    bool evaluateSource();
+    bool evaluateExpression();
+    void checkBorders(const TTime& now);
+    void followManualFlag(uint16_t flags);
 };
 
 } // namespace norik

@@ -1,5 +1,6 @@
 #include "TDevice.h"
 
+#include "TSignal.h"
 #include "mainClass.h"
 
 #include <algorithm>
@@ -138,6 +139,46 @@ bool TDevice::hasActiveLink() const
     return false;
 }
 
+uint16_t TDevice::statusWord() const
+{
+    uint32_t bits = (pollingBlocked ? 16u : 0u) | (hasActiveLink() ? 0u : 2u);
+    for (const auto& [number, condition] : conditions) {
+        if (condition.gone && condition.ordinal < 32)
+            bits |= 1u << condition.ordinal;
+    }
+    return static_cast<uint16_t>(kDefined | (bits & kValueMask));
+}
+
+// The saved record keeps the polling block at byte 8 and the gone conditions, one bit per ordinal, at bytes 9-10.
+void TDevice::saveRecord()
+{
+    std::vector<uint8_t>& saved = m->deviceParams(restoreKeyWord, restoreKeyKind);
+    uint16_t goneBits = 0;
+    for (const auto& [number, condition] : conditions) {
+        if (condition.gone && condition.ordinal < 16)
+            goneBits = static_cast<uint16_t>(goneBits | (1u << condition.ordinal));
+    }
+    saved[8] = pollingBlocked;
+    saved[9] = static_cast<uint8_t>(goneBits);
+    saved[10] = static_cast<uint8_t>(goneBits >> 8);
+}
+
+void TDevice::reevaluate()
+{
+    saveRecord();
+    if (statusDiscret == 0 || isBusy())
+        return;
+    const TTime now = currentTime();
+    writeDiscret(statusDiscret, statusWord(), &now);
+    busyStamp = 0;
+}
+
+void TDevice::onEvent(uint32_t code, uint32_t)
+{
+    if (code == kEventTact)
+        reevaluate();
+}
+
 void TDevice::process()
 {
     if (stateOutput != 0)
@@ -185,6 +226,7 @@ void TDevice::onDiscret(uint32_t number, uint16_t word, uint32_t, uint32_t)
             condition.gone = 1;
         condition.active = 0;
     }
+    reevaluate();
 }
 
 void TDevice::onCommand(uint16_t word)
@@ -215,6 +257,7 @@ void TDevice::onCommand(uint16_t word)
     default:
         break;
     }
+    reevaluate();
 }
 
 } // namespace norik

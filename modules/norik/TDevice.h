@@ -40,12 +40,17 @@ public:
     TDevice(DAppComp* owner, mainClass* main, uint16_t index, const TDeviceInit* record, uint16_t nodeNumber);
 
     void process() override;
+    void onEvent(uint32_t code, uint32_t period) override;
     void onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32_t milliseconds) override;
 
     int IsPoolingBlocked() const { return pollingBlocked; }
     // Unblocked less than 5500 ms ago: the device's signals wait before they trust it again.
     bool isBusy() const;
     bool hasActiveLink() const;
+    // The status word: polling blocked (16), no active link (2) and a bit for each gone condition at its ordinal.
+    uint16_t statusWord() const;
+    // Writes the status word and the saved record, unless the device is fresh from an unblocking.
+    void reevaluate();
     uint16_t number() const { return hasRecord ? record.number : 0; }
 
     mainClass* m;
@@ -65,6 +70,7 @@ public:
 
 private:
     void writeStateOutput();
+    void saveRecord();
     void onCommand(uint16_t word);
 };
 

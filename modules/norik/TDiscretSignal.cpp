@@ -4,8 +4,6 @@
 #include "TDevice.h"
 #include "mainClass.h"
 
-#include "platform/text/Text.h"
-
 #include <limits>
 
 namespace norik {
@@ -53,8 +51,7 @@ TDiscretSignal::TDiscretSignal(DAppComp* owner, mainClass* main, const TBaseInit
         valueOfState_1 = state1;
         isWorkAsDP = doublePoint ? 1 : 0;
     } else {
-        TracePrintf("NORIK: D(%d), bad 0/1 state = <%s>.\n", Cur_GlobalNumber,
-                    platform::text::fromCp1251(stateText).c_str());
+        TracePrintf("NORIK: D(%d), bad 0/1 state = <%s>.\n", Cur_GlobalNumber, traceText(stateText).c_str());
     }
     isWorkAsDP |= record.D_DP;
 
@@ -563,11 +560,81 @@ void TDiscretSignal::applyExtraParam(const TSignalExtraParam& record)
     TSignal::applyExtraParam(record);
 }
 
+// ---- Manual mode and acknowledge ------------------------------------------------------------------------------------
+
+void TDiscretSignal::takeManualValue(int value)
+{
+    setManualState(value);
+    isLastHandleStateD = static_cast<uint16_t>(value);
+    // A signal that alarms on every change compares with the manual value itself, not with the state before it.
+    if (BaseInitD.D_Sound == 3)
+        isLastState = static_cast<uint8_t>(value);
+    checkAlarm(discretNumber(OFS_SOURCE));
+    isLastState = static_cast<uint8_t>(value);
+}
+
+void TDiscretSignal::enterManual(int value, const TTime& time)
+{
+    handleReason = HANDLE_REASON_ARM;
+    LastDiscretChangeTime = time;
+    isUndef = 0;
+    isLastHandleUndef = 0;
+    BaseInitD.D_Handle = 1;
+    takeManualValue(value);
+}
+
+void TDiscretSignal::leaveManual()
+{
+    handleReason = HANDLE_REASON_NONE;
+    LastDiscretChangeTime = currentTime();
+    BaseInitD.D_Handle = 0;
+    const uint32_t source = discretNumber(OFS_SOURCE);
+    uint16_t word = 0;
+    TTimeUs time{0, 0};
+    DiscretGet(source, &word, &time, nullptr);
+    onDiscret(source, word, time.s, time.us / 1000);
+}
+
+void TDiscretSignal::handleCommand(int direction, const TTime& time)
+{
+    if (!BaseInitD.D_Handle || handleReason == HANDLE_REASON_VALUE) {
+        writeResult(9, time);
+        return;
+    }
+    if (direction == 0 || direction == 1)
+        takeManualValue(direction);
+    LastDiscretChangeTime = time;
+    writeCommandProgressPulse();
+    DiscretWrite(discretNumber(OFS_END_VALUE), kDefined);
+    writeResult(1, time);
+}
+
+void TDiscretSignal::acknowledge()
+{
+    isNotKvit = 0;
+    if (isKvit_Signal == 1) {
+        const TTime now = currentTime();
+        writeDiscret(discretNumber(OFS_SOURCE), dwKvitValue, &now);
+        LastDiscretChangeTime = now;
+    } else if (isKvit_Signal == 2) {
+        DiscretWrite(discretNumber(OFS_KVIT_OUT), static_cast<uint16_t>(dwKvitValue + kDefined));
+        LastDiscretChangeTime = currentTime();
+    }
+    if (BaseInitD.D_AlarmClass == 0 || BaseInitD.D_Sound == 3) {
+        isAlarmed = 0;
+        isAlarmedBefore = 0;
+        LastDiscretChangeTime = currentTime();
+        writeAlarmWord(false);
+    }
+}
+
 // ---- Framework ------------------------------------------------------------------------------------------------------
 
 void TDiscretSignal::process()
 {
     if (!isRepair) {
+        processCommands();
+        evaluateBans();
         // Generalised signals follow their operands every tact; a double point waiting in 00 or 11 is looked at
         // again for its time-out.
         if (isGeneralizedSignal || (isDoublePoint(false) && isLastDPUndef))

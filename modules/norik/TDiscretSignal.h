@@ -27,6 +27,10 @@ public:
     void checkAlarm(uint32_t source) override;
     int setExpression(const std::string& text, int kind) override;
     void applyExtraParam(const TSignalExtraParam& record) override;
+    void handleCommand(int direction, const TTime& time) override;
+    void enterManual(int value, const TTime& time) override;
+    void leaveManual() override;
+    void acknowledge() override;
 
     void process() override;
     void onEvent(uint32_t code, uint32_t period) override;
@@ -76,6 +80,8 @@ private:
     void writeAlarmWord(bool doublePointRaise);
     void writePairSupervision();
     void stampChange(uint8_t newState);
+    // The manual value of the signal becomes `value`, with its alarm check.
+    void takeManualValue(int value);
 };
 
 } // namespace norik

@@ -4,8 +4,6 @@
 #include "TDevice.h"
 #include "mainClass.h"
 
-#include "platform/text/Text.h"
-
 namespace norik {
 
 void writeDiscret(uint32_t number, uint16_t word, const TTime* time)
@@ -167,8 +165,7 @@ int TSignal::setBanExpression(const std::string& text, int kind)
 
 void TSignal::traceBadExpression(const char* kindLetter, int kind, const std::string& text) const
 {
-    TracePrintf("NORIK: %s(%d), bad expr(%d) = <%s>.\n", kindLetter, Cur_GlobalNumber, kind,
-                platform::text::fromCp1251(text).c_str());
+    TracePrintf("NORIK: %s(%d), bad expr(%d) = <%s>.\n", kindLetter, Cur_GlobalNumber, kind, traceText(text).c_str());
 }
 
 // ---- Extra parameters, repair -------------------------------------------------------------------------------------
@@ -254,15 +251,22 @@ void TSignal::onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32
     if (number < base || number >= base + kBlockSize)
         return;
     const uint32_t offset = number - base;
-    const bool defined = (word & kUndefined) == 0 && (word & kDefined) != 0;
 
     if (isRepair && offset != OFS_DEBUG) {
-        // In repair by the incoming value only that value can end the repair.
-        if (offset == OFS_SOURCE && repairReason == REPAIR_REASON_MEK && defined && (word & 0x10) == 0)
-            clearRepair();
+        onDiscretInRepair(offset, word, time);
         return;
     }
     switch (offset) {
+    case OFS_CMD_INPUT:
+    case OFS_CMD_INPUT2:
+        onCommandInput(offset, word, time);
+        break;
+    case OFS_END_RTU:
+        onEndFromRtu(word, time);
+        break;
+    case OFS_END_IEC:
+        onEndFromIec(word, time);
+        break;
     case OFS_PAIR_A:
     case OFS_PAIR_B:
         onPairedInput(number, word);
@@ -270,10 +274,33 @@ void TSignal::onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32
     case OFS_SOURCE:
     case OFS_SOURCE2:
         onSourceInput(number, word, time);
+        checkCommandCompletion(time);
         break;
     default:
-        break; // commands, end confirmations and debug commands are handled elsewhere
+        break; // debug commands are handled elsewhere
     }
+}
+
+// In repair only what can end the repair counts: a defined incoming value without the repair bit ends a repair by
+// the value, CMD_UNREPAIR one by an operator; any other command is refused.
+void TSignal::onDiscretInRepair(uint32_t offset, uint16_t word, const TTime& time)
+{
+    const bool defined = (word & kUndefined) == 0 && (word & kDefined) != 0;
+    if (!defined)
+        return;
+    if (offset == OFS_SOURCE && repairReason == REPAIR_REASON_MEK && (word & 0x10) == 0) {
+        clearRepair();
+        return;
+    }
+    if (offset != OFS_CMD_INPUT && offset != OFS_CMD_INPUT2)
+        return;
+    if ((word & 0x1FFF) == kUnrepairCommand) {
+        if (repairReason == REPAIR_REASON_ARM)
+            clearRepair();
+        return;
+    }
+    const TTime refused = commandTime(time);
+    writeDiscret(discretNumber(OFS_CMD_RESULT), kDefined + 9, &refused);
 }
 
 } // namespace norik

@@ -40,10 +40,31 @@ public:
     virtual void applyExtraParam(const TSignalExtraParam& record);
     virtual void setRepair(uint16_t reason);
     virtual void clearRepair();
+    // An ON (1), OFF (0) or TEST (2) command on a signal in manual mode: the manual value follows the command.
+    virtual void handleCommand(int direction, const TTime& time) = 0;
+    // Manual mode by an operator command (reason 2) with the manual value 0 or 1, and its end.
+    virtual void enterManual(int value, const TTime& time) = 0;
+    virtual void leaveManual() = 0;
+    // Acknowledge: what a kind does beyond clearing "not acknowledged".
+    virtual void acknowledge() { isNotKvit = 0; }
 
     // ---- Framework ----
     void onEvent(uint32_t code, uint32_t period) override;
     void onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32_t milliseconds) override;
+
+    // ---- Commands, handshakes and telecontrol blocking ----
+    // A command word at input 12 or 15 (`input` is the offset).
+    void onCommandInput(uint32_t input, uint16_t word, const TTime& time);
+    // Offsets 13 and 14: end confirmations of a running command.
+    void onEndFromRtu(uint16_t word, const TTime& time);
+    void onEndFromIec(uint16_t word, const TTime& time);
+    // The state reached after a source change ends a running ON or OFF command.
+    void checkCommandCompletion(const TTime& time);
+    // Per tact: the time-outs of running commands and the ban expressions.
+    void processCommands();
+    void evaluateBans();
+    // The block type the ban values give (6 ON banned, 7 OFF banned, 1 both, 0 none).
+    uint16_t banBlockType() const;
 
     // ---- Service blocks ----
     uint32_t discretNumber(uint32_t offset) const { return discretBlock(Cur_GlobalNumber) + offset; }
@@ -142,6 +163,27 @@ protected:
     // Kinds 1 and 2: the ban expressions for telecontrol ON and OFF; -1 for any other kind.
     int setBanExpression(const std::string& text, int kind);
     void traceBadExpression(const char* kindLetter, int kind, const std::string& text) const;
+    void writeResult(uint16_t code, const TTime& time);
+    void onDiscretInRepair(uint32_t offset, uint16_t word, const TTime& time);
+    static constexpr uint16_t kUnrepairCommand = 7;
+    void writeCommandProgressPulse();
+
+private:
+    void startCommand(int direction, uint32_t input, const TTime& time);
+    void startCustomCommand(uint16_t channel, uint16_t outValue, uint16_t finalValue, uint32_t input,
+                            const TTime& time);
+    // Work mode 1 takes commands at input 15, work mode 0 at input 12; otherwise the refusal code.
+    uint16_t workModeRefusal(uint32_t input) const;
+    // 0 when the command of this kind (1/100 ON, 0/200 OFF, 2/300 TEST) may run, else the refusal code.
+    uint16_t refusalReason(int kind) const;
+    void writeOutputs(int direction);
+    // The РТУ_АИСТ handshake, unless an IEC or BRP type given later overrides it.
+    bool isRtuAist() const;
+    void endCommand(uint16_t result, uint16_t endValue);
+    void clearCommand();
+    void blockCommand(const TTime& time);
+    void unblockCommand(const TTime& time);
+    void customOutputs(uint16_t channel, uint16_t value);
 };
 
 // Writes a discrete of the signal space, with a time when one is given.
@@ -153,6 +195,12 @@ TTime currentTime();
 inline uint64_t timeMilliseconds(const TTime& time)
 {
     return uint64_t{time.s} * 1000 + time.ms;
+}
+// A command acts at the time of its input word plus 1 ms.
+inline TTime commandTime(const TTime& input)
+{
+    const uint64_t total = timeMilliseconds(input) + 1;
+    return TTime{static_cast<uint16_t>(total % 1000), static_cast<uint32_t>(total / 1000)};
 }
 inline bool isZeroTime(const TTime& time)
 {

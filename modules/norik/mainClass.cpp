@@ -116,7 +116,7 @@ int mainClass::storeAnalogValue(const uint8_t* record)
     return record ? storeKeyed<uint32_t, kAnalogValueSize>(analogValues, record, readU32(record)) : 0;
 }
 
-const std::vector<uint8_t>& mainClass::deviceParams(uint32_t keyWord, uint32_t keyKind)
+std::vector<uint8_t>& mainClass::deviceParams(uint32_t keyWord, uint32_t keyKind)
 {
     auto found = deviceParamRecords.find({keyWord, keyKind});
     if (found == deviceParamRecords.end()) {
@@ -160,6 +160,7 @@ void mainClass::addSignal(TDiscretSignal* signal)
     if (signal->Cur_Command == PRIORITY_ANALOG || signal->Cur_Command == PRIORITY_DISCRET)
         priorityMembers.push_back(signal);
     discrets.push_back(signal);
+    signalsByNumber[signal->globalNumber()].push_back(signal);
     const uint16_t alarmClass = signal->BaseInitD.D_AlarmClass;
     if (alarmClass >= 1 && alarmClass <= 5)
         generalAlarms[alarmClass - 1]->addMember(signal);
@@ -169,6 +170,7 @@ void mainClass::addSignal(TAnalogSignal* signal)
 {
     m_ownedSignals.emplace_back(signal);
     analogs.push_back(signal);
+    signalsByNumber[signal->globalNumber()].push_back(signal);
     const uint16_t alarmClass = signal->BaseInitA.A_AlarmClass;
     if (alarmClass >= 1 && alarmClass <= 5)
         generalAlarms[alarmClass - 1]->addMember(signal);
@@ -184,21 +186,19 @@ void mainClass::applyAlarm(const TAlarmInit& row)
 
 void mainClass::applyExpression(uint16_t globalNumber, int kind, const std::string& text)
 {
-    for (TDiscretSignal* signal : discrets) {
-        if (signal->globalNumber() == globalNumber)
-            signal->setExpression(text, kind);
-    }
-    for (TAnalogSignal* signal : analogs) {
-        if (signal->globalNumber() == globalNumber)
-            signal->setExpression(text, kind);
-    }
+    const auto found = signalsByNumber.find(globalNumber);
+    if (found == signalsByNumber.end())
+        return;
+    for (TSignal* signal : found->second)
+        signal->setExpression(text, kind);
 }
 
 void mainClass::applyExtraParam(const TSignalExtraParam& row)
 {
-    for (TDiscretSignal* signal : discrets)
-        signal->applyExtraParam(row);
-    for (TAnalogSignal* signal : analogs)
+    const auto found = signalsByNumber.find(row.globalNumber);
+    if (found == signalsByNumber.end())
+        return;
+    for (TSignal* signal : found->second)
         signal->applyExtraParam(row);
 }
 
@@ -216,6 +216,45 @@ void mainClass::restoreManualStates()
             signal->isState = signal->isLastHandleStateA;
         }
     }
+}
+
+// ON refuses while another member with a priority number not larger than the caller's is on; otherwise the caller
+// alone is on. OFF succeeds only for a member that was on.
+bool mainClass::switchPriorityGroup(TSignal* member, bool on)
+{
+    const auto switchTo = [](TDiscretSignal* signal, int value) {
+        if (signal->Cur_Command == PRIORITY_DISCRET) {
+            DiscretWrite(signal->discretNumber(OFS_PRIORITY_MEMBER), static_cast<uint16_t>(kDefined + (1 - value)));
+        } else {
+            ANALOG record{static_cast<uint16_t>(value == 1 ? kUndefined : 0), 0.0f};
+            AnalogWrite(signal->analogNumber(AOFS_VALUE_FLAGS), &record);
+        }
+        signal->setManualState(value);
+        signal->isUndef = 0;
+    };
+    TDiscretSignal* self = nullptr;
+    for (TDiscretSignal* signal : priorityMembers) {
+        if (signal == member)
+            self = signal;
+    }
+    if (!self)
+        return false;
+    if (!on) {
+        if (!self->isState)
+            return false;
+        switchTo(self, 0);
+        return true;
+    }
+    for (const TDiscretSignal* other : priorityMembers) {
+        if (other != self && other->isState && other->priority <= self->priority)
+            return false;
+    }
+    for (TDiscretSignal* other : priorityMembers) {
+        if (other != self)
+            switchTo(other, 0);
+    }
+    switchTo(self, 1);
+    return true;
 }
 
 void mainClass::devicePollingChanged(TDevice& device, const TTime* time)
@@ -277,7 +316,7 @@ int mainClass::buildEquipmentList(TDiscretSignal* signal, const std::string& tex
         EquipmentGroup& entry = equipmentGroups[group];
         if (equipment.count(number)) {
             TracePrintf("NORIK: D(%d), Equip signal (%d, %s) alredy exists.\n", signal->globalNumber(),
-                        static_cast<int>(number), token.c_str());
+                        static_cast<int>(number), traceText(token).c_str());
         } else {
             equipment[number] = EquipmentEntry{1, 0, TTime{0, 0}, group};
             entry.inputs.insert(number);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,7 @@ public:
     int storeDiscretState(const uint8_t* record) override;
     int storeAnalogValue(const uint8_t* record) override;
     // The saved record of a device by its restore key; a zeroed one is stored when none exists.
-    const std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
+    std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
 
     // ---- Lists (the main class owns the signals and devices it lists) ----
     TDevice* addDevice(const TDeviceInit* record);
@@ -76,6 +77,8 @@ public:
     void applyExpression(uint16_t globalNumber, int kind, const std::string& text);
     void applyExtraParam(const TSignalExtraParam& row);
     void restoreManualStates();
+    // A priority-group member asks to be switched on or off; false when the group refuses.
+    bool switchPriorityGroup(TSignal* member, bool on);
     // A device's polling block changed: its signals follow (polling-blocked flag, repair).
     void devicePollingChanged(TDevice& device, const TTime* time);
 
@@ -94,6 +97,8 @@ public:
     std::vector<TDiscretSignal*> priorityMembers;
     std::vector<std::unique_ptr<TGeneralAlarm>> generalAlarms; // classes 1 to 5
     std::vector<TDevice*> m_Devices;                           // element 0: the node's own device
+    // The signals of each global number, so that expressions and extra parameters find theirs without a scan.
+    std::unordered_map<uint16_t, std::vector<TSignal*>> signalsByNumber;
     uint16_t nodeNumber = 1;
 
     std::map<uint16_t, std::vector<uint8_t>> discretParams;

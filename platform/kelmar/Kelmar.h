@@ -91,7 +91,8 @@ typedef struct COUNTER {
 /* ---- Messages ----
  * Every message begins with this header; the body starts at byte 16. */
 typedef struct TMessage {
-    uint8_t runtime[8]; /* the runtime's own */
+    uint32_t size;      /* byte 0: total bytes of the message, this header included */
+    uint8_t runtime[4]; /* the runtime's own */
     uint32_t type;      /* byte 8 */
     uint32_t result;    /* byte 12: the answer word (for readiness messages: the readiness word) */
 } TMessage;
@@ -313,6 +314,9 @@ void ZTimeToBin(const TTime* time, TBinTime* calendar);
 
 /* ---- Trace ---- */
 void Trace(char level, const char* text, uint32_t value);
+/* A message box to the user (OK only). The host records it as a trace of level 'M' with the text and also writes
+ * "caption: text" to standard error. */
+void MessageBoxShow(const char* text, const char* caption);
 void TracePrintf(const char* format, ...) KELMAR_PRINTF(1, 2);
 
 /* ---- Other services ---- */

@@ -13,6 +13,7 @@ TMessage* Runtime::newMessageLocked(size_t size, uint32_t type)
 {
     auto* message = static_cast<TMessage*>(::operator new(size));
     std::memset(message, 0, size);
+    message->size = static_cast<uint32_t>(size);
     message->type = type;
     m_messages[message] = MessageInfo{};
     return message;

@@ -177,3 +177,53 @@ TEST_F(Framework, MessagesAreDispatchedByTypeAndUnknownTypesWatched)
 }
 
 } // namespace
+
+namespace {
+
+// A change message shorter than its layout would be read past its end: each kind is refused with a trace, answered
+// 0xFFFF and never reaches an algorithm; one of exactly its layout's size is dispatched.
+class ShortMessages : public Framework, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ShortMessages, AreRefusedWithATrace)
+{
+    const uint32_t type = GetParam();
+    TracingComp component;
+    TracingAlg alg(&component, "alg");
+    alg.subscribe(kSubscribeDiscret, 5);
+    alg.subscribe(kSubscribeAnalog, 5);
+    alg.subscribe(kSubscribeCounter, 5);
+    const size_t layout = type == KELMAR_MSG_DISCRET   ? sizeof(TMsgDiscret)
+                          : type == KELMAR_MSG_ANALOG  ? sizeof(TMsgAnalog)
+                          : type == KELMAR_MSG_COUNTER ? sizeof(TMsgCounter)
+                                                       : sizeof(TMsgNotifyList);
+    const std::vector<uint8_t> shortBody(layout - sizeof(TMessage) - 1, 0);
+    std::string error;
+    ASSERT_TRUE(m_runtime.post(m_task, type, shortBody, error)) << error;
+    journal();
+    HMESSAGE message = MessageAccept(Home());
+    ASSERT_NE(message, nullptr);
+    component.handleMessage(message);
+    EXPECT_EQ(message->result, 0xFFFFu);
+    const std::string trace = "print \"DAppComp: message " + std::to_string(type) + " of " +
+                              std::to_string(layout - 1) + " bytes is shorter than its layout (" +
+                              std::to_string(layout) + " bytes), ignored.\\n\"";
+    EXPECT_EQ(journal(), std::vector<std::string>{trace});
+    MessageDelete(message);
+
+    if (type == KELMAR_MSG_DISCRET || type == KELMAR_MSG_ANALOG || type == KELMAR_MSG_COUNTER) {
+        std::vector<uint8_t> body(layout - sizeof(TMessage), 0);
+        body[0] = 5;
+        ASSERT_TRUE(m_runtime.post(m_task, type, body, error)) << error;
+        message = MessageAccept(Home());
+        ASSERT_NE(message, nullptr);
+        component.handleMessage(message);
+        EXPECT_EQ(message->result, 0u);
+        MessageDelete(message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShortMessages,
+                         testing::Values(KELMAR_MSG_DISCRET, KELMAR_MSG_ANALOG, KELMAR_MSG_COUNTER,
+                                         KELMAR_MSG_DISCRET_LIST, KELMAR_MSG_ANALOG_LIST, KELMAR_MSG_COUNTER_LIST));
+
+} // namespace

@@ -322,5 +322,84 @@ TEST_F(DiscretSignalTest, DeviceBlockShowsInTheBlock)
     EXPECT_EQ(word(1, OFS_STATE_CODE), 0x4000);
 }
 
+// Sound 2 with an alarm class raises the alarm in state 0 and clears it in state 1.
+TEST_F(DiscretSignalTest, SoundTwoAlarmsOnStateZero)
+{
+    TBaseInitD row = discretRow(1);
+    row.D_AlarmClass = 1;
+    row.D_Sound = 2;
+    TDiscretSignal& signal = only(row);
+    source(1, 0x4001);
+    EXPECT_EQ(signal.isAlarmed, 0);
+    EXPECT_EQ(word(1, OFS_ALARM), 0x4000);
+    source(1, 0x4000);
+    EXPECT_EQ(signal.isAlarmed, 1);
+    EXPECT_EQ(signal.isNotKvit, 1);
+    EXPECT_EQ(word(1, OFS_ALARM), 0x4001);
+    source(1, 0x4001);
+    EXPECT_EQ(signal.isAlarmed, 0);
+    EXPECT_EQ(word(1, OFS_ALARM), 0x4000);
+}
+
+// GPS status 0-3 holds the state (the hold starts), 4 and above is state 1 at once and stops the hold.
+TEST_F(DiscretSignalTest, GpsStatusThreeIsTheLastHeldValue)
+{
+    TBaseInitD row = discretRow(1);
+    row.D_Command = GSP_STATUS;
+    TDiscretSignal& signal = only(row);
+    source(1, 0x4004);
+    EXPECT_EQ(signal.isState, 1);
+    EXPECT_EQ(main().gspHoldTimer, 0u);
+    source(1, 0x4003);
+    EXPECT_EQ(signal.isState, 1);
+    EXPECT_NE(main().gspHoldTimer, 0u) << "3 starts the hold";
+    source(1, 0x4004);
+    EXPECT_EQ(main().gspHoldTimer, 0u) << "4 ends it";
+}
+
+// "AnyUndef" in the configuration part makes one undefined operand enough for an undefined result; without it
+// only all operands undefined make the result undefined.
+TEST_F(DiscretSignalTest, AnyUndefMakesOneUndefinedOperandEnough)
+{
+    rt::addBag<TBaseInitD>(BAG_Discrets, {discretRow(1), discretRow(2), discretRow(3), discretRow(4)});
+    rt::addBag<TExprInit>(BAG_Express, {expressionRow(3, 3, "{AnyUndef}1 | 2"), expressionRow(4, 3, "1 | 2")});
+    ASSERT_TRUE(init());
+    TDiscretSignal& anyUndef = *discretByNumber(3);
+    TDiscretSignal& plain = *discretByNumber(4);
+    source(1, 0x4001);
+    source(2, 0x4001);
+    tact();
+    EXPECT_EQ(anyUndef.isUndef, 0);
+    EXPECT_EQ(anyUndef.isState, 1);
+    source(2, 0xC000);
+    tact();
+    EXPECT_EQ(anyUndef.isUndef, 1);
+    EXPECT_EQ(plain.isUndef, 0);
+    EXPECT_EQ(plain.isState, 1);
+    source(1, 0xC000);
+    tact();
+    EXPECT_EQ(plain.isUndef, 1) << "all operands undefined";
+}
+
+// Two contacts stamped at different times: the time-out of 00 runs from the newer contact's time, the moment the
+// double point left its state.
+TEST_F(DiscretSignalTest, IntermediateTimeoutStartsAtTheNewerContact)
+{
+    TBaseInitD row = discretRow(1);
+    row.D_DP = 1;
+    TDiscretSignal& signal = only(row, {extraRow(1, 21, "2")});
+    source(1, 0x4000, OFS_SOURCE2);
+    source(1, 0x4001);
+    EXPECT_EQ(signal.dwRetrDPState, TDiscretSignal::DP_ON);
+    rt::advance(10000);
+    source(1, 0x4000); // both contacts open; the OFF contact's time is 10 s older
+    tact(1000);
+    EXPECT_EQ(signal.dwRetrDPState, TDiscretSignal::DP_ON);
+    tact(900);
+    EXPECT_EQ(signal.dwRetrDPState, TDiscretSignal::DP_ON) << "1.9 s after the newer contact";
+    tact(200);
+    EXPECT_EQ(signal.dwRetrDPState, TDiscretSignal::DP_00);
+}
+
 } // namespace
 } // namespace norik

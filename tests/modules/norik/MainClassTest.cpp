@@ -94,6 +94,39 @@ TEST_F(MainClassTest, DeviceConditionsAndTheBusyWindow)
     EXPECT_EQ(first.active, 0) << "at 5500 ms it is";
 }
 
+// A device writes its status word when one of its conditions or its command changes and every tact: polling
+// blocked (16), no active link (2) and the gone conditions at their ordinals; its saved record follows.
+TEST_F(MainClassTest, DeviceStatusWordFollowsItsConditions)
+{
+    rt::addBag<TDeviceInit>(BAG_Devices, {deviceRow(1, 2, 500), deviceRow(2, 7, 600)});
+    ASSERT_TRUE(init());
+    tact();
+    EXPECT_EQ(rt::discret(503), 0x4000);
+    EXPECT_EQ(rt::discret(601), 0x4000);
+
+    notify(600, 0x4000); // the only condition of the kind-7 device is gone: no active link
+    EXPECT_EQ(rt::discret(601), 0x4000 | 2 | (1 << 5));
+    notify(501, 0x4000); // the second condition (ordinal 6) of the kind-2 device; the others keep the link
+    EXPECT_EQ(rt::discret(503), 0x4000 | (1 << 6));
+    notify(504, 0x4000 + 15);
+    EXPECT_EQ(rt::discret(503), 0x4000 | 16 | (1 << 6));
+    const std::vector<uint8_t>& saved =
+        main().deviceParams(main().m_Devices[1]->restoreKeyWord, main().m_Devices[1]->restoreKeyKind);
+    EXPECT_EQ(saved[8], 1);
+    EXPECT_EQ(saved[9], 1 << 6);
+
+    notify(504, 0x4000 + 16); // unblocked: the status waits out the busy window
+    tact();
+    EXPECT_EQ(rt::discret(503), 0x4000 | 16 | (1 << 6));
+    for (int i = 0; i < 6; ++i)
+        tact();
+    EXPECT_EQ(rt::discret(503), 0x4000 | (1 << 6));
+    notify(504, 0x4004);
+    EXPECT_EQ(rt::discret(503), 0x4000);
+    notify(600, 0x4001);
+    EXPECT_EQ(rt::discret(601), 0x4000 | (1 << 5)) << "back with the link; the condition stays marked gone";
+}
+
 TEST_F(MainClassTest, RestoredDeviceRecordSetsPollingAndGoneConditions)
 {
     ASSERT_TRUE(init());

@@ -17,6 +17,16 @@ TEST(NorikEntry, CarriesItsRecordAndStamp)
     EXPECT_EQ(testsupport::readFile(file).substr(10, 6), std::string("\x22\x85\x6f\x00\x02\x00", 6));
 }
 
+// The runtime binds the entry by name; everything else in the module (its static libraries included) stays local,
+// so that two modules in one process never bind each other's code.
+TEST(NorikEntry, ExportsOnlyItsEntry)
+{
+    const auto symbols = testsupport::runCommand(
+        {"/usr/bin/nm", "-D", "--defined-only", "--format=just-symbols", std::string(MODULE_DIR) + "/norik.so"});
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.output;
+    EXPECT_EQ(symbols.output, "LibWrap\n");
+}
+
 TEST(NorikEntry, LoadsRegistersAndRunsOrRefusesWithThreeTraces)
 {
     for (const char* scenario : {"norik-load.ksc", "norik-interface-mismatch.ksc", "norik-id-mismatch.ksc"}) {

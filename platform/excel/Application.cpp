@@ -2,6 +2,7 @@
 #include "platform/excel/Excel.h"
 
 #include "platform/excel/ObjectAccess.h"
+#include "platform/excel/PackageWriter.h"
 #include "platform/excel/WorkbookData.h"
 
 namespace platform::excel {
@@ -13,13 +14,12 @@ Workbooks Application::Workbooks()
     call("Workbooks");
     for (std::size_t i = 0; i < m_books.size();) {
         auto& book = m_books[i];
-        const auto now = identityOf(book->fullName);
-        if (now && *now == book->identity) {
+        if (book->onDiskAsRead()) {
             ++i;
             continue;
         }
         std::shared_ptr<WorkbookData> fresh;
-        if (now) {
+        if (identityOf(book->fullName)) {
             try {
                 fresh = WorkbookData::load(book->fullName);
             } catch (const AutomationError&) {
@@ -111,10 +111,27 @@ std::vector<Application::SaveReport> Application::saveChangedWorkbooks()
             report.saved = true;
         } catch (const AutomationError& e) {
             report.message = e.what();
+            const std::string named = notSavedPrefix(book->fullName);
+            report.reason = report.message.starts_with(named) ? report.message.substr(named.size()) : report.message;
         }
         reports.push_back(std::move(report));
     }
     return reports;
+}
+
+std::vector<std::string> Application::closeChangedWorkbooks()
+{
+    std::vector<std::string> closed;
+    std::erase_if(m_books, [&](const std::shared_ptr<WorkbookData>& book) {
+        if (book->detached || !book->hasChanges())
+            return false;
+        closed.push_back(book->fullName);
+        book->detached = true;
+        if (m_active == book)
+            m_active.reset();
+        return true;
+    });
+    return closed;
 }
 
 } // namespace platform::excel

@@ -6,14 +6,18 @@
 
 namespace platform::excel {
 
-[[noreturn]] void raise(std::uint32_t code, const std::string& message) { throw AutomationError(code, message); }
+[[noreturn]] void raise(std::uint32_t code, const std::string& message)
+{
+    throw AutomationError(code, message);
+}
 
 WorkbookData& attached(const std::shared_ptr<WorkbookData>& book)
 {
     if (!book)
         raise(hresult::Fail, "Объект Excel не задан.");
     if (book->detached)
-        raise(hresult::Disconnected, "Книга " + book->name + " закрыта или загружена заново: объект больше не действителен.");
+        raise(hresult::Disconnected,
+              "Книга " + book->name + " закрыта или загружена заново: объект больше не действителен.");
     return *book;
 }
 

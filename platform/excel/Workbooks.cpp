@@ -39,8 +39,7 @@ Workbook Workbooks::Open(const std::string& fileName, int updateLinks)
     auto& books = app.openBooks();
     for (auto& book : books) {
         if (book->fullName == full) {
-            const auto now = identityOf(path);
-            if (!now || *now != book->identity) {
+            if (!book->onDiskAsRead()) {
                 auto fresh = WorkbookData::load(path);
                 book->detached = true;
                 book = fresh;

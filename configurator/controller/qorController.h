@@ -7,7 +7,7 @@
 // their row and make nothing.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <map>
 #include <string>

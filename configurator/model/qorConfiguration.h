@@ -7,8 +7,8 @@
 // accepts its row and does nothing with it.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
-#include "reader/stRetranslation.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/stRetranslation.h"
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "app/Version.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "QtTestApp.h"
 #include "ScriptedDecoder.h"

@@ -307,6 +307,28 @@ TEST_F(ExcelTest, SavesThroughALinkIntoItsTargetAndRemovesStaleSaveFiles)
     EXPECT_EQ(folderEntries(dir / "real"), (std::vector<std::string>{".book.xlsx.abcdef", running, "book.xlsx"}));
 }
 
+// What a run changed but must not save is closed unsaved: the file keeps its bytes, the objects of the closed
+// workbook no longer work, and opening the file again reads it; an unchanged workbook stays open.
+TEST_F(ExcelTest, ChangedWorkbooksAreClosedUnsaved)
+{
+    testsupport::TempDir dir;
+    const auto changed = exceltest::copyFixture("reading", dir, "changed.xlsx");
+    const auto untouched = exceltest::copyFixture("formulas", dir, "untouched.xlsx");
+    const std::string before = testsupport::readFile(changed);
+    Worksheet sheet = application().Workbooks().Open(changed.string()).Sheets().Item("Signals");
+    const Variant original = sheet.Cells(2, 2).Value();
+    sheet.Cells(2, 2).setValue("half a write-back");
+    Workbook other = application().Workbooks().Open(untouched.string());
+
+    EXPECT_EQ(application().closeChangedWorkbooks(), std::vector<std::string>{changed.string()});
+    EXPECT_TRUE(testsupport::readFile(changed) == before);
+    EXPECT_EQ(application().Workbooks().Count(), 1);
+    EXPECT_EQ(application().Workbooks().Item(1), other);
+    EXPECT_NE(messageOf([&] { sheet.Cells(2, 2).Value(); }).find("закрыта"), std::string::npos);
+    EXPECT_TRUE(application().saveChangedWorkbooks().empty());
+    EXPECT_EQ(application().Workbooks().Open(changed.string()).Sheets().Item("Signals").Cells(2, 2).Value(), original);
+}
+
 TEST_F(ExcelTest, SaveChangedWorkbooksSavesOnlyWhatChanged)
 {
     testsupport::TempDir dir;

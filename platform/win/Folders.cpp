@@ -236,6 +236,11 @@ fs::path userDataFolder()
     return (data && data[0] == '/') ? fs::path(data) : homeFolder() / ".local" / "share";
 }
 
+int setCurrentFolder(const fs::path& folder)
+{
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
 bool createFolderChain(const fs::path& folder)
 {
     if (folder.empty())

@@ -33,6 +33,9 @@ std::filesystem::path homeFolder();
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path userDataFolder();
 
+// Makes `folder` the process's current folder. 0 on success, else the system's error number.
+int setCurrentFolder(const std::filesystem::path& folder);
+
 // Creates `folder` with every missing parent. True when the folder exists afterwards (also when it existed
 // already); false for an empty path or when a file of that name is in the way.
 bool createFolderChain(const std::filesystem::path& folder);

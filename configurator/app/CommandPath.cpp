@@ -1,6 +1,7 @@
 #include "app/CommandPath.h"
 
 #include "platform/text/Text.h"
+#include "platform/win/Paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +123,21 @@ std::string removeSyncSvgArguments(std::string_view input)
         i = end;
     }
     return out;
+}
+
+std::string withAbsolutePath(std::string_view commandText, const std::filesystem::path& currentFolder)
+{
+    const std::string command = removeSyncSvgArguments(commandText);
+    const std::size_t switches = std::min(command.find("-open_cfg"), command.find("-errors_only"));
+    std::string path = text::trim(command.substr(0, switches));
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    if (path.empty() || path.front() == '/' || path.front() == '\\' || currentFolder.empty())
+        return std::string(commandText);
+    std::string absolute = "\"" + (currentFolder / platform::win::toPath(path)).lexically_normal().string() + "\"";
+    if (switches != std::string::npos)
+        absolute += " " + command.substr(switches);
+    return absolute;
 }
 
 CommandAction interpretCommandPath(std::string_view ansiText)

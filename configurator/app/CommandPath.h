@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ extern CommandPathBuffer s_commandPath;
 // The text after the program's name, as Windows would pass it: the arguments joined by blanks, an argument that
 // holds a blank enclosed in double quotes.
 std::string commandLineFromArguments(const std::vector<std::string>& arguments);
+
+// The command text with its workbook path made absolute against `currentFolder` (the folder of the process that
+// was started with it), quoted, before the switches; unchanged when the path is absolute or missing. The program
+// works in its own folder, and a hand-off reaches an instance started elsewhere: a relative path would name
+// another file there.
+std::string withAbsolutePath(std::string_view commandText, const std::filesystem::path& currentFolder);
 
 // What the command text asks for.
 struct CommandAction {

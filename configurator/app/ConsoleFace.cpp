@@ -7,6 +7,7 @@
 #include "kernel/Cfgbuginspector.h"
 
 #include "platform/win/ConsoleInterrupt.h"
+#include "platform/win/Folders.h"
 
 #include <atomic>
 
@@ -39,8 +40,8 @@ int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup
     ScopedLogSink sink(output);
     platform::win::ScopedNotifier notices(output);
 
-    s_commandPath.assign(commandLineFromArguments(arguments));
-    std::array<std::string, 4> paths = setup.dirsFile.empty() ? kDesignPaths : startPaths(setup.dirsFile);
+    s_commandPath.assign(withAbsolutePath(commandLineFromArguments(arguments), platform::win::currentFolder()));
+    std::array<std::string, 4> paths = setup.dirsFile.empty() ? designPaths() : startPaths(setup.dirsFile);
     auto keepPaths = [&] {
         if (!setup.dirsFile.empty())
             writeDirsFile(setup.dirsFile, paths);

@@ -31,11 +31,17 @@ std::optional<std::vector<std::string>> readDirsFile(const std::string& path)
     return lines;
 }
 
+std::array<std::string, 4> designPaths()
+{
+    return {"C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls",
+            (platform::win::userDataFolder() / "Pellimor" / "Проект").string(), "", ""};
+}
+
 std::array<std::string, 4> startPaths(const std::string& path)
 {
     const auto lines = readDirsFile(path);
     if (!lines)
-        return kDesignPaths;
+        return designPaths();
     std::array<std::string, 4> paths;
     for (std::size_t k = 0; k < lines->size() && k < paths.size(); ++k)
         paths[k] = (*lines)[k];

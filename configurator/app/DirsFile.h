@@ -12,9 +12,10 @@ namespace pellimor {
 
 inline constexpr const char* kDirsFileName = "Dirs.txt";
 
-// The paths the main window shows when "Dirs.txt" cannot be read: its design texts.
-inline const std::array<std::string, 4> kDesignPaths = {"C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls", "C:\\temp",
-                                                        "", ""};
+// The paths the main window shows when "Dirs.txt" cannot be read: its design texts, the project folder in the
+// user's data folder ("Pellimor/Проект") rather than a drive path, which here would be a folder relative to
+// wherever the program works.
+std::array<std::string, 4> designPaths();
 
 // The four paths as the window starts with them: the lines of the file (a missing line gives an empty path), or the
 // design texts when the file cannot be read.

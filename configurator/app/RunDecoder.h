@@ -68,6 +68,9 @@ public:
         std::string reason;
     };
     virtual std::vector<SaveProblem> saveChangedWorkbooks() = 0;
+    // Closes unsaved every workbook that still holds changes (a write-back cut short, a save that failed), so
+    // that neither a later save nor the next run sees them; their files keep their bytes. Their full names.
+    virtual std::vector<std::string> closeChangedWorkbooks() = 0;
 
     // ---- process-wide places ----
     // The program's install folder; "Model.dll" is copied from its subfolder "Настройки".

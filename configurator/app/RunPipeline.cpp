@@ -11,6 +11,7 @@
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pellimor {
@@ -76,6 +77,7 @@ RunOutcome RunPipeline::run(const RunPaths& paths)
         m_decoder.createModel(m_checkOnly, m_generate);
         m_decoder.setModelPath(paths.modelFolder);
         m_decoder.setWorkbookPath(paths.workbook);
+        m_workbook = paths.workbook;
         m_decoder.setWorkstationProjectPath(paths.workstationFolder);
         const bool build = !m_checkOnly && !m_generate;
         if (m_decoder.setProjectPath(paths.projectFolder) && (!build || checkConfiguratorClosed()))
@@ -87,6 +89,7 @@ RunOutcome RunPipeline::run(const RunPaths& paths)
     }
     endOfRun();
     outcome.status = m_status;
+    outcome.workbookNotSaved = m_workbookNotSaved;
     return outcome;
 }
 
@@ -180,7 +183,12 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             balloon(msg::WARNING_WRITE_ERRORS_TITLE, msg::WARNING_WRITE_ERRORS_TEXT, BalloonKind::Warning);
             logMessage(msg::WARNING_WRITE_ERRORS);
         }
+        m_writeBackStarted = true;
         m_decoder.writeErrorsToWorkbook();
+        // A write-back cut short by the break is not saved, nor is anything else the run changed.
+        if (broken())
+            return;
+        m_writeBackDone = true;
         m_decoder.showExcel();
         m_decoder.reset();
         if (!(m_status & kStatusRowError))
@@ -213,7 +221,9 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
     } catch (const platform::excel::AutomationError& e) {
         logError(kStatusProblem, std::string(msg::kExcelErrorPrefix) + e.what());
         failure = FailureKind::Excel;
+        m_failureText = e.what();
     } catch (const std::exception& e) {
+        m_failureText = e.what();
         const bool excel = std::strstr(e.what(), msg::kDispatchConversion.data()) != nullptr;
         logError(kStatusProblem, std::string(excel ? msg::kExcelErrorPrefix : msg::kSystemErrorPrefix) + e.what());
         failure = excel ? FailureKind::Excel : FailureKind::Program;
@@ -306,9 +316,26 @@ void RunPipeline::endOfRun()
 {
     m_importStatus.stop();
     m_decoder.reset();
-    // What the run wrote into the workbook is kept when the run ends, whichever way it ends.
-    for (const RunDecoder::SaveProblem& problem : m_decoder.saveChangedWorkbooks())
-        logMessage(msg::WARNING_WORKBOOK_NOT_SAVED_P2, {problem.workbook, problem.reason});
+    // The errors are saved all or nothing: a workbook is saved only after a whole write-back in a run nobody
+    // broke. Whatever else holds changes is closed unsaved, so that its file keeps its old bytes.
+    std::vector<RunDecoder::SaveProblem> notSaved;
+    if (m_writeBackDone && !broken())
+        notSaved = m_decoder.saveChangedWorkbooks();
+    std::string why(broken() ? msg::kNotSavedBroken : msg::kNotSavedUnfinished);
+    if (!broken() && !m_failureText.empty())
+        why = std::string(msg::kNotSavedFailedPrefix) + m_failureText + std::string(msg::kNotSavedFailedSuffix);
+    if (!m_writeBackDone || broken() || !notSaved.empty()) {
+        for (const std::string& workbook : m_decoder.closeChangedWorkbooks()) {
+            const bool reported = std::any_of(notSaved.begin(), notSaved.end(),
+                                              [&](const RunDecoder::SaveProblem& p) { return p.workbook == workbook; });
+            if (!reported)
+                notSaved.push_back({workbook, why});
+        }
+    }
+    // A write-back that stopped before it changed anything still leaves the workbook without the run's errors.
+    if (m_writeBackStarted && !m_writeBackDone && notSaved.empty())
+        notSaved.push_back({m_workbook, why});
+    m_workbookNotSaved = !notSaved.empty();
     if (RunTrayIcon* icon = s_runTrayIcon.load())
         icon->stopAnimation();
     if (broken()) {
@@ -317,6 +344,9 @@ void RunPipeline::endOfRun()
     } else if (!m_finalTitle.empty() && (m_status & (kStatusRowError | kStatusProblem))) {
         balloon(Message{"", m_finalTitle}, m_finalText, m_finalFlags);
     }
+    // Last, so that the run's last line says that the workbook was not saved, and why.
+    for (const RunDecoder::SaveProblem& problem : notSaved)
+        logMessage(msg::WARNING_WORKBOOK_NOT_SAVED_P2, {problem.workbook, problem.reason});
 }
 
 } // namespace pellimor

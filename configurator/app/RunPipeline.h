@@ -24,6 +24,8 @@ struct RunOutcome {
     };
     Kind kind = NotRun;
     int status = 0; // the collector's status word after the reading: bit 1 problems, bit 2 row errors
+    // The run changed a workbook (its errors, or old ones cleared) but could not save it.
+    bool workbookNotSaved = false;
 };
 
 struct RunPaths {
@@ -62,6 +64,12 @@ private:
     ConfiguratorProgram::Timing m_timing;
     std::unique_ptr<ConfiguratorProgram> m_configurator;
     bool m_configuratorStarted = false;
+    // The errors were written into the workbook whole, without a break: only then is the workbook saved.
+    bool m_writeBackStarted = false;
+    bool m_writeBackDone = false;
+    std::string m_workbook;
+    bool m_workbookNotSaved = false;
+    std::string m_failureText; // what stopped the run, when an error did
 
     std::string m_finalTitle;
     std::string m_finalText;

@@ -123,6 +123,13 @@ inline constexpr Message ERROR_EXCEL_TEXT{
     "ERROR_EXCEL_TEXT", "Возникли проблемы при работе с MS Excel. Проверьте файл и поробуйте повторить попытку."};
 inline constexpr Message WARNING_WORKBOOK_NOT_SAVED_P2{"WARNING_WORKBOOK_NOT_SAVED_P2",
                                                        "Внимание!!!  Книга <%s> не сохранена:  %s"};
+// Why a workbook that the run changed was not saved when its write-back did not end.
+inline constexpr std::string_view kNotSavedBroken =
+    "обработка прервана, ни одна ошибка не записана; файл на диске не изменён.";
+inline constexpr std::string_view kNotSavedUnfinished =
+    "запись ошибок не завершена, ни одна ошибка не записана; файл на диске не изменён.";
+inline constexpr std::string_view kNotSavedFailedPrefix = "запись ошибок не завершена (";
+inline constexpr std::string_view kNotSavedFailedSuffix = "), ни одна ошибка не записана; файл на диске не изменён.";
 inline constexpr Message WARNING_BREAK{"WARNING_BREAK", "Обработка файла оставновлена."};
 inline constexpr Message WARNING_BREAK_TITLE{"WARNING_BREAK_TITLE", "Обработка файла оставновлена"};
 inline constexpr Message WARNING_BREAK_TEXT{"WARNING_BREAK_TEXT", "Процесс прерван"};

@@ -351,7 +351,7 @@ void TMainForm::connectControls()
 
 void TMainForm::readDirsFile()
 {
-    const std::array<std::string, 4> start = m_setup.dirsFile.empty() ? kDesignPaths : startPaths(m_setup.dirsFile);
+    const std::array<std::string, 4> start = m_setup.dirsFile.empty() ? designPaths() : startPaths(m_setup.dirsFile);
     QLineEdit* edits[] = {editFilePath, editProjectDir, editTemplateDir, editArmProject};
     for (std::size_t k = 0; k < 4; ++k)
         edits[k]->setText(q(start[k]));

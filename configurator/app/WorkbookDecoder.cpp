@@ -79,9 +79,15 @@ public:
             return problems;
         for (const auto& report : IExcel::s_application->saveChangedWorkbooks()) {
             if (!report.saved)
-                problems.push_back({report.fullName, report.message});
+                problems.push_back({report.fullName, report.reason});
         }
         return problems;
+    }
+    std::vector<std::string> closeChangedWorkbooks() override
+    {
+        if (!IExcel::s_application)
+            return {};
+        return IExcel::s_application->closeChangedWorkbooks();
     }
 
     std::string installFolder() const override { return decoderProcessState().installFolder; }
@@ -103,6 +109,11 @@ private:
 std::unique_ptr<RunDecoder> makeWorkbookDecoder(const BreakFlag& breakByte)
 {
     return std::make_unique<XlsDecoderRun>(breakByte);
+}
+
+void releaseWorkbooks()
+{
+    IExcel::release();
 }
 
 void useInstallFolderForSettings()

@@ -20,4 +20,7 @@ std::unique_ptr<RunDecoder> makeWorkbookDecoder(const BreakFlag& breakByte);
 // folder exists; else the folder of the program itself. Called once at start.
 void useInstallFolderForSettings();
 
+// Lets go of every workbook the runs opened; called once, when the program ends.
+void releaseWorkbooks();
+
 } // namespace pellimor

@@ -113,6 +113,8 @@ int exitStatusOf(const RunOutcome& outcome)
 {
     if (outcome.kind != RunOutcome::Completed)
         return 2;
+    if (outcome.workbookNotSaved)
+        return 3;
     return outcome.status != 0 ? 1 : 0;
 }
 

@@ -83,7 +83,8 @@ private:
 };
 
 // The console face's exit status for a run's outcome: 0 without problems, 1 with errors in the workbook or the
-// description files, 2 when the run could not complete.
+// description files, 2 when the run could not complete, 3 when it completed but what it wrote into the workbook
+// (its errors, old ones cleared) could not be saved.
 int exitStatusOf(const RunOutcome& outcome);
 
 } // namespace pellimor

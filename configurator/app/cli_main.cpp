@@ -8,16 +8,38 @@
 #include <exception>
 #include <iostream>
 
+namespace {
+
+constexpr const char* kHelp =
+    "pellimor-cli <workbook.xlsx> [-errors_only | -open_cfg]\n"
+    "Pellimor's console face: the window's command line and run, every log line, balloon and message on\n"
+    "standard output. A relative workbook path lies in the current folder.\n"
+    "  -errors_only  only check the workbook and the description files\n"
+    "  -open_cfg     keep the workbook's path for the window and end, without a run\n"
+    "Exit status:\n"
+    "  0  the run found no problems\n"
+    "  1  the workbook or the description files have errors (written into the workbook)\n"
+    "  2  the run could not complete (nothing was saved into the workbook)\n"
+    "  3  the run found errors but could not save them into the workbook; its last line says why\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
+        if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+            std::cout << kHelp;
+            return 0;
+        }
         pellimor::ConsoleSetup setup;
         if (const auto folder = platform::win::privateTempFolder())
             setup.dirsFile = (*folder / pellimor::kDirsFileName).string();
         setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
         pellimor::useInstallFolderForSettings();
-        return pellimor::runConsoleFace(arguments, setup);
+        const int status = pellimor::runConsoleFace(arguments, setup);
+        pellimor::releaseWorkbooks();
+        return status;
     } catch (const std::exception& e) {
         std::cout << e.what() << std::endl;
     } catch (...) {

@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // "-sync-svg" belongs to the SVG panel's start-up synchronisation, which this build does not include; the
     // command line keeps it and processCommandPath removes it.
-    pellimor::s_commandPath.assign(pellimor::commandLineFromArguments(arguments));
+    pellimor::s_commandPath.assign(
+        pellimor::withAbsolutePath(pellimor::commandLineFromArguments(arguments), platform::win::currentFolder()));
 
     if (secondInstance) {
         pellimor::handOffToFirstInstance(pellimor::s_commandPath);

@@ -74,7 +74,8 @@ bool loadBaseFiles(LoadedCatalogue& loaded)
     const win::Registry registry;
     const auto taskDir = registry.readString(win::Hive::LocalMachine, kTaskDirKey, kTaskDirValue, kRegistryBuffer);
     if (!taskDir) {
-        logError(kStatusProblem, msg::kNotInstalled);
+        logError(kStatusProblem, std::string(msg::kNotInstalled) + " В реестре <" + registry.file().string() +
+                                     "> нет значения HKEY_LOCAL_MACHINE\\" + kTaskDirKey + "\\" + kTaskDirValue + ".");
         return false;
     }
     loaded.taskFolder = win::registryFolder(*taskDir);
@@ -335,13 +336,15 @@ void findSettingsFile(std::string& storedPath, std::string_view fileName)
         return;
     storedPath.clear();
     const fs::path base = programFolder();
+    std::string lookedAt;
     for (const fs::path& candidate : {base / kSettingsFolder / fileName, base / fileName, base / ".." / fileName}) {
         if (win::fileExists(candidate)) {
             storedPath = candidate.lexically_normal().string();
             return;
         }
+        lookedAt += "\n" + candidate.lexically_normal().string();
     }
-    showError("Файл  \"" + std::string(fileName) + "\"  не найден.", msg::kLoadErrorTitle);
+    showError("Файл  \"" + std::string(fileName) + "\"  не найден. Искали:" + lookedAt, msg::kLoadErrorTitle);
 }
 
 void showBadFile(const std::string& path, const std::string& detail)

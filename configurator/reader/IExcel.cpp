@@ -56,6 +56,13 @@ std::string fullPathOf(const std::string& path)
 
 } // namespace
 
+void release()
+{
+    state() = State();
+    s_filesRange = IFilesRange();
+    platform::excel::application().reset();
+}
+
 void connect()
 {
     // The application belongs to this process and is always at hand, so there is no failure to report here.
@@ -104,7 +111,8 @@ bool openWorkbook(const std::string& path, bool visible)
         text += path;
         text += ">.  (OLE = ";
         text += error.hresultText();
-        text += ')';
+        text += ")  ";
+        text += error.what(); // the reason the workbook layer found
         logMessage(text);
         return false;
     } catch (const std::exception&) {

@@ -25,6 +25,9 @@ extern platform::excel::Range& s_sheetCells;
 
 // Obtains the application.
 void connect();
+// Lets go of every workbook at the end of the program: the handles held here and the application's own, so that
+// nothing the workbooks hold is left allocated when the process ends.
+void release();
 // Makes the workbook at `path` the current one: one open under exactly this full path is activated and reused,
 // one of the same file name from another folder is refused (logged), any other is opened with the application's
 // visibility set to `visible`. False (after a log line) when it is not the current workbook afterwards.

@@ -294,8 +294,12 @@ public:
         std::string fullName;
         bool saved = false;
         std::string message; // why it was not saved
+        std::string reason;  // the same without the workbook's name in front
     };
     std::vector<SaveReport> saveChangedWorkbooks();
+    // Closes without saving every open workbook with unsaved changes, so that what a run left unfinished is never
+    // saved later nor seen by the next run; their files keep their bytes. Returns their full names.
+    std::vector<std::string> closeChangedWorkbooks();
 
     // Called with the member's name before every automation call; a hook that throws makes the call fail (tests
     // use it to inject transient failures).

@@ -203,10 +203,17 @@ void Package::fail(const std::string& what) const { refuse("Файл <" + m_disp
 void Package::check()
 {
     static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (m_bytes.size() >= 8 && std::memcmp(m_bytes.data(), kCompoundFile, 8) == 0)
-        fail("сохранён в двоичном формате Excel 97-2003 (.xls) или защищён паролем: такие книги не "
+    if (m_bytes.size() >= 8 && std::memcmp(m_bytes.data(), kCompoundFile, 8) == 0) {
+        // A workbook protected by a password to open is a compound file too, holding the encrypted package as a
+        // stream of this name (UTF-16 in the compound file's directory).
+        static const char kEncrypted[] = "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0";
+        if (bytes().find(std::string_view(kEncrypted, sizeof kEncrypted - 1)) != std::string_view::npos)
+            fail("зашифрован: книга защищена паролем на открытие, такие книги не поддерживаются. Снимите пароль "
+                 "в Excel и сохраните книгу как .xlsx или .xlsm.");
+        fail("сохранён в двоичном формате Excel 97-2003 (.xls): такие книги не "
              "поддерживаются; " +
              std::string(kSupported) + ". Сохраните книгу в Excel как .xlsx или .xlsm.");
+    }
     if (m_bytes.size() < 4 || std::memcmp(m_bytes.data(), "PK", 2) != 0)
         fail(std::string("не является книгой Excel: ") + kSupported + ".");
 

@@ -1,6 +1,7 @@
 #include "platform/excel/PackageWriter.h"
 
 #include "platform/excel/AutomationError.h"
+#include "platform/excel/SaveFiles.h"
 
 #include <zip.h>
 
@@ -27,10 +28,11 @@ void syncPath(const std::filesystem::path& path, bool directory)
 
 } // namespace
 
+std::string notSavedPrefix(const std::string& fullName) { return "Книга <" + fullName + "> не сохранена: "; }
+
 std::string changedOnDiskMessage(const std::string& fullName)
 {
-    return "Книга <" + fullName +
-           "> не сохранена: файл изменён на диске после того, как программа его прочитала. Изменения, сделанные "
+    return notSavedPrefix(fullName) + "файл изменён на диске после того, как программа его прочитала. Изменения, сделанные "
            "этим запуском (столбец ошибок, файлы), не записаны; запустите обработку ещё раз.";
 }
 
@@ -39,16 +41,20 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
                   const FileIdentity& expected)
 {
     const std::string name = target.string();
+    // Through a symbolic link the link's target is replaced, beside it, and the link stays as it was.
+    const auto file = fileBehind(target);
+    if (!file)
+        fail(notSavedPrefix(name) + "файла больше нет на диске.");
     struct stat targetStat;
-    if (::stat(target.c_str(), &targetStat) != 0)
-        fail("Книга <" + name + "> не сохранена: файла больше нет на диске.");
+    if (::stat(file->c_str(), &targetStat) != 0)
+        fail(notSavedPrefix(name) + "файла больше нет на диске.");
 
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        fail("Книга <" + name + "> не сохранена: не удалось создать временный файл в её папке (" +
-             std::strerror(errno) + ").");
-    ::close(fd);
+    const std::filesystem::path folder = file->parent_path();
+    removeStaleSaveFiles(folder);
+    std::string why;
+    const std::string temporary = createSaveFile(folder, why).string();
+    if (temporary.empty())
+        fail(notSavedPrefix(name) + "не удалось создать временный файл в её папке (" + why + ").");
     struct Cleanup {
         std::string path;
         bool keep = false;
@@ -62,7 +68,7 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
     int error = 0;
     zip_t* out = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!out)
-        fail("Книга <" + name + "> не сохранена: не удалось открыть временный файл.");
+        fail(notSavedPrefix(name) + "не удалось открыть временный файл.");
     zip_t* source = original.archive();
     auto abandon = [&](const std::string& what) {
         const std::string reason = zip_strerror(out);
@@ -72,7 +78,7 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
                 std::fclose(content.file);
                 content.file = nullptr;
             }
-        fail("Книга <" + name + "> не сохранена: " + what + " (" + reason + ").");
+        fail(notSavedPrefix(name) + what + " (" + reason + ").");
     };
     const auto& names = original.partNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -116,14 +122,15 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
 
     ::chmod(temporary.c_str(), targetStat.st_mode & 07777);
     syncPath(temporary, false);
-    // The user's newer file always wins: look once more just before replacing it.
-    const auto now = identityOf(target);
-    if (!now || *now != expected)
+    // The user's newer file always wins: look once more just before replacing it, at its content too (an edit of the
+    // same size with its old time put back looks unchanged otherwise).
+    const auto now = identityOf(*file);
+    if (!now || *now != expected || !fileHolds(*file, original.bytes()))
         fail(changedOnDiskMessage(name));
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-        fail("Книга <" + name + "> не сохранена: не удалось заменить файл (" + std::strerror(errno) + ").");
+    if (std::rename(temporary.c_str(), file->c_str()) != 0)
+        fail(notSavedPrefix(name) + "не удалось заменить файл (" + std::strerror(errno) + ").");
     cleanup.keep = true;
-    syncPath(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path(), true);
+    syncPath(folder, true);
 }
 
 } // namespace platform::excel

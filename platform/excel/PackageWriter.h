@@ -1,6 +1,7 @@
 // Writing a workbook file again: a new package with some parts replaced or left out, every other part copied from
-// the original exactly as it was stored (compressed bytes included), written to a temporary file in the same
-// folder, synced, and renamed over the file only when the file on disk is still the one that was read.
+// the original exactly as it was stored (compressed bytes included), written to a temporary file in the folder of
+// the file (the target of a symbolic link), synced, and renamed over the file only when the file on disk still
+// holds the bytes that were read.
 #pragma once
 
 #include "platform/excel/Package.h"
@@ -25,6 +26,8 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
                   const std::set<std::string>& removed, const std::filesystem::path& target,
                   const FileIdentity& expected);
 
+// How every message of a failed save begins: "Книга <fullName> не сохранена: ".
+std::string notSavedPrefix(const std::string& fullName);
 // The message when the file changed on disk since it was read.
 std::string changedOnDiskMessage(const std::string& fullName);
 

@@ -2,6 +2,7 @@
 
 #include "platform/excel/AutomationError.h"
 #include "platform/excel/PackageWriter.h"
+#include "platform/excel/SaveFiles.h"
 #include "platform/excel/SheetWriter.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
@@ -453,6 +454,12 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     modified = true;
 }
 
+bool WorkbookData::onDiskAsRead() const
+{
+    const auto now = identityOf(fullName);
+    return now && *now == identity && fileHolds(fullName, package->bytes());
+}
+
 bool WorkbookData::hasChanges() const
 {
     if (modified)
@@ -469,6 +476,24 @@ void WorkbookData::requireWritable(const Sheet& sheet) const
         refuse("Лист \"" + sheet.info.name + "\" книги <" + fullName +
                "> нельзя изменить: строки в файле записаны не по порядку или повторяются, и программа не сможет "
                "сохранить лист без искажений. Пересохраните книгу в Excel.");
+}
+
+bool WorkbookData::rewriteChanges(const Sheet& sheet) const
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+    if (!file)
+        return true;
+    {
+        auto source = package->open(sheet.info.part);
+        PartOutput out(file.get());
+        rewriteWorksheet(*source, sheet, strings, columnInserts, out);
+    }
+    std::rewind(file.get());
+    std::string written;
+    char buffer[1 << 16];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get()))
+        written.append(buffer, got);
+    return written != package->read(sheet.info.part);
 }
 
 void WorkbookData::save()
@@ -490,10 +515,14 @@ void WorkbookData::save()
         for (const auto& sheet : sheets) {
             if (sheet->info.kind != SheetInfo::Kind::Worksheet || (!sheet->changed() && columnInserts.empty()))
                 continue;
+            // A sheet the layer cannot write again faithfully is copied as stored when nothing in it changes, not
+            // even a reference to the columns inserted elsewhere.
+            if (sheet->rowsOutOfOrder && !sheet->changed() && !rewriteChanges(*sheet))
+                continue;
             requireWritable(*sheet);
             std::FILE* file = std::tmpfile();
             if (!file)
-                refuse("Книга <" + fullName + "> не сохранена: не удалось создать временный файл.");
+                refuse(notSavedPrefix(fullName) + "не удалось создать временный файл.");
             replaced[sheet->info.part].file = file;
             auto source = package->open(sheet->info.part);
             PartOutput out(file);
@@ -501,9 +530,9 @@ void WorkbookData::save()
             out.flush();
         }
     } catch (const XmlError& e) {
-        refuse("Книга <" + fullName + "> не сохранена: " + e.what() + ".");
+        refuse(notSavedPrefix(fullName) + e.what() + ".");
     } catch (const UnmovableReference& e) {
-        refuse("Книга <" + fullName + "> не сохранена: " + e.what() + ".");
+        refuse(notSavedPrefix(fullName) + e.what() + ".");
     }
     std::set<std::string> removed;
     bool workbookChanged = false;

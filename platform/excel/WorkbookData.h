@@ -67,6 +67,9 @@ public:
     bool detached = false;
     // Unsaved changes made through the automation calls (hidden rows and columns apart: see hasChanges).
     bool modified = false;
+    // The file on disk is still the one that was read: the same identity and the same bytes (an edit of the same
+    // size with its old time put back changes nothing else).
+    bool onDiskAsRead() const;
     // Something to save: the changes above, or rows and columns hidden or shown unlike the file.
     bool hasChanges() const;
 
@@ -103,6 +106,9 @@ private:
         return findOutTextHolds(index);
     }
     bool findOutTextHolds(std::uint32_t index) const;
+    // True when writing the sheet's part again would change its bytes (its own changes, or references moved for
+    // the inserted columns).
+    bool rewriteChanges(const Sheet& sheet) const;
     // Moves the references of the defined names; true when one changed.
     static bool shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply);
     void removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const;

@@ -4,6 +4,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <cstring>
 
@@ -12,9 +13,19 @@ namespace platform::excel {
 XmlDocument XmlDocument::parse(std::string_view bytes, const std::string& what)
 {
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    xmlResetLastError();
     xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
-    if (!doc)
-        throw XmlError("XML: часть " + what + " не является правильным XML");
+    if (!doc) {
+        std::string where;
+        if (const xmlError* error = xmlGetLastError(); error && error->line > 0) {
+            std::string reason = error->message ? error->message : "";
+            while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+                reason.pop_back();
+            where = " (строка " + std::to_string(error->line) + ", столбец " + std::to_string(error->int2) +
+                    (reason.empty() ? "" : ": " + reason) + ")";
+        }
+        throw XmlError("XML: часть " + what + " не является правильным XML" + where);
+    }
     if (doc->intSubset || doc->extSubset) {
         xmlFreeDoc(doc);
         throw XmlError("XML: часть " + what + " содержит объявление типа документа");

@@ -56,7 +56,17 @@ const std::string_view* XmlScanner::attribute(std::string_view name) const
 
 void XmlScanner::fail(const std::string& what) const
 {
-    throw XmlError("XML: " + what + " (byte " + std::to_string(m_consumed + m_tokenStart) + ")");
+    // Line and column (in bytes) of the token, as an editor shows them.
+    std::uint64_t line = m_linesDropped + 1;
+    std::uint64_t lineStart = m_lineStartDropped;
+    for (std::size_t i = 0; i < m_tokenStart && i < m_end; ++i)
+        if (m_buffer[i] == '\n') {
+            ++line;
+            lineStart = m_consumed + i + 1;
+        }
+    const std::uint64_t at = m_consumed + m_tokenStart;
+    throw XmlError("XML: " + what + " (строка " + std::to_string(line) + ", столбец " +
+                   std::to_string(at - lineStart + 1) + ")");
 }
 
 // Keeps the bytes from m_tokenStart on, drops those before, and reads more behind them. False at the end.
@@ -65,6 +75,14 @@ bool XmlScanner::refill()
     if (m_eof)
         return false;
     if (m_tokenStart > 0) {
+        const char* from = m_buffer.get();
+        const char* const dropped = m_buffer.get() + m_tokenStart;
+        while (const void* found = std::memchr(from, '\n', static_cast<std::size_t>(dropped - from))) {
+            const char* eol = static_cast<const char*>(found);
+            ++m_linesDropped;
+            m_lineStartDropped = m_consumed + static_cast<std::uint64_t>(eol - m_buffer.get()) + 1;
+            from = eol + 1;
+        }
         std::memmove(m_buffer.get(), m_buffer.get() + m_tokenStart, m_end - m_tokenStart);
         m_consumed += m_tokenStart;
         m_end -= m_tokenStart;

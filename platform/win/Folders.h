@@ -26,6 +26,12 @@ Status ensurePrivateFolder(const std::filesystem::path& folder);
 
 // The folder of the running program's executable.
 std::filesystem::path programFolder();
+// The process's current folder, where a relative path given by the user lies; empty when it cannot be had.
+std::filesystem::path currentFolder();
+// The user's home folder ($HOME, else the password database's entry).
+std::filesystem::path homeFolder();
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path userDataFolder();
 
 // Makes `folder` the process's current folder. 0 on success, else the system's error number.
 int setCurrentFolder(const std::filesystem::path& folder);

@@ -52,6 +52,35 @@ TEST(CommandPath, ArgumentsAreJoinedAsWindowsPassesThem)
     EXPECT_FALSE(pellimor::hasSyncSvgArgument({"a.xlsx", "-sync-svgs"}));
 }
 
+// A relative workbook path names the file in the folder the program was started from, wherever the run happens
+// and whichever instance takes the hand-off; what the path reads as stays the same otherwise.
+TEST(CommandPath, ARelativePathIsMadeAbsoluteAgainstTheCallersFolder)
+{
+    const std::filesystem::path here = "/home/eng/Проекты";
+    struct Case {
+        std::string line;
+        std::string expected;
+    } cases[] = {
+        {"ПС.xlsx", "\"/home/eng/Проекты/ПС.xlsx\""},
+        {"ПС.xlsx -errors_only", "\"/home/eng/Проекты/ПС.xlsx\" -errors_only"},
+        {"\"ПС 110.xlsx\" -open_cfg", "\"/home/eng/Проекты/ПС 110.xlsx\" -open_cfg"},
+        {"../old/ПС.xlsx -sync-svg -errors_only", "\"/home/eng/old/ПС.xlsx\" -errors_only"},
+        {"sub\\ПС.xlsx", "\"/home/eng/Проекты/sub/ПС.xlsx\""},
+        {"/data/ПС.xlsx -errors_only", "/data/ПС.xlsx -errors_only"},
+        {"", ""},
+        {"-errors_only", "-errors_only"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = pellimor::withAbsolutePath(c.line, here);
+        EXPECT_EQ(line, c.expected) << c.line;
+        // Read back, it names the file the caller meant.
+        const CommandAction before = pellimor::interpretCommandPath(c.line);
+        const CommandAction after = pellimor::interpretCommandPath(line);
+        EXPECT_EQ(after.kind, before.kind) << c.line;
+        EXPECT_EQ(after.mode, before.mode) << c.line;
+    }
+}
+
 TEST(CommandPath, TheBufferIsBoundedAndKeepsCyrillicAsOneByte)
 {
     CommandPathBuffer buffer;

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "platform/win/Folders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,7 +152,9 @@ TEST(MainForm, TheFormHoldsItsControlsCaptionsAndHints)
 
     // Without "Dirs.txt" the edits keep their design texts.
     EXPECT_EQ(lineText(*window, "editFilePath"), "C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls");
-    EXPECT_EQ(lineText(*window, "editProjectDir"), "C:\\temp");
+    // The project folder lies in the user's data folder, never a drive path relative to the program's folder.
+    EXPECT_EQ(lineText(*window, "editProjectDir"),
+              QString::fromStdString((platform::win::userDataFolder() / "Pellimor" / "Проект").string()));
     EXPECT_EQ(lineText(*window, "editTemplateDir"), "");
 
     // Idle: every run control on but the break; the generate mode is not offered.

@@ -163,7 +163,9 @@ TEST(RunPipeline, ExceptionsAreReportedByKindWithTheRow)
         ASSERT_NE(r.balloon(c.balloonTitle), nullptr) << c.message;
         EXPECT_EQ(r.balloon(c.balloonTitle)->kind, BalloonKind::Error);
         EXPECT_TRUE(bench.maker.journal.has("showExcel")) << c.message;
-        EXPECT_EQ(bench.maker.journal.steps().back(), "saveChangedWorkbooks") << c.message;
+        // A run that failed saves nothing: what it changed is closed unsaved.
+        EXPECT_FALSE(bench.maker.journal.has("saveChangedWorkbooks")) << c.message;
+        EXPECT_EQ(bench.maker.journal.steps().back(), "closeChangedWorkbooks") << c.message;
         EXPECT_EQ(r.outcome.status & 1, 0); // the status word was not taken: the reading never finished
     }
 }
@@ -183,8 +185,40 @@ TEST(RunPipeline, AWorkbookThatCannotBeSavedIsReported)
 {
     ShellBench bench;
     bench.maker.script.saveProblems = {{"/data/ПС.xlsx", "файл изменен на диске после чтения"}};
+    bench.maker.script.changedWorkbooks = {"/data/ПС.xlsx"}; // the save failed: its changes are still held
+    bench.maker.script.readSheets = [](const pellimor::BreakFlag&, int&) { rowError(7); };
     const auto r = bench.run(kCheck);
-    EXPECT_TRUE(r.logged("Внимание!!!  Книга </data/ПС.xlsx> не сохранена:  файл изменен на диске после чтения"));
+    // Said once, last: the run found errors and could not save them.
+    EXPECT_EQ(r.log.back(), "Внимание!!!  Книга </data/ПС.xlsx> не сохранена:  файл изменен на диске после чтения");
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), r.log.back()), 1);
+    EXPECT_EQ(r.outcome.kind, RunOutcome::Completed);
+    EXPECT_EQ(pellimor::exitStatusOf(r.outcome), 3);
+    EXPECT_TRUE(bench.maker.journal.has("closeChangedWorkbooks")); // no later run sees the unsaved changes
+}
+
+// A break that comes while the errors are written: nothing is saved, the changed workbook is closed unsaved, and
+// the last line says so; the run does not claim to have finished.
+TEST(RunPipeline, ABreakDuringTheWriteBackSavesNothing)
+{
+    ShellBench bench;
+    const pellimor::BreakFlag* breakByte = nullptr;
+    bench.maker.script.readSheets = [&](const pellimor::BreakFlag& flag, int&) {
+        breakByte = &flag;
+        rowError(7);
+    };
+    bench.maker.script.onStep = [&](const std::string& step) {
+        if (step == "writeErrorsToWorkbook")
+            const_cast<pellimor::BreakFlag*>(breakByte)->store(1); // the run's own flag, as the break button sets it
+    };
+    bench.maker.script.changedWorkbooks = {"/data/ПС.xlsx"};
+    const auto r = bench.run(kCheck);
+    EXPECT_EQ(r.outcome.kind, RunOutcome::Failed);
+    EXPECT_EQ(pellimor::exitStatusOf(r.outcome), 2);
+    EXPECT_FALSE(bench.maker.journal.has("saveChangedWorkbooks"));
+    EXPECT_TRUE(bench.maker.journal.has("closeChangedWorkbooks"));
+    EXPECT_FALSE(r.logged("Проверка файла завершена."));
+    EXPECT_EQ(r.log.back(), "Внимание!!!  Книга </data/ПС.xlsx> не сохранена:  обработка прервана, ни одна ошибка не "
+                            "записана; файл на диске не изменён.");
 }
 
 TEST(RunPipeline, AnExceptionOutsideThePipelineStopsAtTheWorkersEdge)

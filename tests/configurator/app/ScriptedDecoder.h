@@ -31,6 +31,8 @@ struct DecoderScript {
     std::function<void(const pellimor::BreakFlag&, int& currentRow)> readSheets;
     // What saving the changed workbooks reports.
     std::vector<pellimor::RunDecoder::SaveProblem> saveProblems;
+    // The workbooks that still hold changes when the run closes them unsaved.
+    std::vector<std::string> changedWorkbooks;
     // Called at every step, with its name (a slow write-back, say).
     std::function<void(const std::string& step)> onStep;
     // The step at which an exception is raised ("" for none) and its message.
@@ -129,6 +131,11 @@ public:
     {
         step("saveChangedWorkbooks");
         return m_script.saveProblems;
+    }
+    std::vector<std::string> closeChangedWorkbooks() override
+    {
+        step("closeChangedWorkbooks");
+        return m_script.changedWorkbooks;
     }
     std::string installFolder() const override { return m_script.installFolder; }
     std::string binFolder() const override { return m_script.binFolder; }

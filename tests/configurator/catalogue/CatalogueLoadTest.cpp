@@ -89,7 +89,9 @@ TEST_F(Installation, RegistryProblemsMeanNotInstalled)
         cattest::writeRegistry(dir / "registry.reg", value);
         EXPECT_FALSE(Globals::loadCatalogue());
         EXPECT_TRUE(Globals::catalogueChanged()) << "a failed load is tried again by the next run";
-        EXPECT_EQ(logged().back(), kNotInstalled);
+        // It says which registry file was read and which value it lacks.
+        EXPECT_EQ(logged().back(), std::string(kNotInstalled) + " В реестре <" + (dir / "registry.reg").string() +
+                                       "> нет значения HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\TolvaneCfg\\Root\\TaskDir.");
     }
     // The buffer counts one byte a character, as the ANSI code page does: 200 Cyrillic letters fit.
     cattest::resetUnits();
@@ -303,7 +305,9 @@ TEST_F(CatalogueTest, FileTimesAndTheSettingsSearch)
     Globals::findSettingsFile(none, "devices.xml");
     EXPECT_EQ(none, "");
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Файл  \"devices.xml\"  не найден.");
+    // It names every place it looked.
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Файл  \"devices.xml\"  не найден. Искали:\n", 0), 0u);
+    EXPECT_NE(boxes.boxes()[0].text.find("/Настройки/devices.xml\n"), std::string::npos) << boxes.boxes()[0].text;
     EXPECT_EQ(boxes.boxes()[0].title, "Ошибка загрузки");
     EXPECT_EQ(logged(), std::vector<std::string>{});
 }

@@ -290,5 +290,5 @@ TEST_F(SettingsFiles, AFailedLoadKeepsWhatWasLoadedAndIsTriedAgain)
     EXPECT_TRUE(cfgEncoder::descriptionFilesChanged());
     EXPECT_FALSE(cfgEncoder::loadDescriptionFiles());
     ASSERT_FALSE(boxes.boxes().empty());
-    EXPECT_EQ(boxes.boxes()[0].text, "Файл  \"devices.xml\"  не найден.");
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Файл  \"devices.xml\"  не найден. Искали:\n", 0), 0u);
 }

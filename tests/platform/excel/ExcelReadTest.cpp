@@ -200,16 +200,26 @@ TEST_F(ExcelTest, RefusesWhatIsNotAWorkbookWithAClearMessage)
     const std::string whole = testsupport::readFile(exceltest::fixture("reading"));
     testsupport::writeFile(truncated, whole.substr(0, whole.size() / 2));
     const auto missing = dir / "missing.xlsx";
+    // A workbook with a password to open: a compound file whose directory names the encrypted package.
+    const auto encrypted = dir / "secret.xlsx";
+    std::string directory;
+    for (const char c : std::string("EncryptedPackage")) {
+        directory += c;
+        directory += '\0';
+    }
+    testsupport::writeFile(encrypted, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0') +
+                                          directory + std::string(4096, '\0'));
 
     struct Case {
         std::filesystem::path path;
         const char* expected;
     } cases[] = {
-        {xls, ".xls"},
+        {xls, "сохранён в двоичном формате Excel 97-2003 (.xls)"},
+        {encrypted, "зашифрован: книга защищена паролем на открытие"},
         {text, "не является книгой Excel"},
-        {truncated, "повреждён"},
+        {truncated, "повреждён или обрезан"},
         {missing, "не найден"},
-        {exceltest::fixture("bomb"), "отклонён"},
+        {exceltest::fixture("bomb"), "отклонён: часть xl/worksheets/sheet1.xml сжата в"},
     };
     for (const auto& c : cases) {
         const std::string message = messageOf([&] { application().Workbooks().Open(c.path.string()); });
@@ -308,7 +318,8 @@ TEST_F(ExcelTest, DamagedSheetDataIsRefused)
         bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     testsupport::writeFile(path, bytes);
     const std::string message = messageOf([&] { application().Workbooks().Open(path.string()); });
-    EXPECT_NE(message.find("повреждён"), std::string::npos) << message;
+    EXPECT_NE(message.find("повреждён: не удалось распаковать часть xl/worksheets/sheet1.xml"), std::string::npos)
+        << message;
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_EQ(application().Workbooks().Count(), 0);
 }
@@ -375,10 +386,11 @@ TEST_F(ExcelTest, SheetPartsAreCheckedAgainstTheirDeclaredSizeAndCrc)
         std::filesystem::path path;
         const char* expected;
     } damaged[] = {
-        {patch(write("crc.xlsx", ZIP_CM_DEFLATE), 14, 1), "CRC"},
+        {patch(write("crc.xlsx", ZIP_CM_DEFLATE), 14, 1), "часть xl/worksheets/sheet1.xml (CRC"},
         {patch(write("longer.xlsx", ZIP_CM_DEFLATE), 22, 1), "повреждён"},
-        {patch(write("shorter.xlsx", ZIP_CM_DEFLATE), 22, static_cast<std::uint32_t>(-1)), "больше заявленного"},
-        {patch(write("stored-crc.xlsx", ZIP_CM_STORE), 14, 1), "CRC"},
+        {patch(write("shorter.xlsx", ZIP_CM_DEFLATE), 22, static_cast<std::uint32_t>(-1)),
+         "часть xl/worksheets/sheet1.xml распаковывается больше заявленного"},
+        {patch(write("stored-crc.xlsx", ZIP_CM_STORE), 14, 1), "часть xl/worksheets/sheet1.xml (CRC"},
     };
     for (const auto& d : damaged) {
         const std::string message = messageOf([&] { application().Workbooks().Open(d.path.string()); });

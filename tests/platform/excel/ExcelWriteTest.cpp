@@ -11,6 +11,9 @@
 #include <map>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace platform::excel;
 using platform::text::Variant;
 using exceltest::ExcelTest;
@@ -242,6 +245,88 @@ TEST_F(ExcelTest, AFileChangedOnDiskIsNeverOverwritten)
 
     // The next run sees the user's workbook.
     EXPECT_EQ(application().Workbooks().Item(1).Sheets().Item(1).Name(), "Data");
+}
+
+// An edit that keeps the size, the inode and (put back) the time of the file is still an edit: the save refuses,
+// and a workbook opened again is read again.
+TEST_F(ExcelTest, ASameSizeEditWithItsOldTimeIsNoticed)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    book.Sheets().Item(1).Cells(2, 7).setValue("from the run");
+
+    const auto time = std::filesystem::last_write_time(path);
+    std::string users = testsupport::readFile(path);
+    users[users.size() / 2] = static_cast<char>(users[users.size() / 2] ^ 0x20);
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(users.data(), 1, users.size(), file);
+    std::fclose(file);
+    std::filesystem::last_write_time(path, time);
+
+    const std::string message = messageOf([&] { book.Save(); });
+    EXPECT_NE(message.find("изменён на диске"), std::string::npos) << message;
+    EXPECT_TRUE(testsupport::readFile(path) == users) << "the user's edit was overwritten";
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"book.xlsx"});
+    bool readAgain = true; // or refused, when the edit damaged the package
+    try {
+        readAgain = !(application().Workbooks().Open(path.string()) == book);
+    } catch (const AutomationError&) {
+    }
+    EXPECT_TRUE(readAgain);
+}
+
+// Saving through a symbolic link replaces the link's target, beside it, and keeps the link; the temporary files
+// that killed saves left in that folder go with the next save, those of running saves stay.
+TEST_F(ExcelTest, SavesThroughALinkIntoItsTargetAndRemovesStaleSaveFiles)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory(dir / "links");
+    const auto target = exceltest::copyFixture("reading", dir, "real/book.xlsx");
+    const auto link = dir / "links/book.xlsx";
+    std::filesystem::create_symlink(target, link);
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".~pellimor-save-" + std::to_string(gone) + "-abcdef";
+    const std::string running = ".~pellimor-save-" + std::to_string(::getppid()) + "-abcdef";
+    for (const auto& name : {stale, stale + ".ghijkl", running, std::string(".book.xlsx.abcdef")})
+        testsupport::writeFile(dir / ("real/" + name), "left");
+
+    Workbook book = application().Workbooks().Open(link.string());
+    book.Sheets().Item("Signals").Cells(2, 7).setValue("through the link");
+    book.Save();
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_EQ(at(inspect(target), "Signals!G2"), "\"through the link\"");
+    EXPECT_EQ(folderEntries(dir / "links"), std::vector<std::string>{"book.xlsx"});
+    EXPECT_EQ(folderEntries(dir / "real"), (std::vector<std::string>{".book.xlsx.abcdef", running, "book.xlsx"}));
+}
+
+// What a run changed but must not save is closed unsaved: the file keeps its bytes, the objects of the closed
+// workbook no longer work, and opening the file again reads it; an unchanged workbook stays open.
+TEST_F(ExcelTest, ChangedWorkbooksAreClosedUnsaved)
+{
+    testsupport::TempDir dir;
+    const auto changed = exceltest::copyFixture("reading", dir, "changed.xlsx");
+    const auto untouched = exceltest::copyFixture("formulas", dir, "untouched.xlsx");
+    const std::string before = testsupport::readFile(changed);
+    Worksheet sheet = application().Workbooks().Open(changed.string()).Sheets().Item("Signals");
+    const Variant original = sheet.Cells(2, 2).Value();
+    sheet.Cells(2, 2).setValue("half a write-back");
+    Workbook other = application().Workbooks().Open(untouched.string());
+
+    EXPECT_EQ(application().closeChangedWorkbooks(), std::vector<std::string>{changed.string()});
+    EXPECT_TRUE(testsupport::readFile(changed) == before);
+    EXPECT_EQ(application().Workbooks().Count(), 1);
+    EXPECT_EQ(application().Workbooks().Item(1), other);
+    EXPECT_NE(messageOf([&] { sheet.Cells(2, 2).Value(); }).find("закрыта"), std::string::npos);
+    EXPECT_TRUE(application().saveChangedWorkbooks().empty());
+    EXPECT_EQ(application().Workbooks().Open(changed.string()).Sheets().Item("Signals").Cells(2, 2).Value(), original);
 }
 
 TEST_F(ExcelTest, SaveChangedWorkbooksSavesOnlyWhatChanged)

@@ -535,11 +535,30 @@ TEST(SheetScannerDifferentialTest, RefusesDocumentTypesAndUnknownEntities)
     const std::string withDoctype = "<!DOCTYPE worksheet [<!ENTITY x \"boom\">]><worksheet/>";
     const std::string withEntity = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is>"
                                    "</c></row></sheetData></worksheet>";
-    for (const auto& xml : {withDoctype, withEntity}) {
+    // Damage the reader must name: where it stands (line and column) or which cell it is.
+    const std::string ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const std::string mismatched = "<worksheet" + ns + ">\n<sheetData>\n  <row r=\"1\"></rov></sheetData></worksheet>";
+    const std::string badReference = "<worksheet" + ns + "><sheetData><row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"
+                                     "</sheetData></worksheet>";
+    struct Case {
+        std::string xml;
+        const char* reason;
+    } cases[] = {
+        {withDoctype, "document type declarations are not accepted (строка 1, столбец 1)"},
+        {"<worksheet" + ns + withEntity.substr(10), "unknown entity &x;"},
+        {mismatched, "end tag </rov> does not close <row> (строка 3, столбец 14)"},
+        {badReference, "a cell \"A0\" in row 1"},
+    };
+    for (const Case& c : cases) {
         Sheet sheet;
         StringTable strings;
-        MemorySource source(xml);
+        MemorySource source(c.xml);
         std::size_t budget = 10;
-        EXPECT_THROW(readWorksheet(source, sheet, strings, 0, budget), XmlError) << xml;
+        try {
+            readWorksheet(source, sheet, strings, 0, budget);
+            ADD_FAILURE() << "read without an error: " << c.xml;
+        } catch (const XmlError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
     }
 }

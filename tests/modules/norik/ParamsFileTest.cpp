@@ -230,17 +230,19 @@ TEST_F(ParamsFileTest, FailedWriteKeepsTheKindChangedAndRetriesTheSameCopy)
 {
     testsupport::ScopedEnv missing("QOR_ARCHIVE_DIR", (m_dir / "missing").string());
     start(1);
-    for (int i = 0; i < 11; ++i)
-        tact(1000);
     ParamsSaver& kind = main().dumps.discretParams;
+    for (int i = 0; i < 13; ++i) {
+        tact(1000);
+        EXPECT_EQ(kind.current, 0) << "not flipped after tact " << i;
+    }
     EXPECT_TRUE(kind.changed);
-    EXPECT_EQ(kind.current, 0) << "not flipped";
     EXPECT_EQ(kind.writeCounter, 0u);
     EXPECT_NE(rt::lastTrace("ParamsSaver::dumpData:ERR"), "");
     fs::create_directory(m_dir / "missing");
     tact(1000);
     EXPECT_EQ(counterOf(testsupport::readFile(m_dir / "missing" / "0000852203E9.arx")), 1u);
     EXPECT_FALSE(kind.changed);
+    EXPECT_FALSE(fs::exists(m_dir / "missing" / "0000852203EA.arx"));
 }
 
 // ---- Older record layouts -------------------------------------------------------------------------------------------

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace norik {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -97,8 +100,25 @@ ParamsSaver::ScanResult ParamsSaver::scanExFile(int copy) const
     return scan;
 }
 
+// A write that was cut off by a stop of the process leaves its temporary file ("." + name + "." + suffix) beside
+// the copy; the copies themselves are never torn, and the leftovers are removed before the copies are read.
+void ParamsSaver::removeLeftovers() const
+{
+    std::error_code error;
+    const fs::path folder = archiveFolder();
+    for (int copy = 0; copy < 2; ++copy) {
+        const std::string prefix = "." + fs::path(path(copy)).filename().string() + ".";
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+                fs::remove(it->path(), error);
+        }
+    }
+}
+
 bool ParamsSaver::restoreNewest(IMainClass& main)
 {
+    removeLeftovers();
     const ScanResult copies[2] = {scanExFile(0), scanExFile(1)};
     if (!copies[0].isValid)
         TracePrintf("info1(%d) = isValid(%d), ver(%d), wc(%d)\n", id, 0, copies[0].ver, 0);

@@ -63,6 +63,8 @@ public:
     int restoredCopy = -1;
 
 private:
+    void removeLeftovers() const;
+
     Store m_store;
     SizeOf m_sizeOf;
     Convert m_convert;

@@ -157,6 +157,17 @@ TEST_F(ParamsFileTest, FirstWriteAfterARestartSparesTheRestoredCopy)
     EXPECT_EQ(counterOf(testsupport::readFile(file(0x3E9))), 8u) << "the restored copy is intact";
 }
 
+TEST_F(ParamsFileTest, LeftoversOfACutOffWriteAreRemovedAtStart)
+{
+    testsupport::writeFile(m_dir / ".0000852203E9.arx.Ab12Cd", "half a file");
+    testsupport::writeFile(m_dir / ".0000852203EA.arx.Xy34Zw", "");
+    testsupport::writeFile(m_dir / "other.arx", "kept");
+    start(1);
+    EXPECT_FALSE(fs::exists(m_dir / ".0000852203E9.arx.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(m_dir / ".0000852203EA.arx.Xy34Zw"));
+    EXPECT_TRUE(fs::exists(m_dir / "other.arx"));
+}
+
 TEST_F(ParamsFileTest, WrongIdMakesACopyInvalid)
 {
     testsupport::writeFile(file(0x3E9), paramFile(9, 5, 1002, 58, {discretParams(1, 6)}));

@@ -357,6 +357,10 @@ void mainClass::process()
         }
         for (TAnalogSignal* signal : analogs)
             signal->evaluateInput(false, 0, nullptr);
+        for (const auto& alarm : generalAlarms) {
+            if (!alarm->configured)
+                alarm->tact(true);
+        }
         firstCallDone = 1;
     }
 
@@ -370,6 +374,8 @@ void mainClass::process()
         }
     }
 
+    for (const auto& alarm : generalAlarms)
+        alarm->tact(false);
     runDiagnostics();
 
     ++callCounter;

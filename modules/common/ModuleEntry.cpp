@@ -79,10 +79,16 @@ __attribute__((constructor)) void traceModuleLoaded()
 
 namespace {
 
-// This platform has no message box for a module that could not bind the runtime; the text goes to standard error.
-void messageBox(const char* text)
+// The runtime shows (and records) the box when it can be bound; a module that could not bind it has only standard
+// error left.
+void messageBox(void* runtime, const char* text)
 {
-    std::fprintf(stderr, "WinKELMAR: %s\n", text);
+    auto show = runtime ? reinterpret_cast<void (*)(const char*, const char*)>(::dlsym(runtime, "MessageBoxShow"))
+                        : nullptr;
+    if (show)
+        show(text, "WinKELMAR");
+    else
+        std::fprintf(stderr, "WinKELMAR: %s\n", text);
 }
 
 } // namespace
@@ -91,13 +97,13 @@ QOR_EXPORT int LibWrap(HCTX context)
 {
     void* runtime = ::dlopen(KELMAR_LIBRARY_NAME, RTLD_NOLOAD | RTLD_LAZY);
     if (!runtime) {
-        messageBox("Unable to bind with WinKELMAR");
+        messageBox(nullptr, "Unable to bind with WinKELMAR");
         return 0;
     }
     auto coreVersion = reinterpret_cast<uint32_t (*)()>(::dlsym(runtime, "_CoreVersion"));
     if (!coreVersion) {
+        messageBox(runtime, "Unable to get WinKELMAR version");
         ::dlclose(runtime);
-        messageBox("Unable to get WinKELMAR version");
         return 0;
     }
     int result = 0;
@@ -107,7 +113,7 @@ QOR_EXPORT int LibWrap(HCTX context)
         Trace('E', "Library Version mismatch LibID=", QOR_RECORD.LibID);
         Trace('E', "Library Version mismatch LibVersion=", QOR_RECORD.LibVersion);
         Trace('E', "WinKelmar version =", coreVersion());
-        messageBox("WinKELMAR version mismatch ");
+        messageBox(runtime, "WinKELMAR version mismatch ");
     }
     ::dlclose(runtime);
     return result;

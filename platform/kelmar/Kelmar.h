@@ -314,6 +314,9 @@ void ZTimeToBin(const TTime* time, TBinTime* calendar);
 
 /* ---- Trace ---- */
 void Trace(char level, const char* text, uint32_t value);
+/* A message box to the user (OK only). The host records it as a trace of level 'M' with the text and also writes
+ * "caption: text" to standard error. */
+void MessageBoxShow(const char* text, const char* caption);
 void TracePrintf(const char* format, ...) KELMAR_PRINTF(1, 2);
 
 /* ---- Other services ---- */

@@ -68,6 +68,12 @@ uint32_t _CoreVersion(void)
     return CoreVersion();
 }
 
+void MessageBoxShow(const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    runtime().trace('M', text, 0);
+}
+
 TASK Self(void)
 {
     return runtime().self();

@@ -2,6 +2,7 @@
 // the journal of what the module did. See Scenario.h for the file format.
 #include "platform/kelmar/ScenarioRunner.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,8 @@ void usage(std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // A module's send to a peer that went away must fail with EPIPE, not end the whole host.
+    std::signal(SIGPIPE, SIG_IGN);
     kelmar::RunSettings settings;
     std::string scenarioPath;
     std::string journalPath;

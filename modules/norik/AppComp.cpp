@@ -14,6 +14,12 @@ AppComp::~AppComp()
     delete m_main;
 }
 
+void AppComp::dumpDatas(const TTime& now)
+{
+    if (m_main)
+        m_main->dumps.DumpDatas(now);
+}
+
 void AppComp::init()
 {
     norik::NORIK_Init(*this);

@@ -20,6 +20,11 @@ public:
 
     void init() override;
 
+protected:
+    // Writes the saved data that changed to the parameter files.
+    void dumpDatas(const TTime& now) override;
+
+public:
     // The main algorithm (the module's main class), created by init; it owns the signals and devices.
     norik::mainClass* m_main = nullptr;
     uint32_t SysMaxAnalog = 0;

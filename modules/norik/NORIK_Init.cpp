@@ -332,12 +332,14 @@ void NORIK_Init(AppComp& component)
     component.setStartDelay(seconds(settings.delay));
     const uint32_t period = seconds(settings.period);
 
-    // Saved parameters (parameter files, or the parameter tables 4001/4002) are restored by their own part.
+    main->dumps.RestoreDatas(*main);
 
     loadAlarms(task, component, *main);
     for (const TDeviceInit& row : devices)
         main->addDevice(&row)->subscribe(kEventPeriod, period);
     createSignals(component, *main, rows, period);
+    main->dumps.allocate(static_cast<uint32_t>(main->discrets.size()), static_cast<uint32_t>(main->analogs.size()),
+                         static_cast<uint32_t>(main->m_Devices.size()));
 
     DExprParser& parser = DExprParser::instance();
     parser.setDiscretSignals(rows.discretNumbers);

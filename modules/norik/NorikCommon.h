@@ -91,6 +91,92 @@ struct TSettingsInit2 {
 
 #pragma pack(pop)
 
+// ---- Saved records (parameter files and the parameter tables 4001/4002) ----
+#pragma pack(push, 1)
+// TTime inside a record: 16-bit milliseconds, then 32-bit seconds.
+struct TSavedTime {
+    uint16_t ms;
+    uint32_t s;
+};
+
+struct TSaveDiscretParam { // version 5
+    uint16_t globalNumber;
+    uint32_t endTime;
+    uint8_t isCmdDo;
+    uint8_t isCustomCmdDo;
+    uint16_t curCustomCmd;
+    TSavedTime lastAlarmTime;
+    TSavedTime LastDiscretChangeTime;
+    uint8_t ledTestBegin;
+    uint32_t tLedBegin;
+    uint8_t isAlarmedBefore;
+    uint8_t isLastHandleUndef;
+    uint16_t isLastHandleStateD;
+    uint8_t isLastState;
+    uint8_t isCmdOnBegin;
+    uint8_t isCmdOffBegin;
+    TSavedTime workModeTime;
+    uint8_t workMode;
+    int32_t dwRetrDPState;
+    uint8_t reserved45;
+    uint8_t isUndef;
+    uint8_t isAlarmed;
+    uint8_t isNotKvit;
+    uint8_t isRepair;
+    uint8_t isBlock;
+    uint8_t isBlockIgnored;
+    uint16_t blockType;
+    uint16_t repairReason;
+    uint16_t handleReason;
+};
+
+struct TSaveDiscretState {
+    uint32_t globalNumber;
+    uint8_t isState;
+};
+
+struct TSaveAnalogParam { // version 4
+    uint16_t globalNumber;
+    TSavedTime lastAlarmTime;
+    TSavedTime LastDiscretChangeTime;
+    uint8_t isAlarmedBefore;
+    uint8_t isLastHandleUndef;
+    float isLastHandleStateA;
+    uint8_t reserved20[4];
+    uint8_t isUndef;
+    uint8_t isAlarmed;
+    uint8_t isNotKvit;
+    uint8_t isRepair;
+    uint8_t isBlock;
+    uint8_t isBlockIgnored;
+    TSavedTime workModeTime;
+    uint8_t workMode;
+    uint16_t blockType;
+    uint16_t repairReason;
+    uint16_t handleReason;
+    uint8_t isLessDownBorder;
+    uint8_t isOverUpBorder;
+    uint8_t isOverUpAlarmBorder;
+    uint8_t isLessDownAlarmBorder;
+    float A_LAlarmBorder;
+    float A_LWarningBorder;
+    float A_HWarningBorder;
+    float A_HAlarmBorder;
+};
+
+struct TSaveAnalogValue {
+    uint32_t globalNumber;
+    float isState;
+};
+
+struct TSaveDeviceParam {
+    uint32_t keyWord;
+    uint32_t keyKind;
+    uint8_t pollingBlocked;
+    uint16_t goneBits;
+};
+#pragma pack(pop)
+
 static_assert(sizeof(TBaseInitD) == 30);
 static_assert(sizeof(TBaseInitA) == 30);
 static_assert(sizeof(TExprInit) == 259);
@@ -101,6 +187,25 @@ static_assert(sizeof(TSettingsInit2) == 34);
 static_assert(offsetof(TBaseInitD, D_01_State) == 12 && offsetof(TBaseInitD, D_DiscretEnd) == 23);
 static_assert(offsetof(TBaseInitA, A_LAlarmBorder) == 8 && offsetof(TBaseInitA, A_Device) == 24);
 static_assert(offsetof(TDeviceInit, subtype) == 10 && offsetof(TDeviceInit, baseDiscret) == 12);
+static_assert(sizeof(TSavedTime) == 6);
+static_assert(sizeof(TSaveDiscretParam) == 58 && offsetof(TSaveDiscretParam, tLedBegin) == 23 &&
+              offsetof(TSaveDiscretParam, workModeTime) == 34 && offsetof(TSaveDiscretParam, dwRetrDPState) == 41 &&
+              offsetof(TSaveDiscretParam, isUndef) == 46 && offsetof(TSaveDiscretParam, blockType) == 52 &&
+              offsetof(TSaveDiscretParam, handleReason) == 56);
+static_assert(sizeof(TSaveDiscretState) == 5);
+static_assert(sizeof(TSaveAnalogParam) == 63 && offsetof(TSaveAnalogParam, isLastHandleStateA) == 16 &&
+              offsetof(TSaveAnalogParam, isUndef) == 24 && offsetof(TSaveAnalogParam, workModeTime) == 30 &&
+              offsetof(TSaveAnalogParam, blockType) == 37 && offsetof(TSaveAnalogParam, isLessDownBorder) == 43 &&
+              offsetof(TSaveAnalogParam, A_LAlarmBorder) == 47);
+static_assert(sizeof(TSaveAnalogValue) == 8);
+static_assert(sizeof(TSaveDeviceParam) == 11);
+
+// Older versions of the discrete (1-5) and analog (1-4) parameter records: the record size of a version (0: a
+// version this build cannot read), and the conversion of such a record into the current layout.
+std::size_t discretParamSize(uint16_t version);
+std::size_t analogParamSize(uint16_t version);
+TSaveDiscretParam convertDiscretParam(uint16_t version, const uint8_t* record);
+TSaveAnalogParam convertAnalogParam(uint16_t version, const uint8_t* record);
 
 // The text of a fixed-width field: up to the first zero byte, never past the field.
 template <std::size_t N> std::string fieldText(const char (&field)[N])

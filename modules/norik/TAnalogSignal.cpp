@@ -3,6 +3,8 @@
 #include "DExprParser.h"
 #include "mainClass.h"
 
+#include <cstring>
+
 namespace norik {
 
 TAnalogSignal::TAnalogSignal(DAppComp* owner, mainClass* main, const TBaseInitA& record, uint16_t rowIndex,
@@ -21,6 +23,7 @@ TAnalogSignal::TAnalogSignal(DAppComp* owner, mainClass* main, const TBaseInitA&
     takeDevices(record.A_Device, record.A_DeviceOn, record.A_DeviceOff);
 
     encodePulse();
+    restoreSaved();
 
     if (record.A_Handle)
         isUndef = 0;
@@ -297,6 +300,95 @@ int TAnalogSignal::setExpression(const std::string& text, int kind)
     if (!result)
         traceBadExpression("A", kind, text);
     return result;
+}
+
+// ---- Saved records --------------------------------------------------------------------------------------------------
+
+void TAnalogSignal::saveReserveImage()
+{
+    if (uint8_t* image = m->dumps.analogParams.record(bagRowIndex)) {
+        TSaveAnalogParam r;
+        std::memset(&r, 0, sizeof r);
+        r.globalNumber = Cur_GlobalNumber;
+        r.lastAlarmTime = savedTime(lastAlarmTime);
+        r.LastDiscretChangeTime = savedTime(LastDiscretChangeTime);
+        r.isAlarmedBefore = isAlarmedBefore;
+        r.isLastHandleUndef = isLastHandleUndef;
+        r.isLastHandleStateA = isLastHandleStateA;
+        r.isUndef = isUndef;
+        r.isAlarmed = isAlarmed;
+        r.isNotKvit = isNotKvit;
+        r.isRepair = isRepair;
+        r.isBlock = isBlock;
+        r.isBlockIgnored = isBlockIgnored;
+        r.workModeTime = savedTime(workModeTime);
+        r.workMode = static_cast<uint8_t>(workMode);
+        r.blockType = blockType;
+        r.repairReason = repairReason;
+        r.handleReason = handleReason;
+        r.isLessDownBorder = isLessDownBorder;
+        r.isOverUpBorder = isOverUpBorder;
+        r.isOverUpAlarmBorder = isOverUpAlarmBorder;
+        r.isLessDownAlarmBorder = isLessDownAlarmBorder;
+        r.A_LAlarmBorder = BaseInitA.A_LAlarmBorder;
+        r.A_LWarningBorder = BaseInitA.A_LWarningBorder;
+        r.A_HWarningBorder = BaseInitA.A_HWarningBorder;
+        r.A_HAlarmBorder = BaseInitA.A_HAlarmBorder;
+        std::memcpy(image, &r, sizeof r);
+    }
+    if (uint8_t* image = m->dumps.analogValue.record(bagRowIndex)) {
+        const TSaveAnalogValue r{Cur_GlobalNumber, isState};
+        std::memcpy(image, &r, sizeof r);
+    }
+}
+
+void TAnalogSignal::restoreSaved()
+{
+    const auto params = m->analogParams.find(Cur_GlobalNumber);
+    if (params != m->analogParams.end()) {
+        TSaveAnalogParam r;
+        std::memcpy(&r, params->second.data(), sizeof r);
+        lastAlarmTime = fromSavedTime(r.lastAlarmTime);
+        LastDiscretChangeTime = fromSavedTime(r.LastDiscretChangeTime);
+        isAlarmedBefore = r.isAlarmedBefore;
+        isLastHandleUndef = r.isLastHandleUndef;
+        isLastHandleStateA = r.isLastHandleStateA;
+        isUndef = r.isUndef;
+        isAlarmed = r.isAlarmed;
+        isNotKvit = r.isNotKvit;
+        isRepair = r.isRepair;
+        isBlock = r.isBlock;
+        isBlockIgnored = r.isBlockIgnored;
+        blockTU = isBlockIgnored ? 0 : isBlock;
+        if (!isZeroTime(fromSavedTime(r.workModeTime))) {
+            workModeTime = fromSavedTime(r.workModeTime);
+            workMode = r.workMode;
+        }
+        blockType = r.blockType;
+        repairReason = r.repairReason;
+        handleReason = r.handleReason;
+        isLessDownBorder = r.isLessDownBorder;
+        isOverUpBorder = r.isOverUpBorder;
+        isOverUpAlarmBorder = r.isOverUpAlarmBorder;
+        isLessDownAlarmBorder = r.isLessDownAlarmBorder;
+        if (BaseInitA.A_AlarmClass != 0) {
+            BaseInitA.A_LAlarmBorder = r.A_LAlarmBorder;
+            BaseInitA.A_LWarningBorder = r.A_LWarningBorder;
+            BaseInitA.A_HWarningBorder = r.A_HWarningBorder;
+            BaseInitA.A_HAlarmBorder = r.A_HAlarmBorder;
+            isDefaultSetpoints = 0;
+        }
+    }
+    const auto value = m->analogValues.find(Cur_GlobalNumber);
+    if (value != m->analogValues.end())
+        std::memcpy(&isState, value->second.data() + 4, sizeof isState);
+}
+
+void TAnalogSignal::onEvent(uint32_t code, uint32_t period)
+{
+    if (code == kEventTact)
+        saveReserveImage();
+    TSignal::onEvent(code, period);
 }
 
 // ---- Manual mode and commands -------------------------------------------------------------------------------------

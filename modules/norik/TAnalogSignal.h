@@ -27,6 +27,9 @@ public:
     void process() override;
     void onAnalog(uint32_t number) override;
     void setRepair(uint16_t reason) override;
+    void onEvent(uint32_t code, uint32_t period) override;
+    void saveReserveImage();
+    void restoreSaved();
 
     uint16_t statusWord() const;
 

@@ -4,6 +4,7 @@
 #include "mainClass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace norik {
@@ -161,6 +162,8 @@ void TDevice::saveRecord()
     saved[8] = pollingBlocked;
     saved[9] = static_cast<uint8_t>(goneBits);
     saved[10] = static_cast<uint8_t>(goneBits >> 8);
+    if (uint8_t* image = m->dumps.deviceParams.record(index))
+        std::memcpy(image, saved.data(), saved.size());
 }
 
 void TDevice::reevaluate()

@@ -4,6 +4,7 @@
 #include "TDevice.h"
 #include "mainClass.h"
 
+#include <cstring>
 #include <limits>
 
 namespace norik {
@@ -58,6 +59,7 @@ TDiscretSignal::TDiscretSignal(DAppComp* owner, mainClass* main, const TBaseInit
     takeDevices(record.D_Device, record.D_DeviceOn, record.D_DeviceOff);
 
     encodePulse();
+    restoreSaved();
 
     if (record.D_Handle || Cur_Command == DEVICES_SUMMARY || Cur_Command == SWITCHES_SUMMARY)
         isUndef = 0;
@@ -560,6 +562,82 @@ void TDiscretSignal::applyExtraParam(const TSignalExtraParam& record)
     TSignal::applyExtraParam(record);
 }
 
+// ---- Saved records --------------------------------------------------------------------------------------------------
+
+void TDiscretSignal::saveReserveImage()
+{
+    if (uint8_t* image = m->dumps.discretParams.record(bagRowIndex)) {
+        TSaveDiscretParam r;
+        std::memset(&r, 0, sizeof r);
+        r.globalNumber = Cur_GlobalNumber;
+        r.endTime = endTime;
+        r.isCmdDo = isCmdDo;
+        r.isCustomCmdDo = isCustomCmdDo;
+        r.curCustomCmd = curCustomCmd;
+        r.lastAlarmTime = savedTime(lastAlarmTime);
+        r.LastDiscretChangeTime = savedTime(LastDiscretChangeTime);
+        r.ledTestBegin = ledTestBegin;
+        r.tLedBegin = tLedBegin;
+        r.isAlarmedBefore = isAlarmedBefore;
+        r.isLastHandleUndef = isLastHandleUndef;
+        r.isLastHandleStateD = isLastHandleStateD;
+        r.isLastState = isLastState;
+        r.isCmdOnBegin = isCmdOnBegin;
+        r.isCmdOffBegin = isCmdOffBegin;
+        r.workModeTime = savedTime(workModeTime);
+        r.workMode = static_cast<uint8_t>(workMode);
+        r.dwRetrDPState = dwRetrDPState;
+        r.isUndef = isUndef;
+        r.isAlarmed = isAlarmed;
+        r.isNotKvit = isNotKvit;
+        r.isRepair = isRepair;
+        r.isBlock = isBlock;
+        r.isBlockIgnored = isBlockIgnored;
+        r.blockType = blockType;
+        r.repairReason = repairReason;
+        r.handleReason = handleReason;
+        std::memcpy(image, &r, sizeof r);
+    }
+    if (uint8_t* image = m->dumps.discretState.record(bagRowIndex)) {
+        const TSaveDiscretState r{Cur_GlobalNumber, isState};
+        std::memcpy(image, &r, sizeof r);
+    }
+}
+
+// A command does not outlive a restart: its time-out ran on the time axis of the previous run.
+void TDiscretSignal::restoreSaved()
+{
+    const auto params = m->discretParams.find(Cur_GlobalNumber);
+    if (params != m->discretParams.end()) {
+        TSaveDiscretParam r;
+        std::memcpy(&r, params->second.data(), sizeof r);
+        lastAlarmTime = fromSavedTime(r.lastAlarmTime);
+        LastDiscretChangeTime = fromSavedTime(r.LastDiscretChangeTime);
+        isAlarmedBefore = r.isAlarmedBefore;
+        isLastHandleUndef = r.isLastHandleUndef;
+        isLastHandleStateD = r.isLastHandleStateD;
+        isLastState = r.isLastState;
+        if (!isZeroTime(fromSavedTime(r.workModeTime))) {
+            workModeTime = fromSavedTime(r.workModeTime);
+            workMode = r.workMode;
+        }
+        dwRetrDPState = r.dwRetrDPState;
+        isUndef = r.isUndef;
+        isAlarmed = r.isAlarmed;
+        isNotKvit = r.isNotKvit;
+        isRepair = r.isRepair;
+        isBlock = r.isBlock;
+        isBlockIgnored = r.isBlockIgnored;
+        blockType = r.blockType;
+        blockTU = isBlockIgnored ? 0 : isBlock;
+        repairReason = r.repairReason;
+        handleReason = r.handleReason;
+    }
+    const auto state = m->discretStates.find(Cur_GlobalNumber);
+    if (state != m->discretStates.end())
+        isState = state->second[4] ? 1 : 0;
+}
+
 // ---- Manual mode and acknowledge ------------------------------------------------------------------------------------
 
 void TDiscretSignal::takeManualValue(int value)
@@ -657,6 +735,7 @@ void TDiscretSignal::onEvent(uint32_t code, uint32_t period)
 {
     if (code != kEventTact)
         return;
+    saveReserveImage();
     if (isEquipmentDiagnSignal && m->needToRefreshEquipments) {
         checkAlarm(0);
         LastDiscretChangeTime = currentTime();

@@ -31,6 +31,10 @@ public:
     void enterManual(int value, const TTime& time) override;
     void leaveManual() override;
     void acknowledge() override;
+    // Writes the signal's saved records into the current images of their parameter files.
+    void saveReserveImage();
+    // Takes the records restored at start for this signal's number.
+    void restoreSaved();
 
     void process() override;
     void onEvent(uint32_t code, uint32_t period) override;

@@ -23,6 +23,11 @@ public:
     // An "Alarms" row of this class: its output and its expression (plain runtime numbers) replace the members'
     // summary.
     void applyRow(const TAlarmInit& row);
+    // One tact: a configured alarm writes its expression; otherwise a new alarmed member sets the state, which
+    // stays until every member is normal again or all alarms are acknowledged. The first tact compares the
+    // alarmed members with the stored fingerprint instead.
+    void tact(bool first);
+    void write() const { DiscretWrite(output, static_cast<uint16_t>(kDefined + state)); }
 
     std::vector<TSignal*> members;
     uint16_t classNumber;

@@ -202,6 +202,14 @@ inline TTime commandTime(const TTime& input)
     const uint64_t total = timeMilliseconds(input) + 1;
     return TTime{static_cast<uint16_t>(total % 1000), static_cast<uint32_t>(total / 1000)};
 }
+inline TSavedTime savedTime(const TTime& time)
+{
+    return TSavedTime{time.ms, time.s};
+}
+inline TTime fromSavedTime(const TSavedTime& time)
+{
+    return TTime{time.ms, time.s};
+}
 inline bool isZeroTime(const TTime& time)
 {
     return time.s == 0 && time.ms == 0;

@@ -72,6 +72,9 @@ mainClass::mainClass(AppComp& owner) : DAppAlg(&owner), component(owner)
     reservePresent = 0;
     TracePrintf("NORIK: Компонент 'Резервирование' не обнаружен\n");
 
+    TracePrintf("NORIK: Load ExData...\n");
+    dumps.appParams.restoreNewest(*this);
+
     TracePrintf("Состояние диагностики(1-в процессе, 0-нет диагностики) = %d.\n", diagnosticsMode);
     DiscretWrite(kDiagnosticsStateDiscret, diagnosticsMode ? kDefined + 1 : kDefined);
 }
@@ -354,6 +357,10 @@ void mainClass::process()
         }
         for (TAnalogSignal* signal : analogs)
             signal->evaluateInput(false, 0, nullptr);
+        for (const auto& alarm : generalAlarms) {
+            if (!alarm->configured)
+                alarm->tact(true);
+        }
         firstCallDone = 1;
     }
 
@@ -367,6 +374,8 @@ void mainClass::process()
         }
     }
 
+    for (const auto& alarm : generalAlarms)
+        alarm->tact(false);
     runDiagnostics();
 
     ++callCounter;
@@ -377,6 +386,8 @@ void mainClass::process()
         }
         needToRefreshEquipments = 1;
     }
+    if (uint8_t* image = dumps.appParams.record(0))
+        std::memcpy(image, appParams, kAppParamSize);
     if (callCounter == kDeleteTablesCall) {
         const TASKID component = TaskGetCompID(Self());
         for (uint32_t bag = kFirstParameterTable; bag <= kLastParameterTable; ++bag)

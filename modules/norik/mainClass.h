@@ -3,6 +3,7 @@
 // (diagnostics mode, equipment refresh, deletion of the parameter tables).
 #pragma once
 
+#include "DumpManager.h"
 #include "NorikCommon.h"
 #include "TGeneralAlarm.h"
 #include "modules/common/DAppAlg.h"
@@ -107,6 +108,8 @@ public:
     std::map<uint32_t, std::vector<uint8_t>> discretStates;
     std::map<uint32_t, std::vector<uint8_t>> analogValues;
     uint8_t appParams[kAppParamSize] = {};
+    // The parameter files of the six kinds of saved data.
+    DumpManager dumps;
 
     // Diagnostics mode, driven by discrete 99999 (request) and 100000 (progress counter).
     uint8_t diagnosticsMode = 0;

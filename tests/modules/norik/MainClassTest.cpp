@@ -280,3 +280,48 @@ TEST_F(MainClassTest, RestoredRecordsAreKeyed)
 
 } // namespace
 } // namespace norik
+
+namespace norik {
+namespace {
+
+// Class-2 alarms: the general alarm (discrete 4 on node 1) rises with the first alarmed member and stays while
+// members are alarmed, acknowledge-all clears it, a new alarm raises it again, and all members normal clear it.
+TEST_F(MainClassTest, GeneralAlarmOfAClass)
+{
+    std::vector<TBaseInitD> rows;
+    for (uint16_t n = 1; n <= 3; ++n) {
+        TBaseInitD row = discretRow(n);
+        row.D_AlarmClass = 2;
+        row.D_Sound = 1;
+        rows.push_back(row);
+    }
+    rt::addBag<TBaseInitD>(BAG_Discrets, rows);
+    ASSERT_TRUE(init());
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4000);
+    source(1, 0x4001);
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4001);
+    source(2, 0x4001);
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4001);
+
+    rt::setDiscret(kKvitAllDiscret, 0x4001);
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4000) << "acknowledged while the members stay alarmed";
+    rt::setDiscret(kKvitAllDiscret, 0x4000);
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4000);
+    source(3, 0x4001);
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4001) << "a third alarm";
+
+    for (uint16_t n = 1; n <= 3; ++n)
+        source(n, 0x4000);
+    tact();
+    EXPECT_EQ(rt::discret(4), 0x4000) << "all members normal: cleared without acknowledgement";
+    EXPECT_EQ(rt::discret(3), 0x4000) << "class 1 has no members";
+}
+
+} // namespace
+} // namespace norik

@@ -44,6 +44,24 @@ inline constexpr Message ERROR_OPTICAL_PORT_SPEEDS_P1{
     "L\"Не совпадает скорость оптических портов(1 и 2) у контроллера  <%s>.\"",
     "Не совпадает скорость оптических портов(1 и 2) у контроллера  <%s>."};
 
+// ---- network addresses and subnets ----
+inline constexpr Message ERROR_BAD_VLAN_ID_P2{"ERROR_BAD_VLAN_ID_P2",
+                                              "Некорректный номер VLAN  %s  <%i>. Номер может быть от 0 до 4094."};
+inline constexpr Message ERROR_NOT_UNIQUE_IP_P3{"ERROR_NOT_UNIQUE_IP_P3",
+                                                "IP-адрес %s <%s>  уже используется для %s."};
+inline constexpr Message ERROR_BAD_IP_P2{"ERROR_BAD_IP_P2", "Некорректный 'IP-адрес'  %s  <%s>"};
+inline constexpr Message ERROR_BAD_MASK_P2{"ERROR_BAD_MASK_P2", "Некорректная 'Маска подсети'  %s  <%s>"};
+inline constexpr Message ERROR_BAD_GATE_P2{"ERROR_BAD_GATE_P2", "Некорректный 'Шлюз'  %s  <%s>"};
+inline constexpr Message ERROR_VLAN_SHIFT_OCTET_P2{
+    "L\"Пересчет последнего октета <%d> для VLAN+100 оказался больше 254 у IP-адреса <%s>.\"",
+    "Пересчет последнего октета <%d> для VLAN+100 оказался больше 254 у IP-адреса <%s>."};
+inline constexpr std::string_view kNoMainSubnetIp = "Не задан 'IP-адрес' Основной подсети.";
+inline constexpr std::string_view kNoReserveSubnetIp = "Не задан 'IP-адрес' РЕЗЕРВНОЙ подсети.";
+inline constexpr std::string_view kSubnetsCoincide = "'IP-адрес' Основной подсети не должен совпадать с РЕЗЕРВНЫМ.";
+// Network names the subnet check gives in its messages.
+inline constexpr std::string_view kMainSubnetName = "Основной подсети";
+inline constexpr std::string_view kReserveSubnetName = "РЕЗЕРВНОЙ подсети";
+
 // ---- routes ----
 inline constexpr Message ERROR_ROUTE_TO_ALREADY_DEFINED_P1{"ERROR_ROUTE_TO_ALREADY_DEFINED_P1",
                                                            "Маршрут до Узла  <%d>  уже описан."};

@@ -2,6 +2,15 @@
 
 namespace pellimor {
 
+bool rowHasAnyTag(const _mapColumnPCell& row, const std::vector<stTagData>& tags)
+{
+    for (const stTagData& tag : tags) {
+        if (row.contains(tag.name))
+            return true;
+    }
+    return false;
+}
+
 _mapColumnPCell copyRowTags(const _mapColumnPCell& row, const std::vector<stTagData>& tags)
 {
     _mapColumnPCell copy = row.emptyCopy();

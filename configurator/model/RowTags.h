@@ -8,7 +8,7 @@
 
 namespace pellimor {
 
-// True when the row holds a cell under any tag of the list.
+// True when the row holds a cell under the name of any tag of the list (tried in order); false for an empty list.
 bool rowHasAnyTag(const _mapColumnPCell& row, const std::vector<stTagData>& tags);
 
 // A new row with the row number and sheet of `row` and, for every tag of the list the row holds with a filled

@@ -31,9 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <future>
-#include <unistd.h>
 
 namespace pellimor {
 
@@ -186,7 +184,18 @@ void TMainForm::createControls()
     auto* grid = new QGridLayout(Panel1);
     grid->setContentsMargins(12, 10, 12, 8);
     grid->setVerticalSpacing(6);
+    const int pathsEnd = createPathRows(*grid);
+    createLogo(*grid);
+    createModeButtons(*grid, pathsEnd);
+    layout->addWidget(Panel1);
 
+    createLogPane(*layout);
+    createTrayMenu();
+    connectControls();
+}
+
+int TMainForm::createPathRows(QGridLayout& grid)
+{
     // One row per path: the label that opens it, its edit and the button that chooses it.
     struct PathRow {
         LinkLabel*& label;
@@ -224,11 +233,15 @@ void TMainForm::createControls()
         r.button->setText("...");
         r.button->setToolTip(r.buttonHint);
         r.button->setCursor(Qt::PointingHandCursor);
-        grid->addWidget(r.label, row++, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
-        grid->addWidget(r.edit, row, 0);
-        grid->addWidget(r.button, row++, 1);
+        grid.addWidget(r.label, row++, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+        grid.addWidget(r.edit, row, 0);
+        grid.addWidget(r.button, row++, 1);
     }
+    return row;
+}
 
+void TMainForm::createLogo(QGridLayout& grid)
+{
     JvQorLogo = new LinkLabel(QString(), Panel1);
     JvQorLogo->setObjectName("JvQorLogo");
     JvQorLogo->setToolTip("О программе");
@@ -242,8 +255,12 @@ void TMainForm::createControls()
         label->setPixmap(logo[frame]);
     });
     logoTimer->start();
-    grid->addWidget(JvQorLogo, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    grid.addWidget(JvQorLogo, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
+}
 
+// The mode buttons stand at the foot of the panel, under the paths that end at `row`.
+void TMainForm::createModeButtons(QGridLayout& grid, int row)
+{
     btnConvert = imageButton(Panel1, "btnConvert", "Построить", "Компиляция XLS-файла", QStyle::SP_MediaPlay);
     btnConvert->setEnabled(false);
     btnCheckForErrors = imageButton(Panel1, "btnCheckForErrors", "Проверить описание", "Проверить файл описания",
@@ -261,13 +278,15 @@ void TMainForm::createControls()
     buttons->addWidget(btnBreak);
     buttons->addStretch(1);
     buttons->addWidget(btnExit);
-    // The mode buttons stand at the foot of the panel, under the paths.
-    grid->setRowStretch(row++, 1);
-    grid->addLayout(buttons, row++, 0, 1, 3);
-    grid->addWidget(btnGenerate61850, row++, 0, 1, 2, Qt::AlignLeft);
-    grid->setColumnStretch(0, 1);
-    layout->addWidget(Panel1);
+    grid.setRowStretch(row++, 1);
+    grid.addLayout(buttons, row++, 0, 1, 3);
+    grid.addWidget(btnGenerate61850, row++, 0, 1, 2, Qt::AlignLeft);
+    grid.setColumnStretch(0, 1);
+}
 
+// The button that shows and hides the log, and the log pane under it.
+void TMainForm::createLogPane(QVBoxLayout& layout)
+{
     btnShowHideLog = new QPushButton(this);
     btnShowHideLog->setObjectName("btnShowHideLog");
     btnShowHideLog->setFlat(true);
@@ -276,7 +295,7 @@ void TMainForm::createControls()
     btnShowHideLog->setIconSize(QSize(150, 8));
     btnShowHideLog->setToolTip("Скрыть");
     btnShowHideLog->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(btnShowHideLog);
+    layout.addWidget(btnShowHideLog);
 
     gboxLog = new QGroupBox("Лог", this);
     gboxLog->setObjectName("gboxLog");
@@ -287,8 +306,12 @@ void TMainForm::createControls()
     LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     logLayout->addWidget(LogMemo);
-    layout->addWidget(gboxLog, 1);
+    layout.addWidget(gboxLog, 1);
+}
 
+// The tray icon and its menu.
+void TMainForm::createTrayMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     QAction* show = PopupMenu1->addAction("Показать", this, &TMainForm::ShowMainWindow);
@@ -306,7 +329,10 @@ void TMainForm::createControls()
     TrayIcon1->setPopupMenu(PopupMenu1);
     connect(TrayIcon1, &TrayIcon::balloonClicked, this, &TMainForm::ShowMainWindow);
     connect(TrayIcon1, &TrayIcon::doubleClicked, this, &TMainForm::ShowMainWindow);
+}
 
+void TMainForm::connectControls()
+{
     connect(Label1, &LinkLabel::pressed, this, &TMainForm::Label1MouseDown);
     connect(Label2, &LinkLabel::clicked, this, &TMainForm::Label2Click);
     connect(Label3, &LinkLabel::pressed, this, &TMainForm::Label3MouseDown);
@@ -340,8 +366,8 @@ void TMainForm::setProgramFolderCurrent()
 {
     if (m_setup.programFolder.empty())
         return;
-    if (::chdir(m_setup.programFolder.c_str()) != 0)
-        logMessage(std::to_string(static_cast<unsigned>(errno)));
+    if (const int error = platform::win::setCurrentFolder(m_setup.programFolder))
+        logMessage(std::to_string(static_cast<unsigned>(error)));
 }
 
 // ---- the command line

@@ -23,12 +23,14 @@
 #include <string>
 
 class QAction;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace pellimor {
 
@@ -138,7 +140,14 @@ protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:
+    // The window's controls, built in these steps; createPathRows returns the first grid row after the paths.
     void createControls();
+    int createPathRows(QGridLayout& grid);
+    void createLogo(QGridLayout& grid);
+    void createModeButtons(QGridLayout& grid, int row);
+    void createLogPane(QVBoxLayout& layout);
+    void createTrayMenu();
+    void connectControls();
     void readDirsFile();
     void openFolder(const std::string& folder);
     void openFile(const std::string& file);

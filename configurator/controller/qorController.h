@@ -12,7 +12,7 @@
 #include "kernel/mapColumnPCell.h"
 #include "reader/BreakFlag.h"
 
-#include "configurator/xml/OutXml.h"
+#include "xml/OutXml.h"
 
 #include <array>
 #include <list>

@@ -47,8 +47,7 @@ inline constexpr Message ERROR_OPTICAL_PORT_SPEEDS_P1{
 // ---- network addresses and subnets ----
 inline constexpr Message ERROR_BAD_VLAN_ID_P2{"ERROR_BAD_VLAN_ID_P2",
                                               "Некорректный номер VLAN  %s  <%i>. Номер может быть от 0 до 4094."};
-inline constexpr Message ERROR_NOT_UNIQUE_IP_P3{"ERROR_NOT_UNIQUE_IP_P3",
-                                                "IP-адрес %s <%s>  уже используется для %s."};
+inline constexpr Message ERROR_NOT_UNIQUE_IP_P3{"ERROR_NOT_UNIQUE_IP_P3", "IP-адрес %s <%s>  уже используется для %s."};
 inline constexpr Message ERROR_BAD_IP_P2{"ERROR_BAD_IP_P2", "Некорректный 'IP-адрес'  %s  <%s>"};
 inline constexpr Message ERROR_BAD_MASK_P2{"ERROR_BAD_MASK_P2", "Некорректная 'Маска подсети'  %s  <%s>"};
 inline constexpr Message ERROR_BAD_GATE_P2{"ERROR_BAD_GATE_P2", "Некорректный 'Шлюз'  %s  <%s>"};

@@ -15,8 +15,8 @@
 #include "model/ModelState.h"
 #include "reader/BreakFlag.h"
 
-#include "configurator/xml/DictsXml.h"
-#include "configurator/xml/ModelXml.h"
+#include "xml/DictsXml.h"
+#include "xml/ModelXml.h"
 
 #include <cstdint>
 #include <deque>

@@ -4,7 +4,7 @@
 // manual-mode commands are Latin c).
 #include "model/qorConfiguration.h"
 
-#include "configurator/xml/DictsXml.h"
+#include "xml/DictsXml.h"
 
 #include <array>
 #include <span>

@@ -6,7 +6,7 @@
 #include "model/Messages.h"
 #include "kernel/Cfgbuginspector.h"
 
-#include "configurator/xml/OutXml.h"
+#include "xml/OutXml.h"
 #include "platform/win/Paths.h"
 
 namespace pellimor {

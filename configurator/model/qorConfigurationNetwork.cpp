@@ -118,21 +118,18 @@ bool qorConfiguration::checkNetworkSettings(_mapColumnPCell& row, const stTagDat
         }
     }
 
-    if (row.contains(mask.name)) {
-        const std::string text = row.getTagText(mask);
-        if (!isValidIpAddress(text, 255)) {
-            addRowError(msg::ERROR_BAD_MASK_P2, {networkName, text}, row);
+    // A mask or gateway given must be a dotted address of its kind.
+    const auto checkDotted = [&](const stTagData& tag, std::uint32_t maximum, const platform::text::Message& message) {
+        if (!row.contains(tag.name))
+            return;
+        const std::string text = row.getTagText(tag);
+        if (!isValidIpAddress(text, maximum)) {
+            addRowError(message, {networkName, text}, row);
             result = false;
         }
-    }
-
-    if (row.contains(gateway.name)) {
-        const std::string text = row.getTagText(gateway);
-        if (!isValidIpAddress(text, 254)) {
-            addRowError(msg::ERROR_BAD_GATE_P2, {networkName, text}, row);
-            result = false;
-        }
-    }
+    };
+    checkDotted(mask, 255, msg::ERROR_BAD_MASK_P2);
+    checkDotted(gateway, 254, msg::ERROR_BAD_GATE_P2);
     return result;
 }
 

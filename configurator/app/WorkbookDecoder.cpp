@@ -40,26 +40,17 @@ public:
         m_decoder.setConfiguration(new qorConfiguration(checkOnly, generate61850));
         logMessage(msg::WARNING_MODEL_NOT_BUILT);
     }
-    // The model keeps no folders yet; the run's own steps use them from here.
-    void setModelPath(const std::string&) override {}
-    void setWorkbookPath(const std::string&) override {}
-    void setWorkstationProjectPath(const std::string&) override {}
-    bool setProjectPath(const std::string& folder) override
-    {
-        std::string project = folder;
-        while (!project.empty() && (project.back() == '\\' || project.back() == '/'))
-            project.pop_back();
-        if (project.empty() || !platform::win::createFolderChain(platform::win::toPath(project))) {
-            logMessage(msg::SYSERR_PROJECT_FOLDER_P1, {folder});
-            return false;
-        }
-        m_projectPath = project;
-        return true;
-    }
-    std::string projectPath() const override { return m_projectPath; }
-    // Not in this build: the system signals, the configuration document, the model data and the dictionaries.
+    void setModelPath(const std::string& folder) override { model().setModelPath(folder); }
+    void setWorkbookPath(const std::string& path) override { model().setWorkbookPath(path); }
+    void setWorkstationProjectPath(const std::string& folder) override { model().setWorkstationProjectPath(folder); }
+    bool setProjectPath(const std::string& folder) override { return model().setProjectPath(folder); }
+    std::string projectPath() const override { return pellimor::projectPath; }
+    // Not in this build: the system signals, the model data and the dictionaries.
     void buildSystemSignals() override {}
-    void saveConfigurationXml(const std::string&, bool) override {}
+    void saveConfigurationXml(const std::string& path, bool checkOnly) override
+    {
+        model().saveConfigurationXml(path, &m_break, checkOnly);
+    }
     void processModelXmlFile() override {}
     void saveDictionariesXml(const std::string&) override {}
     std::string mailNodeId() const override
@@ -99,9 +90,11 @@ public:
     void saveControllerFiles() override {}
 
 private:
+    // The model of the run; createModel makes it before any other model step is called.
+    qorConfiguration& model() { return *m_decoder.configuration(); }
+
     const BreakFlag& m_break;
     XlsDecoder m_decoder;
-    std::string m_projectPath;
 };
 
 } // namespace

@@ -2,7 +2,10 @@
 
 namespace pellimor {
 
-qorInterface::qorInterface(qorController* owner, const _mapColumnPCell& row) : m_controller(owner), m_row(row) {}
+qorInterface::qorInterface(qorController* owner, const _mapColumnPCell& row)
+    : m_controller(owner), m_row(row), m_role(row.getText("#role"))
+{
+}
 
 qorInterface::~qorInterface() = default;
 

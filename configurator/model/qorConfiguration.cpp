@@ -1,12 +1,58 @@
 #include "model/qorConfiguration.h"
 
 #include "controller/qorController.h"
+#include "model/Messages.h"
+#include "kernel/Cfgbuginspector.h"
+
+#include "platform/win/Folders.h"
+#include "platform/win/Notifier.h"
+#include "platform/win/Paths.h"
 
 namespace pellimor {
 
 qorConfiguration::qorConfiguration(bool checkOnly, bool generateOnly)
     : m_bCheckOnly(checkOnly), m_bGenerateOnly(generateOnly)
 {
+    // Nothing of an earlier run's workbook reaches this one: the module-level state starts afresh.
+    resetModelState();
+
+    m_norikSettings = newModuleCfgDocument();
+    m_dictionaries = newDictionariesDocument();
+    m_norikSettings->ownerDocument()->setAutoIndent(true);
+    m_dictionaries->ownerDocument()->setAutoIndent(true);
+
+    if (!m_bCheckOnly) {
+        createStandardDictionaries();
+        m_norikSettings->get_Units();
+        m_norikSettings->get_Connections();
+        m_norikSettings->get_Signals();
+        m_norikSettings->get_Dicts();
+        m_norikSettings->get_Equpments();
+    }
+
+    m_defaultControllerRow.setValue("#node_id", std::string("KVR"));
+    m_defaultControllerRow.setValue("#descr", std::string("Основной"));
+    m_defaultControllerRow.setValue("#controller_type", std::string("KVR"));
+    m_defaultControllerRow.setValue("#net_address", 30000);
+    m_defaultController = addController(m_defaultControllerRow, kOriginGenerated);
+
+    if (m_defaultController) {
+        _mapColumnPCell lockSignal;
+        lockSignal.setValue("#signal_type", std::string("AI"));
+        lockSignal.setValue("#signal_globalnum", std::string("50"));
+        lockSignal.setValue("#signal_name", std::string("Блокировка на запись"));
+        m_defaultController->registerSignal(lockSignal);
+    }
+
+    m_stubRow.setValue("#node_id", std::string("FakeKLN_VS_Controller_10042012"));
+    m_stubRow.setValue("#descr", std::string("Заглушка"));
+    m_stubRow.setValue("#controller_type", std::string("КЛН_ВС"));
+    m_stubRow.setValue("#net_address", 100);
+    m_operatorStation = new contrKLNVS(this, &m_stubRow, kOriginStub);
+    processController(*m_operatorStation);
+
+    currentConfiguration = this;
+    settingsWord = 0;
 }
 
 qorConfiguration::~qorConfiguration()
@@ -15,7 +61,97 @@ qorConfiguration::~qorConfiguration()
         delete controller;
         controller = nullptr;
     }
+    m_controllersByAddress.clear();
+    if (m_operatorStation && m_operatorStation->m_origin == kOriginStub)
+        delete m_operatorStation;
+    m_operatorStation = nullptr;
+    // No one reaches a deleted model through the module-level pointer.
+    if (currentConfiguration == this)
+        currentConfiguration = nullptr;
 }
+
+// ---- the run's folders ----
+
+bool qorConfiguration::forceFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    return platform::win::createFolderChain(platform::win::toPath(path));
+}
+
+bool qorConfiguration::setProjectPath(const std::string& path)
+{
+    // A check writes no file and makes no folder: it needs no project folder at all.
+    if (m_bCheckOnly) {
+        std::string folder = path;
+        for (int i = 0; i < 2 && !folder.empty() && folder.back() == '\\'; ++i)
+            folder.pop_back();
+        projectPath = folder;
+        return true;
+    }
+
+    setTemplatePath(std::string());
+    std::string folder = path;
+    for (int i = 0; i < 2 && !folder.empty() && folder.back() == '\\'; ++i)
+        folder.pop_back();
+    if (forceFolder(folder)) {
+        projectPath = folder;
+        return true;
+    }
+
+    if (folder.empty())
+        logMessage(msg::kNoProjectPath);
+    else
+        logMessage(msg::SYSERR_CANT_CREATE_PROJECT_PATH_P1, {folder});
+    const std::string question =
+        std::string(msg::kProjectQuestionPrefix) + "\"" + folder + "\"" + std::string(msg::kProjectQuestionSuffix);
+    const platform::win::BoxAnswer answer =
+        platform::win::notifier().messageBox(question, std::string(msg::kProjectQuestionTitle),
+                                             platform::win::BoxIcon::Warning, platform::win::BoxButtons::YesNo);
+    return answer != platform::win::BoxAnswer::No;
+}
+
+void qorConfiguration::setTemplatePath(const std::string& path)
+{
+    if (path.empty()) {
+        std::string candidate = "C:\\temp";
+        if (const auto temp = platform::win::privateTempFolder())
+            candidate = platform::win::joinPath(temp->string(), "cfgProjectTemplate").string();
+        setTemplatePath(candidate);
+        return;
+    }
+    if (forceFolder(path))
+        templatePath = path;
+    else
+        logError(kStatusProblem, msg::SYSERR_CANT_CREATE_TEMPALTE_PATH_P1, {path});
+}
+
+void qorConfiguration::setWorkbookPath(const std::string& workbookFile)
+{
+    if (workbookFile.empty())
+        return;
+    const std::size_t separator = workbookFile.find_last_of("\\/");
+    workbookFolder = separator == std::string::npos ? std::string() : workbookFile.substr(0, separator);
+}
+
+void qorConfiguration::setModelPath(const std::string& path)
+{
+    modelPath = path;
+}
+
+void qorConfiguration::setWorkstationProjectPath(const std::string& path)
+{
+    workstationProjectPath = path;
+}
+
+void qorConfiguration::setNorikPath(const std::string& path)
+{
+    norikPath = path;
+    m_dictionaries->set_ServerPath(path);
+    m_norikSettings->set_ServerPath(path);
+}
+
+// ---- controllers ----
 
 qorController* qorConfiguration::getControllerById(std::string_view nodeId) const
 {
@@ -23,18 +159,23 @@ qorController* qorConfiguration::getControllerById(std::string_view nodeId) cons
     return it == m_controllersById.end() ? nullptr : it->second;
 }
 
-// Entry points of the row handlers. Their checks, and what they enter into the model, come with the
-// configuration model's own work; until then a row handed here is accepted and not used.
-
-void qorConfiguration::checkSubnets(const _mapColumnPCell&) {}
-
-void qorConfiguration::addSetting(const _mapColumnPCell&, bool) {}
-
-// Makes no node yet, so the Interface sheet finds no controller for its rows.
-qorController* qorConfiguration::addController(const _mapColumnPCell&, int)
+qorController* qorConfiguration::getControllerByAddress(int address) const
 {
-    return nullptr;
+    const auto it = m_controllersByAddress.find(address);
+    return it == m_controllersByAddress.end() ? nullptr : it->second;
 }
+
+std::list<qorController*> qorConfiguration::getLocalNodes() const
+{
+    std::list<qorController*> nodes;
+    for (const auto& [address, controller] : m_controllersByAddress) {
+        if (getControllerKind(*controller, false) == 1 && controller->m_localKvrNode)
+            nodes.push_back(controller->m_localKvrNode);
+    }
+    return nodes;
+}
+
+// ---- handlers of the sheets whose model work comes later: they accept their row and do nothing ----
 
 void qorConfiguration::checkArchiveNodes() {}
 
@@ -57,5 +198,8 @@ void qorConfiguration::readSubstationDescription(bool) {}
 void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
 
 void qorConfiguration::addSignal(const _mapColumnPCell&) {}
+
+// The virtual link line of every controller comes with the lines' own work.
+void qorConfiguration::processController(qorController&) {}
 
 } // namespace pellimor

@@ -1,16 +1,29 @@
-// The model of one substation, built anew for every run from the workbook's sheets.
+// The model of one substation, built anew for every run from the workbook's sheets: its settings, its nodes by
+// node id and by network address, the routes and time sources of its network, and the documents the model fills
+// while the sheets are read (the module-configuration document and the dictionaries document). It writes the
+// configuration document out.xml, controller by controller.
 //
-// What stands here so far is the part the workbook reader hands rows to and reads back: the mode flags, the
-// PRP/HSR lists and the retranslation directions the reader fills, the controller lookup, and the entry points of
-// the row handlers. The handlers' checks and the registries they fill (nodes, signals, feeders, dictionaries,
-// alarms, routes, e-mail settings) come with the configuration model's own work; until then each entry point
-// accepts its row and does nothing with it.
+// The run pipeline creates it with the run's two mode flags, hands it the run's folders and the rows of the
+// sheets, lets it write its documents and deletes it when the run ends. The registries that later work fills
+// (feeders, signals, dictionaries, alarms, retranslation, e-mail) join it with that work; their entry points
+// accept their rows here and do nothing with them.
 #pragma once
 
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
+#include "kernel/stTagData.h"
+#include "model/ModelState.h"
+#include "reader/BreakFlag.h"
 
+#include "xml/DictsXml.h"
+#include "xml/ModelXml.h"
+
+#include <cstdint>
+#include <deque>
+#include <list>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +31,7 @@
 namespace pellimor {
 
 class qorController;
+class qorDevice;
 
 // One interface row of the Unit sheet: node id ("#intf_node_id"), interface type ("#intf_type"), first port
 // ("#intf_num1"), second port or VLAN ("#intf_2or_vlan").
@@ -28,6 +42,18 @@ struct intf_Port_information {
     std::string secondPortOrVlan;
 };
 
+// The speeds of a node's two optical ports: 100 or 1000; 0 when not given.
+struct speedPort_information {
+    std::string nodeId;
+    std::int32_t speedPort1 = 0;
+    std::int32_t speedPort2 = 0;
+};
+
+// Time-source kinds (bits of the time-source mask).
+inline constexpr int kTimeSourceGps = 1;      // a GPS NMEA PPS line
+inline constexpr int kTimeSourceReceived = 2; // time synchronisation received over a line
+inline constexpr int kTimeSourceNtp = 4;      // an NTP client line
+
 class qorConfiguration {
 public:
     qorConfiguration(bool checkOnly, bool generateOnly);
@@ -35,13 +61,66 @@ public:
     qorConfiguration(const qorConfiguration&) = delete;
     qorConfiguration& operator=(const qorConfiguration&) = delete;
 
+    // ---- the run's folders ----
+    // Creates the folder and its missing parents; true when it exists afterwards. False for an empty path.
+    static bool forceFolder(const std::string& path);
+    // False means the run is to stop (the folder cannot be had and the user does not go on without it).
+    bool setProjectPath(const std::string& path);
+    void setTemplatePath(const std::string& path);
+    void setWorkbookPath(const std::string& workbookFile);
+    void setModelPath(const std::string& path);
+    void setWorkstationProjectPath(const std::string& path);
+    void setNorikPath(const std::string& path);
+
+    // ---- controllers ----
     // The controller of that node id (exact comparison), or null.
     qorController* getControllerById(std::string_view nodeId) const;
-
-    // ---- handlers of the sheets' rows ----
-    void checkSubnets(const _mapColumnPCell& row);
-    void addSetting(const _mapColumnPCell& row, bool checkOnly);
+    qorController* getControllerByAddress(int address) const;
+    // The local KVR nodes of the ordinary controllers, in the address order of their controllers.
+    std::list<qorController*> getLocalNodes() const;
+    // Makes the node a Unit-sheet row (origin 0) or the model (origin 1) describes; null when the row makes no
+    // controller (a network switch, a row without node columns, a refused row).
     qorController* addController(const _mapColumnPCell& row, int origin);
+    void recordOpticalPortSpeed(const std::string& nodeId, std::string_view argument);
+    void checkOpticalPortSpeeds(const _mapColumnPCell& parameterRow);
+    // The system part every new controller receives at once.
+    void addControllerSystemSignals(qorController& controller);
+    // The virtual link line of a controller with its device.
+    void processController(qorController& controller);
+
+    // ---- routes and time sources ----
+    void addTimeSyncSource(const _mapColumnPCell& nodeRow, int kind);
+    void removeTimeSyncSource(const _mapColumnPCell& nodeRow);
+    void appendRoute(qorDevice* device, qorController* controller);
+    // The route row kept for that destination address, or null.
+    const _mapColumnPCell* getRouteByAddress(int address) const;
+
+    // ---- standard dictionaries, networks and subnets ----
+    // Writes the twenty standard dictionaries into the dictionaries document (a build's model, not a check's).
+    void createStandardDictionaries();
+    // Checks the Description sheet's subnet row (main and reserve subnet) and keeps a copy of it in m_subnetRow.
+    void checkSubnets(const _mapColumnPCell& row);
+    // Checks the row's VLAN, IP address, mask and gateway, each only where the row holds it, and reports against
+    // the row, naming the network `networkName`; true when every value given is valid. With `registerIp` a valid
+    // address enters m_usedIpAddresses (the first network keeps it); with `reportDuplicate` too, an address another
+    // network took first is an error. A VLAN cell that is not a number is reported and removed from the row.
+    bool checkNetworkSettings(_mapColumnPCell& row, const stTagData& vlan, const stTagData& ip, const stTagData& mask,
+                              const stTagData& gateway, std::string_view networkName, bool reportDuplicate,
+                              bool registerIp);
+    // The subnet row as checked; after a valid check its "#general_ip" and "#reserve_ip" cells hold only the
+    // network prefix, up to and including the last '.' ("192.168.10.").
+    _mapColumnPCell m_subnetRow;
+    // IP address, as written -> the network that registered it first.
+    std::map<std::string, std::string, std::less<>> m_usedIpAddresses;
+
+    // ---- the Description sheet ----
+    void addSetting(const _mapColumnPCell& row, bool checkOnly);
+
+    // ---- the configuration document ----
+    // Builds out.xml and, unless `checkOnly`, saves it to the path (owner-only: it may hold a password).
+    void saveConfigurationXml(const std::string& path, const BreakFlag* breakByte, bool checkOnly);
+
+    // ---- handlers of the sheets whose model work comes later ----
     void checkArchiveNodes();
     void addNodeInterfaces();
     void addConfigRoute(const _mapColumnPCell& row);
@@ -54,17 +133,63 @@ public:
     void addControlBlock(const _mapColumnPCell& row);
     void addSignal(const _mapColumnPCell& row);
 
+    // ---- members ----
     // Node ids of the Unit sheet's interface rows whose type names PRP or HSR, and those rows' ports.
     std::vector<std::string> m_prpNodeIds;
     std::vector<intf_Port_information> m_prpPorts;
+    std::vector<speedPort_information> m_opticalPortSpeeds;
     bool m_bCheckOnly;
     bool m_bGenerateOnly;
+    std::shared_ptr<IXMLSSNorik> m_norikSettings;
+    std::shared_ptr<IXMLGDB_Dictionaries> m_dictionaries;
+    // Every controller of the configuration but the placeholder station, by node id; owned.
+    std::map<std::string, qorController*, std::less<>> m_controllersById;
+    // The same controllers by network address; the documents list them in this order.
+    std::map<int, qorController*> m_controllersByAddress;
+    // Addresses a node of the workbook may not take (the reserve partner of a KVR node on RS485).
+    std::set<int> m_reservedAddresses;
     // The retranslation directions named by the Signals sheet's header.
     _mapRetranslations m_retranslations;
-    // Every controller of the configuration by node id; owned.
-    std::map<std::string, qorController*, std::less<>> m_controllersById;
+    // Node rows that make no controller (network switches), by network address.
+    std::map<int, _mapColumnPCell> m_extraNodes;
+    std::list<_mapColumnPCell> m_systemSignalRows;
+    qorController* m_archiveNode = nullptr;
+    std::set<qorController*> m_archivingControllers;
+    std::map<qorController*, std::set<qorController*>> m_archiveClients;
+    // Route rows by destination network address.
+    std::map<int, _mapColumnPCell> m_routes;
+    qorController* m_defaultController = nullptr; // owned through m_controllersById
+    _mapColumnPCell m_defaultControllerRow;
+    _mapColumnPCell m_stubRow;
+    // The operator-station node: the placeholder until a station node of the workbook takes its place; owns only
+    // the placeholder.
+    qorController* m_operatorStation = nullptr;
+    qorController* m_firstLocalController = nullptr;
+    int m_timeSourceMask = 0;
+    // IP addresses of the nodes that have a time source, ascending.
+    std::set<std::string> m_timeSourceNodes;
+    bool m_settingsBlockStarted = false;
+    // The parameter, interface, IPv4 and MTU parts of the Unit rows, by the part's own node id, in sheet order.
+    std::map<std::string, std::list<_mapColumnPCell>, std::less<>> m_nodeInterfaceRows;
+    std::string m_substationName;
+    std::int32_t m_substationNumber = -1;
     // The node that carries the e-mail notification component; null until chosen.
     qorController* m_compNode = nullptr;
+
+private:
+    // The node rows of the controllers the model made from rows, kept for the controllers' lives.
+    std::deque<_mapColumnPCell> m_nodeRows;
+    // Settles the operator-station role between the station node and a new station-kind node.
+    void settleStationRole(qorController* node);
 };
+
+// ---- addresses of the network ----
+// A dotted IPv4 address: four parts of decimal digits, none above `maximum` (254 for addresses and gateways, 255
+// for masks), the first not 0, nothing after the fourth.
+bool isValidIpAddress(std::string_view text, std::uint32_t maximum);
+// The address of the "VLAN+100" scheme: the last octet plus 100, modulo 256, where 0 and 255 become 1. The
+// address is replaced by the result, which is also returned; a last octet above 154 is reported against the row,
+// with the row's own "#general_ip".
+std::string shiftIpForVlan(std::string& address, const _mapColumnPCell& row);
 
 } // namespace pellimor

@@ -31,8 +31,6 @@ inline constexpr std::string_view kSheetBalloonTitle = "Обработка ли�
 inline constexpr std::string_view kSheetMissingBalloonTitle = "Лист не найден";
 
 // ---- sheet readers ----
-inline constexpr std::string_view kNoMainSubnetIp = "Не задан 'IP-адрес' Основной подсети.";
-inline constexpr std::string_view kNoReserveSubnetIp = "Не задан 'IP-адрес' РЕЗЕРВНОЙ подсети.";
 inline constexpr std::string_view kNoNodeId = "Не задан 'Идентификатор узла'.";
 inline constexpr Message ERROR_CONTROLLER_NAME_NOT_FOUND_P1{"ERROR_CONTROLLER_NAME_NOT_FOUND_P1",
                                                             "Не найден контроллер с 'Идентификатором узла'  <%s>."};

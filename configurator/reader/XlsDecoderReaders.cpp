@@ -4,6 +4,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
+#include "model/Messages.h"
 #include "model/qorConfiguration.h"
 #include "reader/BalloonProgress.h"
 #include "kernel/Cfgbuginspector.h"

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the sample substation workbook: a small 110/10 kV substation that uses every sheet Pellimor reads.
 
-Usage: make_substation.py OUTPUT.xlsx
+Usage: make_substation.py [--units-only] OUTPUT.xlsx
+
+With --units-only the workbook holds only the Description and Unit sheets: the substation's settings and nodes.
 
 Each sheet has the column codes in its first row (the program finds its columns by them, in any order) and the
 engineer's own captions in the rows between the codes and the first data row. The sheet names are those the sample
@@ -53,7 +55,9 @@ def description(wb):
                 ["#telephone", "+7 (3823) 55-01-17"],
                 ["#owner", "Северные электрические сети"],
                 ["#highestulevel", "110"],
-                ["#ethernet_prp", "да"]], 4)
+                ["#ethernet_prp", "да"],
+                # Below the "#settings_header" row, a row without a key is a general setting of the project.
+                [None, "Тип резервирования Ethernet:  PRP"]], 4)
     ws.column_dimensions["B"].width = 32
 
 
@@ -73,15 +77,21 @@ def unit(wb):
          "#intf_2or_vlan": "eth1",
          "#ipv4_node_id": "КП1", "#ipv4_name": "prp1", "#ipv4_ip": "192.168.10.11", "#ipv4_mask": "255.255.255.0",
          "#ipv4_gate": "192.168.10.1"},
-        {"#descr": "Сервер архива", "#node_id": "АРХ", "#controller_type": "ЗНЕВ", "#net_address": 91,
+        {"#descr": "Сервер архива", "#node_id": "АРХ", "#controller_type": "ЗНЕВ_10", "#net_address": 20,
          "#allocation": "ОПУ, серверная",
-         "#ipv4_node_id": "АРХ", "#ipv4_name": "eth0", "#ipv4_ip": "192.168.10.91", "#ipv4_mask": "255.255.255.0",
+         "#ipv4_node_id": "АРХ", "#ipv4_name": "eth0", "#ipv4_ip": "192.168.10.20", "#ipv4_mask": "255.255.255.0",
          "#ipv4_gate": "192.168.10.1"},
         {"#descr": "Контроллер ЗРУ-10", "#node_id": "КП2", "#controller_type": "RV7", "#net_address": 2,
          "#allocation": "ЗРУ-10 кВ",
-         "#param_node_id": "КП2", "#node_param": 31, "#node_arg1": "1,2",
+         "#param_node_id": "КП2", "#node_param": 31, "#node_arg1": "1.100",
          "#mtu_node_id": "КП2", "#mtu_name": "eth0", "#mtu_value": 1500},
-        {"#descr": "АРМ диспетчера", "#node_id": "АРМ", "#controller_type": "КЛН_ВС", "#net_address": 100},
+        {"#descr": "Контроллер ввода 110 кВ", "#node_id": "КП9", "#controller_type": "RV9", "#net_address": 9,
+         "#node_reserv": "да"},
+        {"#descr": "Сервер телемеханики", "#node_id": "СРВ", "#controller_type": "KVR_СЕРВЕР", "#net_address": 30},
+        {"#descr": "Шлюз верхнего уровня", "#node_id": "ШЛЮЗ", "#controller_type": "KVR", "#net_address": 40},
+        {"#descr": "АРМ диспетчера", "#node_id": "АРМ", "#controller_type": "КЛН_ВС_10", "#net_address": 80},
+        # A network switch: it makes no controller and needs no node id.
+        {"#descr": "Коммутатор ОПУ", "#controller_type": "CISCO", "#net_address": 200},
     ]
     sheet(wb, "Unit", UNIT, [["Не исп.", "Описание", "Узел", "Тип", "Адрес"], []],
           [row_of(UNIT, r) for r in rows], 4)
@@ -264,11 +274,15 @@ def signals(wb):
           [row_of(SIGNALS, r) for r in rows], 7)
 
 
-def main(path):
+def main(path, units_only=False):
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
     description(wb)
     unit(wb)
+    if units_only:
+        wb.active = 0
+        wb.save(path)
+        return
     devices(wb)
     client61850(wb)
     interface(wb)
@@ -281,4 +295,7 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--units-only":
+        main(sys.argv[2], units_only=True)
+    else:
+        main(sys.argv[1])

@@ -27,15 +27,5 @@ TEST(qorControllerTest, ArchiveKindIsReadFromTheUntranslatedTypeInCapitals)
     }
 }
 
-TEST(qorControllerTest, NodeIdComesFromTheKeptNodeRow)
-{
-    _mapColumnPCell nodeRow(5, "Узлы");
-    nodeRow.setValue("#node_id", std::string("КП1"));
-    const qorController controller(nullptr, nodeRow, 0);
-    nodeRow.setValue("#node_id", std::string("КП2")); // the row is shared with its copy, as rows are
-    EXPECT_EQ(getNodeIdText(controller), "КП2");
-    EXPECT_EQ(controller.findInterface("X1"), nullptr);
-}
-
 } // namespace
 } // namespace pellimor

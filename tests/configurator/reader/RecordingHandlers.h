@@ -8,6 +8,7 @@
 #include "lines/qorInterface.h"
 #include "reader/RowHandlers.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ public:
     {
         calls.clear();
         m_controllers.clear();
+        m_nodeRows.clear();
     }
 
     // The calls of one handler, in order.
@@ -73,7 +75,8 @@ public:
         record("addController", row);
         const std::string nodeId = row.getText("#node_id");
         if (!nodeId.empty() && !m_controllers.contains(nodeId))
-            m_controllers.emplace(nodeId, std::make_unique<pellimor::qorController>(nullptr, row, 0));
+            m_controllers.emplace(nodeId,
+                                  std::make_unique<pellimor::qorController>(nullptr, &m_nodeRows.emplace_back(row), 0));
     }
     void checkArchiveNodes() override { record("checkArchiveNodes"); }
     void addNodeInterfaces() override { record("addNodeInterfaces"); }
@@ -142,6 +145,8 @@ private:
         return calls.back();
     }
 
+    // The controllers' node rows; they outlive the controllers.
+    std::deque<pellimor::_mapColumnPCell> m_nodeRows;
     std::map<std::string, std::unique_ptr<pellimor::qorController>> m_controllers;
 };
 

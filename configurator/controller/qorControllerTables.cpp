@@ -1,0 +1,172 @@
+// The controller's component tables: filing a row under a component, instance, table and table number, the
+// attributes that change one append, and the extra-parameter rows of a signal.
+#include "controller/qorController.h"
+
+#include "catalogue/Cfgdefs.h"
+#include "catalogue/EncoderHelpers.h"
+#include "controller/Messages.h"
+#include "devices/qorDevice.h"
+#include "kernel/Cfgbuginspector.h"
+#include "vocabulary/SpecialTags.h"
+
+#include <array>
+
+namespace pellimor {
+
+_mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapColumnPCell& row, int tableNumber,
+                                                  int instance)
+{
+    if (tableNumber < 1) {
+        addRowError(msg::SYSERR_ATR_NR_TABLE_NUM_MUST_BE_MORE_THAN_1_P2, {formatTaskTable(table), tableNumber}, row);
+        return &row;
+    }
+    if (table.component.empty()) {
+        addRowError(msg::SYSERR_ATR_EMPTY_COMPONENT_NAME_P2, {table.table, row.m_nRow}, row);
+        return &row;
+    }
+    if (table.table.empty()) {
+        addRowError(msg::SYSERR_ATR_EMPTY_TABLE_NAME_P2, {table.component, row.m_nRow}, row);
+        return &row;
+    }
+
+    _mapTables& tables = (*this)[table.component][instance];
+    if (hasAttribute(caStopAtInstance))
+        return &row;
+    _TableRows& rows = tables[table.table][tableNumber];
+    if (hasAttribute(caStopAtTable))
+        return &row;
+    if (hasAttribute(caSkipEqualRow)) {
+        for (const _mapColumnPCell& stored : rows) {
+            if (!rowsDiffer(stored, row))
+                return &row;
+        }
+    }
+    if (hasAttribute(caFirstRowOnly) && !rows.empty())
+        return &row;
+
+    appendDeviceModuleNumber(table, row);
+
+    if (hasAttribute(caPrepend))
+        return &rows.emplace_front(row);
+    return &rows.emplace_back(row);
+}
+
+// Every signal-processing row carries the module number of the device it belongs to; the device's number wins over
+// anything the row held.
+void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const
+{
+    const bool signalProcessing =
+        table.component == "DiscretProc" || table.component == "AnalogProc" || table.component == "CounterProc";
+    if (!signalProcessing || table.table == "DType" || table.table == "ConvertTable")
+        return;
+    const std::string& tag = special::Device_ModuleNum->name;
+    if (const qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", {})) {
+        row.setValue(tag, device->m_row.getText("#module_num"));
+        return;
+    }
+    bool number = false;
+    const int channel = row.count("#module_channel") ? static_cast<int>(row.getNumber("#module_channel", &number)) : 0;
+    if (number && (channel == 1 || channel == 2))
+        row.setValue(tag, std::string("0"));
+    else
+        row.erase(tag);
+}
+
+_mapColumnPCell* qorController::appendSignalRecord(const _TaskTable& table, _mapColumnPCell& row)
+{
+    prepareSignalRecord(this, row);
+    return appendTableRecord(table, row, 1, 0);
+}
+
+void qorController::appendTableRecordLimited(const _TaskTable& table, _mapColumnPCell& row, int tableNumber,
+                                             int instance)
+{
+    const DLifeTimeFlag flag(m_attributes, caPrepend);
+    appendTableRecord(table, row, tableNumber, instance);
+}
+
+void qorController::declareTable(const _TaskTable& table, _mapColumnPCell& row, int tableNumber)
+{
+    const DLifeTimeFlag flag(m_attributes, caStopAtTable);
+    appendTableRecord(table, row, tableNumber, 0);
+}
+
+void qorController::declareComponent(const _TaskTable& table, _mapColumnPCell& row)
+{
+    const DLifeTimeFlag flag(m_attributes, caStopAtInstance);
+    appendTableRecord(table, row, 1, 0);
+}
+
+void qorController::appendTableRecordPlain(const _TaskTable& table, const _mapColumnPCell& row, int tableNumber)
+{
+    const DLifeTimeFlag flag(m_attributes, caFirstRowOnly);
+    _mapColumnPCell copy = row;
+    appendTableRecord(table, copy, tableNumber, 0);
+}
+
+std::string qorController::formatTaskTable(const _TaskTable& table)
+{
+    return table.component + "::" + table.table;
+}
+
+bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second)
+{
+    if (first.m_nRow != second.m_nRow || first.m_strSheet != second.m_strSheet)
+        return true;
+    for (const auto& [tag, value] : first) {
+        const std::optional<std::string> text = value ? value->toText() : std::optional<std::string>(std::string());
+        const auto other = second.find(tag);
+        const std::optional<std::string> otherText = other == second.end() || !other->second
+                                                         ? std::optional<std::string>(std::string())
+                                                         : other->second->toText();
+        if (text != otherText)
+            return true;
+    }
+    return false;
+}
+
+// ---- extra parameters of a signal ----
+
+void qorController::prepareSignalRecord(qorController* controller, const _mapColumnPCell& signalRow)
+{
+    if (!controller)
+        return;
+    struct Parameter {
+        const std::string& tag;
+        int code;
+    };
+    static const std::string kKvitValue = "#ds_mbus_kvit_value";
+    static const std::string kCommandDuration = "#cmd_duration";
+    static const std::string kDp00Time = "#dp_00_time";
+    static const std::string kDp11Time = "#dp_11_time";
+    const std::array<Parameter, 14> parameters = {{
+        {special::SignalFlag_KvitVal->name, 1},
+        {kKvitValue, 2},
+        {kCommandDuration, 5},
+        {special::SignalFlag_ReRetrDP->name, 20},
+        {special::SignalFlag_AutoCMD->name, 40},
+        {special::SignalFlag_TU_Priority->name, 60},
+        {kDp00Time, 21},
+        {kDp11Time, 22},
+        {special::SignalFlag_Cmd_BRP_AIST->name, 101},
+        {special::SignalFlag_Cmd_RTU->name, 102},
+        {special::SignalFlag_Cmd_IEC103->name, 103},
+        {special::SignalFlag_Cmd_IEC104->name, 104},
+        {special::SignalFlag_Cmd_RPN61850->name, 105},
+        {special::SignalFlag_Cmd_IEC104SATEC->name, 106},
+    }};
+    static const std::string globalNumberSource = makeSourceName("#signal_globalnum");
+    for (const Parameter& parameter : parameters) {
+        const auto cell = signalRow.find(parameter.tag);
+        if (cell == signalRow.end())
+            continue;
+        _mapColumnPCell extra = signalRow.emptyCopy();
+        if (const auto number = signalRow.find(globalNumberSource); number != signalRow.end() && number->second)
+            extra.setValue("#signal_globalnum", *number->second);
+        extra.setValue(special::BufferValue1->name, parameter.code);
+        extra.setValue(special::BufferValue2->name, cell->second ? cell->second->toText().value_or(std::string()) : "");
+        controller->appendTableRecord(tables::NORIK_SignalsExtraParams, extra, 1, 0);
+    }
+}
+
+} // namespace pellimor

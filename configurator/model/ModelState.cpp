@@ -1,0 +1,34 @@
+#include "model/ModelState.h"
+
+namespace pellimor {
+
+qorConfiguration* currentConfiguration = nullptr;
+std::uint32_t settingsWord = 0;
+bool operatorStationPresent = false;
+std::int32_t maxIpCount = 4;
+std::string projectPath;
+std::string templatePath;
+std::string modelPath;
+std::string workstationProjectPath;
+std::string workbookFolder;
+std::string norikPath;
+std::map<std::string, std::map<std::string, std::string>> generatedFiles;
+
+std::string getMainInterfaceName()
+{
+    return (settingsWord & kSettingPrp) ? "prp0" : "eth0";
+}
+
+void resetModelState()
+{
+    currentConfiguration = nullptr;
+    settingsWord = 0;
+    operatorStationPresent = false;
+    maxIpCount = 4;
+    for (std::string* folder :
+         {&projectPath, &templatePath, &modelPath, &workstationProjectPath, &workbookFolder, &norikPath})
+        folder->clear();
+    generatedFiles.clear();
+}
+
+} // namespace pellimor

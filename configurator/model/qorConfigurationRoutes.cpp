@@ -1,0 +1,58 @@
+// Routes between the nodes of the maker's bus and the nodes that have a time source.
+#include "model/qorConfiguration.h"
+
+#include "controller/qorController.h"
+#include "devices/qorDevice.h"
+#include "lines/qorInterface.h"
+#include "model/Messages.h"
+#include "kernel/Cfgbuginspector.h"
+#include "vocabulary/SpecialTags.h"
+
+namespace pellimor {
+
+void qorConfiguration::addTimeSyncSource(const _mapColumnPCell& nodeRow, int kind)
+{
+    m_timeSourceMask |= kind;
+    m_timeSourceNodes.insert(nodeRow.getText("#general_ip"));
+}
+
+void qorConfiguration::removeTimeSyncSource(const _mapColumnPCell& nodeRow)
+{
+    m_timeSourceNodes.erase(nodeRow.getText("#general_ip"));
+}
+
+void qorConfiguration::appendRoute(qorDevice* device, qorController* controller)
+{
+    if (!device || !controller || !device->m_line)
+        return;
+    qorInterface& line = *device->m_line;
+    const std::string& role = line.roleText();
+    if (role == "QOR Мастер") {
+        line.m_row.setValue(special::syncperiod->name, 60);
+        const int address = static_cast<int>(device->m_row.getNumber("#module_addr"));
+        qorController* destination = getControllerByAddress(address);
+        if (!destination)
+            return;
+        if (m_routes.count(address)) {
+            addRowError(msg::ERROR_ROUTE_TO_ALREADY_DEFINED_P1, {address}, device->m_row);
+            return;
+        }
+        _mapColumnPCell route = device->m_row.emptyCopy();
+        route.setValue(special::BufferValue1->name, address);
+        route.setValue(special::BufferValue2->name, static_cast<int>(controller->nodeRow().getNumber("#net_address")));
+        m_routes.emplace(address, std::move(route));
+        controller->appendAdjancedController(destination->nodeRow());
+    } else if (role == "QOR Слейв") {
+        controller->acceptTimeSync(&line);
+        m_archivingControllers.erase(controller);
+        m_timeSourceNodes.erase(controller->getGeneralIp());
+    }
+}
+
+const _mapColumnPCell* qorConfiguration::getRouteByAddress(int address) const
+{
+    const auto it = m_routes.find(address);
+    return it == m_routes.end() ? nullptr : &it->second;
+}
+
+} // namespace pellimor

@@ -1,0 +1,205 @@
+// The controller's component tables: the checks of an append, the attributes that change one append, the module
+// number of signal-processing rows, the sharing of cell values with the caller's row, lookup and removal, and the
+// extra-parameter rows of a signal.
+#include "../model/ModelTestSupport.h"
+
+#include "catalogue/Cfgdefs.h"
+
+using namespace pellimor;
+using modeltest::ModelTest;
+
+namespace {
+
+class ComponentTables : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        nodeRow.setValue("#controller_type", std::string("KVR")); // a KVR node files no rows of its own
+        nodeRow.setValue("#net_address", 1);
+        controller = std::make_unique<qorController>(nullptr, &nodeRow, kOriginWorkbook);
+    }
+
+    static _mapColumnPCell tagged(const char* name, int number = 9)
+    {
+        return row(number, {{"#signal_name", name}}, "Signals");
+    }
+    std::vector<std::string> names(const _TaskTable& table, int number = 1, int instance = 0)
+    {
+        std::vector<std::string> out;
+        if (const _mapTableNumbers* numbers = controller->findTable(table, instance)) {
+            if (const auto it = numbers->find(number); it != numbers->end()) {
+                for (const _mapColumnPCell& r : it->second)
+                    out.push_back(r.getText("#signal_name"));
+            }
+        }
+        return out;
+    }
+
+    _mapColumnPCell nodeRow{4, "Unit"};
+    std::unique_ptr<qorController> controller;
+};
+
+const _TaskTable kTable{"Comp", "Tab"};
+
+TEST_F(ComponentTables, ABadTableNumberOrNameStoresNothingAndSaysWhy)
+{
+    struct Case {
+        _TaskTable table;
+        int number;
+        std::string error;
+    };
+    const Case cases[] = {
+        {kTable, 0,
+         "СИСТЕМНАЯ ОШИБКА!  qorController::appendTableRecord =  Номер необязательной Таблицы <Comp::Tab> "
+         "не может быть меньше 1 <0>."},
+        {{"", "Tab"},
+         -1,
+         "СИСТЕМНАЯ ОШИБКА!  qorController::appendTableRecord =  Номер необязательной Таблицы "
+         "<::Tab> не может быть меньше 1 <-1>."},
+        {{"", "Tab"},
+         1,
+         "СИСТЕМНАЯ ОШИБКА!  qorController::appendTableRecord =  Пустое имя Компонента. Таблица "
+         "<Tab>, строка (9)."},
+        {{"Comp", ""},
+         1,
+         "СИСТЕМНАЯ ОШИБКА!  qorController::appendTableRecord =  Пустое имя Таблицы в Компоненте "
+         "<Comp>, строка (9)."},
+    };
+    for (const Case& c : cases) {
+        resetErrors(false);
+        _mapColumnPCell r = tagged("a");
+        EXPECT_EQ(controller->appendTableRecord(c.table, r, c.number, 0), &r);
+        EXPECT_EQ(rowErrors(9, "Signals"), std::vector<std::string>{c.error});
+        EXPECT_EQ(controller->count(c.table.component), 0u) << c.error; // not even the component is made
+    }
+}
+
+TEST_F(ComponentTables, AttributesChangeOneAppendOnly)
+{
+    _mapColumnPCell a = tagged("a"), b = tagged("b"), c = tagged("c");
+    for (_mapColumnPCell* r : {&a, &b, &c})
+        controller->appendTableRecordLimited(kTable, *r, 1, 0);
+    EXPECT_EQ(names(kTable), (std::vector<std::string>{"c", "b", "a"}));
+
+    _mapColumnPCell d = tagged("d");
+    EXPECT_NE(controller->appendTableRecord(kTable, d, 1, 0), &d);
+    EXPECT_EQ(names(kTable), (std::vector<std::string>{"c", "b", "a", "d"})); // the attribute did not stay
+
+    // The first row only, per numbered table.
+    const _TaskTable setting{"Comp", "Setting"};
+    controller->appendTableRecordPlain(setting, tagged("first"), 1);
+    controller->appendTableRecordPlain(setting, tagged("second"), 1);
+    controller->appendTableRecordPlain(setting, tagged("other"), 2);
+    EXPECT_EQ(names(setting, 1), std::vector<std::string>{"first"});
+    EXPECT_EQ(names(setting, 2), std::vector<std::string>{"other"});
+
+    // Declared instances and tables stay empty.
+    _mapColumnPCell e = tagged("e");
+    controller->declareComponent({"Declared", "T"}, e);
+    ASSERT_EQ(controller->count("Declared"), 1u);
+    EXPECT_TRUE(controller->at("Declared").at(0).empty());
+    controller->declareTable({"Declared", "T"}, e, 199);
+    EXPECT_TRUE(controller->at("Declared").at(0).at("T").at(199).empty());
+    EXPECT_EQ(controller->m_attributes, 0u);
+}
+
+TEST_F(ComponentTables, SkippingEqualRowsComparesTheStoredRowsCells)
+{
+    const DLifeTimeFlag skip(controller->m_attributes, caSkipEqualRow);
+    _mapColumnPCell stored = row(9, {{"#signal_name", "a"}, {"#x", 1}}, "Signals");
+    controller->appendTableRecord(kTable, stored, 1, 0);
+    struct Case {
+        _mapColumnPCell row;
+        bool storedAgain;
+    };
+    const Case cases[] = {
+        {row(9, {{"#signal_name", "a"}, {"#x", "1"}}, "Signals"), false},          // the same texts
+        {row(9, {{"#signal_name", "a"}, {"#x", 1}, {"#y", 2}}, "Signals"), false}, // an extra cell
+        {row(9, {{"#signal_name", "a"}}, "Signals"), true},                        // lacks a stored cell
+        {row(10, {{"#signal_name", "a"}, {"#x", 1}}, "Signals"), true},            // another row number
+        {row(9, {{"#signal_name", "a"}, {"#x", 1}}, "Sheet"), true},               // another sheet
+    };
+    std::size_t expected = 1;
+    for (const Case& c : cases) {
+        _mapColumnPCell r = c.row;
+        controller->appendTableRecord(kTable, r, 1, 0);
+        expected += c.storedAgain ? 1 : 0;
+        EXPECT_EQ(controller->findTable(kTable)->at(1).size(), expected) << c.row.size();
+    }
+}
+
+TEST_F(ComponentTables, StoredRowsShareTheirValuesAndOutliveLaterAppends)
+{
+    _mapColumnPCell r = row(9, {{"#signal_name", "a"}}, "Signals");
+    _mapColumnPCell* stored = controller->appendTableRecord(kTable, r, 1, 0);
+    for (int i = 0; i < 100; ++i) {
+        _mapColumnPCell more = tagged("more");
+        controller->appendTableRecord(kTable, more, 1, 0);
+    }
+    stored->setValue("#signal_name", std::string("changed"));
+    EXPECT_EQ(r.getText("#signal_name"), "changed");
+    r.setValue("#signal_name", std::string("again"));
+    EXPECT_EQ(controller->findTable(kTable)->at(1).front().getText("#signal_name"), "again");
+    stored->setValue("#new", 1); // a new cell belongs to one record only
+    EXPECT_EQ(r.count("#new"), 0u);
+
+    EXPECT_TRUE(controller->removeTable(kTable));
+    EXPECT_EQ(controller->findTable(kTable), nullptr);
+    EXPECT_FALSE(controller->removeTable(kTable));
+}
+
+TEST_F(ComponentTables, SignalProcessingRowsGetTheirModuleNumber)
+{
+    struct Case {
+        _TaskTable table;
+        const char* channel;      // nullptr: no cell
+        const char* moduleNumber; // "-": no cell afterwards
+    };
+    const Case cases[] = {
+        {tables::DiscretProc_InDiscrConfig, "2", "0"},
+        {tables::AnalogProc_InAnalogConfig, "1", "0"},
+        {tables::CounterProc_CounterCfg, "3", "-"},
+        {tables::DiscretProc_InDiscrConfig, nullptr, "-"},
+        {tables::AnalogProc_DType, "2", "7"}, // never touched
+        {kTable, "2", "7"},
+    };
+    for (const Case& c : cases) {
+        _mapColumnPCell r = row(9, {{"$device_modulenum", "7"}}, "Signals");
+        if (c.channel)
+            r.setValue("#module_channel", std::string(c.channel));
+        controller->appendTableRecord(c.table, r, 1, 0);
+        EXPECT_EQ(r.count("$device_modulenum") ? r.getText("$device_modulenum") : std::string("-"), c.moduleNumber)
+            << c.table.component << "/" << c.table.table << " " << (c.channel ? c.channel : "none");
+    }
+}
+
+TEST_F(ComponentTables, ExtraParametersOfASignalBecomeNorikRowsInTableOrder)
+{
+    _mapColumnPCell signal = row(12,
+                                 {{"#cmd_duration", "500"},
+                                  {"#dp_00_time", 2.5},
+                                  {"$signalflag_tu_priority", 1},
+                                  {"src_#signal_globalnum", "17"}},
+                                 "Signals");
+    qorController::prepareSignalRecord(controller.get(), signal);
+    const _TableRows& rows = controller->findTable(tables::NORIK_SignalsExtraParams)->at(1);
+    std::vector<std::string> codes, values;
+    for (const _mapColumnPCell& r : rows) {
+        codes.push_back(r.getText("$buffervalue1"));
+        values.push_back(r.getText("$buffervalue2"));
+        EXPECT_EQ(r.getText("#signal_globalnum"), "17");
+        EXPECT_EQ(r.m_nRow, 12);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"5", "60", "21"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"500", "1", signal.getText("#dp_00_time")}));
+
+    // Without the global number as typed the rows have none; without a controller nothing is written.
+    _mapColumnPCell plain = row(13, {{"$signalflag_kvitval", "1"}}, "Signals");
+    qorController::prepareSignalRecord(controller.get(), plain);
+    EXPECT_EQ(rows.back().count("#signal_globalnum"), 0u);
+    qorController::prepareSignalRecord(nullptr, plain);
+    EXPECT_EQ(rows.size(), 4u);
+}
+
+} // namespace

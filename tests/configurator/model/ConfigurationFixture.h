@@ -1,0 +1,151 @@
+// A small installed catalogue for writing controllers into the configuration document, and an outline of a saved
+// document (one line per element: depth, name and attributes in document order) to compare documents as parsed XML.
+#pragma once
+
+#include "../catalogue/CatalogueTestSupport.h"
+#include "ModelTestSupport.h"
+
+#include "catalogue/Cfgdefs.h"
+#include "vocabulary/SpecialTags.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace modeltest {
+
+// System with its main and parameter tables; Pump with an optional table numbered from 5 and a required one;
+// DiscretProc with the input table the signal dictionary lists; Server runs on no controller hardware.
+inline const char* kCatalogue = R"(<taskmodule><tasklist>
+  <task ID="1" Name="System" Caption="Система"><taskversion Num="2" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="Main" Use="Required" Num="1" NumEnd="1">
+        <field Name="CountDiscret" DataType="DWORD"/><field Name="CountAnalog" DataType="DWORD"/>
+        <field Name="Count" DataType="DWORD"/>
+      </table>
+      <table Name="Add Parm" Use="Optional" Num="1" NumEnd="32">
+        <field Name="Parm" DataType="DWORD"/><field Name="Value" DataType="STRING"/>
+      </table>
+    </tablelist></taskconfig></taskversion></task>
+  <task ID="2" Name="Pump" Caption="Насос"><taskversion Num="3" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="T" Use="Optional" Num="5" NumEnd="9"><field Name="V" DataType="STRING"/></table>
+      <table Name="R" Use="Required" Num="3" NumEnd="3"><field Name="V" DataType="STRING"/></table>
+    </tablelist></taskconfig></taskversion></task>
+  <task ID="3" Name="DiscretProc" Caption="Дискреты"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="InDiscrConfig" Use="Optional" Num="1" NumEnd="1"><field Name="V" DataType="STRING"/></table>
+    </tablelist></taskconfig></taskversion></task>
+  <task ID="4" Name="Server" Caption="Сервер"><taskversion Num="1" Current="true" HdwTRV7="false" HdwKVR="false">
+    <taskconfig><tablelist><table Name="S" Use="Optional" Num="1"><field Name="V" DataType="STRING"/></table>
+    </tablelist></taskconfig></taskversion></task>
+</tasklist></taskmodule>)";
+
+inline const char* kSystemXml = R"(<SYS_ROOT><QOR_Configurator_Data>
+  <Task Name="System"><Version num="2"><Table Name="Main" Sheet=""/><Table Name="Add Parm" Sheet=""/></Version></Task>
+  <Task Name="Pump"><Version num="3">
+    <Table Name="T" Sheet=""><Field Name="V" Tag="#v"/></Table>
+    <Table Name="R" Sheet=""><Field Name="V" Tag="#v"/></Table>
+  </Version></Task>
+  <Task Name="DiscretProc"><Version num="1"><Table Name="InDiscrConfig" Sheet=""><Field Name="V" Tag="#v"/></Table>
+  </Version></Task>
+  <Task Name="Server"><Version num="1"><Table Name="S" Sheet=""><Field Name="V" Tag="#v"/></Table></Version></Task>
+</QOR_Configurator_Data></SYS_ROOT>)";
+
+// The catalogue above installed in a temporary folder and loaded, with the System fields bound as the decoder
+// binds them; the registry file may carry further text (settings of the program).
+class ConfigurationTest : public cattest::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        pellimor::resetErrors(true);
+        pellimor::initControllerTagSets();
+        install(std::string());
+    }
+
+    void install(const std::string& registryExtra)
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir / "tasks");
+        fs::create_directories(dir / "bin/Настройки");
+        cattest::writeRegistry(dir / "registry.reg", "tasks");
+        if (!registryExtra.empty())
+            testsupport::writeFile(dir / "registry.reg", testsupport::readFile(dir / "registry.reg") + registryExtra);
+        useRegistry(dir / "registry.reg");
+        useProgramFolder(dir / "bin");
+        testsupport::writeFile(dir / "tasks/taskmoduleQOR.xml", kCatalogue);
+        testsupport::writeFile(dir / "tasks/tasks.xml", cattest::tasksXml({}));
+        testsupport::writeFile(dir / "bin/Настройки/system.xml", kSystemXml);
+        testsupport::writeFile(dir / "bin/Настройки/devices.xml", "<DevParams/>");
+        pellimor::Globals::catalogueChanged();
+        ASSERT_TRUE(pellimor::cfgEncoder::descriptionFilesChanged());
+        ASSERT_TRUE(pellimor::cfgEncoder::loadDescriptionFiles());
+        using pellimor::special::BufferValue1;
+        using pellimor::special::BufferValue2;
+        const struct {
+            const pellimor::_TaskTable& table;
+            const char* field;
+            const pellimor::stTagData* tag;
+        } bindings[] = {
+            {pellimor::tables::System_Main, "CountDiscret", pellimor::special::system_discrets_count},
+            {pellimor::tables::System_Main, "CountAnalog", pellimor::special::system_analogs_count},
+            {pellimor::tables::System_Main, "Count", pellimor::special::system_counters_count},
+            {pellimor::tables::System_AddParm, "Parm", BufferValue1},
+            {pellimor::tables::System_AddParm, "Value", BufferValue2},
+        };
+        for (const auto& b : bindings)
+            pellimor::cfgEncoder::appendCustomField(b.table, b.field, *b.tag, true, {});
+    }
+
+    testsupport::TempDir dir;
+};
+
+// One line per element in document order: two blanks per depth, the name, then " name=value" per attribute in
+// document order.
+inline std::vector<std::string> outline(const std::string& xml)
+{
+    std::vector<std::string> lines;
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "out.xml", nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    if (!doc)
+        return {"(not well-formed)"};
+    struct Walk {
+        static void element(const xmlNode* node, int depth, std::vector<std::string>& out)
+        {
+            std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+            line += reinterpret_cast<const char*>(node->name);
+            for (const xmlAttr* a = node->properties; a; a = a->next) {
+                xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+                line += std::string(" ") + reinterpret_cast<const char*>(a->name) + "=" +
+                        (value ? reinterpret_cast<const char*>(value) : "");
+                xmlFree(value);
+            }
+            out.push_back(line);
+            for (const xmlNode* child = node->children; child; child = child->next) {
+                if (child->type == XML_ELEMENT_NODE)
+                    element(child, depth + 1, out);
+            }
+        }
+    };
+    Walk::element(xmlDocGetRootElement(doc.get()), 0, lines);
+    return lines;
+}
+
+// The outline of one controller's element written on its own.
+inline std::vector<std::string> contrOutline(pellimor::qorController& controller)
+{
+    const auto document = Newqor_project();
+    const auto contr = document->get_ContrList()->add();
+    controller.writeXmlConfigData(*contr, nullptr);
+    std::vector<std::string> lines = outline(document->ownerDocument()->saveToString());
+    lines.erase(lines.begin(), lines.begin() + 2); // qor_project, ContrList
+    for (std::string& line : lines)
+        line.erase(0, 4);
+    return lines;
+}
+
+} // namespace modeltest

@@ -1,0 +1,99 @@
+// Routes between the nodes of the maker's bus and the nodes that have a time source.
+#include "ModelTestSupport.h"
+
+#include "devices/qorDevice.h"
+#include "lines/qorInterface.h"
+
+using namespace pellimor;
+using modeltest::ModelTest;
+
+namespace {
+
+class Routes : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        model = std::make_unique<qorConfiguration>(false, false);
+        for (const auto& [id, address, ip] :
+             {std::tuple{"KP1", 1, "10.0.0.1"}, std::tuple{"KP2", 2, "10.0.0.2"}, std::tuple{"KP3", 3, "10.0.0.3"}}) {
+            _mapColumnPCell r = node(3 + address, id, "RV7", address);
+            r.setValue("#general_ip", std::string(ip));
+            nodes.push_back(model->addController(r, 0));
+        }
+    }
+
+    // A device at a bus address on a line of the given role of a node.
+    struct Bus {
+        qorInterface line;
+        qorDevice device;
+        Bus(qorController* owner, const char* role, int address, int rowNumber)
+            : line(owner, row(rowNumber, {{"#role", role}}, "Interface")),
+              device(&line, row(rowNumber + 1, {{"#module_addr", address}}, "Interface"))
+        {
+        }
+    };
+
+    std::unique_ptr<qorConfiguration> model;
+    std::vector<qorController*> nodes;
+};
+
+TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
+{
+    Bus first(nodes[0], "QOR Мастер", 2, 10);
+    model->appendRoute(&first.device, nodes[0]);
+    EXPECT_EQ(first.line.m_row.getText("$syncperiod"), "60");
+    const _mapColumnPCell* route = model->getRouteByAddress(2);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->m_nRow, 11);
+    EXPECT_EQ(route->m_strSheet, "Interface");
+    EXPECT_EQ(route->getText("$buffervalue1"), "2");
+    EXPECT_EQ(route->getText("$buffervalue2"), "1");
+    EXPECT_EQ(route->size(), 2u);
+
+    // A second master of the same node: reported, the first route stays.
+    Bus second(nodes[2], "QOR Мастер", 2, 20);
+    model->appendRoute(&second.device, nodes[2]);
+    EXPECT_EQ(rowErrors(21, "Interface"), std::vector<std::string>{"Маршрут до Узла  <2>  уже описан."});
+    EXPECT_EQ(model->getRouteByAddress(2)->getText("$buffervalue2"), "1");
+
+    // An address that names no node: no route, no message, the line still gets its sync period.
+    Bus nowhere(nodes[0], "QOR Мастер", 40, 30);
+    model->appendRoute(&nowhere.device, nodes[0]);
+    EXPECT_EQ(model->getRouteByAddress(40), nullptr);
+    EXPECT_EQ(nowhere.line.m_row.getText("$syncperiod"), "60");
+    EXPECT_TRUE(rowErrors(31, "Interface").empty());
+    EXPECT_EQ(model->m_routes.size(), 1u);
+}
+
+TEST_F(Routes, TimeSourcesAreKeptOncePerAddressAndASlaveLosesItsOwn)
+{
+    model->addTimeSyncSource(nodes[0]->nodeRow(), kTimeSourceGps);
+    model->addTimeSyncSource(nodes[0]->nodeRow(), kTimeSourceNtp);
+    model->addTimeSyncSource(nodes[1]->nodeRow(), kTimeSourceReceived);
+    EXPECT_EQ(model->m_timeSourceMask, 7);
+    EXPECT_EQ(model->m_timeSourceNodes, (std::set<std::string>{"10.0.0.1", "10.0.0.2"}));
+
+    model->removeTimeSyncSource(nodes[1]->nodeRow());
+    EXPECT_EQ(model->m_timeSourceNodes, (std::set<std::string>{"10.0.0.1"}));
+    EXPECT_EQ(model->m_timeSourceMask, 7); // the mask keeps its bits
+
+    // A slave on the bus takes its time from the line, even with a source of its own.
+    model->m_archivingControllers.insert(nodes[0]);
+    Bus slave(nodes[0], "QOR Слейв", 3, 10);
+    model->appendRoute(&slave.device, nodes[0]);
+    EXPECT_TRUE(nodes[0]->acceptsTimeSync());
+    EXPECT_EQ(slave.line.m_row.getText("$syncaccepted"), "true");
+    EXPECT_TRUE(model->m_timeSourceNodes.empty());
+    EXPECT_TRUE(model->m_archivingControllers.empty());
+    EXPECT_TRUE(model->m_routes.empty());
+
+    // Any other role is passed over; a node without an address adds the empty text.
+    Bus balanced(nodes[1], "QOR Балансный", 1, 20);
+    model->appendRoute(&balanced.device, nodes[1]);
+    EXPECT_FALSE(nodes[1]->acceptsTimeSync());
+    model->addTimeSyncSource(model->m_defaultController->nodeRow(), kTimeSourceNtp);
+    EXPECT_EQ(model->m_timeSourceNodes, (std::set<std::string>{""}));
+}
+
+} // namespace

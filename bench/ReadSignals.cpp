@@ -7,7 +7,7 @@
 #include "catalogue/Globals.h"
 #include "model/qorConfiguration.h"
 #include "reader/IExcel.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 #include "reader/RowHandlers.h"
 #include "reader/XlsDecoder.h"
 

@@ -2,7 +2,7 @@
 // numbers, each against a plain baseline measured in the same run (a map of texts; parsing the same texts).
 // Allocations are counted by replacing the global allocator of this program; the figure printed is allocations
 // per cell of one row built from scratch.
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 #include "vocabulary/TagSets.h"
 
 #include "platform/text/Numbers.h"

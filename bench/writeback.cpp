@@ -8,12 +8,12 @@
 //     table loop each way; the goal is at least 100 MB/s each way.
 // Each prints its seconds (or MB/s) and ratio = measured / floor.
 #include "reader/Base64Convertor.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/ErrorWriteBack.h"
 #include "reader/IExcel.h"
 #include "reader/IFilesRange.h"
-#include "reader/LogSink.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/LogSink.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/excel/Excel.h"
 #include "platform/win/Notifier.h"

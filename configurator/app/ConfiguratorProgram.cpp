@@ -2,7 +2,7 @@
 
 #include "app/RunTray.h"
 #include "app/ShellMessages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/win/Paths.h"
 #include "platform/win/WindowMessages.h"

@@ -4,7 +4,7 @@
 #include "app/DirsFile.h"
 #include "app/ShellMessages.h"
 #include "app/SingleInstance.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include <atomic>
 #include <csignal>

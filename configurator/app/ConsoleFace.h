@@ -5,7 +5,7 @@
 
 #include "app/RunDecoder.h"
 #include "app/WorkerThread.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

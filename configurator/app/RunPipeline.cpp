@@ -2,9 +2,9 @@
 
 #include "app/RunTray.h"
 #include "app/ShellMessages.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/LogSink.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/excel/AutomationError.h"
 #include "platform/text/Format.h"

@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/ShellMessages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include <unistd.h>
 

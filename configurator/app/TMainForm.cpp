@@ -5,7 +5,7 @@
 #include "app/Pictures.h"
 #include "app/ShellMessages.h"
 #include "app/TAboutForm.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"

@@ -9,7 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
 #include "app/WorkerThread.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

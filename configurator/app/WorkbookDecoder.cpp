@@ -4,7 +4,7 @@
 #include "catalogue/Globals.h"
 #include "controller/qorController.h"
 #include "model/qorConfiguration.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/ErrorWriteBack.h"
 #include "reader/IExcel.h"
 #include "reader/XlsDecoder.h"

@@ -1,8 +1,8 @@
 #include "app/WorkerThread.h"
 
 #include "app/ShellMessages.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/LogSink.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

@@ -3,7 +3,7 @@
 // table writer completes a table from the component's task-module description before its first row.
 #pragma once
 
-#include "vocabulary/stTagData.h"
+#include "kernel/stTagData.h"
 
 #include "platform/text/Variant.h"
 

@@ -5,7 +5,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 

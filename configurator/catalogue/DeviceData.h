@@ -3,7 +3,7 @@
 #pragma once
 
 #include "catalogue/EncoderHelpers.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/text/Variant.h"
 

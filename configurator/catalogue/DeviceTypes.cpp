@@ -4,7 +4,7 @@
 #include "catalogue/EncoderState.h"
 
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 #include "vocabulary/TagVocabulary.h"

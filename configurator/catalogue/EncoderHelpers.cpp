@@ -1,8 +1,8 @@
 #include "catalogue/EncoderHelpers.h"
 
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"

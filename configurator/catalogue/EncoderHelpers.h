@@ -4,7 +4,7 @@
 // "::"-separated keys, source names of tags, and dotted IPv4 address texts.
 #pragma once
 
-#include "vocabulary/stTagData.h"
+#include "kernel/stTagData.h"
 
 #include <cstdint>
 #include <map>

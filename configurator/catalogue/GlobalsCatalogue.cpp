@@ -7,7 +7,7 @@
 #include "catalogue/GlobalsState.h"
 
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/text/Format.h"
 #include "platform/win/Folders.h"

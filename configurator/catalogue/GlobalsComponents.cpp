@@ -4,7 +4,7 @@
 #include "catalogue/GlobalsState.h"
 
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/text/Numbers.h"
 

@@ -5,7 +5,7 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"

@@ -5,8 +5,8 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/text/Text.h"
 

@@ -5,8 +5,8 @@
 #include "catalogue/EncoderState.h"
 
 #include "catalogue/Messages.h"
-#include "reader/Cfgbuginspector.h"
-#include "vocabulary/Messages.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/Messages.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 

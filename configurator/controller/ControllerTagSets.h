@@ -8,8 +8,8 @@
 // that a copy also carries play no part for them. The shared empty row is the vocabulary's g_rowEmpty.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
-#include "vocabulary/stTagData.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/stTagData.h"
 
 #include <array>
 #include <cstdint>

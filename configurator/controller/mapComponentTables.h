@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue/TaskTable.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <list>
 #include <map>

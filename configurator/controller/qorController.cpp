@@ -1,6 +1,6 @@
 #include "controller/qorController.h"
 
-#include "app/Version.h"
+#include "kernel/Version.h"
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
 #include "catalogue/Globals.h"
@@ -8,7 +8,7 @@
 #include "lines/qorInterface.h"
 #include "model/ModelState.h"
 #include "model/qorConfiguration.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"

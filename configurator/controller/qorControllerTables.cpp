@@ -6,7 +6,7 @@
 #include "catalogue/EncoderHelpers.h"
 #include "controller/Messages.h"
 #include "devices/qorDevice.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 // their checks and their configuration come with the device model's own work.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 namespace pellimor {
 

@@ -6,7 +6,7 @@
 // and the device factory come with the lines' own work; until then a device row is accepted and makes no device.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Rows built or trimmed by a list of tags: the parts of a Unit-sheet row, the columns a derived row starts with.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
-#include "vocabulary/stTagData.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/stTagData.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "controller/qorController.h"
 #include "model/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/win/Folders.h"
 #include "platform/win/Notifier.h"

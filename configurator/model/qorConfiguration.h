@@ -10,13 +10,13 @@
 #pragma once
 
 #include "model/ModelState.h"
-#include "reader/BreakFlag.h"
-#include "reader/mapColumnPCell.h"
-#include "reader/stRetranslation.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/stRetranslation.h"
 
 #include "configurator/xml/DictsXml.h"
 #include "configurator/xml/ModelXml.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -103,7 +103,7 @@ public:
 
     // ---- the configuration document ----
     // Builds out.xml and, unless `checkOnly`, saves it to the path (owner-only: it may hold a password).
-    void saveConfigurationXml(const std::string& path, const BreakFlag* breakByte, bool checkOnly);
+    void saveConfigurationXml(const std::string& path, const std::atomic<std::uint8_t>* breakByte, bool checkOnly);
 
     // ---- handlers of the sheets whose model work comes later ----
     void checkArchiveNodes();

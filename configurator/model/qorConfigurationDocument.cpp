@@ -4,14 +4,14 @@
 
 #include "controller/qorController.h"
 #include "model/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "configurator/xml/OutXml.h"
 #include "platform/win/Paths.h"
 
 namespace pellimor {
 
-void qorConfiguration::saveConfigurationXml(const std::string& path, const BreakFlag* breakByte, bool checkOnly)
+void qorConfiguration::saveConfigurationXml(const std::string& path, const std::atomic<std::uint8_t>* breakByte, bool checkOnly)
 {
     logMessage(checkOnly ? msg::kCheckingConfiguration : msg::kWritingConfiguration);
 

@@ -8,7 +8,7 @@
 #include "controller/qorController.h"
 #include "model/Messages.h"
 #include "model/RowTags.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"

@@ -5,7 +5,7 @@
 #include "devices/qorDevice.h"
 #include "lines/qorInterface.h"
 #include "model/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

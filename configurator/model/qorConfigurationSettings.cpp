@@ -3,7 +3,7 @@
 #include "model/qorConfiguration.h"
 
 #include "model/Messages.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "platform/text/Text.h"
 

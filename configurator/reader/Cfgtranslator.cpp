@@ -2,7 +2,7 @@
 
 #include "catalogue/Globals.h"
 #include "reader/GuardedCall.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "configurator/xml/UserXml.h"
 #include "platform/text/Text.h"

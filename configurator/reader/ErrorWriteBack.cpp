@@ -3,11 +3,11 @@
 #include "catalogue/cfgEncoder.h"
 #include "reader/AutoHelpers.h"
 #include "reader/BalloonProgress.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
-#include "vocabulary/SheetKeys.h"
+#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

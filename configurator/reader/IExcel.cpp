@@ -1,6 +1,6 @@
 #include "reader/IExcel.h"
 
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/IFilesRange.h"
 #include "reader/Messages.h"
 

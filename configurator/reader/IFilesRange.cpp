@@ -2,7 +2,7 @@
 
 #include "reader/AutoHelpers.h"
 #include "reader/Base64Convertor.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
 

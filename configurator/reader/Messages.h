@@ -13,9 +13,6 @@ namespace pellimor::msg {
 
 using platform::text::Message;
 
-// What the collector puts before a row error in the log; the row's number in parentheses follows the text.
-inline constexpr std::string_view kRowErrorPrefix = "ОШИБКА!!!   ";
-
 // ---- sheet opening and header matching ----
 inline constexpr Message INFO_SHEET_OPENED_P1{"INFO_SHEET_OPENED_P1", "Страница <%s> открыта. Чтение..."};
 inline constexpr Message SYSWARNING_SHEET_NOT_FOUND_P1{"SYSWARNING_SHEET_NOT_FOUND_P1",

@@ -3,7 +3,7 @@
 // them to the model (ModelRowHandlers); tests put a recorder in its place to see which handler got which row.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <string_view>
 

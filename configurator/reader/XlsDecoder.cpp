@@ -4,7 +4,7 @@
 #include "catalogue/cfgEncoder.h"
 #include "controller/ControllerTagSets.h"
 #include "model/qorConfiguration.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/Messages.h"
 

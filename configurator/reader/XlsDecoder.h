@@ -10,8 +10,8 @@
 #include "reader/BreakFlag.h"
 #include "reader/ICellsRange.h"
 #include "reader/RowHandlers.h"
-#include "reader/mapColumnPCell.h"
-#include "reader/stRetranslation.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/stRetranslation.h"
 #include "vocabulary/TagSets.h"
 
 #include <atomic>

@@ -6,9 +6,9 @@
 #include "controller/qorController.h"
 #include "model/qorConfiguration.h"
 #include "reader/BalloonProgress.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/Messages.h"
-#include "vocabulary/SheetKeys.h"
+#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

@@ -4,7 +4,7 @@
 #include "reader/XlsDecoder.h"
 
 #include "model/qorConfiguration.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/Messages.h"
 
 #include "platform/text/Numbers.h"

@@ -3,11 +3,11 @@
 
 #include "catalogue/cfgEncoder.h"
 #include "reader/BalloonProgress.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
-#include "vocabulary/SheetKeys.h"
+#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/excel/Sheet.h"

@@ -7,7 +7,7 @@
 // comment gives the tag's name as written and its number.
 #pragma once
 
-#include "vocabulary/stTagData.h"
+#include "kernel/stTagData.h"
 
 #include <span>
 

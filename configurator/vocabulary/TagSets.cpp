@@ -1,6 +1,6 @@
 #include "vocabulary/TagSets.h"
 
-#include "vocabulary/SheetKeys.h"
+#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"

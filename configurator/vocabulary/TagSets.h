@@ -8,7 +8,7 @@
 // comment gives the code as written and its kind.
 #pragma once
 
-#include "vocabulary/stTagData.h"
+#include "kernel/stTagData.h"
 
 #include <cstdint>
 #include <map>

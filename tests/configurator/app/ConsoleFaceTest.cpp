@@ -1,6 +1,6 @@
 #include "app/ConsoleFace.h"
 #include "app/DirsFile.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "ShellBench.h"
 

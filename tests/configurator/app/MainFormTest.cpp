@@ -2,8 +2,8 @@
 #include "app/RunTray.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
-#include "app/Version.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Version.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include "QtTestApp.h"
 #include "ScriptedDecoder.h"

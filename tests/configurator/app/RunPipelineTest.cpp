@@ -1,6 +1,6 @@
 #include "app/ImportStatus.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "ShellBench.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/RunDecoder.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
 #include <chrono>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "app/RunTray.h"
 #include "app/SingleInstance.h"
 #include "app/WorkerThread.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include "ScriptedDecoder.h"
 #include "TestSupport.h"

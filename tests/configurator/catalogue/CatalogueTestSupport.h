@@ -7,8 +7,8 @@
 
 #include "catalogue/Globals.h"
 #include "catalogue/cfgEncoder.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/LogSink.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

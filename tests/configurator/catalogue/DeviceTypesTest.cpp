@@ -2,7 +2,7 @@
 // signals, and the recalculation tables.
 #include "CatalogueTestSupport.h"
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 #include "vocabulary/TagVocabulary.h"
 
 #include "platform/win/Folders.h"

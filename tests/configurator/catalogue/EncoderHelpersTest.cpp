@@ -2,7 +2,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <set>
 

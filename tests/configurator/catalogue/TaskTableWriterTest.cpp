@@ -2,7 +2,7 @@
 // value, with fixed values, dictionaries, number checks and fields bound at run time.
 #include "CatalogueTestSupport.h"
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/text/Numbers.h"
 

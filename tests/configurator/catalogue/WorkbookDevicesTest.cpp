@@ -2,7 +2,7 @@
 // protocol, and recorded with their row errors.
 #include "CatalogueTestSupport.h"
 
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <optional>
 

@@ -3,9 +3,9 @@
 #include "ExprTestSupport.h"
 
 #include "expr/DExprParser.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/LogSink.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "ConfigurationFixture.h"
 
 #include "model/ModelState.h"
+#include "reader/BreakFlag.h"
 
 #include <sys/stat.h>
 

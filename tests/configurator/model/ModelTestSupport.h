@@ -5,8 +5,8 @@
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
 #include "model/qorConfiguration.h"
-#include "reader/Cfgbuginspector.h"
-#include "reader/LogSink.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
 
 #include "platform/text/Variant.h"
 #include "platform/win/Notifier.h"

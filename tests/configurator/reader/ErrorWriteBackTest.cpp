@@ -3,11 +3,11 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ReaderWorkbooks.h"
 #include "WriteBackPeers.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"
-#include "reader/LogSink.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/LogSink.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/win/Notifier.h"
 

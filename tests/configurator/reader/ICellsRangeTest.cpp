@@ -2,7 +2,7 @@
 
 #include "ReaderWorkbooks.h"
 #include "reader/IExcel.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "reader/IExcel.h"
 
 #include "ReaderWorkbooks.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

@@ -3,7 +3,7 @@
 #include "ReaderWorkbooks.h"
 #include "WriteBackPeers.h"
 #include "reader/IExcel.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

@@ -7,10 +7,10 @@
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
 #include "model/qorConfiguration.h"
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 #include "vocabulary/TagSets.h"
 #include "vocabulary/TagVocabulary.h"
 

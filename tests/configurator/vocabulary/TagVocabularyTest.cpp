@@ -1,5 +1,5 @@
 #include "vocabulary/TagVocabulary.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 

@@ -1,4 +1,4 @@
-#include "reader/stRetranslation.h"
+#include "kernel/stRetranslation.h"
 
 namespace pellimor {
 

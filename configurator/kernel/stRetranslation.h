@@ -4,8 +4,8 @@
 // of the Signals sheet makes one record per direction; the retranslation builder fills and reads the rest.
 #pragma once
 
-#include "reader/mapColumnPCell.h"
-#include "vocabulary/stTagData.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/stTagData.h"
 
 #include <array>
 #include <cstdint>

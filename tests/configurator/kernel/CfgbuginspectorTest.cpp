@@ -1,6 +1,6 @@
-#include "reader/Cfgbuginspector.h"
-#include "reader/LogSink.h"
-#include "reader/mapColumnPCell.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/win/Notifier.h"
 

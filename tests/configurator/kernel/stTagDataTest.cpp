@@ -1,4 +1,4 @@
-#include "vocabulary/stTagData.h"
+#include "kernel/stTagData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "reader/Cfgbuginspector.h"
+#include "kernel/Cfgbuginspector.h"
 
-#include "reader/LogSink.h"
-#include "reader/Messages.h"
-#include "reader/mapColumnPCell.h"
-#include "vocabulary/SheetKeys.h"
+#include "kernel/LogSink.h"
+#include "kernel/Messages.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/SheetKeys.h"
 
 #include "platform/text/DateTime.h"
 #include "platform/text/Numbers.h"

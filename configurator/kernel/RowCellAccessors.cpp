@@ -1,9 +1,9 @@
 // The numeric reads of a row's cells. Every handler reads its numeric columns through these, so their rules are the
 // program's rules for numbers in cells: an absent cell reads as 0, "1,5" and "1.5" both read as 1.5, and a value
 // that is not a number is reported against the row, never thrown.
-#include "reader/Cfgbuginspector.h"
-#include "reader/mapColumnPCell.h"
-#include "vocabulary/Messages.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/mapColumnPCell.h"
+#include "kernel/Messages.h"
 
 #include <optional>
 

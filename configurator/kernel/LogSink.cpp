@@ -1,4 +1,4 @@
-#include "reader/LogSink.h"
+#include "kernel/LogSink.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "reader/mapColumnPCell.h"
+#include "kernel/mapColumnPCell.h"
 #include "vocabulary/TagVocabulary.h"
-#include "vocabulary/stTagData.h"
+#include "kernel/stTagData.h"
 
 #include <gtest/gtest.h>
 

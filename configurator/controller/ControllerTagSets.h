@@ -84,6 +84,9 @@ extern TagList g_interfaceTransportTags;
 extern TagList g_signalKeyTags;
 // ---- names of the output-channel tags (isOutputTag) ----
 extern std::set<std::string> g_outputChannelTags;
+// True when a channel read under the tag must be an output channel: its name is in g_outputChannelTags (exact
+// comparison; the tag's column, kind and value list play no part).
+bool isOutputTag(const stTagData& tag);
 
 // ---- Unit sheet: the node's own columns, and the four detail groups ----
 extern TagList g_nodeTags;

@@ -8,9 +8,6 @@
 
 namespace pellimor {
 
-// True when the row holds a cell under any tag of the list.
-bool rowHasAnyTag(const _mapColumnPCell& row, const std::vector<stTagData>& tags);
-
 // A new row with the row number and sheet of `row` and, for every tag of the list the row holds with a filled
 // value (neither empty nor "NULL"), a fresh copy of that value.
 _mapColumnPCell copyRowTags(const _mapColumnPCell& row, const std::vector<stTagData>& tags);

@@ -12,6 +12,7 @@
 #include "model/ModelState.h"
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
+#include "kernel/stTagData.h"
 
 #include "configurator/xml/DictsXml.h"
 #include "configurator/xml/ModelXml.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,8 +97,22 @@ public:
     const _mapColumnPCell* getRouteByAddress(int address) const;
 
     // ---- standard dictionaries, networks and subnets ----
+    // Writes the twenty standard dictionaries into the dictionaries document (a build's model, not a check's).
     void createStandardDictionaries();
+    // Checks the Description sheet's subnet row (main and reserve subnet) and keeps a copy of it in m_subnetRow.
     void checkSubnets(const _mapColumnPCell& row);
+    // Checks the row's VLAN, IP address, mask and gateway, each only where the row holds it, and reports against
+    // the row, naming the network `networkName`; true when every value given is valid. With `registerIp` a valid
+    // address enters m_usedIpAddresses (the first network keeps it); with `reportDuplicate` too, an address another
+    // network took first is an error. A VLAN cell that is not a number is reported and removed from the row.
+    bool checkNetworkSettings(_mapColumnPCell& row, const stTagData& vlan, const stTagData& ip, const stTagData& mask,
+                              const stTagData& gateway, std::string_view networkName, bool reportDuplicate,
+                              bool registerIp);
+    // The subnet row as checked; after a valid check its "#general_ip" and "#reserve_ip" cells hold only the
+    // network prefix, up to and including the last '.' ("192.168.10.").
+    _mapColumnPCell m_subnetRow;
+    // IP address, as written -> the network that registered it first.
+    std::map<std::string, std::string, std::less<>> m_usedIpAddresses;
 
     // ---- the Description sheet ----
     void addSetting(const _mapColumnPCell& row, bool checkOnly);
@@ -167,5 +183,16 @@ private:
     // Settles the operator-station role between the station node and a new station-kind node.
     void settleStationRole(qorController* node);
 };
+
+// ---- rows and addresses of the network ----
+// True when the row holds a cell under the name of any tag of the set (tried in order); false for an empty set.
+bool rowHasAnyTag(const _mapColumnPCell& row, std::span<const stTagData> tags);
+// A dotted IPv4 address: four parts of decimal digits, none above `maximum` (254 for addresses and gateways, 255
+// for masks), the first not 0, nothing after the fourth.
+bool isValidIpAddress(std::string_view text, std::uint32_t maximum);
+// The address of the "VLAN+100" scheme: the last octet plus 100, modulo 256, where 0 and 255 become 1. The
+// address is replaced by the result, which is also returned; a last octet above 154 is reported against the row,
+// with the row's own "#general_ip".
+std::string shiftIpForVlan(std::string& address, const _mapColumnPCell& row);
 
 } // namespace pellimor

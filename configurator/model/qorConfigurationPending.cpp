@@ -7,7 +7,7 @@ void qorConfiguration::createStandardDictionaries() {}
 
 void qorConfiguration::checkSubnets(const _mapColumnPCell&) {}
 
-bool rowHasAnyTag(const _mapColumnPCell& row, const std::vector<stTagData>& tags)
+bool rowHasAnyTag(const _mapColumnPCell& row, std::span<const stTagData> tags)
 {
     for (const stTagData& tag : tags) {
         if (row.count(tag.name))

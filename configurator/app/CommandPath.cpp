@@ -76,8 +76,8 @@ bool isSyncSvg(std::string_view argument)
     return argument == "-sync-svg" || argument == "/sync-svg";
 }
 
-// Keeps the text before the switch and the blank before it, as the original cut did: p is the switch's
-// 1-based position and the first p-2 characters stay.
+// Keeps the text before the switch and the blank before it, as the command line has always been cut: p is the
+// switch's 1-based position and the first p-2 characters stay.
 bool cutAtSwitch(std::string& text, std::string_view switchText)
 {
     const std::size_t at = text.find(switchText);

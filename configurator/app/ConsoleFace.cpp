@@ -6,8 +6,9 @@
 #include "app/SingleInstance.h"
 #include "kernel/Cfgbuginspector.h"
 
+#include "platform/win/ConsoleInterrupt.h"
+
 #include <atomic>
-#include <csignal>
 
 namespace pellimor {
 
@@ -78,16 +79,17 @@ int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup
     record.trayIcon = &tray;
 
     g_breakByte.store(&record.breakByte);
-    auto previous = std::signal(SIGINT, onInterrupt);
-    WorkerThread worker;
     int status = 2;
-    if (worker.start(record, setup.run)) {
-        while (worker.stillActive())
-            messages.waitAndProcess(std::chrono::milliseconds(50));
-        worker.join();
-        status = exitStatusOf(worker.lastOutcome());
+    {
+        const platform::win::ConsoleInterrupt interrupt(onInterrupt);
+        WorkerThread worker;
+        if (worker.start(record, setup.run)) {
+            while (worker.stillActive())
+                messages.waitAndProcess(std::chrono::milliseconds(50));
+            worker.join();
+            status = exitStatusOf(worker.lastOutcome());
+        }
     }
-    std::signal(SIGINT, previous);
     g_breakByte.store(nullptr);
     keepPaths();
     return status;

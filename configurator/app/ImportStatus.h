@@ -4,10 +4,11 @@
 // the middle of the run, so that a quick result is not lost.
 #pragma once
 
+#include "platform/win/Process.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <sys/types.h>
 #include <vector>
 
 namespace pellimor {

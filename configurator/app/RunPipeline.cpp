@@ -139,12 +139,20 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             return;
         }
 
-        if (!m_generate)
-            m_decoder.saveConfigurationXml(platform::win::joinPath(workFolder, "out.xml").string(), m_checkOnly);
+        // Only this run's out.xml may reach the configurator: an earlier run's file goes before this one is
+        // written, and when it cannot go, the configurator is not started on it.
+        std::string startError;
+        if (!m_generate) {
+            const auto outPath = platform::win::joinPath(workFolder, "out.xml");
+            if (const platform::win::Status removed = platform::win::deleteFile(outPath); !removed)
+                startError = removed.text;
+            m_decoder.saveConfigurationXml(outPath.string(), m_checkOnly);
+        }
 
         const bool build = !m_checkOnly && !m_generate;
-        std::string startError;
-        if (build && checkConfiguratorClosed()) {
+        if (build && !startError.empty())
+            logMessage(msg::ERROR_CONFIGURATOR_NOT_STARTED_P1, {startError});
+        else if (build && checkConfiguratorClosed()) {
             m_configuratorStarted = m_configurator->start(workFolder, startError);
             if (m_configuratorStarted)
                 logMessage(msg::INFO_IMPORT_STARTED);

@@ -47,7 +47,8 @@ inline constexpr std::string_view kCreateThreadUnknown = "CreateThread: Unknown 
 inline constexpr Message INFO_OPEN_TITLE{"INFO_OPEN_TITLE", "Открываем XLS-файл"};
 inline constexpr Message INFO_OPEN_XLS{"INFO_OPEN_XLS", "Идет открытие файла, ждите..."};
 inline constexpr Message ERROR_OPEN_XLS_TITLE{"ERROR_OPEN_XLS_TITLE", "Невозможно открыть XLS-файл"};
-// Both identifiers name the one choice the original made, so the fallback quotes it.
+// Both messages share one identifier, the choice between them as it has always been written, so the fallback
+// quotes that choice.
 inline constexpr Message INFO_TEST_STARTED_P1{"m_bOnlyCheckForErrors ? INFO_TEST_STARTED_P1 : INFO_START_COMPILE_P1",
                                               "Проверка файла %s запущена."};
 inline constexpr Message INFO_START_COMPILE_P1{"m_bOnlyCheckForErrors ? INFO_TEST_STARTED_P1 : INFO_START_COMPILE_P1",

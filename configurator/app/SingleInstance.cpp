@@ -3,7 +3,7 @@
 #include "app/ShellMessages.h"
 #include "kernel/Cfgbuginspector.h"
 
-#include <unistd.h>
+#include "platform/win/Process.h"
 
 namespace pellimor {
 
@@ -52,7 +52,7 @@ std::int64_t MainWindowMessages::procedure(win::Window& window, const win::Messa
     }
     if (m_firstInstance && message.id == m_msgDelayForProcess && message.id != 0) {
         // Only the window itself posts this; a request from elsewhere comes through WM_COPYDATA.
-        if (message.senderPid == ::getpid() && m_handlers.processCommandPath)
+        if (message.senderPid == win::currentProcessId() && m_handlers.processCommandPath)
             m_handlers.processCommandPath();
         return 0;
     }

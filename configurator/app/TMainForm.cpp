@@ -31,9 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <future>
-#include <unistd.h>
 
 namespace pellimor {
 
@@ -340,8 +338,8 @@ void TMainForm::setProgramFolderCurrent()
 {
     if (m_setup.programFolder.empty())
         return;
-    if (::chdir(m_setup.programFolder.c_str()) != 0)
-        logMessage(std::to_string(static_cast<unsigned>(errno)));
+    if (const int error = platform::win::setCurrentFolder(m_setup.programFolder))
+        logMessage(std::to_string(static_cast<unsigned>(error)));
 }
 
 // ---- the command line

@@ -5,7 +5,7 @@
 // nothing with them yet: the system signals, out.xml, the model data, dicts.xml and the project's own files
 // (addons.xml, CfgFiles, generated files) are not made, and the project folder is only created. A run says so once
 // in the log; the sheets are read in full (headers, columns, cells, user translations, workbook devices), the row
-// errors found are written back, and a build starts the configurator on whatever out.xml the work folder holds.
+// errors found are written back, and a build starts the configurator, which finds no out.xml to import.
 #pragma once
 
 #include "app/RunDecoder.h"

@@ -9,8 +9,8 @@
 
 #include "catalogue/TaskTable.h"
 
-#include "configurator/xml/TaskModuleXml.h"
-#include "configurator/xml/TasksXml.h"
+#include "xml/TaskModuleXml.h"
+#include "xml/TasksXml.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // controller, where the e-mail notification module turns a component's result code into its text.
 #include "catalogue/GlobalsState.h"
 
-#include "configurator/xml/ErrorCodesXml.h"
+#include "xml/ErrorCodesXml.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
 

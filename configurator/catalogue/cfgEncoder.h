@@ -10,9 +10,9 @@
 #include "catalogue/TaskTable.h"
 #include "vocabulary/TagSets.h"
 
-#include "configurator/xml/DevicesXml.h"
-#include "configurator/xml/OutXml.h"
-#include "configurator/xml/SystemXml.h"
+#include "xml/DevicesXml.h"
+#include "xml/OutXml.h"
+#include "xml/SystemXml.h"
 
 #include <functional>
 #include <map>

@@ -4,7 +4,7 @@
 #include "reader/GuardedCall.h"
 #include "kernel/mapColumnPCell.h"
 
-#include "configurator/xml/UserXml.h"
+#include "xml/UserXml.h"
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"

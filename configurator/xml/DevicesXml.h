@@ -4,7 +4,7 @@
 // so an absent value, a non-number or a number above 255 raises EConvertError.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLDevParams_DevicesList_Device_Signal : public TXMLNode {
 public:

@@ -6,8 +6,8 @@
 // false.
 #pragma once
 
-#include "configurator/xml/ModelXml.h"
-#include "configurator/xml/XMLNode.h"
+#include "xml/ModelXml.h"
+#include "xml/XMLNode.h"
 
 class TXMLGDB_Dictionaries_DictsList_Dict_param : public TXMLNode {
 public:

@@ -2,7 +2,7 @@
 // Code and Comment). Created only (newResultsDicDocument); Code is read without a default.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLResultsDic_item : public TXMLNode {
 public:

@@ -4,7 +4,7 @@
 // absent value as "", 0 or false (and adds it, empty, to the element).
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLSSNorik_Units_Unit_Device : public TXMLNode {
 public:

@@ -4,7 +4,7 @@
 // EConvertError), except Table's Num, which reads 0 when absent.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLField : public TXMLNode {
 public:

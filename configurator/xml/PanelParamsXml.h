@@ -3,7 +3,7 @@
 // document's encoding to "windows-1251" and saves it to a stream. The integers are read without a default.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLenumType : public TXMLNode {
 public:

@@ -2,7 +2,7 @@
 // version, the component tables with the sheet and row tag that feed each field. Read only: getters, no setters.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLSYS_ROOT_DefinesList_Define : public TXMLNode {
 public:

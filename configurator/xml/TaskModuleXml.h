@@ -5,7 +5,7 @@
 // Nothing in the program writes these files; the setters are there as the schema gives them.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLtaskmodule_categorylist_category : public TXMLNode {
 public:

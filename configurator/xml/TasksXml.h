@@ -2,7 +2,7 @@
 // name and the folder of its description file. Read only: getters, no setters.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLtasks_taskmoduleList_taskmodule : public TXMLNode {
 public:

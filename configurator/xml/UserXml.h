@@ -2,7 +2,7 @@
 // component versions to use. Read only: getters, no setters.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 class TXMLROOT_SheetCodes_Sheet_Translate : public TXMLNode {
 public:

@@ -1,4 +1,4 @@
-#include "configurator/xml/XMLDocument.h"
+#include "xml/XMLDocument.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -8,7 +8,7 @@
 // encoding (the panel list: "windows-1251") is written in it, with that encoding in the declaration.
 #pragma once
 
-#include "configurator/xml/XMLErrors.h"
+#include "xml/XMLErrors.h"
 #include "platform/win/Folders.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
-#include "configurator/xml/XMLValue.h"
+#include "xml/XMLValue.h"
 
 #include <libxml/tree.h>
 

@@ -22,8 +22,8 @@
 // empty raises EConvertError); a present text that does not convert raises EConvertError in every number shape.
 #pragma once
 
-#include "configurator/xml/XMLDocument.h"
-#include "configurator/xml/XMLErrors.h"
+#include "xml/XMLDocument.h"
+#include "xml/XMLErrors.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "configurator/xml/XMLValue.h"
+#include "xml/XMLValue.h"
 
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"

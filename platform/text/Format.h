@@ -3,7 +3,7 @@
 // caller gets nothing and logs its fallback text with the message identifier instead. It never throws.
 //
 // Directives: %s (text), %d %i (integer), %u %lu (unsigned; negative integers are shown as their 32-bit
-// two's complement, as the original platform did), %x %X (hexadecimal of the 32-bit value), %c (one character from
+// two's complement, as 32-bit Windows shows them), %x %X (hexadecimal of the 32-bit value), %c (one character from
 // an integer code point or a one-character text), %f %e %g (floating), %%. Flags '-', '0', '+', ' ', a width and
 // a precision ("%5.2f", "%08X", "%-10s") as in printf; length modifiers h, l, ll are accepted and ignored.
 #pragma once

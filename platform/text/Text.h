@@ -22,7 +22,7 @@ std::size_t length(std::string_view utf8);
 // True when the text is well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
-// UTF-16 (the wide strings of the original platform, Windows-style file names, WM_COPYDATA payloads).
+// UTF-16 (Windows' wide strings, Windows-style file names, WM_COPYDATA payloads).
 std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view text);
 

@@ -1,5 +1,5 @@
 // The value of a workbook cell as the automation layer hands it over: Empty, Null, integer, floating, boolean,
-// text, date or error. Its text conversion is the original platform's, with Russian regional settings (decimal
+// text, date or error. Its text conversion is Windows', with Russian regional settings (decimal
 // comma, "dd.mm.yyyy" dates); it fails for Null and error values, which callers test before relying on it.
 #pragma once
 

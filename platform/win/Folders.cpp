@@ -210,6 +210,11 @@ fs::path programFolder()
     return ec ? fs::current_path(ec) : exe.parent_path();
 }
 
+int setCurrentFolder(const fs::path& folder)
+{
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
 bool createFolderChain(const fs::path& folder)
 {
     if (folder.empty())

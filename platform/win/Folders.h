@@ -27,6 +27,9 @@ Status ensurePrivateFolder(const std::filesystem::path& folder);
 // The folder of the running program's executable.
 std::filesystem::path programFolder();
 
+// Makes `folder` the process's current folder. 0 on success, else the system's error number.
+int setCurrentFolder(const std::filesystem::path& folder);
+
 // Creates `folder` with every missing parent. True when the folder exists afterwards (also when it existed
 // already); false for an empty path or when a file of that name is in the way.
 bool createFolderChain(const std::filesystem::path& folder);

@@ -1,4 +1,4 @@
-// Paths as the program composes them (with backslashes, as on the original platform) and as outside input hands
+// Paths as the program composes them (with backslashes, as on Windows) and as outside input hands
 // them over. Both '\' and '/' separate components on input; every path given to the file system uses '/'.
 // Components taken from outside input (workbook cells, received texts) go through joinComponent/joinRelative, which
 // refuse anything that could leave the base folder.

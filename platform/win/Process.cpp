@@ -187,6 +187,11 @@ Status startDetached(const std::vector<std::string>& argv, const fs::path& worki
 
 // ---- any process --------------------------------------------------------------------------------------------------
 
+pid_t currentProcessId()
+{
+    return ::getpid();
+}
+
 bool isProcessRunning(pid_t pid)
 {
     if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))

@@ -50,6 +50,9 @@ private:
 // Starts a program that nobody waits for (the desktop's opener); it is reaped in the background.
 Status startDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder = {});
 
+// The identifier of the running process.
+pid_t currentProcessId();
+
 // True while the process exists and has not ended (a zombie has ended).
 bool isProcessRunning(pid_t pid);
 // Waits at most `timeout` for the end of any process (not only a child). True when it has ended.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 using pellimor::RunOutcome;
@@ -232,54 +234,63 @@ TEST(RunPipeline, TheBreakDuringReadingEndsTheRunWithItsMessages)
 
 // ---- builds: the configurator stand-in as a real process ------------------------------------------------------------
 
-TEST(RunPipeline, EachImportOutcomeEndsTheBuildWithItsMessage)
+struct ImportCase {
+    const char* outcome;
+    RunOutcome::Kind kind;
+    const char* balloonTitle;
+    const char* balloonText; // "" : the project message
+    const char* lastLine;    // "" : the project message
+};
+
+class ImportOutcome : public ::testing::TestWithParam<ImportCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    RunPipeline, ImportOutcome,
+    ::testing::Values(ImportCase{"success", RunOutcome::Completed, "Проект построен", "", ""},
+                      ImportCase{"errors", RunOutcome::Failed, "Ошибка при импорте Конфигурации",
+                                 "Не удалось импортировать конфигурацию проекта.",
+                                 "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."},
+                      ImportCase{"silent", RunOutcome::Failed, "Ошибка программы \"QOR Конфигуратор\"",
+                                 "Программа \"QOR Конфигуратор\" завершилась некорретно.",
+                                 "Программа \"QOR Конфигуратор\" завершилась некорретно."},
+                      ImportCase{"no-answer", RunOutcome::Failed, "Ошибка импорта",
+                                 "Программы \"QOR Конфигуратор\" не отвечает.",
+                                 "Программы \"QOR Конфигуратор\" не отвечает."}),
+    [](const ::testing::TestParamInfo<ImportCase>& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.outcome))
+            name += ch == '-' ? '_' : ch;
+        return name;
+    });
+
+// Each outcome the configurator can report ends the build with its own messages.
+TEST_P(ImportOutcome, EndsTheBuildWithItsMessage)
 {
-    struct Case {
-        const char* outcome;
-        RunOutcome::Kind kind;
-        const char* balloonTitle;
-        const char* balloonText; // "" : the project message
-        const char* lastLine;    // "" : the project message
-    };
-    const Case cases[] = {
-        {"success", RunOutcome::Completed, "Проект построен", "", ""},
-        {"errors", RunOutcome::Failed, "Ошибка при импорте Конфигурации",
-         "Не удалось импортировать конфигурацию проекта.",
-         "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."},
-        {"silent", RunOutcome::Failed, "Ошибка программы \"QOR Конфигуратор\"",
-         "Программа \"QOR Конфигуратор\" завершилась некорретно.",
-         "Программа \"QOR Конфигуратор\" завершилась некорретно."},
-        {"no-answer", RunOutcome::Failed, "Ошибка импорта", "Программы \"QOR Конфигуратор\" не отвечает.",
-         "Программы \"QOR Конфигуратор\" не отвечает."},
-    };
-    for (const Case& c : cases) {
-        ShellBench bench;
-        bench.outcome(c.outcome);
-        // Long enough for a slow start of the program; only the silent one is waited out.
-        bench.timing.importLimit = std::chrono::milliseconds(std::string(c.outcome) == "no-answer" ? 1000 : 20000);
-        const auto r = bench.run(kBuild);
-        const std::string built = "Проект в папке <" + projectOf(bench) + "> построен.";
-        const std::string failed = "Ошибка при построении проекта в папке <" + projectOf(bench) + ">.";
-        EXPECT_EQ(r.outcome.kind, c.kind) << c.outcome;
-        EXPECT_TRUE(r.logged("Построение файла /data/ПС.xlsx запущено.")) << c.outcome;
-        EXPECT_TRUE(r.logged("Импорт конфигурации...")) << c.outcome;
-        EXPECT_TRUE(r.logged("Импорт Конфигурации.  Ждите ...")) << c.outcome;
-        ASSERT_NE(r.balloon("Импорт Конфигурации"), nullptr) << c.outcome;
-        EXPECT_EQ(r.balloon("Импорт Конфигурации")->text,
-                  "\nОбработка XLS-файла завершена.\n\n\nИдет импорт конфигурации.  Ждите ...");
-        ASSERT_NE(r.balloon(c.balloonTitle), nullptr) << c.outcome;
-        EXPECT_EQ(r.balloon(c.balloonTitle)->text, *c.balloonText ? c.balloonText : built) << c.outcome;
-        EXPECT_EQ(r.log.back(), *c.lastLine ? c.lastLine : built) << c.outcome;
-        if (*c.lastLine) {
-            EXPECT_TRUE(r.logged(failed)) << c.outcome;
-        }
-        const bool succeeded = c.kind == RunOutcome::Completed;
-        EXPECT_EQ(bench.maker.journal.has("writeAddonsXml"), succeeded) << c.outcome;
-        EXPECT_EQ(bench.maker.journal.has("writeCfgFiles(KP1," + (bench.work() / "dicts.xml").string() + ")"),
-                  succeeded)
-            << c.outcome;
-        EXPECT_EQ(bench.maker.journal.has("saveControllerFiles"), succeeded) << c.outcome;
+    const ImportCase& c = GetParam();
+    ShellBench bench;
+    bench.outcome(c.outcome);
+    // Long enough for a slow start of the program; only the silent one is waited out.
+    bench.timing.importLimit = std::chrono::milliseconds(std::string(c.outcome) == "no-answer" ? 1000 : 20000);
+    const auto r = bench.run(kBuild);
+    const std::string built = "Проект в папке <" + projectOf(bench) + "> построен.";
+    const std::string failed = "Ошибка при построении проекта в папке <" + projectOf(bench) + ">.";
+    EXPECT_EQ(r.outcome.kind, c.kind);
+    EXPECT_TRUE(r.logged("Построение файла /data/ПС.xlsx запущено."));
+    EXPECT_TRUE(r.logged("Импорт конфигурации..."));
+    EXPECT_TRUE(r.logged("Импорт Конфигурации.  Ждите ..."));
+    ASSERT_NE(r.balloon("Импорт Конфигурации"), nullptr);
+    EXPECT_EQ(r.balloon("Импорт Конфигурации")->text,
+              "\nОбработка XLS-файла завершена.\n\n\nИдет импорт конфигурации.  Ждите ...");
+    ASSERT_NE(r.balloon(c.balloonTitle), nullptr);
+    EXPECT_EQ(r.balloon(c.balloonTitle)->text, *c.balloonText ? c.balloonText : built);
+    EXPECT_EQ(r.log.back(), *c.lastLine ? c.lastLine : built);
+    if (*c.lastLine) {
+        EXPECT_TRUE(r.logged(failed));
     }
+    const bool succeeded = c.kind == RunOutcome::Completed;
+    EXPECT_EQ(bench.maker.journal.has("writeAddonsXml"), succeeded);
+    EXPECT_EQ(bench.maker.journal.has("writeCfgFiles(KP1," + (bench.work() / "dicts.xml").string() + ")"), succeeded);
+    EXPECT_EQ(bench.maker.journal.has("saveControllerFiles"), succeeded);
 }
 
 TEST(RunPipeline, TheConfiguratorIsStartedWithTheImportSwitchInTheWorkFolder)
@@ -295,21 +306,54 @@ TEST(RunPipeline, TheConfiguratorIsStartedWithTheImportSwitchInTheWorkFolder)
     EXPECT_NE(record.find("cwd: " + bench.work().string() + "\n"), std::string::npos) << record;
 }
 
-TEST(RunPipeline, TheStandInChecksTheDocumentItIsGiven)
+class StandInDocument : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(RunPipeline, StandInDocument, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WellFormed" : "Broken";
+                         });
+
+// The stand-in imports the out.xml of the run: a well-formed document builds, a broken one fails the import.
+TEST_P(StandInDocument, DecidesTheImport)
 {
-    // The model's writer is not in this build, so the scripted decoder writes out.xml itself.
-    for (const bool wellFormed : {true, false}) {
-        ShellBench bench;
-        const std::string document =
-            wellFormed ? R"(<?xml version="1.0"?><qor_project version="1" ProjectPath="p" TemplatePath="t"><ContrList>)"
-                         R"(<Contr Name="KP1" LA="3" Hdw="ЗНЕВ"/></ContrList></qor_project>)"
-                       : R"(<?xml version="1.0"?><qor_project version="1"><ContrList><Contr Name="KP1")";
-        testsupport::writeFile(bench.work() / "out.xml", document);
-        const auto r = bench.run(kBuild);
-        EXPECT_EQ(r.outcome.kind, wellFormed ? RunOutcome::Completed : RunOutcome::Failed);
-        EXPECT_EQ(r.logged("Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."),
-                  !wellFormed);
-    }
+    const bool wellFormed = GetParam();
+    ShellBench bench;
+    bench.maker.script.outXml =
+        wellFormed ? R"(<?xml version="1.0"?><qor_project version="1" ProjectPath="p" TemplatePath="t"><ContrList>)"
+                     R"(<Contr Name="KP1" LA="3" Hdw="ЗНЕВ"/></ContrList></qor_project>)"
+                   : R"(<?xml version="1.0"?><qor_project version="1"><ContrList><Contr Name="KP1")";
+    const auto r = bench.run(kBuild);
+    EXPECT_EQ(r.outcome.kind, wellFormed ? RunOutcome::Completed : RunOutcome::Failed);
+    EXPECT_EQ(r.logged("Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."),
+              !wellFormed);
+}
+
+// A build whose model writes no out.xml never imports one that an earlier run left in the work folder.
+TEST(RunPipeline, AnOlderOutXmlIsNeverImported)
+{
+    ShellBench bench;
+    testsupport::writeFile(bench.work() / "out.xml",
+                           R"(<?xml version="1.0"?><qor_project version="1" ProjectPath="p" TemplatePath="t">)"
+                           R"(<ContrList><Contr Name="KP1" LA="3" Hdw="ЗНЕВ"/></ContrList></qor_project>)");
+    const auto r = bench.run(kBuild);
+    EXPECT_EQ(r.outcome.kind, RunOutcome::Failed);
+    EXPECT_EQ(pellimor::exitStatusOf(r.outcome), 2);
+    EXPECT_TRUE(r.logged("Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml."));
+    EXPECT_FALSE(std::filesystem::exists(bench.work() / "out.xml"));
+}
+
+// When the earlier out.xml cannot be removed, the configurator is not started on it.
+TEST(RunPipeline, AnOutXmlThatCannotBeRemovedIsNotImported)
+{
+    ShellBench bench;
+    std::filesystem::create_directories(bench.work() / "out.xml" / "in-the-way");
+    const auto r = bench.run(kBuild);
+    EXPECT_EQ(r.outcome.kind, RunOutcome::Failed);
+    EXPECT_FALSE(std::filesystem::exists(bench.record())); // the configurator never ran
+    EXPECT_FALSE(r.logged("Импорт конфигурации..."));
+    const std::string notStarted = "Не удалось запустить программу \"QOR Конфигуратор\":  delete ";
+    EXPECT_TRUE(std::any_of(r.log.begin(), r.log.end(),
+                            [&](const std::string& line) { return line.rfind(notStarted, 0) == 0; }));
 }
 
 TEST(RunPipeline, AQuickImportResultIsNotLost)

@@ -71,13 +71,19 @@ bool hasLine(const std::string& output, const std::string& text)
     return output.find(text) != std::string::npos;
 }
 
+// The exit status of a run that completed: 1 when it reported row errors, 0 when it found nothing.
+int completedStatus(const std::string& output)
+{
+    return hasLine(output, "ОШИБКА!!!") ? 1 : 0;
+}
+
 } // namespace
 
 TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
 {
     SampleInstallation sample;
     const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string(), "-errors_only"});
-    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.output;
+    EXPECT_EQ(result.exitCode, completedStatus(result.output)) << result.output;
     for (const char* sheet : {"Description", "Unit", "Devices", "Interface", "Signals"})
         EXPECT_TRUE(hasLine(result.output, std::string("Страница <") + sheet + "> открыта. Чтение...")) << sheet;
     EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
@@ -136,35 +142,38 @@ TEST(SampleRun, TheUnitsOfTheSampleBuildIntoAnImportedConfiguration)
     EXPECT_TRUE(hasLine(testsupport::readFile(sample.root() / "configurator.log"), "| -importout.xml\n"));
 }
 
-TEST(SampleRun, EachForcedImportOutcomeEndsTheBuildWithItsMessage)
+struct ForcedImport {
+    const char* outcome;
+    const char* line;
+    bool completed;
+};
+
+class SampleImport : public ::testing::TestWithParam<ForcedImport> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRun, SampleImport,
+    ::testing::Values(
+        ForcedImport{"success", "Проект в папке <%s> построен.", true},
+        ForcedImport{"errors", "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.",
+                     false},
+        ForcedImport{"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false}),
+    [](const ::testing::TestParamInfo<ForcedImport>& info) { return std::string(info.param.outcome); });
+
+// Each outcome the configurator can be made to report ends the build with its message and exit status.
+TEST_P(SampleImport, EndsTheBuildWithItsMessage)
 {
-    struct Case {
-        const char* outcome;
-        const char* line;
-        bool completed;
-    };
-    const Case cases[] = {
-        {"success", "Проект в папке <%s> построен.", true},
-        {"errors", "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.", false},
-        {"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false},
-    };
-    for (const Case& c : cases) {
-        SampleInstallation sample;
-        sample.env.set("QOR_CONFIGURATOR_OUTCOME", c.outcome);
-        const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
-        std::string line = c.line;
-        if (const auto at = line.find("%s"); at != std::string::npos)
-            line.replace(at, 2, sample.project().string());
-        EXPECT_TRUE(hasLine(result.output, line)) << c.outcome << "\n" << result.output;
-        EXPECT_TRUE(hasLine(result.output, "Импорт Конфигурации.  Ждите ...")) << c.outcome;
-        if (c.completed) {
-            EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << c.outcome;
-        } else {
-            EXPECT_EQ(result.exitCode, 2) << c.outcome;
-        }
-        // The configurator was started from the installation's BIN folder with the import switch.
-        EXPECT_TRUE(hasLine(testsupport::readFile(sample.root() / "configurator.log"), "| -importout.xml\n"));
-    }
+    const ForcedImport& c = GetParam();
+    SampleInstallation sample;
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", c.outcome);
+    const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+    std::string line = c.line;
+    if (const auto at = line.find("%s"); at != std::string::npos)
+        line.replace(at, 2, sample.project().string());
+    EXPECT_TRUE(hasLine(result.output, line)) << result.output;
+    EXPECT_TRUE(hasLine(result.output, "Импорт Конфигурации.  Ждите ..."));
+    EXPECT_EQ(result.exitCode, c.completed ? completedStatus(result.output) : 2) << result.output;
+    // The configurator was started from the installation's BIN folder with the import switch.
+    EXPECT_TRUE(hasLine(testsupport::readFile(sample.root() / "configurator.log"), "| -importout.xml\n"));
 }
 
 TEST(SampleRun, TheBreakEndsABuildWaitingForTheImport)
@@ -197,7 +206,7 @@ TEST(SampleRun, ABuildNeverDamagesTheWorkbook)
     const fs::path before = sample.dir.path() / "before.xlsx";
     fs::copy_file(sample.workbook(), before);
     const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
-    ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.output;
+    ASSERT_EQ(result.exitCode, completedStatus(result.output)) << result.output;
     // An independent reader compares the packages: every part that the write-back has no business with is the same
     // byte for byte, and every cell of every sheet is where it was (the errors column inserted at B moves the
     // columns after it by one).

@@ -5,6 +5,8 @@
 #include "app/RunDecoder.h"
 #include "kernel/Cfgbuginspector.h"
 
+#include "TestSupport.h"
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -23,6 +25,8 @@ struct DecoderScript {
     std::string workFolder;
     std::string binFolder;
     std::string installFolder;
+    // What saveConfigurationXml writes at the path it is given (the model's writer); nothing when empty.
+    std::string outXml;
     // Run while the sheets are read (row errors, waiting for the break, exceptions).
     std::function<void(const pellimor::BreakFlag&, int& currentRow)> readSheets;
     // What saving the changed workbooks reports.
@@ -107,6 +111,8 @@ public:
     void saveConfigurationXml(const std::string& path, bool checkOnly) override
     {
         step("saveConfigurationXml(" + path + "," + std::to_string(checkOnly) + ")");
+        if (!m_script.outXml.empty())
+            testsupport::writeFile(path, m_script.outXml);
     }
     void processModelXmlFile() override { step("processModelXmlFile"); }
     void saveDictionariesXml(const std::string& path) override { step("saveDictionariesXml(" + path + ")"); }

@@ -2,7 +2,7 @@
 // change on disk.
 #include "CatalogueTestSupport.h"
 
-#include "configurator/xml/XMLErrors.h"
+#include "xml/XMLErrors.h"
 
 #include <chrono>
 

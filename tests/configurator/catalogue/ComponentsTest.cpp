@@ -1,7 +1,7 @@
 // Component versions and their hardware, the tables and fields of a version, device classes and dictionaries.
 #include "CatalogueTestSupport.h"
 
-#include "configurator/xml/XMLErrors.h"
+#include "xml/XMLErrors.h"
 
 #include "platform/text/Text.h"
 

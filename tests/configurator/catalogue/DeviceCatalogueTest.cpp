@@ -2,7 +2,7 @@
 // fields of a component's device table, and the recalculation tables.
 #include "CatalogueTestSupport.h"
 
-#include "configurator/xml/XMLErrors.h"
+#include "xml/XMLErrors.h"
 
 using namespace pellimor;
 using cattest::CatalogueTest;

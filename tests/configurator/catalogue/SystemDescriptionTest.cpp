@@ -2,7 +2,7 @@
 // by sheet; and the loading of system.xml and devices.xml with what a failed load leaves behind.
 #include "CatalogueTestSupport.h"
 
-#include "configurator/xml/XMLErrors.h"
+#include "xml/XMLErrors.h"
 #include "vocabulary/TagSets.h"
 
 #include <chrono>

@@ -160,9 +160,10 @@ TEST_F(XlsDecoderTest, ReaderCases)
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"Equipments: five empty rows go on, the sixth ends the sheet; a not-used row is not handed on",
+        {"Equipments: five empty rows go on, the sixth ends the sheet; a not-used row is not handed on and starts the "
+         "count of empty rows again",
          [&] {
-             EXPECT_EQ(rowsOf(connections), (std::vector<int>{3, 9, 11}));
+             EXPECT_EQ(rowsOf(connections), (std::vector<int>{3, 9, 11, 21}));
          }},
         {"\"NULL\" is no value, \"null\" is one",
          [&] {

@@ -1,9 +1,9 @@
 // The read-only description files: system.xml, tasks.xml, user.xml and devices.xml.
-#include "configurator/xml/DevicesXml.h"
-#include "configurator/xml/SystemXml.h"
-#include "configurator/xml/TaskModuleXml.h"
-#include "configurator/xml/TasksXml.h"
-#include "configurator/xml/UserXml.h"
+#include "xml/DevicesXml.h"
+#include "xml/SystemXml.h"
+#include "xml/TaskModuleXml.h"
+#include "xml/TasksXml.h"
+#include "xml/UserXml.h"
 
 #include "XmlTestUtil.h"
 

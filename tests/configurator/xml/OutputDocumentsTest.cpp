@@ -1,11 +1,11 @@
 // The documents a build writes, filled the way their writers fill them: out.xml, errorCodes.xml, dicts.xml,
 // the module configuration documents and the panel signal list.
-#include "configurator/xml/DictsXml.h"
-#include "configurator/xml/ErrorCodesXml.h"
-#include "configurator/xml/ModelXml.h"
-#include "configurator/xml/OutXml.h"
-#include "configurator/xml/PanelParamsXml.h"
-#include "configurator/xml/TaskModuleXml.h"
+#include "xml/DictsXml.h"
+#include "xml/ErrorCodesXml.h"
+#include "xml/ModelXml.h"
+#include "xml/OutXml.h"
+#include "xml/PanelParamsXml.h"
+#include "xml/TaskModuleXml.h"
 
 #include "XmlTestUtil.h"
 

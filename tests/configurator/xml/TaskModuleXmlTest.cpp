@@ -1,5 +1,5 @@
 // The task-module description files (taskmoduleQOR.xml and the component files): every child list of the root.
-#include "configurator/xml/TaskModuleXml.h"
+#include "xml/TaskModuleXml.h"
 
 #include "XmlTestUtil.h"
 

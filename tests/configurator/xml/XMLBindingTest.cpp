@@ -1,7 +1,7 @@
 // The binding mechanics shared by every document: getter shapes and conversions, creation on access,
 // collections, loader and creator, saving.
-#include "configurator/xml/SystemXml.h"
-#include "configurator/xml/XMLValue.h"
+#include "xml/SystemXml.h"
+#include "xml/XMLValue.h"
 
 #include "TestSupport.h"
 

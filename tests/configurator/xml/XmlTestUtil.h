@@ -2,7 +2,7 @@
 // documents (xmllint), and a save-reload round trip.
 #pragma once
 
-#include "configurator/xml/XMLNode.h"
+#include "xml/XMLNode.h"
 
 #include "TestSupport.h"
 

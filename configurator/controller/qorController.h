@@ -11,7 +11,7 @@
 #include "controller/qorAttributeHelper.h"
 #include "kernel/mapColumnPCell.h"
 
-#include "configurator/xml/OutXml.h"
+#include "xml/OutXml.h"
 
 #include <array>
 #include <atomic>

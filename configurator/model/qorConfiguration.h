@@ -9,13 +9,13 @@
 // accept their rows here and do nothing with them.
 #pragma once
 
-#include "model/ModelState.h"
+#include "kernel/ModelState.h"
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
 #include "kernel/stTagData.h"
 
-#include "configurator/xml/DictsXml.h"
-#include "configurator/xml/ModelXml.h"
+#include "xml/DictsXml.h"
+#include "xml/ModelXml.h"
 
 #include <atomic>
 #include <cstdint>

@@ -105,9 +105,9 @@ TEST(SampleRun, TheUnitsOfTheSampleBuildIntoAnImportedConfiguration)
 {
     SampleInstallation sample;
     sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
-    const auto made = testsupport::runCommand({testsupport::kPython,
-                                               (testsupport::sourceDir() / "samples/workbooks/make_substation.py").string(),
-                                               "--units-only", sample.workbook().string()});
+    const auto made = testsupport::runCommand(
+        {testsupport::kPython, (testsupport::sourceDir() / "samples/workbooks/make_substation.py").string(),
+         "--units-only", sample.workbook().string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
 
@@ -152,11 +152,11 @@ class SampleImport : public ::testing::TestWithParam<ForcedImport> {};
 
 INSTANTIATE_TEST_SUITE_P(
     SampleRun, SampleImport,
-    ::testing::Values(
-        ForcedImport{"success", "Проект в папке <%s> построен.", true},
-        ForcedImport{"errors", "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.",
-                     false},
-        ForcedImport{"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false}),
+    ::testing::Values(ForcedImport{"success", "Проект в папке <%s> построен.", true},
+                      ForcedImport{
+                          "errors",
+                          "Программа \"QOR Конфигуратор\" сообщила об ошибках при импорте конфигурации из xml.", false},
+                      ForcedImport{"silent", "Программа \"QOR Конфигуратор\" завершилась некорретно.", false}),
     [](const ::testing::TestParamInfo<ForcedImport>& info) { return std::string(info.param.outcome); });
 
 // Each outcome the configurator can be made to report ends the build with its message and exit status.

@@ -6,7 +6,7 @@
 // is meant to catch.
 #pragma once
 
-#include "reader/BreakFlag.h"
+#include "kernel/BreakFlag.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "app/TAboutForm.h"
 
 #include "app/Pictures.h"
-#include "app/Version.h"
+#include "kernel/Version.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

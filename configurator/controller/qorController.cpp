@@ -1,14 +1,13 @@
 #include "controller/qorController.h"
 
-#include "app/Version.h"
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
 #include "catalogue/Globals.h"
 #include "controller/Messages.h"
-#include "lines/qorInterface.h"
-#include "model/ModelState.h"
-#include "model/qorConfiguration.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ModelState.h"
+#include "kernel/Version.h"
+#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"

@@ -10,11 +10,12 @@
 #include "controller/mapComponentTables.h"
 #include "controller/qorAttributeHelper.h"
 #include "kernel/mapColumnPCell.h"
-#include "reader/BreakFlag.h"
 
 #include "xml/OutXml.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -116,7 +117,7 @@ public:
     void appendAdjancedController(const _mapColumnPCell& otherNodeRow);
 
     // ---- the configuration document ----
-    void writeXmlConfigData(IXMLContr& contr, const BreakFlag* breakByte);
+    void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte);
     void writeXmlContrSettings(IXMLContr& contr);
     void writeXmlSignalDictionaries(IXMLContr& contr);
     std::shared_ptr<IXMLDictionary> addXmlDictionary(IXMLContr& contr, std::string_view name);

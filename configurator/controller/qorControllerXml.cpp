@@ -32,7 +32,7 @@ void raiseCount(_mapColumnPCell& row, const stTagData* tag, int limit, int defau
 
 } // namespace
 
-void qorController::writeXmlConfigData(IXMLContr& contr, const BreakFlag* breakByte)
+void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte)
 {
     _mapColumnPCell& row = *m_nodeRow;
     // The node row's count cells are shared with its System/Main row, which is what the table writer encodes.

@@ -1,8 +1,8 @@
 #include "model/qorConfiguration.h"
 
 #include "controller/qorController.h"
-#include "model/Messages.h"
 #include "kernel/Cfgbuginspector.h"
+#include "model/Messages.h"
 
 #include "platform/win/Folders.h"
 #include "platform/win/Notifier.h"

@@ -9,15 +9,15 @@
 // accept their rows here and do nothing with them.
 #pragma once
 
+#include "kernel/ModelState.h"
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
 #include "kernel/stTagData.h"
-#include "model/ModelState.h"
-#include "reader/BreakFlag.h"
 
 #include "xml/DictsXml.h"
 #include "xml/ModelXml.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -118,7 +118,7 @@ public:
 
     // ---- the configuration document ----
     // Builds out.xml and, unless `checkOnly`, saves it to the path (owner-only: it may hold a password).
-    void saveConfigurationXml(const std::string& path, const BreakFlag* breakByte, bool checkOnly);
+    void saveConfigurationXml(const std::string& path, const std::atomic<std::uint8_t>* breakByte, bool checkOnly);
 
     // ---- handlers of the sheets whose model work comes later ----
     void checkArchiveNodes();
@@ -183,7 +183,7 @@ private:
     void settleStationRole(qorController* node);
 };
 
-// ---- addresses of the network ----
+// ---- rows and addresses of the network ----
 // A dotted IPv4 address: four parts of decimal digits, none above `maximum` (254 for addresses and gateways, 255
 // for masks), the first not 0, nothing after the fourth.
 bool isValidIpAddress(std::string_view text, std::uint32_t maximum);

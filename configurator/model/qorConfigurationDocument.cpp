@@ -3,15 +3,16 @@
 #include "model/qorConfiguration.h"
 
 #include "controller/qorController.h"
-#include "model/Messages.h"
 #include "kernel/Cfgbuginspector.h"
+#include "model/Messages.h"
 
-#include "xml/OutXml.h"
 #include "platform/win/Paths.h"
+#include "xml/OutXml.h"
 
 namespace pellimor {
 
-void qorConfiguration::saveConfigurationXml(const std::string& path, const BreakFlag* breakByte, bool checkOnly)
+void qorConfiguration::saveConfigurationXml(const std::string& path, const std::atomic<std::uint8_t>* breakByte,
+                                            bool checkOnly)
 {
     logMessage(checkOnly ? msg::kCheckingConfiguration : msg::kWritingConfiguration);
 

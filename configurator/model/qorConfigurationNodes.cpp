@@ -6,9 +6,9 @@
 #include "catalogue/EncoderHelpers.h"
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
+#include "kernel/Cfgbuginspector.h"
 #include "model/Messages.h"
 #include "model/RowTags.h"
-#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"

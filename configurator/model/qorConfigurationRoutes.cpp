@@ -3,9 +3,9 @@
 
 #include "controller/qorController.h"
 #include "devices/qorDevice.h"
+#include "kernel/Cfgbuginspector.h"
 #include "lines/qorInterface.h"
 #include "model/Messages.h"
-#include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

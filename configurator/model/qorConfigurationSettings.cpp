@@ -2,8 +2,8 @@
 // settings of the project.
 #include "model/qorConfiguration.h"
 
-#include "model/Messages.h"
 #include "kernel/Cfgbuginspector.h"
+#include "model/Messages.h"
 
 #include "platform/text/Text.h"
 

@@ -7,7 +7,7 @@
 // then the write-back and reset.
 #pragma once
 
-#include "reader/BreakFlag.h"
+#include "kernel/BreakFlag.h"
 #include "reader/ICellsRange.h"
 #include "reader/RowHandlers.h"
 #include "kernel/mapColumnPCell.h"

@@ -2,7 +2,7 @@
 #include "app/RunTray.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
-#include "app/Version.h"
+#include "kernel/Version.h"
 #include "kernel/Cfgbuginspector.h"
 
 #include "QtTestApp.h"

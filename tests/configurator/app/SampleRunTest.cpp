@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using sampletest::hasLine;
@@ -38,14 +39,57 @@ TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
     EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
     EXPECT_FALSE(fs::exists(sample.root() / "configurator.log")); // a check starts no configurator
 
-    // The sample is a correct description: the only row errors allowed are the Interface rows' missing
-    // controllers, which stay until the substation model creates controllers from the Unit rows.
+    // The sample is a correct description: the only row errors allowed are those of the device rows whose lines
+    // are not built yet (the lines of the Interface sheet come with later work).
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         if (hasLine(line, "ОШИБКА!!!")) {
-            EXPECT_TRUE(hasLine(line, "Не найден контроллер с 'Идентификатором узла'")) << line;
+            EXPECT_TRUE(hasLine(line, "Не описан 'Порт контроллера'")) << line;
         }
     }
+}
+
+// The Description and Unit sheets alone: a build writes out.xml with every controller, the configurator stand-in
+// imports it and the run ends without a problem; a check writes no file.
+TEST(SampleRun, TheUnitsOfTheSampleBuildIntoAnImportedConfiguration)
+{
+    SampleInstallation sample;
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
+    const auto made = testsupport::runCommand(
+        {testsupport::kPython, (testsupport::sourceDir() / "samples/workbooks/make_substation.py").string(),
+         "--units-only", sample.workbook().string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
+
+    const auto check = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string(), "-errors_only"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(sample.project()));
+    EXPECT_TRUE(hasLine(check.output, "Проверка конфигурации завершена.")) << check.output;
+
+    const auto build = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+    EXPECT_EQ(build.exitCode, 0) << build.output;
+    EXPECT_TRUE(hasLine(build.output, "Конфигурация записана в xml.")) << build.output;
+    EXPECT_TRUE(hasLine(build.output, "НАСТРОЙКА:  Тип резервирования Ethernet:  PRP")) << build.output;
+    EXPECT_FALSE(hasLine(build.output, "ОШИБКА")) << build.output;
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string xml = testsupport::readFile(out);
+    // Every controller in ascending address, the switch row none, the default node last.
+    std::vector<std::string> controllers;
+    for (std::size_t at = xml.find("<Contr "); at != std::string::npos; at = xml.find("<Contr ", at + 1))
+        controllers.push_back(xml.substr(at, xml.find('>', at) - at));
+    EXPECT_EQ(controllers, (std::vector<std::string>{
+                               "<Contr Name=\"КП1\" LA=\"1\" Hdw=\"RV7\"",
+                               "<Contr Name=\"КП2\" LA=\"2\" Hdw=\"RV7\"",
+                               "<Contr Name=\"КП9\" LA=\"9\" Hdw=\"RV9\"",
+                               "<Contr Name=\"АРХ\" LA=\"20\" Hdw=\"RV9\"",
+                               "<Contr Name=\"СРВ\" LA=\"30\" Hdw=\"KVR_СЕРВЕР\"",
+                               "<Contr Name=\"ШЛЮЗ\" LA=\"40\" Hdw=\"KVR\"",
+                               "<Contr Name=\"АРМ\" LA=\"80\" Hdw=\"RV9\"",
+                               "<Contr Name=\"KVR\" LA=\"30000\" Hdw=\"KVR\"",
+                           }));
+    EXPECT_TRUE(hasLine(testsupport::readFile(sample.root() / "configurator.log"), "| -importout.xml\n"));
 }
 
 struct ForcedImport {

@@ -2,7 +2,8 @@
 // address order, what a check writes (nothing), a break, and two runs giving the same document.
 #include "ConfigurationFixture.h"
 
-#include "model/ModelState.h"
+#include "kernel/ModelState.h"
+#include "kernel/BreakFlag.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // check without the standard documents, the run's folders and the project folder question.
 #include "ModelTestSupport.h"
 
-#include "model/ModelState.h"
+#include "kernel/ModelState.h"
 
 #include "TestSupport.h"
 

@@ -4,9 +4,9 @@
 
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
-#include "model/qorConfiguration.h"
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/LogSink.h"
+#include "model/qorConfiguration.h"
 
 #include "platform/text/Variant.h"
 #include "platform/win/Notifier.h"

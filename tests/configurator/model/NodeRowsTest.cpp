@@ -2,7 +2,7 @@
 // operator-station role goes to exactly one station node.
 #include "ModelTestSupport.h"
 
-#include "model/ModelState.h"
+#include "kernel/ModelState.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;

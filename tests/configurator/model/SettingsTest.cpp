@@ -2,7 +2,7 @@
 // module-configuration document, the settings word's bits and the row errors of unknown setting texts.
 #include "ModelTestSupport.h"
 
-#include "model/ModelState.h"
+#include "kernel/ModelState.h"
 
 #include "platform/text/Text.h"
 

@@ -1,4 +1,4 @@
-#include "model/ModelState.h"
+#include "kernel/ModelState.h"
 
 namespace pellimor {
 

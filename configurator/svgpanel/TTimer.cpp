@@ -1,4 +1,4 @@
-#include "TTimer.h"
+#include "svgpanel/TTimer.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "TqorCheckModifiedFile.h"
+#include "svgpanel/TqorCheckModifiedFile.h"
 
 #include <QDate>
 #include <QDateTime>

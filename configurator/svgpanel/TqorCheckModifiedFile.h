@@ -2,7 +2,7 @@
 // reloads its picture (or asks to) on that event.
 #pragma once
 
-#include "TTimer.h"
+#include "svgpanel/TTimer.h"
 
 #include <functional>
 #include <optional>

@@ -2,8 +2,8 @@
 // list. The panel's three subscriber lists call their subscribers in ascending id order.
 #pragma once
 
-#include "TqorListTemplate.h"
-#include "qorSvgEvents.h"
+#include "svgpanel/TqorListTemplate.h"
+#include "svgpanel/qorSvgEvents.h"
 
 #include <utility>
 

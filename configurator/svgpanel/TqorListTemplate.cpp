@@ -1,4 +1,4 @@
-#include "TqorListTemplate.h"
+#include "svgpanel/TqorListTemplate.h"
 
 #include "platform/text/Format.h"
 

@@ -1,4 +1,4 @@
-#include "qorCommon.h"
+#include "svgpanel/qorCommon.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // stop the walk through goNextNode) and a mouse event on objects.
 #pragma once
 
-#include "qorCommon.h"
+#include "svgpanel/qorCommon.h"
 
 #include <functional>
 #include <string>

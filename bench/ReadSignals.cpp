@@ -5,9 +5,9 @@
 // The workbook is written once by tests/fixtures/reader_workbooks.py (openpyxl) into the temporary folder; the
 // reader uses the sample installation's description files.
 #include "catalogue/Globals.h"
+#include "kernel/LogSink.h"
 #include "model/qorConfiguration.h"
 #include "reader/IExcel.h"
-#include "kernel/LogSink.h"
 #include "reader/RowHandlers.h"
 #include "reader/XlsDecoder.h"
 

@@ -7,13 +7,13 @@
 //   Base64: 32 MB converted to Base64 text and back through the chunked streams, against one pass of a bare
 //     table loop each way; the goal is at least 100 MB/s each way.
 // Each prints its seconds (or MB/s) and ratio = measured / floor.
-#include "reader/Base64Convertor.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
+#include "kernel/mapColumnPCell.h"
+#include "reader/Base64Convertor.h"
 #include "reader/ErrorWriteBack.h"
 #include "reader/IExcel.h"
 #include "reader/IFilesRange.h"
-#include "kernel/LogSink.h"
-#include "kernel/mapColumnPCell.h"
 
 #include "platform/excel/Excel.h"
 #include "platform/win/Notifier.h"

@@ -1,6 +1,7 @@
 // Pellimor without a window: the same command line and the same run, every log line, balloon and message-box text
 // on standard output, and an exit status (0 no problems, 1 errors in the workbook or the description files, 2 the run
-// could not complete, 3 errors found but not saved into the workbook). It keeps the paths of "Dirs.txt" as the window does: read at start, written at the end.
+// could not complete, 3 errors found but not saved into the workbook). It keeps the paths of "Dirs.txt" as the window
+// does: read at start, written at the end.
 #pragma once
 
 #include "app/RunDecoder.h"

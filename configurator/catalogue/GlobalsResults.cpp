@@ -2,9 +2,9 @@
 // controller, where the e-mail notification module turns a component's result code into its text.
 #include "catalogue/GlobalsState.h"
 
-#include "xml/ErrorCodesXml.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
+#include "xml/ErrorCodesXml.h"
 
 namespace pellimor::Globals {
 

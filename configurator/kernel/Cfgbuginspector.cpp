@@ -2,8 +2,8 @@
 
 #include "kernel/LogSink.h"
 #include "kernel/Messages.h"
-#include "kernel/mapColumnPCell.h"
 #include "kernel/SheetKeys.h"
+#include "kernel/mapColumnPCell.h"
 
 #include "platform/text/DateTime.h"
 #include "platform/text/Numbers.h"

@@ -2,8 +2,8 @@
 // program's rules for numbers in cells: an absent cell reads as 0, "1,5" and "1.5" both read as 1.5, and a value
 // that is not a number is reported against the row, never thrown.
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/mapColumnPCell.h"
 #include "kernel/Messages.h"
+#include "kernel/mapColumnPCell.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
 #include "reader/Cfgtranslator.h"
 
 #include "catalogue/Globals.h"
-#include "reader/GuardedCall.h"
 #include "kernel/mapColumnPCell.h"
+#include "reader/GuardedCall.h"
 
-#include "xml/UserXml.h"
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
+#include "xml/UserXml.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
 #include "reader/ErrorWriteBack.h"
 
 #include "catalogue/cfgEncoder.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/SheetKeys.h"
 #include "reader/AutoHelpers.h"
 #include "reader/BalloonProgress.h"
-#include "kernel/Cfgbuginspector.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
-#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

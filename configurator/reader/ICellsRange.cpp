@@ -1,10 +1,10 @@
 #include "reader/ICellsRange.h"
 
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/mapColumnPCell.h"
 #include "reader/GuardedCall.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
-#include "kernel/mapColumnPCell.h"
 
 #include "platform/text/Text.h"
 

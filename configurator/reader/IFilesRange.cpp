@@ -1,8 +1,8 @@
 #include "reader/IFilesRange.h"
 
+#include "kernel/Cfgbuginspector.h"
 #include "reader/AutoHelpers.h"
 #include "reader/Base64Convertor.h"
-#include "kernel/Cfgbuginspector.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
 

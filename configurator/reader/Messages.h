@@ -83,7 +83,8 @@ inline constexpr Message CLIPBOARD_COLUMN_COUNT_P3{
 inline constexpr std::string_view kWriteBackSheetFailedPrefix = "Невозможно открыть лист <";
 // Errors filed under a row that no sheet has (row 0 or below) stay in the log only.
 inline constexpr Message WARNING_ERRORS_ROW_NOT_WRITTEN_P2{
-    "WARNING_ERRORS_ROW_NOT_WRITTEN_P2", "Внимание!!!  Лист <%s>: ошибки строки %i не записаны в книгу (нет такой строки)."};
+    "WARNING_ERRORS_ROW_NOT_WRITTEN_P2",
+    "Внимание!!!  Лист <%s>: ошибки строки %i не записаны в книгу (нет такой строки)."};
 // The errors column: its marker in row 1 and its title in row 2.
 inline constexpr std::string_view kErrorsColumnTitle = "Ошибки";
 // The title of the balloon the pipeline shows before the write-back when errors were collected; the write-back's

@@ -3,8 +3,8 @@
 #include "catalogue/Globals.h"
 #include "catalogue/cfgEncoder.h"
 #include "controller/ControllerTagSets.h"
-#include "model/qorConfiguration.h"
 #include "kernel/Cfgbuginspector.h"
+#include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/Messages.h"
 

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "kernel/BreakFlag.h"
-#include "reader/ICellsRange.h"
-#include "reader/RowHandlers.h"
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
+#include "reader/ICellsRange.h"
+#include "reader/RowHandlers.h"
 #include "vocabulary/TagSets.h"
 
 #include <atomic>

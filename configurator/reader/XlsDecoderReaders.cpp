@@ -4,12 +4,12 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
+#include "kernel/Cfgbuginspector.h"
+#include "kernel/SheetKeys.h"
 #include "model/Messages.h"
 #include "model/qorConfiguration.h"
 #include "reader/BalloonProgress.h"
-#include "kernel/Cfgbuginspector.h"
 #include "reader/Messages.h"
-#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

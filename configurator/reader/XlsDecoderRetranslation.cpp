@@ -3,8 +3,8 @@
 // direction has all six columns.
 #include "reader/XlsDecoder.h"
 
-#include "model/qorConfiguration.h"
 #include "kernel/Cfgbuginspector.h"
+#include "model/qorConfiguration.h"
 #include "reader/Messages.h"
 
 #include "platform/text/Numbers.h"

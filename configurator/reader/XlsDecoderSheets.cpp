@@ -2,12 +2,12 @@
 #include "reader/XlsDecoder.h"
 
 #include "catalogue/cfgEncoder.h"
-#include "reader/BalloonProgress.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/SheetKeys.h"
+#include "reader/BalloonProgress.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
 #include "reader/Messages.h"
-#include "kernel/SheetKeys.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/excel/Sheet.h"

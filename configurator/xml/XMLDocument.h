@@ -8,8 +8,8 @@
 // encoding (the panel list: "windows-1251") is written in it, with that encoding in the declaration.
 #pragma once
 
-#include "xml/XMLErrors.h"
 #include "platform/win/Folders.h"
+#include "xml/XMLErrors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,8 @@
 
 namespace platform::excel {
 
-// ---- Application ------------------------------------------------------------------------------------------------------
+// ---- Application
+// ------------------------------------------------------------------------------------------------------
 
 Workbooks Application::Workbooks()
 {
@@ -78,7 +79,10 @@ void Application::setEnableEvents(bool enable)
     m_enableEvents = enable;
 }
 
-void Application::setCallHook(std::function<void(std::string_view member)> hook) { m_hook = std::move(hook); }
+void Application::setCallHook(std::function<void(std::string_view member)> hook)
+{
+    m_hook = std::move(hook);
+}
 
 void Application::reset()
 {

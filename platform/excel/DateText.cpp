@@ -60,7 +60,8 @@ void appendDate(std::string& out, const Section& s, double serial)
             return;
         }
         year = parts->year, month = parts->month, day = parts->day;
-        weekday = static_cast<int>(std::fmod(std::fmod(platformDays - 1, 7) + 7, 7)); // serial 1 (31.12.1899) was a Sunday
+        weekday =
+            static_cast<int>(std::fmod(std::fmod(platformDays - 1, 7) + 7, 7)); // serial 1 (31.12.1899) was a Sunday
     }
     const int hour = static_cast<int>(secondsOfDay / 3600);
     const int minute = static_cast<int>(secondsOfDay / 60 % 60);
@@ -130,7 +131,8 @@ void appendDate(std::string& out, const Section& s, double serial)
                 else if (n == 3)
                     out += kMonthShort[month - 1];
                 else if (n == 5)
-                    out += platform::text::fromUtf32(std::u32string(1, platform::text::toUtf32(kMonthLong[month - 1])[0]));
+                    out +=
+                        platform::text::fromUtf32(std::u32string(1, platform::text::toUtf32(kMonthLong[month - 1])[0]));
                 else
                     out += kMonthLong[month - 1];
             } else if (c == 'h') {

@@ -31,7 +31,10 @@ bool isDateLetter(char c)
     }
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix)
 {
@@ -83,7 +86,8 @@ Section parseSection(std::string_view code)
                 ++i;
         } else if (c == '[') {
             const auto end = code.find(']', i);
-            const std::string_view inner = code.substr(i + 1, (end == std::string_view::npos ? code.size() : end) - i - 1);
+            const std::string_view inner =
+                code.substr(i + 1, (end == std::string_view::npos ? code.size() : end) - i - 1);
             i = end == std::string_view::npos ? code.size() : end + 1;
             if (!inner.empty() && (inner[0] == '<' || inner[0] == '>' || inner[0] == '=')) {
                 std::size_t k = 0;

@@ -91,12 +91,12 @@ struct NumberFormat::Token {
         Point,
         Group, // a thousands comma between digit placeholders
         Percent,
-        Exponent, // E+ or E-; text holds "+" or "-"
+        Exponent,  // E+ or E-; text holds "+" or "-"
         TextValue, // @
         GeneralNumber,
-        DatePart,   // y, m, d, h, s codes, AM/PM, A/P; text holds the code in lower case
-        Elapsed,    // [h], [mm], [ss]; text holds the letters in lower case
-        Fraction,   // '/' in a number section
+        DatePart, // y, m, d, h, s codes, AM/PM, A/P; text holds the code in lower case
+        Elapsed,  // [h], [mm], [ss]; text holds the letters in lower case
+        Fraction, // '/' in a number section
     } kind;
     std::string text;
 };

@@ -87,9 +87,8 @@ Decimal roundDecimal(double value, int fraction)
     }
     for (int i = 0; i < fraction; ++i) {
         const int index = point + i;
-        result.fracDigits.push_back(index >= 0 && index < static_cast<int>(digits.size())
-                                        ? digits[static_cast<std::size_t>(index)]
-                                        : '0');
+        result.fracDigits.push_back(
+            index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0');
     }
     const auto first = result.intDigits.find_first_not_of('0');
     result.intDigits = first == std::string::npos ? std::string() : result.intDigits.substr(first);
@@ -98,7 +97,8 @@ Decimal roundDecimal(double value, int fraction)
 
 // ---- the fast path: texts straight from the decimal digits of the value -----------------------------------------
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // |value| x 10^decimals as a whole number below 10^15, when that number over 10^decimals reads back as |value|
 // exactly. That decimal is then the one Excel keeps: two decimals of at most 15 significant digits lie further
@@ -239,7 +239,10 @@ bool conditionHolds(const Section& s, double v)
     return true;
 }
 
-bool isDigitToken(Token::Kind k) { return k == Token::Digit0 || k == Token::DigitHash || k == Token::DigitSpace; }
+bool isDigitToken(Token::Kind k)
+{
+    return k == Token::Digit0 || k == Token::DigitHash || k == Token::DigitSpace;
+}
 
 void appendNumberSection(std::string& out, const Section& s, double value, bool negate)
 {

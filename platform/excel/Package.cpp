@@ -5,15 +5,15 @@
 #include <isa-l/igzip_lib.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <fstream>
 #include <mutex>
 #include <thread>
-#include <cstring>
-#include <fstream>
-#include <algorithm>
 
 namespace platform::excel {
 
@@ -21,7 +21,10 @@ namespace {
 
 constexpr char kSupported[] = "поддерживаются книги Excel .xlsx и .xlsm";
 
-[[noreturn]] void refuse(const std::string& message) { throw AutomationError(hresult::ExcelError, message); }
+[[noreturn]] void refuse(const std::string& message)
+{
+    throw AutomationError(hresult::ExcelError, message);
+}
 
 class ZipEntrySource : public ByteSource {
 public:
@@ -198,7 +201,10 @@ Package::~Package()
         zip_discard(m_zip);
 }
 
-void Package::fail(const std::string& what) const { refuse("Файл <" + m_displayName + "> " + what); }
+void Package::fail(const std::string& what) const
+{
+    refuse("Файл <" + m_displayName + "> " + what);
+}
 
 void Package::check()
 {
@@ -258,8 +264,7 @@ void Package::check()
                  " раз, так сжимают только архивы-бомбы.");
         total += size;
         if (total > m_limits.totalSize)
-            fail("отклонён: его части распаковываются больше чем в " + std::to_string(m_limits.totalSize) +
-                 " байт.");
+            fail("отклонён: его части распаковываются больше чем в " + std::to_string(m_limits.totalSize) + " байт.");
         m_names.push_back(std::move(name));
     }
 }

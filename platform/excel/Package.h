@@ -17,13 +17,13 @@ typedef struct zip zip_t;
 namespace platform::excel {
 
 struct PackageLimits {
-    std::uint64_t fileSize = 1ull << 30;          // the workbook file itself
-    std::uint64_t entries = 65535;                // parts in the package
-    std::uint64_t partSize = 2ull << 30;          // one streamed part (a worksheet, the shared strings)
-    std::uint64_t smallPartSize = 64ull << 20;    // one part read whole (workbook, styles, relationships)
-    std::uint64_t totalSize = 8ull << 30;         // all parts together
-    std::uint64_t ratio = 1000;                   // inflated / compressed size of a part above 1 MiB
-    std::uint64_t cells = 50'000'000;             // cells of all sheets together (about 16 bytes each in memory)
+    std::uint64_t fileSize = 1ull << 30;       // the workbook file itself
+    std::uint64_t entries = 65535;             // parts in the package
+    std::uint64_t partSize = 2ull << 30;       // one streamed part (a worksheet, the shared strings)
+    std::uint64_t smallPartSize = 64ull << 20; // one part read whole (workbook, styles, relationships)
+    std::uint64_t totalSize = 8ull << 30;      // all parts together
+    std::uint64_t ratio = 1000;                // inflated / compressed size of a part above 1 MiB
+    std::uint64_t cells = 50'000'000;          // cells of all sheets together (about 16 bytes each in memory)
 };
 
 class Package {

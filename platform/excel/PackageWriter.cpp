@@ -15,7 +15,10 @@ namespace platform::excel {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw AutomationError(hresult::ExcelError, message); }
+[[noreturn]] void fail(const std::string& message)
+{
+    throw AutomationError(hresult::ExcelError, message);
+}
 
 void syncPath(const std::filesystem::path& path, bool directory)
 {
@@ -28,11 +31,15 @@ void syncPath(const std::filesystem::path& path, bool directory)
 
 } // namespace
 
-std::string notSavedPrefix(const std::string& fullName) { return "Книга <" + fullName + "> не сохранена: "; }
+std::string notSavedPrefix(const std::string& fullName)
+{
+    return "Книга <" + fullName + "> не сохранена: ";
+}
 
 std::string changedOnDiskMessage(const std::string& fullName)
 {
-    return notSavedPrefix(fullName) + "файл изменён на диске после того, как программа его прочитала. Изменения, сделанные "
+    return notSavedPrefix(fullName) +
+           "файл изменён на диске после того, как программа его прочитала. Изменения, сделанные "
            "этим запуском (столбец ошибок, файлы), не записаны; запустите обработку ещё раз.";
 }
 
@@ -110,7 +117,8 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
             zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     }
     int commentLength = 0;
-    if (const char* comment = zip_get_archive_comment(source, &commentLength, ZIP_FL_ENC_RAW); comment && commentLength > 0)
+    if (const char* comment = zip_get_archive_comment(source, &commentLength, ZIP_FL_ENC_RAW);
+        comment && commentLength > 0)
         zip_set_archive_comment(out, comment, static_cast<zip_uint16_t>(commentLength));
     if (zip_close(out) != 0)
         abandon("не удалось дописать архив");

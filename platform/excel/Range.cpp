@@ -19,13 +19,20 @@ Sheet& Range::sheet() const
     return *book.sheets[static_cast<std::size_t>(m_sheet)];
 }
 
-bool Range::entireRows() const { return m_left == 1 && m_right == kMaxColumns; }
-bool Range::entireColumns() const { return m_top == 1 && m_bottom == kMaxRows; }
+bool Range::entireRows() const
+{
+    return m_left == 1 && m_right == kMaxColumns;
+}
+bool Range::entireColumns() const
+{
+    return m_top == 1 && m_bottom == kMaxRows;
+}
 
 void Range::requireSingleCell(const char* member) const
 {
     if (m_top != m_bottom || m_left != m_right)
-        raise(hresult::NotImplemented, std::string(member) + " поддерживается только для одной ячейки (" + Address() + ").");
+        raise(hresult::NotImplemented,
+              std::string(member) + " поддерживается только для одной ячейки (" + Address() + ").");
 }
 
 int Range::Row() const

@@ -21,11 +21,13 @@ std::string widthText(double width)
     return std::string(buffer, r.ptr);
 }
 
-bool isOn(const std::string* value) { return value && (*value == "1" || *value == "true"); }
+bool isOn(const std::string* value)
+{
+    return value && (*value == "1" || *value == "true");
+}
 
 // Calls `visit(row, cell)` for the cells the sheet holds inside the rectangle, row by row.
-template <typename Visit>
-void forCellsIn(Sheet& sheet, int top, int left, int bottom, int right, Visit visit)
+template <typename Visit> void forCellsIn(Sheet& sheet, int top, int left, int bottom, int right, Visit visit)
 {
     auto row = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), top,
                                 [](const excel::Row& r, int n) { return static_cast<int>(r.number) < n; });
@@ -278,8 +280,8 @@ void Range::Activate() const
     Sheet& s = sheet();
     requireSingleCell("Activate");
     if (m_book->activeTab != m_sheet)
-        raise(hresult::ExcelError, "Ячейку " + Address() + " нельзя сделать активной: её лист \"" + s.info.name +
-                                       "\" не активен.");
+        raise(hresult::ExcelError,
+              "Ячейку " + Address() + " нельзя сделать активной: её лист \"" + s.info.name + "\" не активен.");
     s.activeCell = cellReference(m_top, m_left);
 }
 

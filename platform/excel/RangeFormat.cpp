@@ -68,8 +68,13 @@ excel::Border Range::Borders(int index) const
 {
     application().call("Borders");
     sheet();
-    const char* edge = nameOf({{xl::EdgeLeft, "left"}, {xl::Left, "left"}, {xl::EdgeTop, "top"}, {xl::Top, "top"},
-                               {xl::EdgeBottom, "bottom"}, {xl::Bottom, "bottom"}, {xl::EdgeRight, "right"},
+    const char* edge = nameOf({{xl::EdgeLeft, "left"},
+                               {xl::Left, "left"},
+                               {xl::EdgeTop, "top"},
+                               {xl::Top, "top"},
+                               {xl::EdgeBottom, "bottom"},
+                               {xl::Bottom, "bottom"},
+                               {xl::EdgeRight, "right"},
                                {xl::Right, "right"}},
                               index);
     if (!edge)
@@ -89,8 +94,14 @@ void Border::setWeight(int weight)
 
 void Range::setHorizontalAlignment(int alignment) const
 {
-    const char* value = nameOf({{xl::Center, "center"}, {xl::Left, "left"}, {xl::Right, "right"}, {1, "general"},
-                                {-4130, "justify"}, {-4117, "distributed"}, {5, "fill"}, {7, "centerContinuous"}},
+    const char* value = nameOf({{xl::Center, "center"},
+                                {xl::Left, "left"},
+                                {xl::Right, "right"},
+                                {1, "general"},
+                                {-4130, "justify"},
+                                {-4117, "distributed"},
+                                {5, "fill"},
+                                {7, "centerContinuous"}},
                                alignment);
     if (!value)
         raise(hresult::ExcelError, "HorizontalAlignment " + std::to_string(alignment) + ": такого выравнивания нет.");
@@ -100,9 +111,9 @@ void Range::setHorizontalAlignment(int alignment) const
 
 void Range::setVerticalAlignment(int alignment) const
 {
-    const char* value = nameOf({{xl::Center, "center"}, {xl::Top, "top"}, {xl::Bottom, "bottom"}, {-4130, "justify"},
-                                {-4117, "distributed"}},
-                               alignment);
+    const char* value = nameOf(
+        {{xl::Center, "center"}, {xl::Top, "top"}, {xl::Bottom, "bottom"}, {-4130, "justify"}, {-4117, "distributed"}},
+        alignment);
     if (!value)
         raise(hresult::ExcelError, "VerticalAlignment " + std::to_string(alignment) + ": такого выравнивания нет.");
     restyle("VerticalAlignment", [&](std::uint32_t xf) { return m_book->styles.withAlignment(xf, "vertical", value); });

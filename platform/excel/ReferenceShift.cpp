@@ -7,8 +7,14 @@ namespace platform::excel {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 bool isNameChar(char c)
 {
     return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '$' || c == '\\' || c == '?' ||
@@ -83,7 +89,8 @@ std::size_t shiftReferenceAt(std::string_view text, std::size_t i, const std::st
         if (followedByColon) {
             const std::string_view second = nameToken(text, end + 1);
             Reference b;
-            if (!second.empty() && parseReference(second, b, a.rowPart.empty()) && a.rowPart.empty() == b.rowPart.empty()) {
+            if (!second.empty() && parseReference(second, b, a.rowPart.empty()) &&
+                a.rowPart.empty() == b.rowPart.empty()) {
                 out += shifted(a, sheet, inserts) + ":" + shifted(b, sheet, inserts);
                 return end + 1 + second.size();
             }
@@ -189,7 +196,8 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
             if (f.substr(i, 4) == "#N/A")
                 j = i + 4;
             else
-                while (j < f.size() && f[j] != '!' && f[j] != '?' && (isLetter(f[j]) || isDigit(f[j]) || f[j] == '/' || f[j] == '_'))
+                while (j < f.size() && f[j] != '!' && f[j] != '?' &&
+                       (isLetter(f[j]) || isDigit(f[j]) || f[j] == '/' || f[j] == '_'))
                     ++j;
             if (j < f.size() && (f[j] == '!' || f[j] == '?'))
                 ++j;
@@ -222,7 +230,8 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
         }
         if (isDigit(c) || (c == '.' && i + 1 < f.size() && isDigit(f[i + 1]))) {
             // a number, or a range of whole rows
-            if (const std::size_t next = shiftReferenceAt(f, i, hostSheet, inserts, out, false); next != std::string::npos) {
+            if (const std::size_t next = shiftReferenceAt(f, i, hostSheet, inserts, out, false);
+                next != std::string::npos) {
                 i = next;
                 continue;
             }
@@ -259,7 +268,8 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
                 i = end;
                 continue;
             }
-            if (const std::size_t next = shiftReferenceAt(f, i, hostSheet, inserts, out, false); next != std::string::npos) {
+            if (const std::size_t next = shiftReferenceAt(f, i, hostSheet, inserts, out, false);
+                next != std::string::npos) {
                 if (hostSheet.empty()) // whose cells a defined name means here depends on where it is used
                     throw UnmovableReference("a reference without a sheet in a defined name");
                 i = next;
@@ -275,7 +285,8 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
     return out;
 }
 
-std::string shiftReferenceList(std::string_view list, const std::string& sheet, const std::vector<ColumnInsert>& inserts)
+std::string shiftReferenceList(std::string_view list, const std::string& sheet,
+                               const std::vector<ColumnInsert>& inserts)
 {
     std::string out;
     std::size_t i = 0;

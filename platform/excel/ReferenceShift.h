@@ -32,6 +32,7 @@ bool affects(const std::vector<ColumnInsert>& inserts, const std::string& sheet)
 std::string shiftFormula(std::string_view formula, const std::string& hostSheet,
                          const std::vector<ColumnInsert>& inserts);
 // A list of cell references and ranges separated by blanks ("A1 B2:C5"), all on `sheet`.
-std::string shiftReferenceList(std::string_view list, const std::string& sheet, const std::vector<ColumnInsert>& inserts);
+std::string shiftReferenceList(std::string_view list, const std::string& sheet,
+                               const std::vector<ColumnInsert>& inserts);
 
 } // namespace platform::excel

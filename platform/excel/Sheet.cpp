@@ -40,7 +40,10 @@ const Row* Sheet::findRow(int number) const
     return it != rows.end() && static_cast<int>(it->number) == number ? &*it : nullptr;
 }
 
-Row* Sheet::findRow(int number) { return const_cast<Row*>(static_cast<const Sheet*>(this)->findRow(number)); }
+Row* Sheet::findRow(int number)
+{
+    return const_cast<Row*>(static_cast<const Sheet*>(this)->findRow(number));
+}
 
 Row& Sheet::ensureRow(int number)
 {
@@ -67,8 +70,8 @@ Cell& Sheet::ensureCell(int row, int column)
 {
     cellsChanged();
     Row& r = ensureRow(row);
-    const auto it = std::lower_bound(r.cells.begin(), r.cells.end(), column,
-                                     [](const Cell& c, int col) { return c.column < col; });
+    const auto it =
+        std::lower_bound(r.cells.begin(), r.cells.end(), column, [](const Cell& c, int col) { return c.column < col; });
     if (it != r.cells.end() && it->column == column)
         return *it;
     Cell cell;
@@ -213,8 +216,8 @@ ColumnSpan& Sheet::isolateColumn(int column)
     }
     ColumnSpan span;
     span.min = span.max = column;
-    const auto it = std::lower_bound(columns.begin(), columns.end(), column,
-                                     [](const ColumnSpan& s, int c) { return s.max < c; });
+    const auto it =
+        std::lower_bound(columns.begin(), columns.end(), column, [](const ColumnSpan& s, int c) { return s.max < c; });
     return *columns.insert(it, span);
 }
 
@@ -265,6 +268,9 @@ std::string columnLetters(int column)
     return letters;
 }
 
-std::string cellReference(int row, int column) { return columnLetters(column) + std::to_string(row); }
+std::string cellReference(int row, int column)
+{
+    return columnLetters(column) + std::to_string(row);
+}
 
 } // namespace platform::excel

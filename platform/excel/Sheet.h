@@ -24,10 +24,10 @@ struct Cell {
     static constexpr std::uint8_t kFormula = 1; // the value is a formula's cached result
 
     union Value {
-        double number; // Number; Boolean as 0 or 1
+        double number;      // Number; Boolean as 0 or 1
         std::uint32_t text; // String and Error: index into the workbook's string table
     } value{0.0};
-    std::uint32_t style = 0; // cell format index
+    std::uint32_t style = 0;  // cell format index
     std::uint16_t column = 0; // 1-based
     CellKind kind = CellKind::Blank;
     std::uint8_t flags = 0;
@@ -42,8 +42,8 @@ struct Row {
 
     std::uint32_t number = 0; // 1-based
     bool hidden = false;
-    bool inPart = false;     // the sheet's part has this row
-    bool partHidden = false; // as the part has it
+    bool inPart = false;          // the sheet's part has this row
+    bool partHidden = false;      // as the part has it
     std::pmr::vector<Cell> cells; // ascending columns
 };
 
@@ -80,7 +80,7 @@ class Sheet {
 public:
     SheetInfo info;
     std::pmr::vector<Row> rows{largeBlocks()}; // ascending numbers; a hundred thousand of them take megabytes
-    std::vector<ColumnSpan> columns; // ascending, not overlapping
+    std::vector<ColumnSpan> columns;           // ascending, not overlapping
     bool tabSelected = false;
     std::string activeCell; // "B5", empty when the view has none
     // Elements of the sheet part that hold cell positions a column insert could not move.

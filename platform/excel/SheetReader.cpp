@@ -16,10 +16,14 @@ namespace {
 
 using Token = XmlScanner::Token;
 
-bool isOn(std::string_view v) { return v == "1" || v == "true"; }
+bool isOn(std::string_view v)
+{
+    return v == "1" || v == "true";
+}
 
 // Exact as doubles.
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 std::string_view trimSpaces(std::string_view s)
 {
@@ -87,10 +91,9 @@ const char* parsePlainNumber(const char* p, const char* limit, double& out)
     return p;
 }
 
-constexpr std::uint64_t kIntegerPowersOfTen[] = {1,           10,           100,           1000,           10000,
-                                                 100000,      1000000,      10000000,      100000000,      1000000000,
-                                                 10000000000, 100000000000, 1000000000000, 10000000000000,
-                                                 100000000000000, 1000000000000000};
+constexpr std::uint64_t kIntegerPowersOfTen[] = {
+    1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
+    100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 
 // The decimal digits that start the eight bytes at `p`: how many (`count`) and the number they make, all eight
 // looked at together.
@@ -174,7 +177,10 @@ bool parseNumber(std::string_view s, double& out)
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-[[noreturn]] void corrupt(const std::string& what) { throw XmlError(what); }
+[[noreturn]] void corrupt(const std::string& what)
+{
+    throw XmlError(what);
+}
 
 // The text of an <si> or <is> item, the scanner standing just after its start tag: the <t> texts of the item and
 // of its rich-text runs, without the phonetic runs (<rPh>), which are not part of the value.
@@ -283,7 +289,8 @@ void readViews(XmlScanner& x, const MainNames& ns, Sheet& sheet)
         } else if (views == 1 && name == "selection") {
             const auto* pane = x.attribute("pane");
             const std::string paneName = pane ? xmlText(*pane, true) : std::string();
-            const bool matches = activePane.empty() ? paneName.empty() || paneName == "topLeft" : paneName == activePane;
+            const bool matches =
+                activePane.empty() ? paneName.empty() || paneName == "topLeft" : paneName == activePane;
             if (const auto* cell = x.attribute("activeCell"); cell && (matches || !haveSelection)) {
                 sheet.activeCell = xmlText(*cell, true);
                 haveSelection = matches;
@@ -305,7 +312,8 @@ void placeCellOutOfOrder(Row& row, const Cell& cell);
 // Cells nearly always come in ascending columns into a row with room for them.
 inline void placeCell(Row& row, const Cell& cell)
 {
-    if ((row.cells.empty() || row.cells.back().column < cell.column) && row.cells.size() < row.cells.capacity()) [[likely]]
+    if ((row.cells.empty() || row.cells.back().column < cell.column) && row.cells.size() < row.cells.capacity())
+        [[likely]]
         row.cells.push_back(cell);
     else
         placeCellOutOfOrder(row, cell);
@@ -533,7 +541,8 @@ constexpr std::uint32_t wordOf(const char (&text)[5])
         } else {
             while (p < limit && *p != '<')
                 ++p;
-            if (*p != '<' || !parseNumber(std::string_view(value, static_cast<std::size_t>(p - value)), cell.value.number))
+            if (*p != '<' ||
+                !parseNumber(std::string_view(value, static_cast<std::size_t>(p - value)), cell.value.number))
                 return 0;
         }
         cell.kind = CellKind::Number;
@@ -579,7 +588,8 @@ std::size_t quickCells(const char* const begin, const char* const end, const Row
 // Bytes looked at ahead for plain cells: many cells, few refills.
 constexpr std::size_t kFastWindow = 16 * 1024;
 
-void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable& strings, std::size_t sharedCount, std::size_t& budget)
+void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable& strings, std::size_t sharedCount,
+                   std::size_t& budget)
 {
     const std::size_t dataDepth = x.depth(); // sheetData open
     const bool fastLane = ns.qualified("c") == "c";
@@ -663,8 +673,8 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             if (fastLane) {
                 // As many plain cells as the buffer holds, straight from it.
                 const std::string_view window = x.lookahead(kFastWindow);
-                const std::size_t at = quickCells(window.data(), window.data() + window.size(), rowSuffix,
-                                                  sharedCount, *row, previousColumn, budget);
+                const std::size_t at = quickCells(window.data(), window.data() + window.size(), rowSuffix, sharedCount,
+                                                  *row, previousColumn, budget);
                 x.skip(at);
                 if (at > 0)
                     continue; // the row may go on past the window
@@ -967,8 +977,8 @@ bool parseIsoDate(std::string_view text, double& serial)
         out = v;
         return true;
     };
-    if (!number(4, fields[0]) || i >= text.size() || text[i++] != '-' || !number(2, fields[1]) ||
-        i >= text.size() || text[i++] != '-' || !number(2, fields[2]))
+    if (!number(4, fields[0]) || i >= text.size() || text[i++] != '-' || !number(2, fields[1]) || i >= text.size() ||
+        text[i++] != '-' || !number(2, fields[2]))
         return false;
     if (i < text.size() && text[i] == 'T') {
         ++i;

@@ -27,7 +27,10 @@ namespace {
 
 using Token = XmlScanner::Token;
 
-std::size_t levelOf(const XmlScanner& x, Token t) { return t == Token::StartTag ? x.depth() : x.depth() + 1; }
+std::size_t levelOf(const XmlScanner& x, Token t)
+{
+    return t == Token::StartTag ? x.depth() : x.depth() + 1;
+}
 
 // The next token inside the element opened at `depth`; false (standing on its end tag) when the element ends.
 bool nextInside(XmlScanner& x, std::size_t depth, Token& n)
@@ -56,8 +59,14 @@ void passSubtree(XmlScanner& x, Token t, PartOutput* out)
     }
 }
 
-void copySubtree(XmlScanner& x, Token t, PartOutput& out) { passSubtree(x, t, &out); }
-void skipSubtree(XmlScanner& x, Token t) { passSubtree(x, t, nullptr); }
+void copySubtree(XmlScanner& x, Token t, PartOutput& out)
+{
+    passSubtree(x, t, &out);
+}
+void skipSubtree(XmlScanner& x, Token t)
+{
+    passSubtree(x, t, nullptr);
+}
 
 // A start tag with some attributes replaced (a null value removes one), the rest kept as written.
 std::string startTag(const XmlScanner& x, const std::map<std::string, const std::string*>& overrides, bool selfClosing)
@@ -101,7 +110,8 @@ std::string columnsElement(const Sheet& sheet, const MainNames& ns)
         return {};
     std::string out = "<" + ns.qualified("cols") + ">";
     for (const auto& span : sheet.columns) {
-        out += "<" + ns.qualified("col") + " min=\"" + std::to_string(span.min) + "\" max=\"" + std::to_string(span.max) + "\"";
+        out += "<" + ns.qualified("col") + " min=\"" + std::to_string(span.min) + "\" max=\"" +
+               std::to_string(span.max) + "\"";
         for (const auto& [name, value] : span.attributes) {
             out += " " + name + "=\"";
             appendEscaped(out, value, true);
@@ -157,7 +167,10 @@ private:
     void write(Token t);
     void pass(Token t);
     void formulaElement(Token t);
-    int finalColumn(int column) const { return m_hostShifted ? shiftedColumn(column, sheet.info.name, inserts) : column; }
+    int finalColumn(int column) const
+    {
+        return m_hostShifted ? shiftedColumn(column, sheet.info.name, inserts) : column;
+    }
 
     XmlScanner& x;
     const MainNames& ns;
@@ -303,11 +316,13 @@ void Rewriter::sheetViews(Token t)
             out.write(x.raw());
             return;
         }
-        const std::string_view name = (n == Token::StartTag || n == Token::EmptyTag || n == Token::EndTag) ? ns.local(x) : std::string_view();
+        const std::string_view name =
+            (n == Token::StartTag || n == Token::EmptyTag || n == Token::EndTag) ? ns.local(x) : std::string_view();
         if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == viewsDepth + 1 && name == "sheetView") {
             ++views;
             if (views == 1) {
-                std::map<std::string, const std::string*> overrides{{"tabSelected", sheet.tabSelected ? &one : nullptr}};
+                std::map<std::string, const std::string*> overrides{
+                    {"tabSelected", sheet.tabSelected ? &one : nullptr}};
                 if (n == Token::EmptyTag && selectionChanged) {
                     out.write(shiftedTag(Token::StartTag, overrides));
                     out.write(selectionElement(sheet, ns, ""));
@@ -362,7 +377,8 @@ void Rewriter::newRow(const Row& row)
         hasCells = hasCells || c.used();
     if (!hasCells && !row.hidden)
         return;
-    std::string tag = "<" + ns.qualified("row") + " r=\"" + std::to_string(row.number) + "\"" + (row.hidden ? " hidden=\"1\"" : "");
+    std::string tag =
+        "<" + ns.qualified("row") + " r=\"" + std::to_string(row.number) + "\"" + (row.hidden ? " hidden=\"1\"" : "");
     if (!hasCells) {
         out.write(tag + "/>");
         return;
@@ -423,7 +439,8 @@ void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChang
                     // Restyled: the part's cell with the format the layer holds for it.
                     const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
                                                        [](const Cell& c, int col) { return c.column < col; });
-                    const std::string style = std::to_string(cell != row.cells.end() && cell->column == column ? cell->style : 0);
+                    const std::string style =
+                        std::to_string(cell != row.cells.end() && cell->column == column ? cell->style : 0);
                     out.write(shiftedTag(n, {{"s", &style}}));
                     continue;
                 }
@@ -482,7 +499,6 @@ void Rewriter::sheetData(Token t)
     }
 }
 
-
 void Rewriter::run()
 {
     bool columnsWritten = !sheet.columnsChanged;
@@ -528,7 +544,8 @@ void Rewriter::run()
 }
 } // namespace
 
-void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell, const StringTable& strings)
+void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell,
+                       const StringTable& strings)
 {
     out += "<" + cellName + " r=\"" + cellReference(row, cell.column) + "\"";
     if (cell.style != 0)

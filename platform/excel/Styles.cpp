@@ -13,7 +13,8 @@ std::string serializeNode(xmlNode* node)
 {
     xmlBuffer* buffer = xmlBufferCreate();
     xmlNodeDump(buffer, node->doc, node, 0, 0);
-    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                     static_cast<std::size_t>(xmlBufferLength(buffer)));
     xmlBufferFree(buffer);
     return text;
 }
@@ -26,7 +27,8 @@ xmlNode* newElement(xmlNode* like, const char* name)
 // The order of a border's edges in the file format.
 int edgeOrder(std::string_view name)
 {
-    static const char* const order[] = {"left", "start", "right", "end", "top", "bottom", "diagonal", "vertical", "horizontal"};
+    static const char* const order[] = {"left",   "start",    "right",    "end",       "top",
+                                        "bottom", "diagonal", "vertical", "horizontal"};
     for (int i = 0; i < 9; ++i)
         if (name == order[i])
             return i;
@@ -35,7 +37,10 @@ int edgeOrder(std::string_view name)
 
 } // namespace
 
-Styles::Styles() { m_formats.push_back(&NumberFormat::general()); }
+Styles::Styles()
+{
+    m_formats.push_back(&NumberFormat::general());
+}
 
 void Styles::load(std::string_view xml, const std::string& partName)
 {
@@ -74,7 +79,8 @@ void Styles::load(std::string_view xml, const std::string& partName)
 
 void Styles::requireEditable() const
 {
-    if (!m_document || m_xfs.empty() || !firstChild(m_document.root(), "fills") || !firstChild(m_document.root(), "borders"))
+    if (!m_document || m_xfs.empty() || !firstChild(m_document.root(), "fills") ||
+        !firstChild(m_document.root(), "borders"))
         throw AutomationError(hresult::ExcelError,
                               "В книге нет таблицы стилей, которую можно дополнить: формат ячейки не изменить.");
 }

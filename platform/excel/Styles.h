@@ -45,8 +45,8 @@ public:
 private:
     void requireEditable() const;
     std::uint32_t derive(std::uint32_t xf, const std::function<void(xmlNode*)>& edit);
-    std::uint32_t addUnique(const char* listName, std::vector<xmlNode*>& nodes, std::map<std::string, std::uint32_t>& index,
-                            xmlNode* node);
+    std::uint32_t addUnique(const char* listName, std::vector<xmlNode*>& nodes,
+                            std::map<std::string, std::uint32_t>& index, xmlNode* node);
 
     XmlDocument m_document;
     std::string m_partName;

@@ -7,7 +7,10 @@
 
 namespace platform::excel {
 
-WorkbookData& Workbook::data() const { return attached(m_book); }
+WorkbookData& Workbook::data() const
+{
+    return attached(m_book);
+}
 
 std::string Workbook::FullName() const
 {

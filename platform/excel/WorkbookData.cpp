@@ -25,7 +25,10 @@ namespace platform::excel {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& message) { throw AutomationError(hresult::ExcelError, message); }
+[[noreturn]] void refuse(const std::string& message)
+{
+    throw AutomationError(hresult::ExcelError, message);
+}
 
 const char* russianError(std::string_view text)
 {
@@ -48,7 +51,10 @@ const char* russianError(std::string_view text)
     return nullptr;
 }
 
-bool isTabBreakOrQuote(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '"'; }
+bool isTabBreakOrQuote(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == '"';
+}
 
 // Row copies ask this of nearly every cell, so it looks at sixteen bytes at a time where the processor can.
 bool holdsTabBreakOrQuote(std::string_view text)
@@ -59,9 +65,9 @@ bool holdsTabBreakOrQuote(std::string_view text)
     if (end - p >= 16) {
         auto any = [](const char* at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i hits =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
             return _mm_movemask_epi8(hits) != 0;
         };
         for (; end - p > 16; p += 16)
@@ -136,7 +142,8 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
                    "> сохранён в двоичном формате Excel (.xlsb): такие книги не поддерживаются; поддерживаются "
                    "книги Excel .xlsx и .xlsm.");
         if (!package.has(part))
-            refuse("Файл <" + book->fullName + "> не является книгой Excel: в нём нет части книги; "
+            refuse("Файл <" + book->fullName +
+                   "> не является книгой Excel: в нём нет части книги; "
                    "поддерживаются книги Excel .xlsx и .xlsm.");
         book->workbookPart = part;
         book->workbookXml = XmlDocument::parse(package.read(part), part);
@@ -183,8 +190,8 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
                 auto source = package.openInBackground(rel->target);
                 readWorksheet(*source, *sheet, book->strings, book->sharedCount, budget);
             } else {
-                sheet->info.kind = isRelationshipType(rel->type, "chartsheet") ? SheetInfo::Kind::Chartsheet
-                                                                               : SheetInfo::Kind::Other;
+                sheet->info.kind =
+                    isRelationshipType(rel->type, "chartsheet") ? SheetInfo::Kind::Chartsheet : SheetInfo::Kind::Other;
             }
             book->sheets.push_back(std::move(sheet));
         }
@@ -260,7 +267,8 @@ void WorkbookData::appendRowText(std::string& out, const Row* row, int first, in
     // Written through a pointer into room made ahead (the string's whole capacity at a time), the string cut to
     // what was written at the end: the common cells cost no bookkeeping of the string's length each.
     std::size_t length = out.size();
-    auto room = [&](std::size_t bytes) __attribute__((always_inline)) {
+    auto room = [&](std::size_t bytes) __attribute__((always_inline))
+    {
         if (out.size() - length < bytes) [[unlikely]]
             out.resize(std::max(length + bytes, out.capacity()));
         return out.data() + length;
@@ -358,7 +366,8 @@ bool WorkbookData::shiftDefinedNames(XmlDocument& document, const std::vector<Co
     return changed;
 }
 
-void WorkbookData::removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const
+void WorkbookData::removeCalculationChain(std::set<std::string>& removed,
+                                          std::map<std::string, PartContent>& replaced) const
 {
     const std::string relsPart = relationshipsPartOf(workbookPart);
     if (!package->has(relsPart))
@@ -405,7 +414,8 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     // Charts, pivot tables and tables keep their own references to the sheet's cells.
     for (const auto& part : package->partNames()) {
         for (const char* folder : {"xl/charts/", "xl/pivotCache/", "xl/pivotTables/", "xl/tables/", "xl/queryTables/"})
-            if (part.rfind(folder, 0) == 0 && platform::text::findIgnoreCase(package->read(part), sheet.info.name) != std::string::npos)
+            if (part.rfind(folder, 0) == 0 &&
+                platform::text::findIgnoreCase(package->read(part), sheet.info.name) != std::string::npos)
                 refuse(what + "на его ячейки ссылается часть " + part +
                        " (диаграмма, сводная таблица или таблица), которую программа не умеет сдвигать.");
     }

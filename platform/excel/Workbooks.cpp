@@ -20,8 +20,8 @@ Workbook Workbooks::Item(int index) const
     application().call("Item");
     auto& books = application().openBooks();
     if (index < 1 || index > static_cast<int>(books.size()))
-        raise(hresult::BadIndex, "Книги с номером " + std::to_string(index) + " нет: открыто " +
-                                     std::to_string(books.size()) + ".");
+        raise(hresult::BadIndex,
+              "Книги с номером " + std::to_string(index) + " нет: открыто " + std::to_string(books.size()) + ".");
     return Workbook(books[static_cast<std::size_t>(index - 1)]);
 }
 

@@ -39,7 +39,10 @@ XmlDocument XmlDocument::parse(std::string_view bytes, const std::string& what)
     return result;
 }
 
-XmlDocument::XmlDocument(XmlDocument&& other) noexcept : m_doc(other.m_doc) { other.m_doc = nullptr; }
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept : m_doc(other.m_doc)
+{
+    other.m_doc = nullptr;
+}
 
 XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept
 {
@@ -58,7 +61,10 @@ XmlDocument::~XmlDocument()
         xmlFreeDoc(m_doc);
 }
 
-xmlNode* XmlDocument::root() const { return m_doc ? xmlDocGetRootElement(m_doc) : nullptr; }
+xmlNode* XmlDocument::root() const
+{
+    return m_doc ? xmlDocGetRootElement(m_doc) : nullptr;
+}
 
 std::string XmlDocument::serialize() const
 {
@@ -70,7 +76,10 @@ std::string XmlDocument::serialize() const
     return text;
 }
 
-std::string_view localNameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+std::string_view localNameOf(const xmlNode* node)
+{
+    return reinterpret_cast<const char*>(node->name);
+}
 
 std::vector<xmlNode*> childElements(xmlNode* parent, std::string_view localName)
 {

@@ -17,9 +17,15 @@ std::size_t MemorySource::read(char* buffer, std::size_t size)
 
 namespace {
 
-inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-inline bool isNameEnd(char c) { return isSpace(c) || c == '>' || c == '/' || c == '='; }
+inline bool isNameEnd(char c)
+{
+    return isSpace(c) || c == '>' || c == '/' || c == '=';
+}
 
 bool allSpace(std::string_view text)
 {
@@ -44,7 +50,10 @@ XmlScanner::XmlScanner(ByteSource& source, std::size_t chunkSize)
     m_buffer.reset(new char[m_capacity]);
 }
 
-std::string_view XmlScanner::localName() const { return localNameOf(m_name); }
+std::string_view XmlScanner::localName() const
+{
+    return localNameOf(m_name);
+}
 
 const std::string_view* XmlScanner::attribute(std::string_view name) const
 {

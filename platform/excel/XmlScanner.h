@@ -105,7 +105,7 @@ private:
     std::size_t m_pos = 0; // next unread byte
     std::size_t m_end = 0; // end of valid bytes
     bool m_eof = false;
-    std::uint64_t m_consumed = 0; // bytes dropped from the front of the buffer so far
+    std::uint64_t m_consumed = 0;         // bytes dropped from the front of the buffer so far
     std::uint64_t m_linesDropped = 0;     // line ends among them
     std::uint64_t m_lineStartDropped = 0; // offset of the line that began last among them
     std::size_t m_tokenStart = 0;

@@ -89,11 +89,23 @@ DateTimeParts toLocalParts(std::chrono::system_clock::time_point when)
     return p;
 }
 
-DateTimeParts nowParts() { return toLocalParts(std::chrono::system_clock::now()); }
-double nowSerial() { return toSerial(nowParts()); }
+DateTimeParts nowParts()
+{
+    return toLocalParts(std::chrono::system_clock::now());
+}
+double nowSerial()
+{
+    return toSerial(nowParts());
+}
 
-std::string formatDate(const DateTimeParts& p) { return formatDateTime("dd.mm.yyyy", p); }
-std::string formatTime(const DateTimeParts& p) { return formatDateTime("h:nn:ss", p); }
+std::string formatDate(const DateTimeParts& p)
+{
+    return formatDateTime("dd.mm.yyyy", p);
+}
+std::string formatTime(const DateTimeParts& p)
+{
+    return formatDateTime("h:nn:ss", p);
+}
 
 std::string formatDateTime(const std::string& pattern, const DateTimeParts& p)
 {

@@ -79,7 +79,8 @@ bool formatOne(std::string& out, const Spec& spec, const FormatArg& arg)
             } else {
                 // Unsigned and hexadecimal forms of a negative number show its 32-bit two's complement, as a
                 // 32-bit Windows build shows them; values that need more bits are shown whole.
-                magnitude = (*s < 0 && *s >= INT32_MIN) ? static_cast<std::uint32_t>(*s) : static_cast<std::uint64_t>(*s);
+                magnitude =
+                    (*s < 0 && *s >= INT32_MIN) ? static_cast<std::uint32_t>(*s) : static_cast<std::uint64_t>(*s);
             }
         } else if (const auto* u = std::get_if<std::uint64_t>(&v)) {
             magnitude = *u;

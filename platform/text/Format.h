@@ -22,8 +22,7 @@ namespace platform::text {
 class FormatArg {
 public:
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    FormatArg(T value)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) FormatArg(T value)
         : m_value(std::is_signed_v<T> ? Value(static_cast<std::int64_t>(value))
                                       : Value(static_cast<std::uint64_t>(value)))
     {

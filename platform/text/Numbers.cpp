@@ -14,8 +14,14 @@ namespace {
 std::atomic<char> g_decimalSeparator{','};
 } // namespace
 
-char decimalSeparator() { return g_decimalSeparator.load(std::memory_order_relaxed); }
-void setDecimalSeparator(char separator) { g_decimalSeparator.store(separator, std::memory_order_relaxed); }
+char decimalSeparator()
+{
+    return g_decimalSeparator.load(std::memory_order_relaxed);
+}
+void setDecimalSeparator(char separator)
+{
+    g_decimalSeparator.store(separator, std::memory_order_relaxed);
+}
 
 std::optional<std::int64_t> parseInt64(std::string_view text)
 {
@@ -149,6 +155,9 @@ std::string formatDouble(double value)
     return out;
 }
 
-std::string formatInt(std::int64_t value) { return std::to_string(value); }
+std::string formatInt(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 } // namespace platform::text

@@ -57,8 +57,7 @@ char32_t decodeNext(std::string_view s, std::size_t& pos)
     return cp;
 }
 
-template <typename F>
-void forEachCodePoint(std::string_view s, F&& f)
+template <typename F> void forEachCodePoint(std::string_view s, F&& f)
 {
     std::size_t pos = 0;
     while (pos < s.size())
@@ -265,8 +264,7 @@ char32_t toLower(char32_t cp)
 
 namespace {
 
-template <char32_t (*Map)(char32_t)>
-std::string mapCase(std::string_view utf8)
+template <char32_t (*Map)(char32_t)> std::string mapCase(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -285,8 +283,14 @@ std::string mapCase(std::string_view utf8)
 
 } // namespace
 
-std::string toUpper(std::string_view utf8) { return mapCase<static_cast<char32_t (*)(char32_t)>(toUpper)>(utf8); }
-std::string toLower(std::string_view utf8) { return mapCase<static_cast<char32_t (*)(char32_t)>(toLower)>(utf8); }
+std::string toUpper(std::string_view utf8)
+{
+    return mapCase<static_cast<char32_t (*)(char32_t)>(toUpper)>(utf8);
+}
+std::string toLower(std::string_view utf8)
+{
+    return mapCase<static_cast<char32_t (*)(char32_t)>(toLower)>(utf8);
+}
 
 int compareIgnoreCase(std::string_view a, std::string_view b)
 {
@@ -305,7 +309,10 @@ int compareIgnoreCase(std::string_view a, std::string_view b)
     return 0;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return compareIgnoreCase(a, b) == 0; }
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    return compareIgnoreCase(a, b) == 0;
+}
 
 std::size_t findIgnoreCase(std::string_view haystack, std::string_view needle, std::size_t from)
 {
@@ -328,7 +335,10 @@ std::size_t findIgnoreCase(std::string_view haystack, std::string_view needle, s
 
 namespace {
 // Every code point up to U+0020 is a single byte in UTF-8, so trimming can work on bytes.
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 } // namespace
 
 std::string_view trimView(std::string_view s)
@@ -342,7 +352,10 @@ std::string_view trimView(std::string_view s)
     return s.substr(b, e - b);
 }
 
-std::string trim(std::string_view s) { return std::string(trimView(s)); }
+std::string trim(std::string_view s)
+{
+    return std::string(trimView(s));
+}
 
 std::string trimLeft(std::string_view s)
 {
@@ -362,7 +375,10 @@ std::string trimRight(std::string_view s)
 
 // ---- small helpers ------------------------------------------------------------------------------------------------
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 bool endsWith(std::string_view text, std::string_view suffix)
 {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;

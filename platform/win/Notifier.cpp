@@ -38,7 +38,10 @@ Notifier& notifier()
     return n ? *n : consoleNotifier();
 }
 
-Notifier* setNotifier(Notifier* n) { return g_notifier.exchange(n); }
+Notifier* setNotifier(Notifier* n)
+{
+    return g_notifier.exchange(n);
+}
 
 // ---- ConsoleNotifier ----------------------------------------------------------------------------------------------
 

@@ -50,8 +50,8 @@ inline std::vector<ExprCorpusCase> readExprCorpus()
             ADD_FAILURE() << "corpus line " << number << " has not three fields";
             continue;
         }
-        cases.push_back({number, line.substr(0, first),
-                         unescapeCorpusText(line.substr(first + 1, second - first - 1)), line.substr(second + 1)});
+        cases.push_back({number, line.substr(0, first), unescapeCorpusText(line.substr(first + 1, second - first - 1)),
+                         line.substr(second + 1)});
     }
     if (cases.empty())
         ADD_FAILURE() << "the expression corpus has no cases";

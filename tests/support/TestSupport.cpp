@@ -12,10 +12,22 @@
 
 namespace testsupport {
 
-std::filesystem::path sourceDir() { return PELLIMOR_SOURCE_DIR; }
-std::filesystem::path binaryDir() { return PELLIMOR_BINARY_DIR; }
-std::filesystem::path fixturePath(const std::string& name) { return sourceDir() / "tests" / "fixtures" / name; }
-std::filesystem::path samplePath(const std::string& name) { return sourceDir() / "samples" / name; }
+std::filesystem::path sourceDir()
+{
+    return PELLIMOR_SOURCE_DIR;
+}
+std::filesystem::path binaryDir()
+{
+    return PELLIMOR_BINARY_DIR;
+}
+std::filesystem::path fixturePath(const std::string& name)
+{
+    return sourceDir() / "tests" / "fixtures" / name;
+}
+std::filesystem::path samplePath(const std::string& name)
+{
+    return sourceDir() / "samples" / name;
+}
 
 void EnvOverrides::set(const std::string& name, const std::optional<std::string>& value)
 {

@@ -2,8 +2,8 @@
 #include "app/RunTray.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
-#include "kernel/Version.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/Version.h"
 
 #include "QtTestApp.h"
 #include "ScriptedDecoder.h"

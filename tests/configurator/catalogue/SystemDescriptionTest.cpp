@@ -2,8 +2,8 @@
 // by sheet; and the loading of system.xml and devices.xml with what a failed load leaves behind.
 #include "CatalogueTestSupport.h"
 
-#include "xml/XMLErrors.h"
 #include "vocabulary/TagSets.h"
+#include "xml/XMLErrors.h"
 
 #include <chrono>
 

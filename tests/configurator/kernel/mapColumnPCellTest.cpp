@@ -1,6 +1,6 @@
 #include "kernel/mapColumnPCell.h"
-#include "vocabulary/TagVocabulary.h"
 #include "kernel/stTagData.h"
+#include "vocabulary/TagVocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // address order, what a check writes (nothing), a break, and two runs giving the same document.
 #include "ConfigurationFixture.h"
 
-#include "kernel/ModelState.h"
 #include "kernel/BreakFlag.h"
+#include "kernel/ModelState.h"
 
 #include <sys/stat.h>
 

@@ -4,10 +4,10 @@
 #include "ReaderWorkbooks.h"
 #include "WriteBackPeers.h"
 #include "kernel/Cfgbuginspector.h"
-#include "reader/ICellsRange.h"
-#include "reader/IExcel.h"
 #include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
+#include "reader/ICellsRange.h"
+#include "reader/IExcel.h"
 
 #include "platform/win/Notifier.h"
 

@@ -1,8 +1,8 @@
 #include "reader/ICellsRange.h"
 
 #include "ReaderWorkbooks.h"
-#include "reader/IExcel.h"
 #include "kernel/LogSink.h"
+#include "reader/IExcel.h"
 
 #include <gtest/gtest.h>
 

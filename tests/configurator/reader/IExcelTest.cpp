@@ -56,9 +56,8 @@ TEST_F(IExcelTest, AFileThatCannotBeOpenedIsLoggedWithTheErrorCode)
     const std::string missing = (m_dir / "absent.xlsx").string();
     EXPECT_FALSE(IExcel::openWorkbook(missing, false));
     ASSERT_EQ(m_log.texts().size(), 1u);
-    EXPECT_EQ(m_log.texts()[0],
-              "MS Excel:  Не удалось открыть файл или файл не существует  <" + missing + ">.  (OLE = 800A03EC)  Файл <" +
-                  missing + "> не найден.");
+    EXPECT_EQ(m_log.texts()[0], "MS Excel:  Не удалось открыть файл или файл не существует  <" + missing +
+                                    ">.  (OLE = 800A03EC)  Файл <" + missing + "> не найден.");
 }
 
 TEST_F(IExcelTest, SheetsAreFoundByExactNameWithoutMovingTheCurrentOne)

@@ -2,8 +2,8 @@
 
 #include "ReaderWorkbooks.h"
 #include "WriteBackPeers.h"
-#include "reader/IExcel.h"
 #include "kernel/LogSink.h"
+#include "reader/IExcel.h"
 
 #include "platform/win/Notifier.h"
 

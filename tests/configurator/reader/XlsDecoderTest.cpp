@@ -6,11 +6,11 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
-#include "model/qorConfiguration.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
+#include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
-#include "kernel/LogSink.h"
 #include "vocabulary/TagSets.h"
 #include "vocabulary/TagVocabulary.h"
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace platform::excel;
-using platform::text::Variant;
 using exceltest::ExcelTest;
 using exceltest::inspect;
 using exceltest::messageOf;
+using platform::text::Variant;
 
 TEST_F(ExcelTest, ColumnInsertMovesCellsFormulasNamesAndRanges)
 {

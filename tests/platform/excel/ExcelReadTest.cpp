@@ -12,13 +12,16 @@
 #include <zip.h>
 
 using namespace platform::excel;
-using platform::text::Variant;
 using exceltest::ExcelTest;
 using exceltest::messageOf;
+using platform::text::Variant;
 
 namespace {
 
-Workbook openFixture(const std::string& kind) { return application().Workbooks().Open(exceltest::fixture(kind).string()); }
+Workbook openFixture(const std::string& kind)
+{
+    return application().Workbooks().Open(exceltest::fixture(kind).string());
+}
 
 std::string copyRow(const Worksheet& sheet, int row)
 {
@@ -83,9 +86,9 @@ TEST_F(ExcelTest, ItemIsRelativeToTheRangeAndCellsToTheSheet)
     EXPECT_EQ(used.Item(0, 1).Address(), "$C$2");
     // Row 0 of the sheet does not exist.
     Range cells = offset.Cells();
-    for (auto call : std::vector<std::function<void()>>{
-             [&] { cells.Item(0, 1); }, [&] { offset.Cells(0, 3); }, [&] { offset.Cells(1, 0); },
-             [&] { offset.Cells(1048577, 1); }, [&] { offset.Cells(1, 16385); }, [&] { offset.Rows(0); }})
+    for (auto call : std::vector<std::function<void()>>{[&] { cells.Item(0, 1); }, [&] { offset.Cells(0, 3); },
+                                                        [&] { offset.Cells(1, 0); }, [&] { offset.Cells(1048577, 1); },
+                                                        [&] { offset.Cells(1, 16385); }, [&] { offset.Rows(0); }})
         EXPECT_EQ(hresultOf(call), hresult::ExcelError);
 }
 
@@ -117,10 +120,23 @@ TEST_F(ExcelTest, DisplayedTextFollowsTheNumberFormatWithRussianSettings)
         int row, column;
         const char* text;
     } cases[] = {
-        {2, 2, "42"},          {2, 3, "3,14"},       {3, 3, "50%"},          {4, 3, "1\xC2\xA0" "234\xC2\xA0" "567"},
-        {5, 2, "12,50%"},      {5, 3, "1E+12"},      {2, 4, "ИСТИНА"},        {3, 4, "ЛОЖЬ"},
-        {2, 5, "05.03.2024"},  {3, 5, "05.03.2024 14:30"}, {5, 4, "007"},    {5, 5, "#Н/Д"},
-        {4, 2, "-12"},         {4, 4, ""},
+        {2, 2, "42"},
+        {2, 3, "3,14"},
+        {3, 3, "50%"},
+        {4, 3,
+         "1\xC2\xA0"
+         "234\xC2\xA0"
+         "567"},
+        {5, 2, "12,50%"},
+        {5, 3, "1E+12"},
+        {2, 4, "ИСТИНА"},
+        {3, 4, "ЛОЖЬ"},
+        {2, 5, "05.03.2024"},
+        {3, 5, "05.03.2024 14:30"},
+        {5, 4, "007"},
+        {5, 5, "#Н/Д"},
+        {4, 2, "-12"},
+        {4, 4, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(s.Cells(c.row, c.column).Text(), c.text) << c.row << "," << c.column;
@@ -133,7 +149,9 @@ TEST_F(ExcelTest, RowCopyGivesExcelsClipboardText)
     EXPECT_EQ(copyRow(s, 1), "#signal_name\t#number\t#value\t#flag\t#date\t#note\r\n");
     EXPECT_EQ(copyRow(s, 2), "Выключатель Q1\t42\t3,14\tИСТИНА\t05.03.2024\t\"tab\there\"\r\n");
     EXPECT_EQ(copyRow(s, 3), "line\t7\t50%\tЛОЖЬ\t05.03.2024 14:30\t\"two\nlines\"\r\n");
-    EXPECT_EQ(copyRow(s, 4), "quote\t-12\t1\xC2\xA0" "234\xC2\xA0" "567\t\t\t\"say \"\"hi\"\"\"\r\n");
+    EXPECT_EQ(copyRow(s, 4), "quote\t-12\t1\xC2\xA0"
+                             "234\xC2\xA0"
+                             "567\t\t\t\"say \"\"hi\"\"\"\r\n");
     // An empty row inside the used range still has one cell per column.
     EXPECT_EQ(copyRow(s, 50), "\t\t\t\t\t\r\n");
     // A sheet whose used range starts at column C: the row copy starts at column A all the same.
@@ -150,7 +168,8 @@ TEST_F(ExcelTest, RowCopyQuotesExactlyTheTextsThatNeedIt)
     // in the middle or at the end, or with none, each after the TAB that separates it from the text before: the
     // copy must quote those that hold one and no other.
     testsupport::TempDir dir;
-    Worksheet s = application().Workbooks().Open(exceltest::copyFixture("reading", dir, "book.xlsx").string()).Sheets().Item(1);
+    Worksheet s =
+        application().Workbooks().Open(exceltest::copyFixture("reading", dir, "book.xlsx").string()).Sheets().Item(1);
     const int row = 60;
     std::vector<std::string> texts;
     for (std::size_t length = 1; length <= 48; ++length)

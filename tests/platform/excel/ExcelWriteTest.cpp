@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 using namespace platform::excel;
-using platform::text::Variant;
 using exceltest::ExcelTest;
 using exceltest::inspect;
 using exceltest::messageOf;
+using platform::text::Variant;
 
 namespace {
 
@@ -170,8 +170,8 @@ TEST_F(ExcelTest, ClearingAndColumnWidths)
     Worksheet s = book.Sheets().Item(1);
     s.Cells(2, 3).Interior().setColorIndex(22);
     s.Cells(4, 3).Interior().setColorIndex(22);
-    s.Columns(3).Clear();                         // values and formats of column C
-    s.UsedRange().Columns(6).ClearContents();     // values of F inside the used range, formats kept
+    s.Columns(3).Clear();                     // values and formats of column C
+    s.UsedRange().Columns(6).ClearContents(); // values of F inside the used range, formats kept
     s.Cells(5, 6).Interior().setColorIndex(22);
     s.Cells(1, 1).setValue("a much longer header\nshort");
     s.Columns(1).AutoFit();

@@ -94,11 +94,8 @@ TEST(NumberFormatTest, ShowsTextsThroughTheTextSection)
     struct Case {
         std::string code, value, text;
     } cases[] = {
-        {"General", "abc", "abc"},
-        {"@", "007", "007"},
-        {"0.00", "text", "text"},
-        {"0;-0;0;\"<\"@\">\"", "x", "<x>"},
-        {"@\" kV\"", "110", "110 kV"},
+        {"General", "abc", "abc"},          {"@", "007", "007"},           {"0.00", "text", "text"},
+        {"0;-0;0;\"<\"@\">\"", "x", "<x>"}, {"@\" kV\"", "110", "110 kV"},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -121,16 +118,59 @@ TEST(NumberFormatTest, KnowsWhichFormatsAreDates)
 TEST(NumberFormatTest, FastPathShowsWhatTheGeneralMachineryShows)
 {
     // The formats the fast path takes, and neighbours that it must leave to the general machinery.
-    const std::vector<std::string> codes = {
-        "General", "0", "0.00", "#,##0", "#,##0.00", "0.0", "0.000", "#,##0.0000", "000000", "#", "#.00", "#,###",
-        "[Red]0.00", "[$-419]#,##0.00", "0.000000000000000", "00000000000000000000.0", "000000000000000000000",
-        "0.00;-0.00", "0.0%", "0\" кВ\"", "#,##0,", "0.0#", "?0.00", "0.00E+00", "dd.mm.yyyy"};
+    const std::vector<std::string> codes = {"General",
+                                            "0",
+                                            "0.00",
+                                            "#,##0",
+                                            "#,##0.00",
+                                            "0.0",
+                                            "0.000",
+                                            "#,##0.0000",
+                                            "000000",
+                                            "#",
+                                            "#.00",
+                                            "#,###",
+                                            "[Red]0.00",
+                                            "[$-419]#,##0.00",
+                                            "0.000000000000000",
+                                            "00000000000000000000.0",
+                                            "000000000000000000000",
+                                            "0.00;-0.00",
+                                            "0.0%",
+                                            "0\" кВ\"",
+                                            "#,##0,",
+                                            "0.0#",
+                                            "?0.00",
+                                            "0.00E+00",
+                                            "dd.mm.yyyy"};
 
-    std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 2.675, 1.005, 0.125, 0.0001, 0.00009999, 0.1 + 0.2, 1.0 / 3,
-                                  123456.789, 99999999999.5, 1e11, 1e11 - 0.5, 1e15, 1e15 - 1, 999999999999999.9,
-                                  9007199254740993.0, std::nextafter(10.0, 0.0), std::nextafter(10.0, 20.0),
-                                  std::nextafter(0.001, 1.0), 5e-324, std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  0.5,
+                                  2.675,
+                                  1.005,
+                                  0.125,
+                                  0.0001,
+                                  0.00009999,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  123456.789,
+                                  99999999999.5,
+                                  1e11,
+                                  1e11 - 0.5,
+                                  1e15,
+                                  1e15 - 1,
+                                  999999999999999.9,
+                                  9007199254740993.0,
+                                  std::nextafter(10.0, 0.0),
+                                  std::nextafter(10.0, 20.0),
+                                  std::nextafter(0.001, 1.0),
+                                  5e-324,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 rng(20240305);
     auto below = [&](std::uint64_t n) { return rng() % n; };
@@ -141,8 +181,9 @@ TEST(NumberFormatTest, FastPathShowsWhatTheGeneralMachineryShows)
         double v = 0;
         switch (i % 4) {
         case 0: // a decimal of a few places, as cells hold them
-            v = std::strtod((std::to_string(static_cast<std::uint64_t>(digits)) + "e-" + std::to_string(decimals)).c_str(),
-                            nullptr);
+            v = std::strtod(
+                (std::to_string(static_cast<std::uint64_t>(digits)) + "e-" + std::to_string(decimals)).c_str(),
+                nullptr);
             break;
         case 1: // the same, one step off
             v = std::nextafter(digits / scale, below(2) ? 0.0 : 1e300);

@@ -44,7 +44,7 @@ TEST(ReferenceShiftTest, RefusesWhatItCannotMoveFaithfully)
 {
     const std::vector<ColumnInsert> atB{{"Data", 2, 1}};
     EXPECT_THROW(shiftFormula("SUM(Data:Other!B1)", "X", atB), UnmovableReference); // several sheets
-    EXPECT_THROW(shiftFormula("$C$7", "", atB), UnmovableReference);                 // a name without its sheet
-    EXPECT_THROW(shiftFormula("XFD1", "Data", atB), UnmovableReference);             // off the sheet
+    EXPECT_THROW(shiftFormula("$C$7", "", atB), UnmovableReference);                // a name without its sheet
+    EXPECT_THROW(shiftFormula("XFD1", "Data", atB), UnmovableReference);            // off the sheet
     EXPECT_THROW(shiftReferenceList("B2 junk!", "Data", atB), UnmovableReference);
 }

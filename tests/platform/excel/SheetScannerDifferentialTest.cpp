@@ -63,8 +63,11 @@ private:
     xmlTextReaderPtr m_reader;
 };
 
-bool isText(int type) { return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-                               type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || type == XML_READER_TYPE_WHITESPACE; }
+bool isText(int type)
+{
+    return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+           type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || type == XML_READER_TYPE_WHITESPACE;
+}
 
 // The text of an <si> or <is> element the reader stands on: its own <t> and those of its runs, not of <rPh>.
 std::string referenceItem(Reader& r)
@@ -272,8 +275,8 @@ bool compare(const std::string& sheetXml, const std::string& sstXml, const std::
     }
     if (reference && !ordered(*reference))
         reference.reset();
-    for (std::size_t chunk : {std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(4096),
-                              XmlScanner::kDefaultChunk}) {
+    for (std::size_t chunk :
+         {std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(4096), XmlScanner::kDefaultChunk}) {
         if (!reference) {
             try {
                 scan(sheetXml, sstXml, chunk);
@@ -297,7 +300,8 @@ bool compare(const std::string& sheetXml, const std::string& sstXml, const std::
     return reference.has_value();
 }
 
-// ---- inputs -----------------------------------------------------------------------------------------------------------
+// ---- inputs
+// -----------------------------------------------------------------------------------------------------------
 
 const char kSst[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="6" uniqueCount="6">
@@ -538,7 +542,8 @@ TEST(SheetScannerDifferentialTest, RefusesDocumentTypesAndUnknownEntities)
     // Damage the reader must name: where it stands (line and column) or which cell it is.
     const std::string ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const std::string mismatched = "<worksheet" + ns + ">\n<sheetData>\n  <row r=\"1\"></rov></sheetData></worksheet>";
-    const std::string badReference = "<worksheet" + ns + "><sheetData><row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"
+    const std::string badReference = "<worksheet" + ns +
+                                     "><sheetData><row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"
                                      "</sheetData></worksheet>";
     struct Case {
         std::string xml;

@@ -28,14 +28,14 @@ TEST(Format, Directives)
 
 TEST(Format, MismatchedArgumentsAreRefused)
 {
-    EXPECT_EQ(format("%s and %s", {"one"}), std::nullopt);     // missing argument
-    EXPECT_EQ(format("%s", {"one", "two"}), std::nullopt);     // extra argument
-    EXPECT_EQ(format("%d", {"text"}), std::nullopt);           // text for a number
-    EXPECT_EQ(format("%s", {5}), std::nullopt);                // number for a text
-    EXPECT_EQ(format("%f", {5}), std::nullopt);                // integer for a floating value
-    EXPECT_EQ(format("%q", {5}), std::nullopt);                // unknown directive
-    EXPECT_EQ(format("trailing %", {}), std::nullopt);         // unfinished directive
-    EXPECT_EQ(format("%99999d", {1}), std::nullopt);           // absurd width
+    EXPECT_EQ(format("%s and %s", {"one"}), std::nullopt); // missing argument
+    EXPECT_EQ(format("%s", {"one", "two"}), std::nullopt); // extra argument
+    EXPECT_EQ(format("%d", {"text"}), std::nullopt);       // text for a number
+    EXPECT_EQ(format("%s", {5}), std::nullopt);            // number for a text
+    EXPECT_EQ(format("%f", {5}), std::nullopt);            // integer for a floating value
+    EXPECT_EQ(format("%q", {5}), std::nullopt);            // unknown directive
+    EXPECT_EQ(format("trailing %", {}), std::nullopt);     // unfinished directive
+    EXPECT_EQ(format("%99999d", {1}), std::nullopt);       // absurd width
     EXPECT_EQ(format("%c", {"ab"}), std::nullopt);
 }
 

@@ -57,9 +57,8 @@ TEST(Text, Cp1251RoundTripAndUnknownCharacters)
 TEST(Text, Cp1251TableAgreesWithPython)
 {
     // The independent table of Python's codec for every assigned byte of the upper half.
-    const std::string expected =
-        "ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—™љ›њќћџ\u00a0ЎўЈ¤Ґ¦§Ё©Є«¬\u00ad®Ї°±Ііґµ¶·ё№є»јЅѕї"
-        "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
+    const std::string expected = "ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—™љ›њќћџ\u00a0ЎўЈ¤Ґ¦§Ё©Є«¬\u00ad®Ї°±Ііґµ¶·ё№є»јЅѕї"
+                                 "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
     std::string bytes;
     for (int b = 0x80; b < 0x100; ++b)
         if (b != 0x98)
@@ -74,9 +73,11 @@ TEST(Text, Utf8AndUtf16Conversions)
     EXPECT_EQ(toUtf16("😀").size(), 2u);
     EXPECT_EQ(fromUtf32(toUtf32("aЁ")), "aЁ");
     EXPECT_TRUE(isValidUtf8("Привет"));
-    EXPECT_FALSE(isValidUtf8(std::string("\xC0\x80", 2)));       // overlong
-    EXPECT_FALSE(isValidUtf8(std::string("\xD0", 1)));           // truncated
-    EXPECT_EQ(toUtf32(std::string("a\xFF" "b")), U"a\uFFFDb"); // nothing is dropped silently
+    EXPECT_FALSE(isValidUtf8(std::string("\xC0\x80", 2))); // overlong
+    EXPECT_FALSE(isValidUtf8(std::string("\xD0", 1)));     // truncated
+    EXPECT_EQ(toUtf32(std::string("a\xFF"
+                                  "b")),
+              U"a\uFFFDb"); // nothing is dropped silently
 }
 
 TEST(Text, TrimRemovesBlanksAndControlCharacters)

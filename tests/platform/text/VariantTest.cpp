@@ -1,5 +1,5 @@
-#include "platform/text/DateTime.h"
 #include "platform/text/Variant.h"
+#include "platform/text/DateTime.h"
 
 #include <gtest/gtest.h>
 

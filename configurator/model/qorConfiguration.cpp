@@ -57,13 +57,16 @@ qorConfiguration::qorConfiguration(bool checkOnly, bool generateOnly)
 
 qorConfiguration::~qorConfiguration()
 {
+    // The operator station is either the model's own stub or a node of the workbook, which the map owns: decide
+    // before the map's controllers are gone.
+    qorController* ownStub =
+        m_operatorStation && m_operatorStation->m_origin == kOriginStub ? m_operatorStation : nullptr;
     for (auto& [nodeId, controller] : m_controllersById) {
         delete controller;
         controller = nullptr;
     }
     m_controllersByAddress.clear();
-    if (m_operatorStation && m_operatorStation->m_origin == kOriginStub)
-        delete m_operatorStation;
+    delete ownStub;
     m_operatorStation = nullptr;
     // No one reaches a deleted model through the module-level pointer.
     if (currentConfiguration == this)

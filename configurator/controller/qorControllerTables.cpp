@@ -61,7 +61,7 @@ void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumn
         return;
     const std::string& tag = special::Device_ModuleNum->name;
     if (const qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", {})) {
-        row.setValue(tag, device->m_row.getText("#module_num"));
+        row.setValue(tag, device->row().getText("#module_num"));
         return;
     }
     bool number = false;

@@ -28,16 +28,16 @@ void qorConfiguration::appendRoute(qorDevice* device, qorController* controller)
     qorInterface& line = *device->m_line;
     const std::string& role = line.roleText();
     if (role == "QOR Мастер") {
-        line.m_row.setValue(special::syncperiod->name, 60);
-        const int address = static_cast<int>(device->m_row.getNumber("#module_addr"));
+        line.row().setValue(special::syncperiod->name, 60);
+        const int address = static_cast<int>(device->row().getNumber("#module_addr"));
         qorController* destination = getControllerByAddress(address);
         if (!destination)
             return;
         if (m_routes.count(address)) {
-            addRowError(msg::ERROR_ROUTE_TO_ALREADY_DEFINED_P1, {address}, device->m_row);
+            addRowError(msg::ERROR_ROUTE_TO_ALREADY_DEFINED_P1, {address}, device->row());
             return;
         }
-        _mapColumnPCell route = device->m_row.emptyCopy();
+        _mapColumnPCell route = device->row().emptyCopy();
         route.setValue(special::BufferValue1->name, address);
         route.setValue(special::BufferValue2->name, static_cast<int>(controller->nodeRow().getNumber("#net_address")));
         m_routes.emplace(address, std::move(route));

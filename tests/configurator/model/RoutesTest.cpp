@@ -2,7 +2,7 @@
 #include "ModelTestSupport.h"
 
 #include "devices/qorDevice.h"
-#include "lines/qorInterface.h"
+#include "lines/intfQOR.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;
@@ -25,11 +25,14 @@ protected:
 
     // A device at a bus address on a line of the given role of a node.
     struct Bus {
-        qorInterface line;
+        _mapColumnPCell lineRow;
+        _mapColumnPCell deviceRow;
+        intfQOR line;
         qorDevice device;
         Bus(qorController* owner, const char* role, int address, int rowNumber)
-            : line(owner, row(rowNumber, {{"#role", role}}, "Interface")),
-              device(&line, row(rowNumber + 1, {{"#module_addr", address}}, "Interface"))
+            : lineRow(row(rowNumber, {{"#role", role}}, "Interface")),
+              deviceRow(row(rowNumber + 1, {{"#module_addr", address}}, "Interface")), line(owner, lineRow),
+              device(owner, &line, deviceRow, true)
         {
         }
     };
@@ -42,7 +45,7 @@ TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
 {
     Bus first(nodes[0], "QOR Мастер", 2, 10);
     model->appendRoute(&first.device, nodes[0]);
-    EXPECT_EQ(first.line.m_row.getText("$syncperiod"), "60");
+    EXPECT_EQ(first.line.row().getText("$syncperiod"), "60");
     const _mapColumnPCell* route = model->getRouteByAddress(2);
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->m_nRow, 11);
@@ -61,7 +64,7 @@ TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
     Bus nowhere(nodes[0], "QOR Мастер", 40, 30);
     model->appendRoute(&nowhere.device, nodes[0]);
     EXPECT_EQ(model->getRouteByAddress(40), nullptr);
-    EXPECT_EQ(nowhere.line.m_row.getText("$syncperiod"), "60");
+    EXPECT_EQ(nowhere.line.row().getText("$syncperiod"), "60");
     EXPECT_TRUE(rowErrors(31, "Interface").empty());
     EXPECT_EQ(model->m_routes.size(), 1u);
 }
@@ -83,7 +86,7 @@ TEST_F(Routes, TimeSourcesAreKeptOncePerAddressAndASlaveLosesItsOwn)
     Bus slave(nodes[0], "QOR Слейв", 3, 10);
     model->appendRoute(&slave.device, nodes[0]);
     EXPECT_TRUE(nodes[0]->acceptsTimeSync());
-    EXPECT_EQ(slave.line.m_row.getText("$syncaccepted"), "true");
+    EXPECT_EQ(slave.line.row().getText("$syncaccepted"), "true");
     EXPECT_TRUE(model->m_timeSourceNodes.empty());
     EXPECT_TRUE(model->m_archivingControllers.empty());
     EXPECT_TRUE(model->m_routes.empty());

@@ -7,7 +7,6 @@
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/ModelState.h"
 #include "kernel/Version.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -76,14 +75,6 @@ qorController::qorController(qorConfiguration* owner, _mapColumnPCell* nodeRow, 
         version.setValue(special::BufferValue1->name, 3);
         version.setValue(special::BufferValue2->name, getVersionText());
         appendTableRecord(tables::NORIK_Config, version, 1, 0);
-    }
-}
-
-qorController::~qorController()
-{
-    for (auto& [port, line] : m_lines) {
-        delete line;
-        line = nullptr;
     }
 }
 
@@ -163,14 +154,6 @@ int qorController::getGeneralVlan() const
 std::string qorController::getNetInterfaceName() const
 {
     return getMainInterfaceName();
-}
-
-void qorController::acceptTimeSync(qorInterface* line)
-{
-    if (!line)
-        return;
-    line->row().setValue(special::syncaccepted->name, std::string("true"));
-    m_bAcceptsTimeSync = true;
 }
 
 // ---- free functions ----

@@ -66,4 +66,8 @@ inline constexpr Message kDorvikFileTaken{
     "Файл параметров <%s> уже сформирован для другой панели 'Дорвик' с тем же номером модуля.",
     "Файл параметров <%s> уже сформирован для другой панели 'Дорвик' с тем же номером модуля."};
 
+// ---- row pointers ----
+inline constexpr Message SYSERR_BAD_POINTER_VALUE_P3{
+    "SYSERR_BAD_POINTER_VALUE_P3", "СИСТЕМНАЯ ОШИБКА!!!   [%s]  Некорректный указатель на Тип = %s.  (%i)"};
+
 } // namespace pellimor::msg

@@ -8,13 +8,13 @@
 #include "devices/DeviceHelpers.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace pellimor {
 
@@ -48,7 +48,7 @@ qorDevice::qorDevice(qorController* controller, qorInterface* line, _mapColumnPC
     row.setValue(special::module_blockdiscret->name, std::string());
 
     const std::string typeName = row.getText(moduleTypeSource());
-    const std::string protocolKey = line ? line->m_protocolKey : std::string();
+    const std::string protocolKey = lineProtocolKey(line);
     if (!cfgEncoder::loadDeviceTypeData(typeName, m_typeSettings, m_signalDescriptions) &&
         row.count(moduleTypeSource()) && protocolKey.rfind("QOR", 0) != 0 && typeName != "IEC")
         addRowError(msg::ERROR_DEVICE_NOT_DEFINED_IN_DEVICES_XML_P1, {typeName}, row);
@@ -57,7 +57,7 @@ qorDevice::qorDevice(qorController* controller, qorInterface* line, _mapColumnPC
         custom != m_typeSettings.end() && custom->second)
         row.setValue("#module_type", *custom->second);
 
-    const std::string formatKey = line ? line->m_formatKey : std::string();
+    const std::string formatKey = lineFormatKey(line);
     if (const std::string protocol = m_typeSettings.getText("#protocol"); !protocol.empty() && protocol != formatKey)
         addRowError(msg::ERROR_ILLEGAL_DEVICE_USE_P2, {row.getText("#module_type"), formatKey}, row);
 
@@ -84,8 +84,7 @@ qorDevice::~qorDevice() = default;
 
 void qorDevice::applyTypeSettings()
 {
-    _mapColumnPCell* lineRow = m_line ? &m_line->row() : nullptr;
-    cfgEncoder::applySettingsData(row(), lineRow);
+    cfgEncoder::applySettingsData(row(), lineRowOf(m_line));
 }
 
 void qorDevice::addOscillogramSignal(_mapColumnPCell&) {}
@@ -201,6 +200,23 @@ void qorDevice::appendModuleInit(const std::string& bytes)
     copyCellWithSource(init, row(), "#module_num");
     init.setValue(special::BD_ModuleInit->name, bytes);
     m_controller->appendTableRecord(tables::BUS_driver_ModuleInit, init, 1, 0);
+}
+
+std::intptr_t getRowObjectAddress(const _mapColumnPCell& row, std::string_view context, bool report)
+{
+    std::intptr_t address = 0;
+    const auto cell = row.find(special::ClassPtr->name);
+    if (cell != row.end() && cell->second && cell->second->type() == Variant::Type::Integer)
+        address = static_cast<std::intptr_t>(cell->second->asInteger());
+    if (address <= 0) {
+        if (report) {
+            char pointer[32];
+            std::snprintf(pointer, sizeof pointer, "%p", reinterpret_cast<void*>(address));
+            logError(1, msg::SYSERR_BAD_POINTER_VALUE_P3, {std::string(context), std::string(pointer), row.m_nRow});
+        }
+        return 0;
+    }
+    return address;
 }
 
 qorDevice* getRowTypePointer(const _mapColumnPCell& row, std::string_view context, bool report)

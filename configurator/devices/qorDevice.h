@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace pellimor {
 
@@ -92,6 +93,16 @@ public:
     _mapColumnPCell m_typeSettings;
     _mapSignalRows m_signalDescriptions;
 };
+
+// What a device reads of its line: the keys under which the line found its protocol and its format, and its row
+// (null without a line). The line unit provides them.
+std::string lineProtocolKey(const qorInterface* line);
+std::string lineFormatKey(const qorInterface* line);
+_mapColumnPCell* lineRowOf(qorInterface* line);
+
+// The address an object cell ("@ClassPtr") of a row holds, or 0; with `report`, a missing or broken reference is
+// logged as a system error naming `context`.
+std::intptr_t getRowObjectAddress(const _mapColumnPCell& row, std::string_view context, bool report);
 
 // The process-wide empty row that lines and devices read where there is no row; never written.
 const _mapColumnPCell& emptyRow();

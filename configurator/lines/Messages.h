@@ -47,8 +47,4 @@ inline constexpr std::string_view kInternalBalancedLink =
 inline constexpr std::string_view kDeviceRetranslation = "Ретрансляция не может быть задана для Устройства.";
 inline constexpr std::string_view kLineWithoutDevices = "На Магистрале не описано ни одного Устройства.";
 
-// ---- row pointers ----
-inline constexpr Message SYSERR_BAD_POINTER_VALUE_P3{
-    "SYSERR_BAD_POINTER_VALUE_P3", "СИСТЕМНАЯ ОШИБКА!!!   [%s]  Некорректный указатель на Тип = %s.  (%i)"};
-
 } // namespace pellimor::msg

@@ -14,7 +14,6 @@
 
 #include "platform/text/Text.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace pellimor {
@@ -288,21 +287,19 @@ int qorInterface::getPortNumber() const
 
 // ---- rows and objects ----
 
-std::intptr_t getRowObjectAddress(const _mapColumnPCell& row, std::string_view context, bool report)
+std::string lineProtocolKey(const qorInterface* line)
 {
-    std::intptr_t address = 0;
-    const auto cell = row.find(special::ClassPtr->name);
-    if (cell != row.end() && cell->second && cell->second->type() == Variant::Type::Integer)
-        address = static_cast<std::intptr_t>(cell->second->asInteger());
-    if (address <= 0) {
-        if (report) {
-            char pointer[32];
-            std::snprintf(pointer, sizeof pointer, "%p", reinterpret_cast<void*>(address));
-            logError(1, msg::SYSERR_BAD_POINTER_VALUE_P3, {std::string(context), std::string(pointer), row.m_nRow});
-        }
-        return 0;
-    }
-    return address;
+    return line ? line->m_protocolKey : std::string();
+}
+
+std::string lineFormatKey(const qorInterface* line)
+{
+    return line ? line->m_formatKey : std::string();
+}
+
+_mapColumnPCell* lineRowOf(qorInterface* line)
+{
+    return line ? &line->row() : nullptr;
 }
 
 qorInterface* getRowLinePointer(const _mapColumnPCell& row, std::string_view context, bool report)

@@ -136,9 +136,6 @@ private:
 // The line a row's "@ClassPtr" cell refers to (a line row), or null; with `report`, a missing or broken reference
 // is logged as a system error naming `context`.
 qorInterface* getRowLinePointer(const _mapColumnPCell& row, std::string_view context, bool report);
-// The address an object cell ("@ClassPtr") of a row holds, or 0; with `report`, a missing or broken reference is
-// logged as a system error naming `context`.
-std::intptr_t getRowObjectAddress(const _mapColumnPCell& row, std::string_view context, bool report);
 // The controller port text of the line's row; empty without a line.
 std::string getInterfacePort(const qorInterface* line);
 

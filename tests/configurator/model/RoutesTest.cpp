@@ -44,7 +44,7 @@ protected:
 TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
 {
     Bus first(nodes[0], "QOR Мастер", 2, 10);
-    model->appendRoute(&first.device, nodes[0]);
+    model->appendRoute(first.deviceRow, &first.line, first.line.row(), nodes[0]);
     EXPECT_EQ(first.line.row().getText("$syncperiod"), "60");
     const _mapColumnPCell* route = model->getRouteByAddress(2);
     ASSERT_NE(route, nullptr);
@@ -56,13 +56,13 @@ TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
 
     // A second master of the same node: reported, the first route stays.
     Bus second(nodes[2], "QOR Мастер", 2, 20);
-    model->appendRoute(&second.device, nodes[2]);
+    model->appendRoute(second.deviceRow, &second.line, second.line.row(), nodes[2]);
     EXPECT_EQ(rowErrors(21, "Interface"), std::vector<std::string>{"Маршрут до Узла  <2>  уже описан."});
     EXPECT_EQ(model->getRouteByAddress(2)->getText("$buffervalue2"), "1");
 
     // An address that names no node: no route, no message, the line still gets its sync period.
     Bus nowhere(nodes[0], "QOR Мастер", 40, 30);
-    model->appendRoute(&nowhere.device, nodes[0]);
+    model->appendRoute(nowhere.deviceRow, &nowhere.line, nowhere.line.row(), nodes[0]);
     EXPECT_EQ(model->getRouteByAddress(40), nullptr);
     EXPECT_EQ(nowhere.line.row().getText("$syncperiod"), "60");
     EXPECT_TRUE(rowErrors(31, "Interface").empty());
@@ -84,7 +84,7 @@ TEST_F(Routes, TimeSourcesAreKeptOncePerAddressAndASlaveLosesItsOwn)
     // A slave on the bus takes its time from the line, even with a source of its own.
     model->m_archivingControllers.insert(nodes[0]);
     Bus slave(nodes[0], "QOR Слейв", 3, 10);
-    model->appendRoute(&slave.device, nodes[0]);
+    model->appendRoute(slave.deviceRow, &slave.line, slave.line.row(), nodes[0]);
     EXPECT_TRUE(nodes[0]->acceptsTimeSync());
     EXPECT_EQ(slave.line.row().getText("$syncaccepted"), "true");
     EXPECT_TRUE(model->m_timeSourceNodes.empty());
@@ -93,7 +93,7 @@ TEST_F(Routes, TimeSourcesAreKeptOncePerAddressAndASlaveLosesItsOwn)
 
     // Any other role is passed over; a node without an address adds the empty text.
     Bus balanced(nodes[1], "QOR Балансный", 1, 20);
-    model->appendRoute(&balanced.device, nodes[1]);
+    model->appendRoute(balanced.deviceRow, &balanced.line, balanced.line.row(), nodes[1]);
     EXPECT_FALSE(nodes[1]->acceptsTimeSync());
     model->addTimeSyncSource(model->m_defaultController->nodeRow(), kTimeSourceNtp);
     EXPECT_EQ(model->m_timeSourceNodes, (std::set<std::string>{""}));

@@ -124,6 +124,27 @@ bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _ma
 
 // ---- attaching a device ----
 
+// Every signal-processing row carries the module number of the device it belongs to; the device's number wins over
+// anything the row held.
+void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const
+{
+    const bool signalProcessing =
+        table.component == "DiscretProc" || table.component == "AnalogProc" || table.component == "CounterProc";
+    if (!signalProcessing || table.table == "DType" || table.table == "ConvertTable")
+        return;
+    const std::string& tag = special::Device_ModuleNum->name;
+    if (const qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", {})) {
+        row.setValue(tag, device->row().getText("#module_num"));
+        return;
+    }
+    bool number = false;
+    const int channel = row.count("#module_channel") ? static_cast<int>(row.getNumber("#module_channel", &number)) : 0;
+    if (number && (channel == 1 || channel == 2))
+        row.setValue(tag, std::string("0"));
+    else
+        row.erase(tag);
+}
+
 void qorController::appendDevice(const _TaskTable& table, _mapColumnPCell& row, int instance)
 {
     if (!checkDeviceClass(table, row))
@@ -232,7 +253,7 @@ void qorController::processDevice(_mapColumnPCell& row)
             addRowError(msg::ERROR_MAX_RESERVE_CHANNELS_REACHED_P1, {16}, row);
     }
     if (device->getKindCode() == devkind::kTolVANE && m_configuration)
-        m_configuration->appendRoute(device, this);
+        m_configuration->appendRoute(row, device->m_line, device->m_line ? device->m_line->row() : row, this);
 }
 
 void qorController::assignConnectionNumber(_mapColumnPCell& row, bool keyByAddress, bool numbered)

@@ -50,6 +50,23 @@ _mapColumnPCell networkRow(const _mapColumnPCell& lineRow, const std::array<cons
 
 } // namespace
 
+// The controller owns its lines; they are made and deleted where line classes are known.
+qorController::~qorController()
+{
+    for (auto& [port, line] : m_lines) {
+        delete line;
+        line = nullptr;
+    }
+}
+
+void qorController::acceptTimeSync(qorInterface* line)
+{
+    if (!line)
+        return;
+    line->row().setValue(special::syncaccepted->name, std::string("true"));
+    m_bAcceptsTimeSync = true;
+}
+
 qorInterface* qorController::addInterface(_mapColumnPCell& row, const std::string& virtualName)
 {
     std::string port = row.getText("#controller_port");

@@ -7,7 +7,6 @@
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/ModelState.h"
 #include "kernel/Version.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -79,27 +78,12 @@ qorController::qorController(qorConfiguration* owner, _mapColumnPCell* nodeRow, 
     }
 }
 
-qorController::~qorController()
-{
-    for (auto& [port, line] : m_lines) {
-        delete line;
-        line = nullptr;
-    }
-}
-
 contrKLNVS::contrKLNVS(qorConfiguration* owner, _mapColumnPCell* nodeRow, int origin)
     : qorController(owner, nodeRow, origin)
 {
 }
 
 // ---- operations whose work comes with the lines, signals and services of later work ----
-
-// Entry point: the checks of the row, the choice of the port and the line factory come with the lines' own work;
-// until then no line is made.
-qorInterface* qorController::addInterface(const _mapColumnPCell&, const std::string&)
-{
-    return nullptr;
-}
 
 void qorController::addSignalRow(_mapColumnPCell&, bool) {}
 void qorController::processEquipSignals() {}
@@ -119,23 +103,6 @@ void contrKLNVS::processEquipSignals() {}
 
 // The route records between nodes come with the adjacent-controller work.
 void qorController::appendAdjancedController(const _mapColumnPCell&) {}
-
-// ---- lines ----
-
-qorInterface* qorController::findInterface(std::string_view port) const
-{
-    if (const auto alias = m_portAliases.find(port); alias != m_portAliases.end())
-        port = alias->second;
-    const auto it = m_lines.find(port);
-    return it == m_lines.end() ? nullptr : it->second;
-}
-
-// No line makes devices yet, so no row names one.
-qorDevice* qorController::getDeviceByRow(const _mapColumnPCell&, std::string_view, std::string_view,
-                                         std::string_view) const
-{
-    return nullptr;
-}
 
 // ---- signals ----
 
@@ -187,14 +154,6 @@ int qorController::getGeneralVlan() const
 std::string qorController::getNetInterfaceName() const
 {
     return getMainInterfaceName();
-}
-
-void qorController::acceptTimeSync(qorInterface* line)
-{
-    if (!line)
-        return;
-    line->m_row.setValue(special::syncaccepted->name, std::string("true"));
-    m_bAcceptsTimeSync = true;
 }
 
 // ---- free functions ----

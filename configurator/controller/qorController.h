@@ -3,8 +3,8 @@
 // sheet describes for it, collects the rows of every runtime component it carries (its component tables) and
 // writes them into its element of the configuration document at the end of a build.
 //
-// The line, device, signal and service steps that fill most of its registers come with later work; their virtual
-// operations accept their rows here and make nothing.
+// Its lines and their devices are made here (qorControllerLines, qorControllerDevices); the signal and service steps
+// that fill the other registers come with later work, and their virtual operations accept their rows and make nothing.
 #pragma once
 
 #include "controller/mapComponentTables.h"
@@ -60,7 +60,7 @@ public:
     // ---- virtual operations ----
     // Makes the line an Interface row describes (its port, protocol and role); the reader passes no second
     // port name. Returns the line, or null when the row was refused.
-    virtual qorInterface* addInterface(const _mapColumnPCell& row, const std::string& virtualName);
+    virtual qorInterface* addInterface(_mapColumnPCell& row, const std::string& virtualName);
     virtual void addSignalRow(_mapColumnPCell& row, bool derived);
     virtual void processEquipSignals();
     // True for the operator-station node of the configuration (only a contrKLNVS can be one).
@@ -75,11 +75,35 @@ public:
     virtual void clearStub();
 
     // ---- lines ----
+    // The line object of the row's "#protocol" (upper-cased), or null after the row's error. A protocol whose line
+    // class is not built yet is noticed once per kind and run, and its port remembered.
+    qorInterface* createLine(_mapColumnPCell& row);
+    // The physical and network level of a new line, its number in its family, its "LLC" rows; enters it under port.
+    void processLineLevels(const std::string& port, qorInterface* line);
+    // True for a port whose line was skipped because its protocol's line class is not built yet.
+    bool isUnbuiltLinePort(std::string_view port) const;
     // The line of that port name (through the port aliases), or null.
     qorInterface* findInterface(std::string_view port) const;
+
+    // ---- devices ----
+    // Takes the next link-signal slot s, writes 100 - s into the row's "$ExtraSpaceIndex" and returns the slot's
+    // global number (net address × 1050 − 10 s − 10).
+    int allocateLinkSignalNumber(_mapColumnPCell& row);
+    const _mapColumnPCell* findDeviceRow(std::string_view lineName, int address) const;
+    // The device at that module address on that line (not a reserve copy), or null.
+    qorDevice* getDeviceByNum(std::string_view lineName, int moduleNumber, std::string_view context) const;
     // The device a row names by its line and module-number cells, or null.
     qorDevice* getDeviceByRow(const _mapColumnPCell& row, std::string_view lineTag, std::string_view moduleNumberTag,
                               std::string_view context) const;
+    // Registers the device row under its port and address; false (reported when asked) for a taken address.
+    bool checkDeviceAddress(const _mapColumnPCell& row, bool report);
+    // Stores a device row in its component's table when the component's device class allows the line's port,
+    // protocol, frame and board (an empty board is taken from the class), and registers its address.
+    void appendDevice(const _TaskTable& table, _mapColumnPCell& row, int instance);
+    // Controller-wide numbers and limits of a device row: module number, device and display limits, reserve
+    // channels, routes of controllers on the bus.
+    void processDevice(_mapColumnPCell& row);
+    void assignConnectionNumber(_mapColumnPCell& row, bool keyByAddress, bool numbered);
 
     // ---- component tables ----
     // Files a copy of the row under the table, table number and component instance and returns the stored copy;
@@ -99,6 +123,9 @@ public:
     // ---- signals ----
     // Enters a "BI" or "AI" row into the registered discretes or analogs and raises the matching limit.
     void registerSignal(const _mapColumnPCell& row);
+    // A status signal the lines and devices generate: registered when asked, and queued for publication in the
+    // main node's base-client catalogue on controllers and KVR servers.
+    void registerPublishedSignal(const _mapColumnPCell& row, bool registerFirst, bool systemSignal);
 
     // ---- kind and identity ----
     bool isLocalNode() const;
@@ -197,7 +224,11 @@ public:
     std::map<std::string, int, std::less<>> m_boardInterfaceNames;
     std::map<std::string, devDorvik*, std::less<>> m_dorvikPanels; // not owned
 
+    // Ports of lines whose protocol's line class is not built yet.
+    std::set<std::string, std::less<>> m_unbuiltLinePorts;
+
 private:
+    bool checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row);
     void appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const;
 };
 
@@ -236,6 +267,11 @@ bool isArchiveController(const _mapColumnPCell& nodeRow);
 
 // The signal's full name: its name, behind the module short name and the display name when the row has them.
 std::string getSignalFullName(const _mapColumnPCell& row, bool option);
+
+// Makes the destination row's cell the very cell of the source row (both rows share one value afterwards); a missing
+// source cell is first created with "0" when asked, else nothing happens (false).
+bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _mapColumnPCell& sourceRow,
+                       const std::string& sourceTag, bool createDefault);
 
 // The controller an object cell of a row refers to ("@ClassPtr"), or null.
 qorController* controllerOfRow(const _mapColumnPCell& row);

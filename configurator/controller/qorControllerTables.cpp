@@ -5,7 +5,6 @@
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
 #include "controller/Messages.h"
-#include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -49,27 +48,6 @@ _mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapC
     if (hasAttribute(caPrepend))
         return &rows.emplace_front(row);
     return &rows.emplace_back(row);
-}
-
-// Every signal-processing row carries the module number of the device it belongs to; the device's number wins over
-// anything the row held.
-void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const
-{
-    const bool signalProcessing =
-        table.component == "DiscretProc" || table.component == "AnalogProc" || table.component == "CounterProc";
-    if (!signalProcessing || table.table == "DType" || table.table == "ConvertTable")
-        return;
-    const std::string& tag = special::Device_ModuleNum->name;
-    if (const qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", {})) {
-        row.setValue(tag, device->m_row.getText("#module_num"));
-        return;
-    }
-    bool number = false;
-    const int channel = row.count("#module_channel") ? static_cast<int>(row.getNumber("#module_channel", &number)) : 0;
-    if (number && (channel == 1 || channel == 2))
-        row.setValue(tag, std::string("0"));
-    else
-        row.erase(tag);
 }
 
 _mapColumnPCell* qorController::appendSignalRecord(const _TaskTable& table, _mapColumnPCell& row)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace pellimor {
@@ -39,6 +40,9 @@ extern std::string norikPath;
 
 // Generated controller files: folder -> file name -> contents.
 extern std::map<std::string, std::map<std::string, std::string>> generatedFiles;
+
+// Kinds of line whose rows this run skipped because their line class is not built yet (each noticed once).
+extern std::set<std::string> unbuiltLineKinds;
 
 // "prp0" when the PRP bit of the settings word is set, else "eth0".
 std::string getMainInterfaceName();

@@ -1,36 +1,142 @@
-// One communication line of a controller: a controller port with its application protocol, role, physical and
-// network level, and the devices on it. Each protocol has its own class.
-//
-// What stands here so far is the part the workbook reader and the model read: the line's row, its role text and
-// the entry point through which the Interface reader hands a device row to the line. The protocols, the row checks
-// and the device factory come with the lines' own work; until then a device row is accepted and makes no device.
+// One communication line ("Магистраль") of a controller: a controller port with its application protocol, role,
+// physical and network level, and the devices on it. The base class resolves the line's protocol, format and medium
+// into the tables of the link-layer component "LLC", answers the port and board tests, processes every device row
+// (address checks, the device through the subclass, link-status signals, redundancy, the LLC rows) and lets every
+// device write its configuration when the line is finished. Each application protocol has its own subclass.
 #pragma once
 
+#include "catalogue/TaskTable.h"
 #include "kernel/mapColumnPCell.h"
 
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace pellimor {
 
 class qorController;
 class qorDevice;
 
+// Type codes of the line classes: a family bit 0x8 in one hexadecimal digit, plus 0x1 slave, 0x2 master and 0x4
+// balanced in the same digit for the classes whose code depends on the role.
+namespace linetype {
+inline constexpr std::uint32_t kFamilyMask = 0x80888888;
+inline constexpr std::uint32_t kQor = 0x8000;
+inline constexpr std::uint32_t kQorSlave = 0x9000;
+inline constexpr std::uint32_t kQorMaster = 0xA000;
+inline constexpr std::uint32_t kQorBalanced = 0xC000;
+inline constexpr std::uint32_t kIec = 0x800000;
+inline constexpr std::uint32_t kIecSlave = 0x900000;
+inline constexpr std::uint32_t kIecMaster = 0xA00000;
+inline constexpr std::uint32_t kIec103 = 9;
+inline constexpr std::uint32_t kIec103Family = 8;
+inline constexpr std::uint32_t kModbus = 0x80000000;
+inline constexpr std::uint32_t kModbusSlave = 0x90000000;
+inline constexpr std::uint32_t kModbusMaster = 0xA0000000;
+inline constexpr std::uint32_t kAist = 0x80;
+inline constexpr std::uint32_t kGps = 0x60000000;
+inline constexpr std::uint32_t kSpaBus = 0x900;
+inline constexpr std::uint32_t kSpaBusFamily = 0x800;
+inline constexpr std::uint32_t kNtp = 0x10000000;
+inline constexpr std::uint32_t kIec61850 = 0x80000;
+} // namespace linetype
+
 class qorInterface {
 public:
-    qorInterface(qorController* owner, const _mapColumnPCell& row);
+    // The row must live as long as the line (rows of the run's cell store or of a controller's generated rows); the
+    // line writes its cells into it and refers to it from its "@ClassPtr" cell.
+    qorInterface(qorController* owner, _mapColumnPCell& row);
     virtual ~qorInterface();
     qorInterface(const qorInterface&) = delete;
     qorInterface& operator=(const qorInterface&) = delete;
 
-    // Checks one device row of the line and adds its device; returns the device, or null when the row was refused.
-    virtual qorDevice* processDeviceRow(const _mapColumnPCell& row);
+    // ---- virtual operations ----
+    virtual std::uint32_t getTypeCode() const = 0;
+    // Check code 2: a line address is allowed only on slave lines and on lines that retranslate. Other codes: none.
+    virtual void checkRole(int checkCode);
+    // Every device writes its configuration, in ascending address order; then the board's port transport copy.
+    virtual void finishLine();
+    // A signal row that names the line; nothing in the base.
+    virtual void acceptSignalRow(_mapColumnPCell& row);
+    // The new device of a device row, or null when no device is to be made.
+    virtual qorDevice* createDevice(_mapColumnPCell& row) = 0;
+    // The protocol's rules for one device row, after the device exists and the common steps ran.
+    virtual void processDevice(_mapColumnPCell& row) = 0;
+    // The global number a GPS line keeps for its receiver's link signal; 0 on every other line.
+    virtual int gpsLinkSignalNumber() const { return 0; }
 
-    // The protocol-and-role text of the line, as its row's "#role" gives it ("QOR Мастер", "QOR Слейв", ...).
-    const std::string& roleText() const { return m_role; }
+    // ---- codes and set-up ----
+    void resolveCodes();
+    void resolveMedium(_mapColumnPCell& row);
+    void setInterfaceType(const Variant& value);
+    void setLineSpeed(const Variant& value);
+    // Records once per line that the interface board (network protocol on a virtual port) is missing or does not fit.
+    void reportBoardError(bool missing);
+    void setRow(_mapColumnPCell* row);
+    std::uint32_t isKind(std::uint32_t mask) const { return getTypeCode() & mask; }
+    int getProtocolNumber() const;
 
-    qorController* m_controller;
-    _mapColumnPCell m_row;
-    std::string m_role;
+    // ---- devices ----
+    // Checks one device row and adds its device; returns the device, or null when the row was refused.
+    qorDevice* processDeviceRow(_mapColumnPCell& row);
+    qorDevice* getDevice(int address) const;
+    void appendNorikDevice(qorDevice* device, const _mapColumnPCell& deviceRow);
+    // Link-status signals of a device (by its kind) and the two segment signals of a redundant device.
+    void emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& deviceRow, int moduleNumber, int address,
+                                 const std::string& nodeId, bool reserveRow);
+    void emitSegmentSignals(_mapColumnPCell& deviceRow, int moduleNumber, int address, const std::string& nodeId);
+
+    // ---- port and board tests ----
+    bool isOnBoardX1() const;
+    bool isOnBoardX2() const;
+    bool isOnExtensionBoard() const { return isOnBoardX1() || isOnBoardX2(); }
+    // A port whose text holds a capital "V"; with `excludeBoards`, only when it is not on board X1 or X2.
+    bool isVirtualPort(bool excludeBoards) const;
+    bool isGsmDsBoard() const;
+    int getPortNumber() const;
+
+    // ---- the line's row ----
+    _mapColumnPCell& row() { return *m_row; }
+    const _mapColumnPCell& row() const { return *m_row; }
+    std::string roleText() const { return m_row->getText("#role"); }
+    // The controller port text of the line's row.
+    std::string port() const { return m_row->getText("#controller_port"); }
+
+    // ---- members ----
+    qorController* m_controller; // not owned
+    _mapColumnPCell* m_row;      // not owned
+    int m_deviceCount = 0;
+    int m_instanceNumber = 0;
+    std::map<int, qorDevice*> m_devices; // by module address; owned
+    std::list<_mapColumnPCell> m_ownedRows;
+    _TaskTable m_protocolTable{"LLC", ""};
+    _TaskTable m_formatTable{"LLC", ""};
+    _TaskTable m_mediumTable{"LLC", ""};
+    std::string m_protocolKey;
+    std::string m_formatKey;
+    std::string m_mediumKey;
+    std::string m_protocolValue;
+    std::string m_formatValue;
+    std::string m_mediumValue;
+    bool m_bCurrentDeviceActive = false;
+    bool m_bBoardErrorReported = false;
+
+private:
+    void findProtocol();
+    void findFormat();
+    void registerLinkIndexField(const _TaskTable& table);
+    // Devices made for rows that were not entered into m_devices (a second device under one address): the row and
+    // the caller still refer to them, so they live as long as the line.
+    std::list<std::unique_ptr<qorDevice>> m_detachedDevices;
 };
+
+// The line a row's "@ClassPtr" cell refers to (a line row), or null; with `report`, a missing or broken reference
+// is logged as a system error naming `context`.
+qorInterface* getRowLinePointer(const _mapColumnPCell& row, std::string_view context, bool report);
+// The controller port text of the line's row; empty without a line.
+std::string getInterfacePort(const qorInterface* line);
 
 } // namespace pellimor

@@ -32,6 +32,7 @@ namespace pellimor {
 
 class qorController;
 class qorDevice;
+class qorInterface;
 
 // One interface row of the Unit sheet: node id ("#intf_node_id"), interface type ("#intf_type"), first port
 // ("#intf_num1"), second port or VLAN ("#intf_2or_vlan").
@@ -91,7 +92,10 @@ public:
     // ---- routes and time sources ----
     void addTimeSyncSource(const _mapColumnPCell& nodeRow, int kind);
     void removeTimeSyncSource(const _mapColumnPCell& nodeRow);
-    void appendRoute(qorDevice* device, qorController* controller);
+    // The route to the node a controller on a QOR master line stands for (the line's row gets its sync period), or
+    // the time a QOR slave line's controller accepts over that line.
+    void appendRoute(const _mapColumnPCell& deviceRow, qorInterface* line, _mapColumnPCell& lineRow,
+                     qorController* controller);
     // The route row kept for that destination address, or null.
     const _mapColumnPCell* getRouteByAddress(int address) const;
 

@@ -2,9 +2,7 @@
 #include "model/qorConfiguration.h"
 
 #include "controller/qorController.h"
-#include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/qorInterface.h"
 #include "model/Messages.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -21,29 +19,29 @@ void qorConfiguration::removeTimeSyncSource(const _mapColumnPCell& nodeRow)
     m_timeSourceNodes.erase(nodeRow.getText("#general_ip"));
 }
 
-void qorConfiguration::appendRoute(qorDevice* device, qorController* controller)
+void qorConfiguration::appendRoute(const _mapColumnPCell& deviceRow, qorInterface* line, _mapColumnPCell& lineRow,
+                                   qorController* controller)
 {
-    if (!device || !controller || !device->m_line)
+    if (!line || !controller)
         return;
-    qorInterface& line = *device->m_line;
-    const std::string& role = line.roleText();
+    const std::string role = lineRow.getText("#role");
     if (role == "QOR Мастер") {
-        line.m_row.setValue(special::syncperiod->name, 60);
-        const int address = static_cast<int>(device->m_row.getNumber("#module_addr"));
+        lineRow.setValue(special::syncperiod->name, 60);
+        const int address = static_cast<int>(deviceRow.getNumber("#module_addr"));
         qorController* destination = getControllerByAddress(address);
         if (!destination)
             return;
         if (m_routes.count(address)) {
-            addRowError(msg::ERROR_ROUTE_TO_ALREADY_DEFINED_P1, {address}, device->m_row);
+            addRowError(msg::ERROR_ROUTE_TO_ALREADY_DEFINED_P1, {address}, deviceRow);
             return;
         }
-        _mapColumnPCell route = device->m_row.emptyCopy();
+        _mapColumnPCell route = deviceRow.emptyCopy();
         route.setValue(special::BufferValue1->name, address);
         route.setValue(special::BufferValue2->name, static_cast<int>(controller->nodeRow().getNumber("#net_address")));
         m_routes.emplace(address, std::move(route));
         controller->appendAdjancedController(destination->nodeRow());
     } else if (role == "QOR Слейв") {
-        controller->acceptTimeSync(&line);
+        controller->acceptTimeSync(line);
         m_archivingControllers.erase(controller);
         m_timeSourceNodes.erase(controller->getGeneralIp());
     }

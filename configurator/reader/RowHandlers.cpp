@@ -57,9 +57,11 @@ qorController* ModelRowHandlers::getControllerById(std::string_view nodeId)
     return m_model ? m_model->getControllerById(nodeId) : nullptr;
 }
 
+// The reader's rows are the run's rows: the model completes them in place (a line and its devices write their cells
+// into the rows they stand for).
 void ModelRowHandlers::addInterface(qorController& controller, const _mapColumnPCell& row)
 {
-    controller.addInterface(row, std::string());
+    controller.addInterface(const_cast<_mapColumnPCell&>(row), std::string());
 }
 
 qorInterface* ModelRowHandlers::findInterface(qorController& controller, std::string_view port)
@@ -67,9 +69,14 @@ qorInterface* ModelRowHandlers::findInterface(qorController& controller, std::st
     return controller.findInterface(port);
 }
 
+bool ModelRowHandlers::isUnbuiltLinePort(qorController& controller, std::string_view port)
+{
+    return controller.isUnbuiltLinePort(port);
+}
+
 void ModelRowHandlers::processDeviceRow(qorInterface& line, const _mapColumnPCell& row)
 {
-    line.processDeviceRow(row);
+    line.processDeviceRow(const_cast<_mapColumnPCell&>(row));
 }
 
 void ModelRowHandlers::appendTableRecordPlain(qorController& controller, const _TaskTable& table,

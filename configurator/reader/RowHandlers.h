@@ -33,6 +33,9 @@ public:
     virtual qorController* getControllerById(std::string_view nodeId) = 0;
     virtual void addInterface(qorController& controller, const _mapColumnPCell& row) = 0;
     virtual qorInterface* findInterface(qorController& controller, std::string_view port) = 0;
+    // True for a port whose line the model skipped because its protocol's line is not built yet: its device rows are
+    // skipped with it (the model noticed the kind once).
+    virtual bool isUnbuiltLinePort(qorController&, std::string_view) { return false; }
     virtual void processDeviceRow(qorInterface& line, const _mapColumnPCell& row) = 0;
     virtual void appendTableRecordPlain(qorController& controller, const _TaskTable& table, const _mapColumnPCell& row,
                                         int tableNumber) = 0;
@@ -69,6 +72,7 @@ public:
     qorController* getControllerById(std::string_view nodeId) override;
     void addInterface(qorController& controller, const _mapColumnPCell& row) override;
     qorInterface* findInterface(qorController& controller, std::string_view port) override;
+    bool isUnbuiltLinePort(qorController& controller, std::string_view port) override;
     void processDeviceRow(qorInterface& line, const _mapColumnPCell& row) override;
     void appendTableRecordPlain(qorController& controller, const _TaskTable& table, const _mapColumnPCell& row,
                                 int tableNumber) override;

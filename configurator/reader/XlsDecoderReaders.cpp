@@ -243,6 +243,8 @@ void XlsDecoder::readInterfaces()
                     params.setValue(special::BufferValue1->name, std::string("0"));
                     m_handlers->appendTableRecordPlain(*controller, tables::RZATrend_Params, params, 1);
                 }
+            } else if (m_handlers->isUnbuiltLinePort(*controller, port)) {
+                // Skipped with its line; the model said so once for the line's kind.
             } else if (port.empty()) {
                 addRowError(msg::kNoControllerPort, *record);
             } else {

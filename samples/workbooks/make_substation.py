@@ -144,20 +144,26 @@ INTERFACE = ["#not_use", "#node_id", "#controller_port", "#module_type", "#modul
 
 
 def interface(wb):
+    bus = {"#node_id": "КП1", "#controller_port": "C"}
     rows = [
         # A device row above the line it stands on: it is handled once every line is known.
-        {"#node_id": "КП1", "#controller_port": "X1", "#module_type": "AI16", "#module_short_name": "AI1",
-         "#module_addr": 1},
-        {"#node_id": "КП1", "#controller_port": "X1", "#protocol": "QOR", "#role": "QOR Мастер",
-         "#interface_type": "RS485", "#line_speed": 115200},
-        {"#node_id": "КП1", "#controller_port": "X1", "#module_type": "BQS-33", "#module_short_name": "BQ1",
-         "#module_addr": 2},
-        {"#node_id": "КП1", "#controller_port": "V1", "#protocol": "МЭК", "#role": "МЭК Слейв",
+        dict(bus, **{"#module_type": "AI16", "#module_short_name": "AI1", "#module_addr": 1}),
+        # The controller's own bus: its modules, a console and a mini operator panel.
+        dict(bus, **{"#protocol": "QOR", "#role": "Мастер", "#interface_type": "RS485", "#line_speed": 115200}),
+        dict(bus, **{"#module_type": "BQS-33", "#module_short_name": "BQ1", "#module_addr": 2}),
+        dict(bus, **{"#module_type": "VEK16-24", "#module_short_name": "DI1", "#module_addr": 3}),
+        dict(bus, **{"#module_type": "SAB16-T05", "#module_short_name": "DO1", "#module_addr": 4}),
+        dict(bus, **{"#module_type": "RV7-AIN6-I20", "#module_short_name": "AIN1", "#module_addr": 5}),
+        dict(bus, **{"#module_type": "K-PX4N8", "#module_short_name": "PX1", "#module_addr": 6}),
+        dict(bus, **{"#module_type": "CONSOLE", "#module_short_name": "ПУ1", "#module_addr": 7}),
+        dict(bus, **{"#module_type": "DORVIK", "#module_short_name": "ПО1", "#module_addr": 8}),
+        # Lines of protocols whose lines a later version builds; their rows are skipped with one notice per kind.
+        {"#node_id": "КП1", "#controller_port": "V1", "#protocol": "МЭК", "#role": "Слейв",
          "#retranslate_id": "ЦУС", "#protocol_transport": "TCP", "#ip_transport": "192.168.10.200",
          "#port_transport": 2404},
-        {"#node_id": "КП2", "#controller_port": "X2", "#protocol": "MODBUS", "#role": "MODBUS Мастер",
+        {"#node_id": "КП2", "#controller_port": "D", "#protocol": "MODBUS", "#role": "Мастер",
          "#interface_type": "RS485", "#line_speed": 9600},
-        {"#node_id": "КП2", "#controller_port": "X2", "#module_type": "Счётчик ПСЧ", "#module_short_name": "PSCH1",
+        {"#node_id": "КП2", "#controller_port": "D", "#module_type": "Счётчик ПСЧ", "#module_short_name": "PSCH1",
          "#module_addr": 5},
     ]
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
@@ -181,15 +187,15 @@ def simple_sheets(wb):
     alarms = ["#not_use", "#class_alarm_id", "#alarm_node_id", "#alarm_magistral", "#alarm_module_type",
               "#alarm_module_num", "#alarm_channel"]
     sheet(wb, "Alarms", alarms, [["Не исп.", "Класс", "Узел"]],
-          [row_of(alarms, {"#class_alarm_id": 1, "#alarm_node_id": "КП1", "#alarm_magistral": "X1",
-                           "#alarm_module_type": "DO8", "#alarm_module_num": 3, "#alarm_channel": 1})], 3)
+          [row_of(alarms, {"#class_alarm_id": 1, "#alarm_node_id": "КП1", "#alarm_magistral": "C",
+                           "#alarm_module_type": "SAB16-T05", "#alarm_module_num": 4, "#alarm_channel": 1})], 3)
 
     oscillo = ["#not_use", "#signal_type", "#oscillo_node_id", "#oscillo_magistral", "#oscillo_module_type",
                "#oscillo_module_num", "#oscillo_signal_name", "#oscillo_discret_func", "#oscillo_discret_inf",
                "#oscillo_analog_channel", "#oscillo_analog_units"]
     sheet(wb, "Oscillograms", oscillo, [["Не исп.", "Тип"], [], []],
-          [row_of(oscillo, {"#signal_type": "AI", "#oscillo_node_id": "КП1", "#oscillo_magistral": "X1",
-                            "#oscillo_module_type": "AI16", "#oscillo_module_num": 1,
+          [row_of(oscillo, {"#signal_type": "AI", "#oscillo_node_id": "КП1", "#oscillo_magistral": "C",
+                            "#oscillo_module_type": "RV7-AIN6-I20", "#oscillo_module_num": 5,
                             "#oscillo_signal_name": "Ia", "#oscillo_analog_channel": 1,
                             "#oscillo_analog_units": "А"})], 5)
 
@@ -248,25 +254,27 @@ SIGNALS = SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLA
 
 
 def signals(wb):
-    common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "X1"}
+    common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
         dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТС", "#signal_name": "Выключатель Q1",
-                        "#signal_disp_name": "Положение Q1", "#signal_globalnum": 1, "#module_type": "DI16",
-                        "#module_num": 2, "#module_channel": 1, "#dic_id": 1, "#bounce": 20,
+                        "#signal_disp_name": "Положение Q1", "#signal_globalnum": 1, "#module_type": "VEK16-24",
+                        "#module_num": 3, "#module_channel": 1, "#dic_id": 1, "#bounce": 20,
                         "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 1001, "#retr_type_ЦУС": "SP"}),
         dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТИ", "#signal_name": "Ток фазы А",
-                        "#signal_disp_name": "Ia Т1", "#signal_globalnum": 2, "#module_type": "AI16",
-                        "#module_num": 1, "#module_channel": 1, "#signal_unit": "А", "#tr_primary": 600,
+                        "#signal_disp_name": "Ia Т1", "#signal_globalnum": 2, "#module_type": "RV7-AIN6-I20",
+                        "#module_num": 5, "#module_channel": 1, "#signal_unit": "А", "#tr_primary": 600,
                         "#tr_secondary": 5, "#precision": 1, "#aperture": "0,5", "#archive_period": 60,
                         "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 2001, "#retr_aperture_ЦУС": "1,0"}),
         dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТУ", "#signal_name": "Управление Q1",
-                        "#signal_globalnum": 3, "#module_type": "DO8", "#module_num": 3, "#module_channel": 1,
-                        "#on_module_num": 3, "#on_magistral": "X1", "#on_channel": 1, "#on_module_type": "DO8",
-                        "#off_module_num": 3, "#off_magistral": "X1", "#off_channel": 2, "#off_module_type": "DO8",
+                        "#signal_globalnum": 3, "#module_type": "SAB16-T05", "#module_num": 4, "#module_channel": 1,
+                        "#on_module_num": 4, "#on_magistral": "C", "#on_channel": 1, "#on_module_type": "SAB16-T05",
+                        "#off_module_num": 4, "#off_magistral": "C", "#off_channel": 2,
+                        "#off_module_type": "SAB16-T05",
                         "#retr_sign_ca_ЦУС": 1, "#retr_tu_ioa_ЦУС": 3001, "#retr_opov_tu_ЦУС": 3101}),
         {"#not_use": "да", "#signal_name": "Резерв", "#signal_globalnum": 4},
         dict(common, **{"#equipment_id": "Q2", "#signal_type": "ТС", "#signal_name": "Выключатель Q2",
-                        "#signal_globalnum": 5, "#module_type": "DI16", "#module_num": 2, "#module_channel": 2,
+                        "#signal_globalnum": 5, "#module_type": "VEK16-24", "#module_num": 3, "#module_channel": 2,
+                        "#dorvik": "C-8",
                         "#dic_id": 1}),
     ]
     sheet(wb, "Signals", SIGNALS,

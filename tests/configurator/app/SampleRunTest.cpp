@@ -39,14 +39,12 @@ TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
     EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
     EXPECT_FALSE(fs::exists(sample.root() / "configurator.log")); // a check starts no configurator
 
-    // The sample is a correct description: the only row errors allowed are those of the device rows whose lines
-    // are not built yet (the lines of the Interface sheet come with later work).
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (hasLine(line, "ОШИБКА!!!")) {
-            EXPECT_TRUE(hasLine(line, "Не описан 'Порт контроллера'")) << line;
-        }
-    }
+    // The sample is a correct description: no row errors; the lines of protocols not built yet are skipped with one
+    // notice per kind.
+    EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
+    for (const char* kind : {"МЭК", "MODBUS"})
+        EXPECT_TRUE(hasLine(result.output, std::string("Магистрали по протоколу <") + kind + "> в этой версии"))
+            << kind;
 }
 
 // The Description and Unit sheets alone: a build writes out.xml with every controller, the configurator stand-in

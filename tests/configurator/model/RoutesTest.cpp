@@ -2,7 +2,7 @@
 #include "ModelTestSupport.h"
 
 #include "devices/qorDevice.h"
-#include "lines/qorInterface.h"
+#include "lines/intfQOR.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;
@@ -25,11 +25,14 @@ protected:
 
     // A device at a bus address on a line of the given role of a node.
     struct Bus {
-        qorInterface line;
+        _mapColumnPCell lineRow;
+        _mapColumnPCell deviceRow;
+        intfQOR line;
         qorDevice device;
         Bus(qorController* owner, const char* role, int address, int rowNumber)
-            : line(owner, row(rowNumber, {{"#role", role}}, "Interface")),
-              device(&line, row(rowNumber + 1, {{"#module_addr", address}}, "Interface"))
+            : lineRow(row(rowNumber, {{"#role", role}}, "Interface")),
+              deviceRow(row(rowNumber + 1, {{"#module_addr", address}}, "Interface")), line(owner, lineRow),
+              device(owner, &line, deviceRow, true)
         {
         }
     };
@@ -41,8 +44,8 @@ protected:
 TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
 {
     Bus first(nodes[0], "QOR Мастер", 2, 10);
-    model->appendRoute(&first.device, nodes[0]);
-    EXPECT_EQ(first.line.m_row.getText("$syncperiod"), "60");
+    model->appendRoute(first.deviceRow, &first.line, first.line.row(), nodes[0]);
+    EXPECT_EQ(first.line.row().getText("$syncperiod"), "60");
     const _mapColumnPCell* route = model->getRouteByAddress(2);
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->m_nRow, 11);
@@ -53,15 +56,15 @@ TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
 
     // A second master of the same node: reported, the first route stays.
     Bus second(nodes[2], "QOR Мастер", 2, 20);
-    model->appendRoute(&second.device, nodes[2]);
+    model->appendRoute(second.deviceRow, &second.line, second.line.row(), nodes[2]);
     EXPECT_EQ(rowErrors(21, "Interface"), std::vector<std::string>{"Маршрут до Узла  <2>  уже описан."});
     EXPECT_EQ(model->getRouteByAddress(2)->getText("$buffervalue2"), "1");
 
     // An address that names no node: no route, no message, the line still gets its sync period.
     Bus nowhere(nodes[0], "QOR Мастер", 40, 30);
-    model->appendRoute(&nowhere.device, nodes[0]);
+    model->appendRoute(nowhere.deviceRow, &nowhere.line, nowhere.line.row(), nodes[0]);
     EXPECT_EQ(model->getRouteByAddress(40), nullptr);
-    EXPECT_EQ(nowhere.line.m_row.getText("$syncperiod"), "60");
+    EXPECT_EQ(nowhere.line.row().getText("$syncperiod"), "60");
     EXPECT_TRUE(rowErrors(31, "Interface").empty());
     EXPECT_EQ(model->m_routes.size(), 1u);
 }
@@ -81,16 +84,16 @@ TEST_F(Routes, TimeSourcesAreKeptOncePerAddressAndASlaveLosesItsOwn)
     // A slave on the bus takes its time from the line, even with a source of its own.
     model->m_archivingControllers.insert(nodes[0]);
     Bus slave(nodes[0], "QOR Слейв", 3, 10);
-    model->appendRoute(&slave.device, nodes[0]);
+    model->appendRoute(slave.deviceRow, &slave.line, slave.line.row(), nodes[0]);
     EXPECT_TRUE(nodes[0]->acceptsTimeSync());
-    EXPECT_EQ(slave.line.m_row.getText("$syncaccepted"), "true");
+    EXPECT_EQ(slave.line.row().getText("$syncaccepted"), "true");
     EXPECT_TRUE(model->m_timeSourceNodes.empty());
     EXPECT_TRUE(model->m_archivingControllers.empty());
     EXPECT_TRUE(model->m_routes.empty());
 
     // Any other role is passed over; a node without an address adds the empty text.
     Bus balanced(nodes[1], "QOR Балансный", 1, 20);
-    model->appendRoute(&balanced.device, nodes[1]);
+    model->appendRoute(balanced.deviceRow, &balanced.line, balanced.line.row(), nodes[1]);
     EXPECT_FALSE(nodes[1]->acceptsTimeSync());
     model->addTimeSyncSource(model->m_defaultController->nodeRow(), kTimeSourceNtp);
     EXPECT_EQ(model->m_timeSourceNodes, (std::set<std::string>{""}));

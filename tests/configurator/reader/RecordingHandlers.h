@@ -5,7 +5,7 @@
 
 #include "catalogue/TaskTable.h"
 #include "controller/qorController.h"
-#include "lines/qorInterface.h"
+#include "lines/intfQOR.h"
 #include "reader/RowHandlers.h"
 
 #include <deque>
@@ -93,7 +93,7 @@ public:
         record("addInterface", row);
         const std::string port = row.getText("#controller_port");
         if (!controller.m_lines.contains(port))
-            controller.m_lines.emplace(port, new pellimor::qorInterface(&controller, row));
+            controller.m_lines.emplace(port, new pellimor::intfQOR(&controller, m_lineRows.emplace_back(row)));
     }
     pellimor::qorInterface* findInterface(pellimor::qorController& controller, std::string_view port) override
     {
@@ -102,7 +102,7 @@ public:
     void processDeviceRow(pellimor::qorInterface& line, const pellimor::_mapColumnPCell& row) override
     {
         Call& c = record("processDeviceRow", row);
-        c.cells["(line)"] = line.m_row.getText("#controller_port");
+        c.cells["(line)"] = line.row().getText("#controller_port");
     }
     void appendTableRecordPlain(pellimor::qorController& controller, const pellimor::_TaskTable& table,
                                 const pellimor::_mapColumnPCell& row, int tableNumber) override
@@ -147,6 +147,7 @@ private:
 
     // The controllers' node rows; they outlive the controllers.
     std::deque<pellimor::_mapColumnPCell> m_nodeRows;
+    std::deque<pellimor::_mapColumnPCell> m_lineRows;
     std::map<std::string, std::unique_ptr<pellimor::qorController>> m_controllers;
 };
 

@@ -1,0 +1,19 @@
+#include "devices/devMRK2.h"
+
+#include "devices/Messages.h"
+#include "kernel/Cfgbuginspector.h"
+
+namespace pellimor {
+
+devMRK2::devMRK2(qorController* controller, qorInterface* line, _mapColumnPCell& row)
+    : qorDevice(controller, line, row, false)
+{
+}
+
+void devMRK2::processSignal(_mapColumnPCell& signal, bool)
+{
+    if (static_cast<int>(signal.getNumber("#module_channel")) != 193)
+        addRowError(msg::kMrk2HasNoInputs, signal);
+}
+
+} // namespace pellimor

@@ -1,0 +1,18 @@
+// Another controller reached over the maker's own bus: its signals are read by this controller's base client, so a
+// signal row needs no channel of a module.
+#pragma once
+
+#include "devices/qorDevice.h"
+
+namespace pellimor {
+
+class devTolVANE : public qorDevice {
+public:
+    devTolVANE(qorController* controller, qorInterface* line, _mapColumnPCell& row);
+
+    void processSignal(_mapColumnPCell& row, bool flag) override;
+    void addCommand(_mapColumnPCell& row, const stCommandData& command) override;
+    std::uint32_t getKindCode() const override { return devkind::kTolVANE; }
+};
+
+} // namespace pellimor

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -230,6 +233,12 @@ const Binding kBindings[] = {
 };
 
 #include "xml/XMLBindingEnd.inc"
+
+// gtest names the case by its binding.
+void PrintTo(const Binding& binding, std::ostream* out)
+{
+    *out << binding.name;
+}
 
 class BindingAccessors : public ::testing::TestWithParam<Binding> {};
 

@@ -4,24 +4,12 @@
 
 #include "xml/XMLNode.h"
 
-class TXMLResultsDic_item : public TXMLNode {
-public:
-    static constexpr const char* Tag = "item";
-    using TXMLNode::TXMLNode;
-
-    std::uint32_t get_Code() { return readUInt32NoDefault("Code"); }
-    std::string get_Comment() { return readText("Comment"); }
-    void set_Code(std::uint32_t value) { writeNumber("Code", value); }
-    void set_Comment(std::string_view value) { writeText("Comment", value); }
-};
-using IXMLResultsDic_item = TXMLResultsDic_item;
-
-class TXMLResultsDic : public TXMLCollectionOf<TXMLResultsDic_item> {
-public:
-    static constexpr const char* Tag = "ResultsDic";
-    using TXMLCollectionOf::TXMLCollectionOf;
-};
-using IXMLResultsDic = TXMLResultsDic;
+// The classes: one TXML<name>, also named IXML<name>, per element of ErrorCodesXml.def.
+#include "xml/XMLBindingBegin.inc"
+// (the list itself)
+#include "xml/ErrorCodesXml.def"
+// (the forms end with the list)
+#include "xml/XMLBindingEnd.inc"
 
 // A new document (XML version "1.0", no encoding) with the root ResultsDic.
 inline std::shared_ptr<IXMLResultsDic> newResultsDicDocument()

@@ -12,10 +12,13 @@
 #include "platform/text/Text.h"
 #include "platform/win/Notifier.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -25,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <sys/stat.h>
 
 using pellimor::TMainForm;
@@ -39,6 +44,8 @@ struct WindowBench {
     shelltest::DecoderMaker maker;
     std::vector<std::string> opened;
     std::optional<std::string> folderChoice;
+    std::optional<std::string> fileChoice;
+    std::string archive;
 
     WindowBench()
     {
@@ -62,7 +69,8 @@ struct WindowBench {
             return true;
         };
         setup.chooseFolder = [this](const std::string&) { return folderChoice; };
-        setup.chooseFile = [](const std::string&) { return std::optional<std::string>(); };
+        setup.chooseFile = [this](const std::string&) { return fileChoice; };
+        setup.archiveFolder = [this](const std::string&) { return archive; };
         return std::make_unique<TMainForm>(std::move(setup));
     }
 };
@@ -100,55 +108,176 @@ bool memoHas(QWidget& window, const std::string& text)
     return false;
 }
 
+// What a user does with each captioned control, through the control itself (a click on the button, a mouse press on
+// the label), and what the window then does; the caption and hint are the texts the user reads before acting.
+struct ControlUse {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    std::function<void(WindowBench&, TMainForm&, QWidget&)> use;
+};
+
+void press(QWidget& label, bool ctrl)
+{
+    const QPointF at(1, 1);
+    QMouseEvent down(QEvent::MouseButtonPress, at, label.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(&label, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, label.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(&label, &up);
+}
+
+void click(QWidget& button)
+{
+    static_cast<QAbstractButton&>(button).click();
+}
+
+// Starts a run with the button and waits for it to end.
+void runWith(TMainForm& window, QWidget& button)
+{
+    control<QLineEdit>(window, "editFilePath")->setText("/data/a.xlsx");
+    click(button);
+    window.worker().join();
+    window.flushPending();
+}
+
+const ControlUse kControlUses[] = {
+    {"Label1",
+     "Файл для считывания:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие указанного xls-файла.",
+     [](WindowBench& bench, TMainForm& window, QWidget& label) {
+         const auto workbook = bench.dir / "ПС.xlsx";
+         testsupport::writeFile(workbook, "x");
+         control<QLineEdit>(window, "editFilePath")->setText(QString::fromStdString(workbook.string()));
+         press(label, false);
+         press(label, true);
+         EXPECT_EQ(bench.opened, (std::vector<std::string>{bench.dir.path().string(), workbook.string()}));
+     }},
+    {"Label2", "Папка проекта:", "Нажатие - открытие данной папки.",
+     [](WindowBench& bench, TMainForm& window, QWidget& label) {
+         control<QLineEdit>(window, "editProjectDir")->setText(QString::fromStdString(bench.dir.path().string()));
+         press(label, false);
+         EXPECT_EQ(bench.opened, std::vector<std::string>{bench.dir.path().string()});
+     }},
+    {"Label3", "Настройка для ОРС-модели:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие папки Архива.",
+     [](WindowBench& bench, TMainForm& window, QWidget& label) {
+         const auto archive = bench.dir / "Архив";
+         std::filesystem::create_directories(archive);
+         bench.archive = archive.string();
+         control<QLineEdit>(window, "editTemplateDir")->setText(QString::fromStdString(bench.dir.path().string()));
+         press(label, false);
+         press(label, true);
+         EXPECT_EQ(bench.opened, (std::vector<std::string>{bench.dir.path().string(), archive.string()}));
+     }},
+    {"Label4", "Проект АРМ'а:", "Нажатие - открытие данной папки.",
+     [](WindowBench& bench, TMainForm& window, QWidget& label) {
+         control<QLineEdit>(window, "editArmProject")->setText(QString::fromStdString(bench.dir.path().string()));
+         press(label, false);
+         EXPECT_EQ(bench.opened, std::vector<std::string>{bench.dir.path().string()});
+     }},
+    {"btnConvert", "Построить", "Компиляция XLS-файла",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         runWith(window, button);
+         EXPECT_EQ(window.mode(), pellimor::ModeBuild);
+         EXPECT_TRUE(bench.maker.journal.has("openWorkbook"));
+         EXPECT_FALSE(bench.maker.journal.has("createModel(1,0)"));
+     }},
+    {"btnCheckForErrors", "Проверить описание", "Проверить файл описания",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         runWith(window, button);
+         EXPECT_EQ(window.mode(), pellimor::ModeCheck);
+         EXPECT_TRUE(bench.maker.journal.has("createModel(1,0)"));
+         EXPECT_EQ(memoTexts(window).back(), "Проверка файла завершена.");
+     }},
+    {"btnBreak", "Прервать", "Прервать обработку файла",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         EXPECT_FALSE(button.isEnabled()); // nothing to break while idle
+         bench.maker.script.readSheets = shelltest::readUntilBreak;
+         control<QLineEdit>(window, "editFilePath")->setText("/data/a.xlsx");
+         click(*control<QPushButton>(window, "btnCheckForErrors"));
+         ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+         ASSERT_TRUE(shelltest::waitUntil([&] { return button.isEnabled(); }));
+         click(button);
+         EXPECT_FALSE(window.worker().stillActive());
+         window.flushPending();
+         EXPECT_TRUE(memoHas(window, "Обработка файла оставновлена."));
+     }},
+    {"btnExit", "Выход", "Выход из программы",
+     [](WindowBench&, TMainForm&, QWidget& button) {
+         // A click ends the application's event loop; here only that it is offered while idle.
+         EXPECT_TRUE(button.isEnabled());
+     }},
+    {"btnGenerate61850", "Генерировать  *.CID / 61850.dpc", "Генерировать  *.CID",
+     [](WindowBench&, TMainForm&, QWidget& button) {
+         EXPECT_TRUE(button.isHidden()); // the generate mode is not offered
+     }},
+    {"btnOpenFile", "...", "Выбор XLS-файла для компиляции.",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         bench.fileChoice = "/data/Выбранная ПС.xlsx";
+         click(button);
+         EXPECT_EQ(lineText(window, "editFilePath").toStdString(), "/data/Выбранная ПС.xlsx");
+     }},
+    {"btnOpenProjectDir", "...", "Выбор папки, в которой будет создан Проект.",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         bench.folderChoice = "/data/Проект 2";
+         click(button);
+         EXPECT_EQ(lineText(window, "editProjectDir").toStdString(), "/data/Проект 2");
+     }},
+    {"btnOpenTemplateDir", "...", "Выбор папки, в которой находится Шаблон проекта.",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         bench.folderChoice = "/data/Шаблон";
+         click(button);
+         EXPECT_EQ(lineText(window, "editTemplateDir").toStdString(), "/data/Шаблон");
+     }},
+    {"btnArmProject", "...", "Выбор папки, в которой находится Шаблон проекта.",
+     [](WindowBench& bench, TMainForm& window, QWidget& button) {
+         std::filesystem::create_directories(bench.dir / "АРМ" / "SVG");
+         bench.folderChoice = (bench.dir / "АРМ").string();
+         click(button);
+         EXPECT_EQ(lineText(window, "editArmProject").toStdString(), (bench.dir / "АРМ").string());
+     }},
+};
+
+void PrintTo(const ControlUse& use, std::ostream* out)
+{
+    *out << use.name;
+}
+
+class MainFormControl : public ::testing::TestWithParam<ControlUse> {};
+
+TEST_P(MainFormControl, DoesWhatItsCaptionAndHintSay)
+{
+    const ControlUse& c = GetParam();
+    WindowBench bench;
+    auto window = bench.make();
+    QWidget* widget = control<QWidget>(*window, c.name);
+    ASSERT_NE(widget, nullptr);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        EXPECT_EQ(label->text(), c.caption);
+        EXPECT_TRUE(label->font().underline()); // a label that acts looks like a link
+    } else {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), c.caption);
+        if (qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+        }
+    }
+    EXPECT_EQ(widget->toolTip(), c.hint);
+    c.use(bench, *window, *widget);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCaptionedControl, MainFormControl, ::testing::ValuesIn(kControlUses),
+                         [](const ::testing::TestParamInfo<ControlUse>& info) { return std::string(info.param.name); });
+
 } // namespace
 
-TEST(MainForm, TheFormHoldsItsControlsCaptionsAndHints)
+TEST(MainForm, AtStartTheWindowIsIdleWithItsDesignTexts)
 {
     WindowBench bench;
     auto window = bench.make();
     EXPECT_EQ(window->windowTitle(), "Пеллимор");
     EXPECT_EQ(window->minimumSize(), QSize(600, 336));
-
-    struct Expected {
-        const char* name;
-        const char* caption;
-        const char* hint;
-    };
-    const Expected labels[] = {
-        {"Label1",
-         "Файл для считывания:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие указанного xls-файла."},
-        {"Label2", "Папка проекта:", "Нажатие - открытие данной папки."},
-        {"Label3",
-         "Настройка для ОРС-модели:", "Нажатие - открытие данной папки. Нажатие + Ctrl  = открытие папки Архива."},
-        {"Label4", "Проект АРМ'а:", "Нажатие - открытие данной папки."},
-    };
-    for (const Expected& e : labels) {
-        auto* label = control<QLabel>(*window, e.name);
-        EXPECT_EQ(label->text(), e.caption);
-        EXPECT_EQ(label->toolTip(), e.hint);
-        EXPECT_TRUE(label->font().underline()) << e.name;
-    }
-    const Expected buttons[] = {
-        {"btnConvert", "Построить", "Компиляция XLS-файла"},
-        {"btnCheckForErrors", "Проверить описание", "Проверить файл описания"},
-        {"btnBreak", "Прервать", "Прервать обработку файла"},
-        {"btnExit", "Выход", "Выход из программы"},
-        {"btnGenerate61850", "Генерировать  *.CID / 61850.dpc", "Генерировать  *.CID"},
-    };
-    for (const Expected& e : buttons) {
-        auto* button = control<QPushButton>(*window, e.name);
-        EXPECT_EQ(button->text(), e.caption);
-        EXPECT_EQ(button->toolTip(), e.hint);
-        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << e.name;
-    }
-    const Expected browse[] = {
-        {"btnOpenFile", "...", "Выбор XLS-файла для компиляции."},
-        {"btnOpenProjectDir", "...", "Выбор папки, в которой будет создан Проект."},
-        {"btnOpenTemplateDir", "...", "Выбор папки, в которой находится Шаблон проекта."},
-        {"btnArmProject", "...", "Выбор папки, в которой находится Шаблон проекта."},
-    };
-    for (const Expected& e : browse)
-        EXPECT_EQ(control<QToolButton>(*window, e.name)->toolTip(), e.hint);
 
     // Without "Dirs.txt" the edits keep their design texts.
     EXPECT_EQ(lineText(*window, "editFilePath"), "C:\\Program Files\\QOR\\Pellimor\\Новая ПС.xls");
@@ -164,11 +293,32 @@ TEST(MainForm, TheFormHoldsItsControlsCaptionsAndHints)
     EXPECT_EQ(control<QGroupBox>(*window, "gboxLog")->title(), "Лог");
     EXPECT_EQ(control<QLabel>(*window, "JvQorLogo")->toolTip(), "О программе");
     EXPECT_TRUE(window->trayIcon()->isVisible());
+}
 
-    QStringList menu;
-    for (QAction* action : control<QMenu>(*window, "PopupMenu1")->actions())
-        menu << (action->isSeparator() ? "-" : action->text());
-    EXPECT_EQ(menu, (QStringList{"Показать", "-", "Прервать", "-", "Закрыть"}));
+// The tray icon's menu: "Показать" brings the hidden window back, "Прервать" ends a run; "Закрыть" ends the
+// application's event loop and is not triggered here.
+TEST(MainForm, TheTrayMenuShowsTheWindowAndBreaksTheRun)
+{
+    WindowBench bench;
+    bench.maker.script.readSheets = shelltest::readUntilBreak;
+    auto window = bench.make();
+    QMenu* menu = control<QMenu>(*window, "PopupMenu1");
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? "-" : action->text());
+    ASSERT_EQ(texts, (QStringList{"Показать", "-", "Прервать", "-", "Закрыть"}));
+
+    window->hide();
+    menu->actions()[0]->trigger();
+    EXPECT_FALSE(window->isHidden());
+
+    control<QLineEdit>(*window, "editFilePath")->setText("/data/a.xlsx");
+    window->CheckForErrorsMode();
+    ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+    menu->actions()[2]->trigger();
+    EXPECT_FALSE(window->worker().stillActive());
+    window->flushPending();
+    EXPECT_TRUE(memoHas(*window, "Обработка файла оставновлена."));
 }
 
 TEST(MainForm, DirsFileFillsTheEditsAndIsWrittenWhenTheWindowGoes)

@@ -1,5 +1,7 @@
 #include "controller/ControllerTagSets.h"
 
+#include "kernel/mapColumnPCell.h"
+#include "model/RowTags.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 #include "vocabulary/TagVocabulary.h"
@@ -35,56 +37,116 @@ protected:
     }
 };
 
-TEST_F(ControllerTagSetsTest, FillGivesEverySetItsColumnsInOrder)
+// A row read from a sheet of set: a cell under every code, holding the code itself, and under the source tag of every
+// column that keeps its raw text beside the translation, "raw " and the code.
+_mapColumnPCell rowOfEveryCode(const _mapCodeTag& set, const char* sheet)
 {
-    EXPECT_TRUE(g_nodeTags.empty());
+    _mapColumnPCell row(10, sheet);
+    for (const auto& [code, tag] : set) {
+        row.setValue(code, Variant(code));
+        if (tag.kind == tagkind::withSource)
+            row.setValue(makeSourceTag(tag).name, Variant("raw " + code));
+    }
+    return row;
+}
+
+std::set<std::string> cellNames(const _mapColumnPCell& row)
+{
+    std::set<std::string> result;
+    for (const auto& [name, value] : row)
+        result.insert(name);
+    return result;
+}
+
+// The node's own list and its detail list split a Unit row as the model files it: the node keeps its own columns
+// when the details are taken off, and the details are exactly the four parts, each carrying the node id it is filed
+// under and no column of another part.
+TEST_F(ControllerTagSetsTest, TheNodeListsSplitAUnitRowIntoTheNodeAndItsFourParts)
+{
+    initControllerTagSets();
+    const _mapColumnPCell row = rowOfEveryCode(*codes::unit::tagSet, "Unit");
+    const std::set<std::string> node = cellNames(copyRowTags(row, g_nodeTags));
+    const std::set<std::string> detail = cellNames(copyRowTags(row, g_nodeDetailTags));
+    for (const char* own : {"#node_id", "#net_address", "#controller_type"})
+        EXPECT_TRUE(node.count(own)) << own;
+
+    _mapColumnPCell trimmed = row.deepCopy();
+    removeRowTags(trimmed, g_nodeDetailTags);
+    EXPECT_EQ(cellNames(copyRowTags(trimmed, g_nodeTags)), node);
+    for (const std::string& name : detail)
+        EXPECT_FALSE(trimmed.count(name)) << name;
+
+    struct Part {
+        const TagList& tags;
+        const char* nodeId;
+    };
+    const Part parts[] = {{g_nodeParamTags, "#param_node_id"},
+                          {g_nodeInterfaceTags, "#intf_node_id"},
+                          {g_nodeIPv4Tags, "#ipv4_node_id"},
+                          {g_nodeMtuTags, "#mtu_node_id"}};
+    std::set<std::string> together;
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.nodeId);
+        const std::set<std::string> names = cellNames(copyRowTags(row, part.tags));
+        EXPECT_TRUE(names.count(part.nodeId));
+        EXPECT_GT(names.size(), 2u);
+        for (const std::string& name : names)
+            EXPECT_TRUE(together.insert(name).second) << name << " is in two parts";
+    }
+    EXPECT_EQ(together, detail);
+
+    // The not-use marks and the error column are read on their own, never copied with a part.
+    for (const char* mark :
+         {"#not_use", "#param_not_use", "#intf_not_use", "#ipv4_not_use", "#mtu_not_use", "#error"}) {
+        EXPECT_FALSE(node.count(mark)) << mark;
+        EXPECT_FALSE(detail.count(mark)) << mark;
+    }
+}
+
+// Where a list holds a column's source element, a copied row carries the raw text the user wrote, not the
+// translation; the other columns carry their values as read.
+TEST_F(ControllerTagSetsTest, ListsTakeRawTextOnlyWhereTheyHoldTheSourceElement)
+{
+    initControllerTagSets();
+    const _mapColumnPCell interfaceRow = rowOfEveryCode(*codes::interface::tagSet, "Interface");
+    const _mapColumnPCell line = copyRowTags(interfaceRow, g_interfaceLineTags);
+    EXPECT_EQ(line.getText("src_#interface_type"), "raw #interface_type");
+    EXPECT_EQ(line.getText("src_#line_speed"), "raw #line_speed");
+    EXPECT_EQ(line.getText("#interface_channel"), "#interface_channel");
+    EXPECT_FALSE(line.count("#interface_type"));
+    EXPECT_FALSE(line.count("#protocol_transport")); // the network level is the transport list's
+
+    const _mapColumnPCell transport = copyRowTags(interfaceRow, g_interfaceTransportTags);
+    EXPECT_EQ(transport.getText("src_#ip_transport"), "raw #ip_transport");
+    EXPECT_EQ(transport.getText("src_#port_transport"), "raw #port_transport");
+    EXPECT_EQ(transport.getText("#transport_vlan"), "#transport_vlan");
+    EXPECT_FALSE(transport.count("#ip_transport"));
+    EXPECT_FALSE(transport.count("src_#interface_type"));
+
+    // A derived signal row starts with the key columns as translated, never their raw texts.
+    const _mapColumnPCell signalRow = rowOfEveryCode(*codes::signals::tagSet, "Signals");
+    const _mapColumnPCell key = copyRowTags(signalRow, g_signalKeyTags);
+    EXPECT_EQ(key.getText("#signal_type"), "#signal_type");
+    EXPECT_EQ(key.getText("#signal_globalnum"), "#signal_globalnum");
+    EXPECT_EQ(key.getText("#node_id"), "#node_id");
+    for (const std::string& name : cellNames(key))
+        EXPECT_FALSE(name.starts_with("src_")) << name;
+    EXPECT_FALSE(key.count("#not_use"));
+    EXPECT_FALSE(key.count("#module_channel")); // where the signal is wired is not part of its key
+}
+
+// Copies keep what the entry had when the fill ran (no header read yet: column -1); a source element is the raw-text
+// tag of a kind-2 column (kind 0), a copy keeps the column's kind.
+TEST_F(ControllerTagSetsTest, CopiesKeepTheEntryAsTheFillFoundIt)
+{
     initControllerTagSets();
     ASSERT_TRUE(controllerTagSetsFilled());
-
-    struct Expected {
-        const char* set;
-        const TagList& list;
-        std::vector<std::string> names;
-    };
-    const Expected expected[] = {
-        {"interface line",
-         g_interfaceLineTags,
-         {"src_#interface_type", "#interface_channel", "src_#line_speed", "src_#line_bytesize"}},
-        {"interface transport",
-         g_interfaceTransportTags,
-         {"#protocol_transport", "#transport_vlan", "src_#ip_transport", "#mask_transport", "#gateway_transport",
-          "src_#port_transport"}},
-        {"node",
-         g_nodeTags,
-         {"#descr", "#node_id", "#controller_type", "#net_address", "#node_reserv", "#node_reserve_rs485"}},
-        {"node param",
-         g_nodeParamTags,
-         {"#param_node_id", "#node_param", "#node_arg1", "#node_arg2", "#node_arg3", "#node_arg4"}},
-        {"node interface",
-         g_nodeInterfaceTags,
-         {"#intf_node_id", "#intf_name", "#intf_type", "#intf_num1", "#intf_2or_vlan"}},
-        {"node ipv4",
-         g_nodeIPv4Tags,
-         {"#ipv4_node_id", "#ipv4_name", "#ipv4_ip", "#ipv4_mask", "#ipv4_gate", "#ipv4_ipfilter"}},
-        {"node mtu", g_nodeMtuTags, {"#mtu_node_id", "#mtu_name", "#mtu_value"}},
-        {"node detail", g_nodeDetailTags, {"#mtu_node_id",   "#mtu_name",      "#mtu_value",     "#ipv4_node_id",
-                                           "#ipv4_name",     "#ipv4_ip",       "#ipv4_mask",     "#ipv4_gate",
-                                           "#ipv4_ipfilter", "#intf_node_id",  "#intf_name",     "#intf_type",
-                                           "#intf_num1",     "#intf_2or_vlan", "#param_node_id", "#node_param",
-                                           "#node_arg1",     "#node_arg2",     "#node_arg3",     "#node_arg4"}},
-        {"signal key",
-         g_signalKeyTags,
-         {"#subst", "#signal_disp_name", "#module_short_name", "#signal_name", "#signal_type", "#signal_globalnum",
-          "#signalglobalnum_base", "#signalglobalnum_base_a", "#node_id"}},
-    };
-    for (const Expected& e : expected)
-        EXPECT_EQ(names(e.list), e.names) << e.set;
-
-    // Copies keep what the entry had when the fill ran (no header read yet: column -1); a source element is the
-    // raw-text tag of a kind-2 column (kind 0), a copy keeps the column's kind.
-    EXPECT_EQ(g_interfaceLineTags[0].kind, tagkind::ordinary);
-    EXPECT_EQ(g_signalKeyTags[3].kind, tagkind::withSource);
-    EXPECT_EQ(g_signalKeyTags[6].kind, tagkind::ownHandler);
+    for (const stTagData& tag : g_interfaceLineTags) {
+        const bool source = tag.name.starts_with("src_");
+        EXPECT_EQ(tag.kind, source ? tagkind::ordinary : codes::interface::tagSet->at(tag.name).kind) << tag.name;
+    }
+    for (const stTagData& tag : g_signalKeyTags)
+        EXPECT_EQ(tag.kind, codes::signals::tagSet->at(tag.name).kind) << tag.name;
     for (const stTagData& tag : g_nodeDetailTags)
         EXPECT_EQ(tag.column, -1) << tag.name;
 }

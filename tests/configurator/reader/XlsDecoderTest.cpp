@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,7 @@ protected:
         WorkbookTest::TearDown();
     }
 
+public:
     // The process as at program start: the tag sets without the codes system.xml added to them, the catalogue, the
     // translations and the decoder's own state.
     static void forgetAll()
@@ -85,6 +87,7 @@ protected:
         forgetDecoderProcessState();
     }
 
+protected:
     void useInstallation(const std::filesystem::path& registry, const std::filesystem::path& programFolder)
     {
         m_registry.reset();
@@ -133,155 +136,230 @@ protected:
     std::optional<testsupport::ScopedEnv> m_registry;
 };
 
-TEST_F(XlsDecoderTest, ReaderCases)
-{
-    const auto workbook = readertest::makeWorkbook("reader", m_dir, "reader.xlsx");
-    auto decoder = read(workbook);
-    const std::vector<std::string> log = logged();
-    const _mapSheetErrors errors = sheetErrors();
-    const auto rowError = [&](const std::string& sheet, int row) {
+// One reading of the "reader" workbook, as one run of the pipeline reads it, shared by the cases below: read once
+// when their suite starts; the workbook stays open until the suite ends.
+struct ReaderRun {
+    testsupport::TempDir dir;
+    BreakFlag breakFlag{0};
+    readertest::RecordingHandlers handlers;
+    RecordingLogSink log;
+    platform::win::RecordingNotifier notifier;
+    std::optional<testsupport::ScopedEnv> registry;
+    std::unique_ptr<XlsDecoder> decoder;
+    std::vector<std::string> logged;
+    _mapSheetErrors errors;
+    std::vector<Call> connections;
+    std::vector<Call> signalCalls;
+
+    std::string rowError(const std::string& sheet, int row) const
+    {
         const auto s = errors.find(sheet);
         if (s == errors.end())
             return std::string("(none)");
         const auto r = s->second.find(row);
         return r == s->second.end() ? std::string("(none)") : r->second;
-    };
-    const std::vector<Call> connections = m_handlers.of("addConnection");
-    const std::vector<Call> signalCalls = m_handlers.of("addSignal");
-    const auto signal = [&](int row) {
+    }
+    Call signal(int row) const
+    {
         for (const Call& c : signalCalls)
             if (c.row == row)
                 return c;
         return Call{};
-    };
+    }
+};
 
-    struct Case {
-        const char* what;
-        std::function<void()> check;
-    };
-    const Case cases[] = {
-        {"Equipments: five empty rows go on, the sixth ends the sheet; a not-used row is not handed on and starts the "
-         "count of empty rows again",
-         [&] {
-             EXPECT_EQ(rowsOf(connections), (std::vector<int>{3, 9, 11, 21}));
-         }},
-        {"\"NULL\" is no value, \"null\" is one",
-         [&] {
-             EXPECT_EQ(connections.at(1).cell("#level_u"), "(none)");
-             EXPECT_EQ(connections.at(2).cell("#equipment_disp_name"), "null");
-         }},
-        {"a hidden row and a hidden column are read",
-         [&] {
-             EXPECT_EQ(connections.at(2).cell("#equipment_subst"), "ПС1");
-             EXPECT_TRUE(IExcel::findSheet("Equipments", false).Columns(3).Hidden());
-             EXPECT_TRUE(IExcel::findSheet("Equipments", false).Rows(11).Hidden());
-         }},
-        {"a header in capitals binds its code",
-         [&] { EXPECT_EQ(connections.at(0).cell("#equipment_disp_name"), "Ввод 1"); }},
-        {"a repeated header code is reported with its column letters; the first column is read",
-         [&] {
-             EXPECT_TRUE(contains(log, "СИСТЕМНАЯ ОШИБКА!   Столбец с кодом <#equipment_id> уже существует (код есть "
-                                       "в: B,  повтор в: AA столбце)."));
-             EXPECT_EQ(connections.at(0).cell("#equipment_id"), "E1");
-             EXPECT_EQ(connections.at(0).cells.size(), 4u); // "NULL", empty and "null" headers give no cells
-         }},
-        {"a code the header lacks is a warning, in code order",
-         [&] { EXPECT_TRUE(contains(log, "Внимание!!!   Не найден Столбец с кодом = <#ldevice_suf>.")); }},
-        {"a kind-2 column keeps its raw text under \"src_\"; a user translation gives the target text",
-         [&] {
-             EXPECT_EQ(signal(7).cell("#signal_type"), "BI");
-             EXPECT_EQ(signal(7).cell("src_#signal_type"), "тс");
-             EXPECT_EQ(signal(9).cell("#signal_type"), "XX");
-             EXPECT_EQ(signal(9).cell("src_#signal_type"), "XX");
-             EXPECT_EQ(signal(7).cell("#signal_name"), "Выключатель");
-         }},
-        {"retranslation columns: prefix in capitals, after other text, twice in one header",
-         [&] {
-             const _mapRetranslations& r = decoder->configuration()->m_retranslations;
-             ASSERT_EQ(r.size(), 4u);
-             const stRetranslation& north = r.at("north");
-             EXPECT_EQ(north.m_strName, "North");
-             EXPECT_EQ(north.m_tagSignCA.column, 6);
-             EXPECT_EQ(north.m_tagAperture.column, 11);
-             EXPECT_EQ(r.at("south").m_tagType.column, 12);
-             EXPECT_EQ(r.at("#retr_aperture_b").m_tagType.column, 13);
-             EXPECT_EQ(r.at("b").m_tagAperture.column, 13);
-             EXPECT_EQ(signal(7).cell("#retr_sign_ioa_north"), "100");
-             EXPECT_EQ(signal(9).cell("#retr_type_south"), "SP");
-             EXPECT_TRUE(contains(log, "ОШИБКА!!!   КРИТИЧЕСКАЯ ОШИБКА!!!  Ретрансляция (South):   Не найден Столбец "
-                                       "с кодом = <#retr_sign_ca_south>.  (-1)"));
-             EXPECT_EQ(countContaining(linesOf(rowError("", -1)), "Ретрансляция ("), 15);
-         }},
-        {"rows past 32767 are read with their own numbers",
-         [&] {
-             ASSERT_FALSE(signalCalls.empty());
-             EXPECT_EQ(signalCalls.size(), 32764u);
-             EXPECT_EQ(signalCalls.back().row, 32770);
-             EXPECT_EQ(signalCalls.back().cell("#signal_name"), "С32770");
-         }},
-        {"a missing sheet is reported, a missing Client61850 sheet is not",
-         [&] {
-             EXPECT_TRUE(contains(log, "Внимание!!!  Лист <Alarms> не найден."));
-             EXPECT_EQ(countContaining(log, "Client61850"), 0);
-             const auto balloons = m_notifier.balloons();
-             EXPECT_TRUE(std::any_of(balloons.begin(), balloons.end(),
-                                     [](const auto& b) { return b.title == "Лист не найден" && b.text == "Alarms"; }));
-             EXPECT_EQ(m_handlers.of("parseWorkbookDevices").size(), 1u);
-         }},
-        {"Unit: the archive node first, a not-used row like any other, sixteen empty rows end the sheet",
-         [&] {
-             EXPECT_EQ(rowsOf(m_handlers.of("addController")), (std::vector<int>{5, 4, 6, 7}));
-             EXPECT_EQ(decoder->configuration()->m_prpNodeIds, std::vector<std::string>{"КП1"});
-             ASSERT_EQ(decoder->configuration()->m_prpPorts.size(), 1u);
-             EXPECT_EQ(decoder->configuration()->m_prpPorts[0].secondPortOrVlan, "eth1");
-         }},
-        {"Interface: lines first, then device rows on their lines; rows without controller or line are errors; more "
-         "than ten empty rows end it",
-         [&] {
-             std::vector<std::string> interfaceCalls;
-             for (const std::string& t : m_handlers.trace())
-                 if (t.starts_with("addInterface") || t.starts_with("processDeviceRow") ||
-                     t.starts_with("appendTableRecordPlain"))
-                     interfaceCalls.push_back(t);
-             // Ten empty rows go on, the eleventh ends the sheet (row 35 is not read).
-             EXPECT_EQ(interfaceCalls,
-                       (std::vector<std::string>{"addInterface:6", "processDeviceRow:5", "processDeviceRow:7",
-                                                 "appendTableRecordPlain", "processDeviceRow:23"}));
-             const Call bqs = m_handlers.of("appendTableRecordPlain").at(0);
-             EXPECT_EQ(bqs.cell("(table)"), "RZATrend/Params/1");
-             EXPECT_EQ(bqs.cell("$buffervalue1"), "0");
-             EXPECT_EQ(rowError("Interface", 8), "Не найден контроллер с 'Идентификатором узла'  <КП7>.");
-             EXPECT_EQ(rowError("Interface", 9), "Не описан 'Порт контроллера' <X5>.");
-             EXPECT_EQ(rowError("Interface", 10), "Нe задан 'Порт Контроллера'.");
-             EXPECT_EQ(rowError("Interface", 11), "Не задан 'Идентификатор узла'.");
-             EXPECT_EQ(rowError("Interface", 12), "(none)");
-         }},
-        {"Description: an empty network row is two errors; the description is read from row 2 to its 20th empty row",
-         [&] {
-             EXPECT_EQ(rowError("Description", 4),
-                       "Не задан 'IP-адрес' Основной подсети.\nНе задан 'IP-адрес' РЕЗЕРВНОЙ подсети.");
-             EXPECT_EQ(rowsOf(m_handlers.of("addSetting")), (std::vector<int>{2, 3, 5}));
-             EXPECT_EQ(m_handlers.of("addSetting").at(1).cell("#tags_column"), "#subst_name");
-         }},
-        {"EmailNotify ends at its 20th empty row and completes the description; Server61850 at its 5th",
-         [&] {
-             EXPECT_EQ(rowsOf(m_handlers.of("addEmailSettings")), (std::vector<int>{4, 10, 20}));
-             EXPECT_EQ(m_handlers.of("readSubstationDescription").size(), 1u);
-             EXPECT_EQ(rowsOf(m_handlers.of("addControlBlock")), (std::vector<int>{5, 7}));
-         }},
-        {"every sheet read is announced",
-         [&] {
-             for (const char* sheet : {"Description", "Unit", "Devices", "Interface", "Equipments", "EmailNotify",
-                                       "Server61850", "Signals"})
-                 EXPECT_TRUE(contains(log, std::string("Страница <") + sheet + "> открыта. Чтение...")) << sheet;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.check();
+struct ReaderCase {
+    const char* name;
+    const char* what;
+    std::function<void(const ReaderRun&)> check;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class XlsDecoderReaderCase : public ::testing::TestWithParam<ReaderCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::excel::application().reset();
+        XlsDecoderTest::forgetAll();
+        s_run = std::make_unique<ReaderRun>();
+        ReaderRun& r = *s_run;
+        r.registry.emplace("QOR_REGISTRY", testsupport::samplePath("registry.reg").string());
+        Globals::setProgramFolder(testsupport::samplePath("Pellimor"));
+        const auto workbook = readertest::makeWorkbook("reader", r.dir, "reader.xlsx");
+        {
+            ScopedLogSink logScope(r.log);
+            platform::win::ScopedNotifier notifierScope(r.notifier);
+            r.decoder = std::make_unique<XlsDecoder>(&r.breakFlag);
+            r.decoder->setRowHandlers(&r.handlers);
+            r.decoder->setConfiguration(new qorConfiguration(false, false));
+            EXPECT_TRUE(r.decoder->m_bInitialized);
+            EXPECT_TRUE(IExcel::openWorkbook(workbook.string(), false));
+            r.decoder->readSheets();
+            r.decoder->m_range.restoreHiddenColumns();
+        }
+        r.logged = r.log.texts();
+        r.errors = sheetErrors();
+        r.connections = r.handlers.of("addConnection");
+        r.signalCalls = r.handlers.of("addSignal");
+    }
+    static void TearDownTestSuite()
+    {
+        s_run.reset();
+        XlsDecoderTest::forgetAll();
+        platform::excel::application().setCallHook(nullptr);
+        platform::excel::application().reset();
     }
 
-    // The end of the run forgets it all: tag-set columns, sheet codes, the retranslation codes of the run.
+    static std::unique_ptr<ReaderRun> s_run;
+};
+std::unique_ptr<ReaderRun> XlsDecoderReaderCase::s_run;
+
+const ReaderCase kReaderCases[] = {
+    {"EmptyRowsAndNotUsedRows",
+     "Equipments: five empty rows go on, the sixth ends the sheet; a not-used row is not handed on and starts the "
+     "count of empty rows again",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(rowsOf(r.connections), (std::vector<int>{3, 9, 11, 21}));
+     }},
+    {"NullIsNoValueNullLowerCaseIsOne", "\"NULL\" is no value, \"null\" is one",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(r.connections.at(1).cell("#level_u"), "(none)");
+         EXPECT_EQ(r.connections.at(2).cell("#equipment_disp_name"), "null");
+     }},
+    {"HiddenRowsAndColumnsAreRead", "a hidden row and a hidden column are read",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(r.connections.at(2).cell("#equipment_subst"), "ПС1");
+         EXPECT_TRUE(IExcel::findSheet("Equipments", false).Columns(3).Hidden());
+         EXPECT_TRUE(IExcel::findSheet("Equipments", false).Rows(11).Hidden());
+     }},
+    {"CapitalHeaderBindsItsCode", "a header in capitals binds its code",
+     [](const ReaderRun& r) { EXPECT_EQ(r.connections.at(0).cell("#equipment_disp_name"), "Ввод 1"); }},
+    {"RepeatedHeaderCodeIsReported",
+     "a repeated header code is reported with its column letters; the first column is read",
+     [](const ReaderRun& r) {
+         EXPECT_TRUE(contains(r.logged, "СИСТЕМНАЯ ОШИБКА!   Столбец с кодом <#equipment_id> уже существует (код есть "
+                                        "в: B,  повтор в: AA столбце)."));
+         EXPECT_EQ(r.connections.at(0).cell("#equipment_id"), "E1");
+         EXPECT_EQ(r.connections.at(0).cells.size(), 4u); // "NULL", empty and "null" headers give no cells
+     }},
+    {"MissingCodeIsAWarning", "a code the header lacks is a warning, in code order",
+     [](const ReaderRun& r) {
+         EXPECT_TRUE(contains(r.logged, "Внимание!!!   Не найден Столбец с кодом = <#ldevice_suf>."));
+     }},
+    {"KindTwoColumnsKeepTheirRawText",
+     "a kind-2 column keeps its raw text under \"src_\"; a user translation gives the target text",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(r.signal(7).cell("#signal_type"), "BI");
+         EXPECT_EQ(r.signal(7).cell("src_#signal_type"), "тс");
+         EXPECT_EQ(r.signal(9).cell("#signal_type"), "XX");
+         EXPECT_EQ(r.signal(9).cell("src_#signal_type"), "XX");
+         EXPECT_EQ(r.signal(7).cell("#signal_name"), "Выключатель");
+     }},
+    {"RetranslationColumns", "retranslation columns: prefix in capitals, after other text, twice in one header",
+     [](const ReaderRun& r) {
+         const _mapRetranslations& retr = r.decoder->configuration()->m_retranslations;
+         ASSERT_EQ(retr.size(), 4u);
+         const stRetranslation& north = retr.at("north");
+         EXPECT_EQ(north.m_strName, "North");
+         EXPECT_EQ(north.m_tagSignCA.column, 6);
+         EXPECT_EQ(north.m_tagAperture.column, 11);
+         EXPECT_EQ(retr.at("south").m_tagType.column, 12);
+         EXPECT_EQ(retr.at("#retr_aperture_b").m_tagType.column, 13);
+         EXPECT_EQ(retr.at("b").m_tagAperture.column, 13);
+         EXPECT_EQ(r.signal(7).cell("#retr_sign_ioa_north"), "100");
+         EXPECT_EQ(r.signal(9).cell("#retr_type_south"), "SP");
+         EXPECT_TRUE(contains(r.logged, "ОШИБКА!!!   КРИТИЧЕСКАЯ ОШИБКА!!!  Ретрансляция (South):   Не найден Столбец "
+                                        "с кодом = <#retr_sign_ca_south>.  (-1)"));
+         EXPECT_EQ(countContaining(linesOf(r.rowError("", -1)), "Ретрансляция ("), 15);
+     }},
+    {"RowsPast32767", "rows past 32767 are read with their own numbers",
+     [](const ReaderRun& r) {
+         ASSERT_FALSE(r.signalCalls.empty());
+         EXPECT_EQ(r.signalCalls.size(), 32764u);
+         EXPECT_EQ(r.signalCalls.back().row, 32770);
+         EXPECT_EQ(r.signalCalls.back().cell("#signal_name"), "С32770");
+     }},
+    {"MissingSheets", "a missing sheet is reported, a missing Client61850 sheet is not",
+     [](const ReaderRun& r) {
+         EXPECT_TRUE(contains(r.logged, "Внимание!!!  Лист <Alarms> не найден."));
+         EXPECT_EQ(countContaining(r.logged, "Client61850"), 0);
+         const auto balloons = r.notifier.balloons();
+         EXPECT_TRUE(std::any_of(balloons.begin(), balloons.end(),
+                                 [](const auto& b) { return b.title == "Лист не найден" && b.text == "Alarms"; }));
+         EXPECT_EQ(r.handlers.of("parseWorkbookDevices").size(), 1u);
+     }},
+    {"UnitSheet", "Unit: the archive node first, a not-used row like any other, sixteen empty rows end the sheet",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(rowsOf(r.handlers.of("addController")), (std::vector<int>{5, 4, 6, 7}));
+         EXPECT_EQ(r.decoder->configuration()->m_prpNodeIds, std::vector<std::string>{"КП1"});
+         ASSERT_EQ(r.decoder->configuration()->m_prpPorts.size(), 1u);
+         EXPECT_EQ(r.decoder->configuration()->m_prpPorts[0].secondPortOrVlan, "eth1");
+     }},
+    {"InterfaceSheet",
+     "Interface: lines first, then device rows on their lines; rows without controller or line are errors; more "
+     "than ten empty rows end it",
+     [](const ReaderRun& r) {
+         std::vector<std::string> interfaceCalls;
+         for (const std::string& t : r.handlers.trace())
+             if (t.starts_with("addInterface") || t.starts_with("processDeviceRow") ||
+                 t.starts_with("appendTableRecordPlain"))
+                 interfaceCalls.push_back(t);
+         // Ten empty rows go on, the eleventh ends the sheet (row 35 is not read).
+         EXPECT_EQ(interfaceCalls,
+                   (std::vector<std::string>{"addInterface:6", "processDeviceRow:5", "processDeviceRow:7",
+                                             "appendTableRecordPlain", "processDeviceRow:23"}));
+         const Call bqs = r.handlers.of("appendTableRecordPlain").at(0);
+         EXPECT_EQ(bqs.cell("(table)"), "RZATrend/Params/1");
+         EXPECT_EQ(bqs.cell("$buffervalue1"), "0");
+         EXPECT_EQ(r.rowError("Interface", 8), "Не найден контроллер с 'Идентификатором узла'  <КП7>.");
+         EXPECT_EQ(r.rowError("Interface", 9), "Не описан 'Порт контроллера' <X5>.");
+         EXPECT_EQ(r.rowError("Interface", 10), "Нe задан 'Порт Контроллера'.");
+         EXPECT_EQ(r.rowError("Interface", 11), "Не задан 'Идентификатор узла'.");
+         EXPECT_EQ(r.rowError("Interface", 12), "(none)");
+     }},
+    {"DescriptionSheet",
+     "Description: an empty network row is two errors; the description is read from row 2 to its 20th empty row",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(r.rowError("Description", 4),
+                   "Не задан 'IP-адрес' Основной подсети.\nНе задан 'IP-адрес' РЕЗЕРВНОЙ подсети.");
+         EXPECT_EQ(rowsOf(r.handlers.of("addSetting")), (std::vector<int>{2, 3, 5}));
+         EXPECT_EQ(r.handlers.of("addSetting").at(1).cell("#tags_column"), "#subst_name");
+     }},
+    {"EmailNotifyAndServer61850",
+     "EmailNotify ends at its 20th empty row and completes the description; Server61850 at its 5th",
+     [](const ReaderRun& r) {
+         EXPECT_EQ(rowsOf(r.handlers.of("addEmailSettings")), (std::vector<int>{4, 10, 20}));
+         EXPECT_EQ(r.handlers.of("readSubstationDescription").size(), 1u);
+         EXPECT_EQ(rowsOf(r.handlers.of("addControlBlock")), (std::vector<int>{5, 7}));
+     }},
+    {"EverySheetIsAnnounced", "every sheet read is announced",
+     [](const ReaderRun& r) {
+         for (const char* sheet :
+              {"Description", "Unit", "Devices", "Interface", "Equipments", "EmailNotify", "Server61850", "Signals"})
+             EXPECT_TRUE(contains(r.logged, std::string("Страница <") + sheet + "> открыта. Чтение...")) << sheet;
+     }},
+};
+
+TEST_P(XlsDecoderReaderCase, ReadsTheReaderWorkbook)
+{
+    SCOPED_TRACE(GetParam().what);
+    GetParam().check(*s_run);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderCases, XlsDecoderReaderCase, ::testing::ValuesIn(kReaderCases),
+                         [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+// The end of the run forgets it all: tag-set columns, sheet codes, the retranslation codes of the run.
+TEST_F(XlsDecoderTest, TheEndOfARunForgetsItsColumnsCodesAndRetranslations)
+{
+    const auto workbook = readertest::makeWorkbook("reader", m_dir, "reader.xlsx");
+    auto decoder = read(workbook);
+    ASSERT_FALSE(decoder->configuration()->m_retranslations.empty());
+    EXPECT_NE(codes::signals::signal_type->column, -1);
     decoder->reset();
     EXPECT_TRUE(g_mapSheetCodes.empty());
     EXPECT_EQ(codes::equipments::equipment_id->column, -1);

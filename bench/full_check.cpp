@@ -9,6 +9,7 @@
 // Wall time moves with the load of a shared machine: CPU seconds (user + system) are printed beside it, and the
 // ratio of each. PELLIMOR_CLI and PELLIMOR_CONFIGURATOR name other programs to measure (an older build);
 // PELLIMOR_BENCH_SKIP_400K=1 leaves the 400 000-row check out.
+#include "kernel/Cfgbuginspector.h"
 #include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
 #include "reader/ErrorWriteBack.h"

@@ -113,7 +113,8 @@ Variant ICellsRange::cell(std::int32_t row, std::int32_t column)
 
 bool ICellsRange::loadRow(std::int32_t row)
 {
-    m_rowCells.clear();
+    // The cells of the previous row stay until the new ones are written over them (their room is reused); they
+    // are never read meanwhile: no row is cached.
     m_cachedRow = -1;
 
     const platform::excel::Range sheetRow = guardedCall([&] { return m_vSheet.Rows(row); });
@@ -140,13 +141,14 @@ bool ICellsRange::loadRow(std::int32_t row)
         break;
     }
     if (!fetched) {
+        m_rowCells.clear();
         logMessage(msg::CLIPBOARD_NO_DATA_P1, {row});
         hiddenAgain.hideNow();
         return false;
     }
     hiddenAgain.hideNow();
 
-    m_rowCells = splitCopiedRow(text);
+    splitCopiedRow(text, m_rowCells);
     if (static_cast<std::size_t>(columnCount()) != m_rowCells.size())
         logMessage(msg::CLIPBOARD_COLUMN_COUNT_P3, {row, m_columnCount, static_cast<std::int64_t>(m_rowCells.size())});
     m_cachedRow = row;
@@ -202,9 +204,18 @@ Variant cellByTag(const stRowRef& rowRef, std::string_view tag)
     return rowRef.range->cell(rowRef.row, column);
 }
 
-std::vector<std::string> splitCopiedRow(std::string_view text)
+void splitCopiedRow(std::string_view text, std::vector<std::string>& cells)
 {
-    std::vector<std::string> cells;
+    // The strings of `cells` are written over in place: a sheet's rows are read one after another into the same
+    // vector, and its strings keep their room from row to row.
+    std::size_t count = 0;
+    const auto nextCell = [&]() -> std::string& {
+        if (count == cells.size())
+            cells.emplace_back();
+        std::string& cell = cells[count++];
+        cell.clear();
+        return cell;
+    };
     const std::size_t n = text.size();
     std::size_t pos = 0;
 
@@ -227,40 +238,51 @@ std::vector<std::string> splitCopiedRow(std::string_view text)
     };
 
     while (pos < n) {
-        std::string cellText;
+        std::string& cell = nextCell();
         std::size_t end = std::string_view::npos;
         if (text[pos] == '"') {
             // A quoted cell: up to the quote that is not doubled, then a separator or the end of the text.
-            std::string unquoted;
             std::size_t at = pos + 1;
             while (at < n) {
                 if (text[at] != '"') {
-                    unquoted += text[at++];
+                    const std::size_t quote = std::min(text.find('"', at), n);
+                    cell.append(text.substr(at, quote - at));
+                    at = quote;
                     continue;
                 }
                 if (at + 1 < n && text[at + 1] == '"') {
-                    unquoted += '"';
+                    cell += '"';
                     at += 2;
                     continue;
                 }
                 break;
             }
             if (at < n && (at + 1 == n || separatorAt(at + 1) != 0)) {
-                cellText = std::move(unquoted);
+                const std::string_view trimmed = platform::text::trimView(cell);
+                if (trimmed.size() != cell.size())
+                    cell = std::string(trimmed);
                 end = at + 1;
             }
         }
         if (end == std::string_view::npos) {
             // Not a well-formed quoted cell: the text as it stands, up to the next separator.
             end = plainEnd(pos);
-            cellText.assign(text.substr(pos, end - pos));
+            cell.assign(platform::text::trimView(text.substr(pos, end - pos)));
         }
         const std::size_t separator = separatorAt(end);
-        if (separator == 0)
-            break; // text after the last separator belongs to no cell
-        cells.push_back(platform::text::trim(cellText));
+        if (separator == 0) {
+            --count; // text after the last separator belongs to no cell
+            break;
+        }
         pos = end + separator;
     }
+    cells.resize(count);
+}
+
+std::vector<std::string> splitCopiedRow(std::string_view text)
+{
+    std::vector<std::string> cells;
+    splitCopiedRow(text, cells);
     return cells;
 }
 

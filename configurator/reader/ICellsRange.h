@@ -76,5 +76,7 @@ platform::text::Variant cellByTag(const stRowRef& rowRef, std::string_view tag);
 // line break or a quote is enclosed in quotes, its own quotes doubled. Each cell's text loses its surrounding
 // blanks and control characters; text after the last separator is dropped.
 std::vector<std::string> splitCopiedRow(std::string_view text);
+// The same into `cells`, whose strings are reused.
+void splitCopiedRow(std::string_view text, std::vector<std::string>& cells);
 
 } // namespace pellimor

@@ -155,7 +155,13 @@ std::string lowerAscii(std::string_view s)
 
 std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const PackageLimits& limits)
 {
-    const std::string name = path.string();
+    return load(path, limits, path.string());
+}
+
+std::shared_ptr<Package> Package::load(const std::filesystem::path& path, const PackageLimits& limits,
+                                       const std::string& displayName)
+{
+    const std::string& name = displayName;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status))

@@ -31,6 +31,9 @@ public:
     // Reads and checks the file. Throws AutomationError with a message naming the file when it is missing,
     // unreadable, the binary .xls format, not a zip package, damaged, or beyond the limits.
     static std::shared_ptr<Package> load(const std::filesystem::path& path, const PackageLimits& limits = {});
+    // The same for a file that messages call `displayName` (a save's temporary file, read before it is renamed).
+    static std::shared_ptr<Package> load(const std::filesystem::path& path, const PackageLimits& limits,
+                                         const std::string& displayName);
     // The same checks over bytes already in memory; `displayName` names the file in messages.
     static std::shared_ptr<Package> fromBytes(std::string bytes, const std::string& displayName,
                                               const PackageLimits& limits = {});

@@ -15,6 +15,12 @@ namespace platform::excel {
 
 namespace {
 
+// Rewritten parts are deflated at level 3. Measured on a worksheet part of 210 MB (100 000 rows of the sample's
+// Signals sheet): level 1 takes 1.0 s and gives 26.3 MB, level 3 1.4 s and 22.6 MB, level 6 2.3 s and 19.4 MB.
+// Level 3 keeps the file within a fifth of level 6 at three fifths of its time; the save of a large sheet is
+// otherwise mostly deflate.
+constexpr int kDeflateLevel = 3;
+
 [[noreturn]] void fail(const std::string& message)
 {
     throw AutomationError(hresult::ExcelError, message);
@@ -43,9 +49,9 @@ std::string changedOnDiskMessage(const std::string& fullName)
            "этим запуском (столбец ошибок, файлы), не записаны; запустите обработку ещё раз.";
 }
 
-void writePackage(const Package& original, std::map<std::string, PartContent>& replaced,
-                  const std::set<std::string>& removed, const std::filesystem::path& target,
-                  const FileIdentity& expected)
+WrittenPackage writePackage(const Package& original, std::map<std::string, PartContent>& replaced,
+                            const std::set<std::string>& removed, const std::filesystem::path& target,
+                            const FileIdentity& expected)
 {
     const std::string name = target.string();
     // Through a symbolic link the link's target is replaced, beside it, and the link stays as it was.
@@ -114,7 +120,7 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
             abandon("не удалось записать часть " + part);
         }
         if (isReplaced)
-            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
     int commentLength = 0;
     if (const char* comment = zip_get_archive_comment(source, &commentLength, ZIP_FL_ENC_RAW);
@@ -130,6 +136,18 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
 
     ::chmod(temporary.c_str(), targetStat.st_mode & 07777);
     syncPath(temporary, false);
+    // What was written becomes what the workbook holds: its bytes are read from the temporary file, which no one
+    // else writes, and its identity survives the rename.
+    WrittenPackage written;
+    try {
+        written.package = Package::load(temporary, original.limits(), name);
+    } catch (const AutomationError& e) {
+        fail(notSavedPrefix(name) + "записанный файл не читается (" + e.what() + ").");
+    }
+    const auto writtenIdentity = identityOf(temporary);
+    if (!writtenIdentity)
+        fail(notSavedPrefix(name) + "записанный файл не читается.");
+    written.identity = *writtenIdentity;
     // The user's newer file always wins: look once more just before replacing it, at its content too (an edit of the
     // same size with its old time put back looks unchanged otherwise).
     const auto now = identityOf(*file);
@@ -139,6 +157,7 @@ void writePackage(const Package& original, std::map<std::string, PartContent>& r
         fail(notSavedPrefix(name) + "не удалось заменить файл (" + std::strerror(errno) + ").");
     cleanup.keep = true;
     syncPath(folder, true);
+    return written;
 }
 
 } // namespace platform::excel

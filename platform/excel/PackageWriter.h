@@ -20,11 +20,17 @@ struct PartContent {
     std::FILE* file = nullptr; // when set, the content (from its start); closed by the writer
 };
 
+// What a save wrote: the package as the file now holds it and the file's identity after the rename.
+struct WrittenPackage {
+    std::shared_ptr<Package> package;
+    FileIdentity identity;
+};
+
 // Throws AutomationError (the file is left as it was) when it cannot write, or when the file on disk is no longer
 // the one identified by `expected`.
-void writePackage(const Package& original, std::map<std::string, PartContent>& replaced,
-                  const std::set<std::string>& removed, const std::filesystem::path& target,
-                  const FileIdentity& expected);
+WrittenPackage writePackage(const Package& original, std::map<std::string, PartContent>& replaced,
+                            const std::set<std::string>& removed, const std::filesystem::path& target,
+                            const FileIdentity& expected);
 
 // How every message of a failed save begins: "Книга <fullName> не сохранена: ".
 std::string notSavedPrefix(const std::string& fullName);

@@ -137,6 +137,28 @@ void Sheet::markCell(int row, int column, CellChange change)
         mark = change;
 }
 
+void Sheet::markSaved(const std::vector<ColumnInsert>& inserts)
+{
+    // A row is in the part once it was written: with a used cell, or hidden.
+    for (Row& row : rows) {
+        if (!row.inPart)
+            row.inPart = row.hidden ||
+                         std::any_of(row.cells.begin(), row.cells.end(), [](const Cell& cell) { return cell.used(); });
+        row.partHidden = row.hidden;
+    }
+    changedCells.clear();
+    partColumns = columns;
+    columnsChanged = false;
+    rowsChanged = false;
+    if (viewLastColumn > 0 && affects(inserts, info.name))
+        viewLastColumn = shiftedColumn(viewLastColumn, info.name, inserts);
+    int row = 0, column = 0;
+    if (parseCellReference(activeCell, row, column))
+        viewLastColumn = std::max(viewLastColumn, column);
+    partTabSelected = tabSelected;
+    partActiveCell = activeCell;
+}
+
 bool Sheet::rowsDiffer() const
 {
     for (const Row& row : rows)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/excel/LargeBlocks.h"
+#include "platform/excel/ReferenceShift.h"
 
 #include <cstdint>
 #include <map>
@@ -85,6 +86,13 @@ public:
     std::string activeCell; // "B5", empty when the view has none
     // Elements of the sheet part that hold cell positions a column insert could not move.
     std::vector<std::string> unmovable;
+    // What of the part refers to cells, found while reading, so that a column insert knows without a trial rewrite
+    // which parts it changes and which it must check: formulas anywhere in the part (cells, conditional formats,
+    // data validations, links to places) can refer to any sheet; the ranges of merged cells, the filter and the
+    // like refer to this sheet only; the view's references reach at most `viewLastColumn`.
+    bool formulas = false;
+    bool ownRanges = false;
+    int viewLastColumn = 0;
 
     // As the part has them, to tell what changed.
     bool partTabSelected = false;
@@ -107,6 +115,10 @@ public:
         return !changedCells.empty() || (columnsChanged && columnsDiffer()) || (rowsChanged && rowsDiffer()) ||
                viewChanged();
     }
+
+    // The sheet was saved (its part written again when it changed, references moved for `inserts`): what it
+    // holds is what the part now holds.
+    void markSaved(const std::vector<ColumnInsert>& inserts);
 
     const Row* findRow(int number) const;
     Row* findRow(int number);

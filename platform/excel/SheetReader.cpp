@@ -261,6 +261,26 @@ void readColumns(XmlScanner& x, const MainNames& ns, Sheet& sheet)
             corrupt("overlapping <col> entries");
 }
 
+// The rightmost column of a list of cell references and ranges ("A1 B2:C5"); every column for a form not understood.
+int rightmostColumn(std::string_view list)
+{
+    int rightmost = 0;
+    std::size_t from = 0;
+    while (from < list.size()) {
+        std::size_t end = list.find_first_of(" :", from);
+        if (end == std::string_view::npos)
+            end = list.size();
+        if (end > from) {
+            int row = 0, column = 0;
+            if (!parseCellReference(list.substr(from, end - from), row, column))
+                return kMaxColumns;
+            rightmost = std::max(rightmost, column);
+        }
+        from = end + 1;
+    }
+    return rightmost;
+}
+
 void readViews(XmlScanner& x, const MainNames& ns, Sheet& sheet)
 {
     const std::size_t viewsDepth = x.depth();
@@ -275,6 +295,9 @@ void readViews(XmlScanner& x, const MainNames& ns, Sheet& sheet)
             return;
         if (t != Token::StartTag && t != Token::EmptyTag)
             continue;
+        for (const char* key : {"topLeftCell", "activeCell", "sqref"})
+            if (const auto* v = x.attribute(key))
+                sheet.viewLastColumn = std::max(sheet.viewLastColumn, rightmostColumn(xmlText(*v, true)));
         const auto name = ns.local(x);
         if (name == "sheetView") {
             ++views;
@@ -360,14 +383,14 @@ void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, String
         if (p.hasInline || p.hasValue) {
             cell.kind = CellKind::String;
             cell.value.text = static_cast<std::uint32_t>(strings.size());
-            strings.push_back(p.hasInline ? std::move(p.inlineText) : std::move(p.value));
+            strings.push_back(p.hasInline ? std::string_view(p.inlineText) : std::string_view(p.value));
         }
     } else if (type == "str") {
         if (p.hasValue) {
             decodeCellTextEscapes(p.value);
             cell.kind = CellKind::String;
             cell.value.text = static_cast<std::uint32_t>(strings.size());
-            strings.push_back(std::move(p.value));
+            strings.push_back(p.value);
         }
     } else if (type == "b") {
         if (p.hasValue) {
@@ -744,6 +767,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
                     }
                 }
             }
+            sheet.formulas = sheet.formulas || p.formula;
             finishCell(*row, cell, typeCopy, p, strings, sharedCount);
         }
     }
@@ -833,14 +857,15 @@ std::size_t readSharedStrings(ByteSource& source, StringTable& strings, std::siz
     }
     const MainNames ns(x, "sst");
     std::size_t count = 0;
+    std::string text; // one buffer for every item: the table keeps its own copy
     for (;;) {
         const Token t = x.next();
         if (t == Token::End)
             break;
         if (x.depth() == 2 && t == Token::StartTag && ns.local(x) == "si") {
-            std::string text;
+            text.clear();
             readStringItem(x, ns, text);
-            strings.push_back(std::move(text));
+            strings.push_back(text);
             ++count;
         } else if (x.depth() == 1 && t == Token::EmptyTag && ns.local(x) == "si") {
             strings.emplace_back();
@@ -887,6 +912,15 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
                    name == "dataConsolidate" || name == "smartTags" || name == "cellWatches" ||
                    name == "webPublishItems" || x.localName() == "AlternateContent") {
             sheet.unmovable.emplace_back(x.localName());
+        } else if (name == "mergeCells" || name == "autoFilter" || name == "sortState" || name == "protectedRanges" ||
+                   name == "ignoredErrors") {
+            sheet.ownRanges = true;
+        } else if (name != "sheetPr" && name != "dimension" && name != "sheetFormatPr" && name != "sheetCalcPr" &&
+                   name != "sheetProtection" && name != "printOptions" && name != "pageMargins" &&
+                   name != "pageSetup" && name != "headerFooter" && name != "rowBreaks" && name != "colBreaks" &&
+                   name != "phoneticPr" && name != "picture" && name != "legacyDrawingHF") {
+            // Conditional formats, data validations, hyperlinks and whatever else may hold a formula.
+            sheet.formulas = true;
         }
     }
 }

@@ -2,16 +2,13 @@
 #pragma once
 
 #include "platform/excel/Sheet.h"
+#include "platform/excel/StringTable.h"
 #include "platform/excel/XmlScanner.h"
 
 #include <string>
 #include <vector>
 
 namespace platform::excel {
-
-// Where the texts of cells go: the shared strings first (index = their number in the shared-string table), then
-// inline strings, formula string results and error values as the sheets are read.
-using StringTable = std::vector<std::string>;
 
 // Elements count only in SpreadsheetML's main namespace: the prefix the root binds to it (usually none) is the one
 // element names must carry.

@@ -9,14 +9,38 @@ namespace platform::excel {
 
 namespace {
 
-std::string serializeNode(xmlNode* node)
+// What makes two format nodes equal: names, attributes in order and texts, of the node and all inside it.
+void appendNodeKey(std::string& key, const xmlNode* node)
 {
-    xmlBuffer* buffer = xmlBufferCreate();
-    xmlNodeDump(buffer, node->doc, node, 0, 0);
-    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-                     static_cast<std::size_t>(xmlBufferLength(buffer)));
-    xmlBufferFree(buffer);
-    return text;
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+        key += '\x01';
+        if (node->content)
+            key += reinterpret_cast<const char*>(node->content);
+        return;
+    }
+    if (node->type != XML_ELEMENT_NODE)
+        return;
+    key += '<';
+    key += reinterpret_cast<const char*>(node->name);
+    for (const xmlAttr* a = node->properties; a; a = a->next) {
+        key += '\x02';
+        key += reinterpret_cast<const char*>(a->name);
+        key += '=';
+        for (const xmlNode* v = a->children; v; v = v->next)
+            if (v->content)
+                key += reinterpret_cast<const char*>(v->content);
+    }
+    key += '>';
+    for (const xmlNode* child = node->children; child; child = child->next)
+        appendNodeKey(key, child);
+    key += '\x03';
+}
+
+std::string nodeKey(const xmlNode* node)
+{
+    std::string key;
+    appendNodeKey(key, node);
+    return key;
 }
 
 xmlNode* newElement(xmlNode* like, const char* name)
@@ -50,6 +74,10 @@ void Styles::load(std::string_view xml, const std::string& partName)
     m_xfs.clear();
     m_fills.clear();
     m_borders.clear();
+    m_xfIndex.clear();
+    m_fillIndex.clear();
+    m_borderIndex.clear();
+    m_derived.clear();
     if (xml.empty()) {
         m_formats.push_back(&NumberFormat::general());
         return;
@@ -85,13 +113,21 @@ void Styles::requireEditable() const
                               "В книге нет таблицы стилей, которую можно дополнить: формат ячейки не изменить.");
 }
 
-std::uint32_t Styles::addUnique(const char* listName, std::vector<xmlNode*>& nodes,
-                                std::map<std::string, std::uint32_t>& index, xmlNode* node)
+std::uint32_t Styles::remembered(std::string key, const std::function<std::uint32_t()>& derivation)
+{
+    if (const auto it = m_derived.find(key); it != m_derived.end())
+        return it->second;
+    const std::uint32_t id = derivation();
+    m_derived.emplace(std::move(key), id);
+    return id;
+}
+
+std::uint32_t Styles::addUnique(const char* listName, std::vector<xmlNode*>& nodes, Index& index, xmlNode* node)
 {
     if (index.empty())
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            index.emplace(serializeNode(nodes[i]), static_cast<std::uint32_t>(i));
-    const std::string key = serializeNode(node);
+            index.emplace(nodeKey(nodes[i]), static_cast<std::uint32_t>(i));
+    const std::string key = nodeKey(node);
     if (const auto it = index.find(key); it != index.end()) {
         xmlFreeNode(node);
         return it->second;
@@ -122,89 +158,97 @@ std::uint32_t Styles::derive(std::uint32_t xf, const std::function<void(xmlNode*
 
 std::uint32_t Styles::withFill(std::uint32_t xf, int colorIndex)
 {
-    requireEditable();
-    std::uint32_t fillId = 0;
-    if (colorIndex >= 1 && colorIndex <= 56) {
-        xmlNode* like = m_fills.empty() ? m_xfs[0] : m_fills[0];
-        xmlNode* fill = newElement(like, "fill");
-        xmlNode* pattern = xmlAddChild(fill, newElement(like, "patternFill"));
-        setAttribute(pattern, "patternType", "solid");
-        // ColorIndex n of the object model is indexed colour n + 7 of the file format (the first eight entries
-        // of the palette are fixed and have no ColorIndex).
-        setAttribute(xmlAddChild(pattern, newElement(like, "fgColor")), "indexed", std::to_string(colorIndex + 7));
-        setAttribute(xmlAddChild(pattern, newElement(like, "bgColor")), "indexed", "64");
-        fillId = addUnique("fills", m_fills, m_fillIndex, fill);
-    } else if (colorIndex != -4142 && colorIndex != -4105) {
-        throw AutomationError(hresult::ExcelError, "ColorIndex " + std::to_string(colorIndex) + " вне палитры 1..56.");
-    }
-    return derive(xf, [&](xmlNode* node) {
-        setAttribute(node, "fillId", std::to_string(fillId));
-        setAttribute(node, "applyFill", "1");
+    return remembered("fill\x01" + std::to_string(xf) + "\x01" + std::to_string(colorIndex), [&]() -> std::uint32_t {
+        requireEditable();
+        std::uint32_t fillId = 0;
+        if (colorIndex >= 1 && colorIndex <= 56) {
+            xmlNode* like = m_fills.empty() ? m_xfs[0] : m_fills[0];
+            xmlNode* fill = newElement(like, "fill");
+            xmlNode* pattern = xmlAddChild(fill, newElement(like, "patternFill"));
+            setAttribute(pattern, "patternType", "solid");
+            // ColorIndex n of the object model is indexed colour n + 7 of the file format (the first eight entries
+            // of the palette are fixed and have no ColorIndex).
+            setAttribute(xmlAddChild(pattern, newElement(like, "fgColor")), "indexed", std::to_string(colorIndex + 7));
+            setAttribute(xmlAddChild(pattern, newElement(like, "bgColor")), "indexed", "64");
+            fillId = addUnique("fills", m_fills, m_fillIndex, fill);
+        } else if (colorIndex != -4142 && colorIndex != -4105) {
+            throw AutomationError(hresult::ExcelError,
+                                  "ColorIndex " + std::to_string(colorIndex) + " вне палитры 1..56.");
+        }
+        return derive(xf, [&](xmlNode* node) {
+            setAttribute(node, "fillId", std::to_string(fillId));
+            setAttribute(node, "applyFill", "1");
+        });
     });
 }
 
 std::uint32_t Styles::withBorder(std::uint32_t xf, const std::string& edge, const std::string& style)
 {
-    requireEditable();
-    const std::uint32_t base = xf < m_xfs.size() ? xf : 0;
-    const auto borderId = static_cast<std::size_t>(
-        platform::text::parseInt32(attribute(m_xfs[base], "borderId").value_or("0")).value_or(0));
-    // Copied into the style sheet's own document, like the edges added to it below: names of one document come
-    // from its dictionary, and a node must never mix them with names it owns.
-    xmlNode* border = borderId < m_borders.size() ? xmlDocCopyNode(m_borders[borderId], m_xfs[0]->doc, 1)
-                                                  : newElement(m_xfs[0], "border");
-    xmlNode* target = firstChild(border, edge);
-    if (!target) {
-        target = newElement(m_xfs[0], edge.c_str());
-        xmlNode* after = nullptr;
-        for (xmlNode* n = border->children; n; n = n->next)
-            if (n->type == XML_ELEMENT_NODE && edgeOrder(localNameOf(n)) > edgeOrder(edge)) {
-                after = n;
-                break;
-            }
-        if (after)
-            xmlAddPrevSibling(after, target);
-        else
-            xmlAddChild(border, target);
-    }
-    while (target->children) {
-        xmlNode* child = target->children;
-        xmlUnlinkNode(child);
-        xmlFreeNode(child);
-    }
-    if (style.empty()) {
-        removeAttribute(target, "style");
-    } else {
-        setAttribute(target, "style", style);
-        setAttribute(xmlAddChild(target, newElement(m_xfs[0], "color")), "indexed", "64");
-    }
-    const std::uint32_t id = addUnique("borders", m_borders, m_borderIndex, border);
-    return derive(xf, [&](xmlNode* node) {
-        setAttribute(node, "borderId", std::to_string(id));
-        setAttribute(node, "applyBorder", "1");
+    return remembered("border\x01" + std::to_string(xf) + "\x01" + edge + "\x01" + style, [&]() -> std::uint32_t {
+        requireEditable();
+        const std::uint32_t base = xf < m_xfs.size() ? xf : 0;
+        const auto borderId = static_cast<std::size_t>(
+            platform::text::parseInt32(attribute(m_xfs[base], "borderId").value_or("0")).value_or(0));
+        // Copied into the style sheet's own document, like the edges added to it below: names of one document come
+        // from its dictionary, and a node must never mix them with names it owns.
+        xmlNode* border = borderId < m_borders.size() ? xmlDocCopyNode(m_borders[borderId], m_xfs[0]->doc, 1)
+                                                      : newElement(m_xfs[0], "border");
+        xmlNode* target = firstChild(border, edge);
+        if (!target) {
+            target = newElement(m_xfs[0], edge.c_str());
+            xmlNode* after = nullptr;
+            for (xmlNode* n = border->children; n; n = n->next)
+                if (n->type == XML_ELEMENT_NODE && edgeOrder(localNameOf(n)) > edgeOrder(edge)) {
+                    after = n;
+                    break;
+                }
+            if (after)
+                xmlAddPrevSibling(after, target);
+            else
+                xmlAddChild(border, target);
+        }
+        while (target->children) {
+            xmlNode* child = target->children;
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        if (style.empty()) {
+            removeAttribute(target, "style");
+        } else {
+            setAttribute(target, "style", style);
+            setAttribute(xmlAddChild(target, newElement(m_xfs[0], "color")), "indexed", "64");
+        }
+        const std::uint32_t id = addUnique("borders", m_borders, m_borderIndex, border);
+        return derive(xf, [&](xmlNode* node) {
+            setAttribute(node, "borderId", std::to_string(id));
+            setAttribute(node, "applyBorder", "1");
+        });
     });
 }
 
 std::uint32_t Styles::withAlignment(std::uint32_t xf, const std::string& attributeName, const std::string& value)
 {
-    return derive(xf, [&](xmlNode* node) {
-        xmlNode* alignment = firstChild(node, "alignment");
-        if (!alignment) {
-            alignment = newElement(node, "alignment");
-            xmlNode* first = nullptr;
-            for (xmlNode* n = node->children; n; n = n->next)
-                if (n->type == XML_ELEMENT_NODE) {
-                    first = n;
-                    break;
-                }
-            if (first)
-                xmlAddPrevSibling(first, alignment);
-            else
-                xmlAddChild(node, alignment);
-        }
-        setAttribute(alignment, attributeName.c_str(), value);
-        setAttribute(node, "applyAlignment", "1");
-    });
+    return remembered("alignment\x01" + std::to_string(xf) + "\x01" + attributeName + "\x01" + value,
+                      [&]() -> std::uint32_t {
+                          return derive(xf, [&](xmlNode* node) {
+                              xmlNode* alignment = firstChild(node, "alignment");
+                              if (!alignment) {
+                                  alignment = newElement(node, "alignment");
+                                  xmlNode* first = nullptr;
+                                  for (xmlNode* n = node->children; n; n = n->next)
+                                      if (n->type == XML_ELEMENT_NODE) {
+                                          first = n;
+                                          break;
+                                      }
+                                  if (first)
+                                      xmlAddPrevSibling(first, alignment);
+                                  else
+                                      xmlAddChild(node, alignment);
+                              }
+                              setAttribute(alignment, attributeName.c_str(), value);
+                              setAttribute(node, "applyAlignment", "1");
+                          });
+                      });
 }
 
 } // namespace platform::excel

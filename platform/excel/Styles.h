@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::excel {
@@ -39,21 +40,27 @@ public:
     std::uint32_t withAlignment(std::uint32_t xf, const std::string& attribute, const std::string& value);
 
     bool modified() const { return m_modified; }
+    // The styles part was written as the document now stands.
+    void markSaved() { m_modified = false; }
     const std::string& partName() const { return m_partName; }
     std::string serialize() const { return m_document.serialize(); }
 
 private:
     void requireEditable() const;
+    using Index = std::unordered_map<std::string, std::uint32_t>;
     std::uint32_t derive(std::uint32_t xf, const std::function<void(xmlNode*)>& edit);
-    std::uint32_t addUnique(const char* listName, std::vector<xmlNode*>& nodes,
-                            std::map<std::string, std::uint32_t>& index, xmlNode* node);
+    std::uint32_t addUnique(const char* listName, std::vector<xmlNode*>& nodes, Index& index, xmlNode* node);
+    // A derivation asked for before (its kind, the format it starts from and its arguments) gives the same format:
+    // formats are only ever added, never changed.
+    std::uint32_t remembered(std::string key, const std::function<std::uint32_t()>& derivation);
 
     XmlDocument m_document;
     std::string m_partName;
     std::map<int, std::unique_ptr<NumberFormat>> m_numberFormats;
     std::vector<const NumberFormat*> m_formats; // per cell format
     std::vector<xmlNode*> m_xfs, m_fills, m_borders;
-    std::map<std::string, std::uint32_t> m_xfIndex, m_fillIndex, m_borderIndex; // serialized node -> index
+    Index m_xfIndex, m_fillIndex, m_borderIndex; // key of a node's attributes and children -> index
+    Index m_derived;                             // derivation -> the format it gave
     bool m_modified = false;
 };
 

@@ -225,7 +225,7 @@ platform::text::Variant WorkbookData::value(const Cell* cell) const
     case CellKind::Boolean:
         return Variant(cell->value.number != 0);
     case CellKind::Error:
-        return Variant(Variant::Error{strings[cell->value.text]});
+        return Variant(Variant::Error{std::string(strings[cell->value.text])});
     }
     return Variant();
 }
@@ -253,9 +253,12 @@ bool WorkbookData::appendDisplayText(std::string& out, const Cell& cell) const
         out += cell.value.number != 0 ? "ИСТИНА" : "ЛОЖЬ";
         return false;
     case CellKind::Error: {
-        const std::string& text = strings[cell.value.text];
+        const std::string_view text = strings[cell.value.text];
         const char* russian = russianError(text);
-        out += russian ? russian : text.c_str();
+        if (russian)
+            out += russian;
+        else
+            out += text;
         return holdsTabBreakOrQuote(appended());
     }
     }
@@ -313,7 +316,7 @@ void WorkbookData::appendRowText(std::string& out, const Row* row, int first, in
         } else if (current.kind == CellKind::String) {
             const NumberFormat& format = styles.numberFormat(current.style);
             if (format.showsTextAsIs()) {
-                const std::string& text = strings[current.value.text];
+                const std::string_view text = strings[current.value.text];
                 std::memcpy(room(text.size()), text.data(), text.size());
                 length += text.size();
                 quote = textHoldsTabBreakOrQuote(current.value.text);
@@ -424,7 +427,7 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     inserts.push_back({sheet.info.name, at, count});
     try {
         for (const auto& s : sheets) {
-            if (s->info.kind != SheetInfo::Kind::Worksheet)
+            if (!needsTrialRewrite(*s, inserts))
                 continue;
             auto source = package->open(s->info.part);
             PartOutput discard(nullptr);
@@ -488,6 +491,28 @@ void WorkbookData::requireWritable(const Sheet& sheet) const
                "сохранить лист без искажений. Пересохраните книгу в Excel.");
 }
 
+bool WorkbookData::touchedByInserts(const Sheet& sheet, const std::vector<ColumnInsert>& inserts)
+{
+    return !inserts.empty() && sheet.info.kind == SheetInfo::Kind::Worksheet &&
+           (sheet.formulas || affects(inserts, sheet.info.name));
+}
+
+bool WorkbookData::needsTrialRewrite(const Sheet& sheet, const std::vector<ColumnInsert>& inserts)
+{
+    if (!touchedByInserts(sheet, inserts))
+        return false;
+    // Formulas are moved by the shifter, which refuses forms it cannot move: only a dry run finds them.
+    if (sheet.formulas || sheet.ownRanges)
+        return true;
+    // Cells and columns were checked by the caller; the view's references fail only by leaving the sheet.
+    try {
+        shiftedColumn(std::max(1, sheet.viewLastColumn), sheet.info.name, inserts);
+    } catch (const UnmovableReference&) {
+        return true;
+    }
+    return false;
+}
+
 bool WorkbookData::rewriteChanges(const Sheet& sheet) const
 {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
@@ -523,7 +548,8 @@ void WorkbookData::save()
     } closeFiles{replaced};
     try {
         for (const auto& sheet : sheets) {
-            if (sheet->info.kind != SheetInfo::Kind::Worksheet || (!sheet->changed() && columnInserts.empty()))
+            if (sheet->info.kind != SheetInfo::Kind::Worksheet ||
+                (!sheet->changed() && !touchedByInserts(*sheet, columnInserts)))
                 continue;
             // A sheet the layer cannot write again faithfully is copied as stored when nothing in it changes, not
             // even a reference to the columns inserted elsewhere.
@@ -561,9 +587,16 @@ void WorkbookData::save()
     }
     if (workbookChanged)
         replaced[workbookPart].bytes = workbookXml.serialize();
-    writePackage(*package, replaced, removed, fullName, identity);
-    auto fresh = load(fullName);
-    *this = std::move(*fresh);
+    auto written = writePackage(*package, replaced, removed, fullName, identity);
+    // What is held is now what the file holds: nothing is read again.
+    package = std::move(written.package);
+    identity = written.identity;
+    for (auto& sheet : sheets)
+        sheet->markSaved(columnInserts);
+    columnInserts.clear();
+    styles.markSaved();
+    partActiveTab = activeTab;
+    modified = false;
 }
 
 std::string WorkbookData::displayText(const Cell* cell) const

@@ -93,8 +93,8 @@ public:
 
     // Raises AutomationError when the sheet's part could not be written again faithfully.
     void requireWritable(const Sheet& sheet) const;
-    // Writes the workbook into its file (changed parts rewritten, the others copied as stored), atomically, then
-    // reads it back so that what is held is what the file holds. Raises AutomationError and leaves the file
+    // Writes the workbook into its file (changed parts rewritten, the others copied as stored), atomically; what is
+    // held is then what the file holds, and the next save starts from it. Raises AutomationError and leaves the file
     // untouched when the file changed on disk since it was read, or when it cannot be written.
     void save();
 
@@ -109,6 +109,11 @@ private:
     // True when writing the sheet's part again would change its bytes (its own changes, or references moved for
     // the inserted columns).
     bool rewriteChanges(const Sheet& sheet) const;
+    // Whether column inserts change the sheet's part: the sheet that got the columns, or one whose formulas may
+    // refer to it. Decided from what reading the part found, without writing it.
+    static bool touchedByInserts(const Sheet& sheet, const std::vector<ColumnInsert>& inserts);
+    // Whether the sheet's part must be written in a dry run to learn that every reference in it can move.
+    static bool needsTrialRewrite(const Sheet& sheet, const std::vector<ColumnInsert>& inserts);
     // Moves the references of the defined names; true when one changed.
     static bool shiftDefinedNames(XmlDocument& document, const std::vector<ColumnInsert>& inserts, bool apply);
     void removeCalculationChain(std::set<std::string>& removed, std::map<std::string, PartContent>& replaced) const;

@@ -164,8 +164,10 @@ void interruptAndFailedWriteBack()
         const char* at; // the line after which the interrupt comes
         bool stopFirst; // the program is stopped at once, so that the interrupt lands right there
     };
+    // The write-back is stopped at its first percent: the rest of it and the save take less than the moment this
+    // test needs to see a line, and an interrupt later on may well come after the save.
     for (const Trial trial :
-         {Trial{"Страница <Interface> открыта. Чтение...", true}, Trial{"Запись ошибок в XLS-файл. =  50%", true},
+         {Trial{"Страница <Interface> открыта. Чтение...", true}, Trial{"Запись ошибок в XLS-файл. =  1%", true},
           Trial{"Проверка файла завершена.", false}}) {
         fs::copy_file(made("many_errors"), sample.workbook(), fs::copy_options::overwrite_existing);
         const std::string before = testsupport::readFile(sample.workbook());

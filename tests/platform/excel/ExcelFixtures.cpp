@@ -1,6 +1,7 @@
 #include "ExcelFixtures.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <map>
 #include <memory>
@@ -61,6 +62,34 @@ std::string messageOf(const std::function<void()>& call)
         return e.what();
     }
     return "(no error)";
+}
+
+std::map<std::string, StoredPart> storedParts(const std::filesystem::path& path)
+{
+    std::map<std::string, StoredPart> out;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    EXPECT_NE(z, nullptr);
+    if (!z)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        StoredPart part;
+        part.method = st.comp_method;
+        for (const zip_flags_t flags : {zip_flags_t(0), zip_flags_t(ZIP_FL_COMPRESSED)}) {
+            zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), flags);
+            std::string& target = flags ? part.stored : part.content;
+            char buffer[65536];
+            zip_int64_t n;
+            while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
+                target.append(buffer, static_cast<std::size_t>(n));
+            zip_fclose(f);
+        }
+        out[st.name] = part;
+    }
+    zip_close(z);
+    return out;
 }
 
 } // namespace exceltest

@@ -23,6 +23,15 @@ std::filesystem::path copyFixture(const std::string& kind, const testsupport::Te
 // What openpyxl reads from a workbook (tests/fixtures/excel_workbooks.py inspect): key -> JSON value.
 std::map<std::string, std::string> inspect(const std::filesystem::path& book);
 
+// Every part of a package: name -> (inflated bytes, stored bytes, compression method).
+struct StoredPart {
+    std::string content;
+    std::string stored;
+    int method = 0;
+    bool operator==(const StoredPart&) const = default;
+};
+std::map<std::string, StoredPart> storedParts(const std::filesystem::path& path);
+
 // The message of the AutomationError the call raises, "(no error)" when it raises none.
 std::string messageOf(const std::function<void()>& call);
 

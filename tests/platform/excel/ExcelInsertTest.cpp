@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace platform::excel;
 using exceltest::ExcelTest;
 using exceltest::inspect;
 using exceltest::messageOf;
+using exceltest::storedParts;
 using platform::text::Variant;
 
 TEST_F(ExcelTest, ColumnInsertMovesCellsFormulasNamesAndRanges)
@@ -59,6 +62,55 @@ TEST_F(ExcelTest, ColumnInsertMovesCellsFormulasNamesAndRanges)
     EXPECT_EQ(again.Sheets().Item("Data").Cells(2, 5).Value(), Variant(22.0));
     EXPECT_FALSE(Package::load(path)->has("xl/calcChain.xml"));
     EXPECT_EQ(Package::load(path)->read("[Content_Types].xml").find("calcChain"), std::string::npos);
+}
+
+// The save after a column insert writes only the parts whose content moves (the sheet that got the column, a sheet
+// whose formulas refer to it, the workbook part for its defined names); every other part keeps its stored bytes. The
+// workbook then holds what the file holds, and the next change and save start from there.
+TEST_F(ExcelTest, AColumnInsertRewritesOnlyThePartsItChanges)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("formulas", dir, "book.xlsx");
+    const auto before = storedParts(path);
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet data = book.Sheets().Item("Data");
+    data.Cells().Columns(2).Insert();
+    data.Cells(1, 2).setValue("#error");
+    book.Save();
+
+    const std::set<std::string> rewritten = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet3.xml", "xl/workbook.xml",
+                                             "xl/_rels/workbook.xml.rels", "[Content_Types].xml"};
+    const auto after = storedParts(path);
+    EXPECT_EQ(after.count("xl/calcChain.xml"), 0u);
+    for (const auto& [name, part] : before) {
+        if (name == "xl/calcChain.xml")
+            continue;
+        ASSERT_EQ(after.count(name), 1u) << name;
+        if (rewritten.count(name))
+            EXPECT_NE(after.at(name).content, part.content) << name;
+        else
+            EXPECT_EQ(after.at(name), part) << name; // compressed bytes and method included
+    }
+
+    // Without reading the file again: a second insert on another sheet, a value, a hidden row.
+    data.Cells(3, 2).setValue("second");
+    data.Rows(4).setHidden(true);
+    book.Sheets().Item("Other").Cells().Columns(1).Insert();
+    book.Save();
+    const auto seen = inspect(path);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Data!B1", "\"#error\""},    {"Data!B3", "\"second\""},       {"Data!E2", "\"=C2+D2\""},
+        {"Data!hiddenRows", "[4]"},   {"Other!B1", "\"=Data!D2*2\""},  {"Other!C1", "\"=SUM(Data!C2:D5)\""},
+        {"Other!D1", "\"=Total+1\""}, {"name!Total", "\"Data!$D$7\""},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(seen.count(key) ? seen.at(key) : "(absent)", value) << key;
+    const auto second = storedParts(path);
+    for (const char* name : {"xl/worksheets/sheet2.xml", "xl/comments/comment1.xml", "xl/styles.xml"}) {
+        ASSERT_EQ(second.count(name), 1u) << name;
+        EXPECT_EQ(second.at(name), before.at(name)) << name;
+    }
+    EXPECT_TRUE(book.Saved());
 }
 
 TEST_F(ExcelTest, ColumnInsertIsRefusedWhereTheSheetCannotBeMovedFaithfully)

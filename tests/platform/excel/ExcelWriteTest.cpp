@@ -6,7 +6,6 @@
 #include "platform/excel/Package.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <map>
 #include <thread>
@@ -18,6 +17,7 @@ using namespace platform::excel;
 using exceltest::ExcelTest;
 using exceltest::inspect;
 using exceltest::messageOf;
+using exceltest::storedParts;
 using platform::text::Variant;
 
 namespace {
@@ -26,42 +26,6 @@ std::string at(const std::map<std::string, std::string>& seen, const std::string
 {
     const auto it = seen.find(key);
     return it == seen.end() ? "(absent)" : it->second;
-}
-
-// Every part of a package: name -> (inflated bytes, stored bytes, compression method).
-struct StoredPart {
-    std::string content;
-    std::string stored;
-    int method = 0;
-    bool operator==(const StoredPart&) const = default;
-};
-
-std::map<std::string, StoredPart> storedParts(const std::filesystem::path& path)
-{
-    std::map<std::string, StoredPart> out;
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    EXPECT_NE(z, nullptr);
-    if (!z)
-        return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-        StoredPart part;
-        part.method = st.comp_method;
-        for (const zip_flags_t flags : {zip_flags_t(0), zip_flags_t(ZIP_FL_COMPRESSED)}) {
-            zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), flags);
-            std::string& target = flags ? part.stored : part.content;
-            char buffer[65536];
-            zip_int64_t n;
-            while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
-                target.append(buffer, static_cast<std::size_t>(n));
-            zip_fclose(f);
-        }
-        out[st.name] = part;
-    }
-    zip_close(z);
-    return out;
 }
 
 std::vector<std::string> folderEntries(const std::filesystem::path& dir)

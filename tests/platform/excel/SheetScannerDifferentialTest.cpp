@@ -201,7 +201,8 @@ Scanned scan(const std::string& sheetXml, const std::string& sstXml, std::size_t
         MemorySource source(sstXml);
         shared = readSharedStrings(source, strings, chunk);
     }
-    result.strings = strings;
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        result.strings.emplace_back(strings[i]);
     Sheet sheet;
     MemorySource source(sheetXml);
     std::size_t budget = 1'000'000;
@@ -218,13 +219,13 @@ Scanned scan(const std::string& sheetXml, const std::string& sstXml, std::size_t
                 value = "n " + number(c.value.number);
                 break;
             case CellKind::String:
-                value = "s " + strings[c.value.text];
+                value = "s " + std::string(strings[c.value.text]);
                 break;
             case CellKind::Boolean:
                 value = std::string("b ") + (c.value.number != 0 ? "1" : "0");
                 break;
             case CellKind::Error:
-                value = "e " + strings[c.value.text];
+                value = "e " + std::string(strings[c.value.text]);
                 break;
             }
             result.lines.push_back(cellReference(static_cast<int>(row.number), c.column) + " " + value + " s" +

@@ -332,7 +332,12 @@ void NORIK_Init(AppComp& component)
     component.setStartDelay(seconds(settings.delay));
     const uint32_t period = seconds(settings.period);
 
-    main->dumps.RestoreDatas(*main);
+    if (!main->dumps.RestoreDatas(*main)) {
+        main->loadDiscretBag(static_cast<uint32_t>(rows.discrets.size()));
+        main->loadAnalogBag(static_cast<uint32_t>(rows.analogs.size()));
+        TracePrintf("NORIK: BAGs loaded D(%u), A(%u).\n", static_cast<unsigned>(main->discretParams.size()),
+                    static_cast<unsigned>(main->analogParams.size()));
+    }
 
     loadAlarms(task, component, *main);
     for (const TDeviceInit& row : devices)

@@ -4,6 +4,7 @@
 #include "TDevice.h"
 #include "mainClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -604,38 +605,65 @@ void TDiscretSignal::saveReserveImage()
     }
 }
 
-// A command does not outlive a restart: its time-out ran on the time axis of the previous run.
+// The signal's saved records, created zeroed when there are none. A record of all zeros (a signal new to the
+// saved state) leaves the construction values of the undefined flags; zero times are not taken.
 void TDiscretSignal::restoreSaved()
 {
-    const auto params = m->discretParams.find(Cur_GlobalNumber);
-    if (params != m->discretParams.end()) {
-        TSaveDiscretParam r;
-        std::memcpy(&r, params->second.data(), sizeof r);
-        lastAlarmTime = fromSavedTime(r.lastAlarmTime);
-        LastDiscretChangeTime = fromSavedTime(r.LastDiscretChangeTime);
-        isAlarmedBefore = r.isAlarmedBefore;
-        isLastHandleUndef = r.isLastHandleUndef;
-        isLastHandleStateD = r.isLastHandleStateD;
-        isLastState = r.isLastState;
-        if (!isZeroTime(fromSavedTime(r.workModeTime))) {
-            workModeTime = fromSavedTime(r.workModeTime);
-            workMode = r.workMode;
-        }
-        dwRetrDPState = r.dwRetrDPState;
-        isUndef = r.isUndef;
-        isAlarmed = r.isAlarmed;
-        isNotKvit = r.isNotKvit;
-        isRepair = r.isRepair;
-        isBlock = r.isBlock;
-        isBlockIgnored = r.isBlockIgnored;
-        blockType = r.blockType;
-        blockTU = isBlockIgnored ? 0 : isBlock;
-        repairReason = r.repairReason;
-        handleReason = r.handleReason;
+    auto params = m->discretParams.find(Cur_GlobalNumber);
+    if (params == m->discretParams.end()) {
+        params = m->discretParams.emplace(Cur_GlobalNumber, std::vector<uint8_t>(sizeof(TSaveDiscretParam), 0)).first;
+        TracePrintf("NORIK: D(%d) новый.\n", Cur_GlobalNumber);
     }
-    const auto state = m->discretStates.find(Cur_GlobalNumber);
-    if (state != m->discretStates.end())
-        isState = state->second[4] ? 1 : 0;
+    auto state = m->discretStates.find(Cur_GlobalNumber);
+    if (state == m->discretStates.end()) {
+        std::vector<uint8_t> zeroed(sizeof(TSaveDiscretState), 0);
+        const uint32_t key = Cur_GlobalNumber;
+        std::memcpy(zeroed.data(), &key, sizeof key);
+        state = m->discretStates.emplace(key, std::move(zeroed)).first;
+    }
+    isState = state->second[4] ? 1 : 0;
+
+    TSaveDiscretParam r;
+    std::memcpy(&r, params->second.data(), sizeof r);
+    const bool saved = std::any_of(params->second.begin(), params->second.end(), [](uint8_t b) { return b != 0; });
+    restoreCommon(r.blockType, r.isBlock, r.isBlockIgnored, r.isRepair, r.repairReason, r.handleReason, saved);
+    if (saved) {
+        isUndef = r.isUndef;
+        isLastHandleUndef = r.isLastHandleUndef;
+        dwRetrDPState = r.dwRetrDPState;
+        prevRetrDPState = r.dwRetrDPState;
+    }
+    restoreTimes(fromSavedTime(r.LastDiscretChangeTime), fromSavedTime(r.lastAlarmTime), fromSavedTime(r.workModeTime),
+                 r.workMode);
+    endTime = r.endTime;
+    isCmdDo = r.isCmdDo;
+    isCustomCmdDo = r.isCustomCmdDo;
+    curCustomCmd = r.curCustomCmd;
+    ledTestBegin = r.ledTestBegin;
+    tLedBegin = r.tLedBegin;
+    isAlarmedBefore = r.isAlarmedBefore;
+    isLastHandleStateD = r.isLastHandleStateD;
+    isLastState = r.isLastState;
+    isCmdOnBegin = r.isCmdOnBegin;
+    isCmdOffBegin = r.isCmdOffBegin;
+    isAlarmed = r.isAlarmed;
+    isNotKvit = r.isNotKvit;
+    // A custom command whose start lies more than an hour away was not of this run's time axis.
+    const uint32_t since = TimeAxis() - endTime;
+    if (isCustomCmdDo && since > kRestoredCommandAge && since < 0u - kRestoredCommandAge)
+        isCustomCmdDo = 0;
+    if (isCmdDo || isCustomCmdDo)
+        *cmdBusy = 1;
+
+    if (BaseInitD.D_Handle)
+        handleReason = HANDLE_REASON_CFG;
+    else {
+        if (handleReason == HANDLE_REASON_CFG)
+            handleReason = HANDLE_REASON_NONE;
+        if (handleReason == HANDLE_REASON_ARM)
+            BaseInitD.D_Handle = 1;
+    }
+    blockTU = ledTestBegin ? 1 : (isBlock && !isBlockIgnored ? 1 : 0);
 }
 
 // ---- Manual mode and acknowledge ------------------------------------------------------------------------------------

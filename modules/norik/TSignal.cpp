@@ -66,6 +66,37 @@ void TSignal::takeDevices(uint16_t device, uint16_t deviceOn, uint16_t deviceOff
     isPBlocked = static_cast<uint8_t>(dev->IsPoolingBlocked());
 }
 
+void TSignal::restoreCommon(uint16_t savedBlockType, uint8_t savedBlock, uint8_t savedBlockIgnored, uint8_t savedRepair,
+                            uint16_t savedRepairReason, uint16_t savedHandleReason, bool savedRecord)
+{
+    isPBlocked = dev ? static_cast<uint8_t>(dev->IsPoolingBlocked()) : 0;
+    isBlock = savedBlock;
+    isBlockIgnored = savedBlockIgnored;
+    isRepair = savedRepair;
+    repairReason = savedRepairReason;
+    handleReason = savedHandleReason;
+    // A ban gives its block type again once the expressions are evaluated; a blocked signal was blocked by command.
+    if (savedBlockType == BLOCK_TYPE_EXPRESSION_BAN || savedBlockType == BLOCK_TYPE_EXPR_ON_BAN ||
+        savedBlockType == BLOCK_TYPE_EXPR_OFF_BAN)
+        blockType = isBlock ? BLOCK_TYPE_ARM_CMD : BLOCK_TYPE_NONE;
+    else
+        blockType = savedBlockType;
+    if (savedRecord && isRepair && !isPBlocked && repairReason == REPAIR_REASON_NONE)
+        repairReason = REPAIR_REASON_ARM;
+}
+
+void TSignal::restoreTimes(const TTime& change, const TTime& alarm, const TTime& workModeSet, uint8_t savedWorkMode)
+{
+    if (!isZeroTime(change))
+        LastDiscretChangeTime = change;
+    if (!isZeroTime(alarm))
+        lastAlarmTime = alarm;
+    if (!isZeroTime(workModeSet)) {
+        workModeTime = workModeSet;
+        workMode = savedWorkMode;
+    }
+}
+
 void TSignal::subscribeCommandInputs(bool discretEnd)
 {
     if (discretEnd) {

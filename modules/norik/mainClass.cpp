@@ -1,5 +1,6 @@
 #include "mainClass.h"
 
+#include "NORIK_Init.h"
 #include "TAnalogSignal.h"
 #include "TDevice.h"
 #include "TDiscretSignal.h"
@@ -59,9 +60,18 @@ mainClass::mainClass(AppComp& owner) : DAppAlg(&owner), component(owner)
         node = 1;
     nodeNumber = node;
 
+    ownVersions.src1 = kVersionsMarker;
+    ownVersions.NORIK_Ver = (uint32_t{2} << 16) | kNorikVersion;
+    ownVersions.TSaveAppParam_ver = 1;
+    ownVersions.TBagSizeParam_ver = 0;
+    ownVersions.TSaveDiscretParam_ver = 5;
+    ownVersions.TSaveAnalogParam_ver = 4;
+    ownVersions.TSaveDeviceParam_ver = 1;
+    ownVersions.src2 = kVersionsMarker;
     TracePrintf("Constr\n");
+    ActivateVersions(ownVersions);
     TracePrintf("NEXT\n");
-    diagnosticsStamp = TimeAxis();
+    appParams.diagnosticsStamp = TimeAxis();
 
     for (uint16_t alarmClass = 1; alarmClass <= 5; ++alarmClass)
         generalAlarms.push_back(std::make_unique<TGeneralAlarm>(this, alarmClass, nodeNumber));
@@ -72,8 +82,7 @@ mainClass::mainClass(AppComp& owner) : DAppAlg(&owner), component(owner)
     reservePresent = 0;
     TracePrintf("NORIK: Компонент 'Резервирование' не обнаружен\n");
 
-    TracePrintf("NORIK: Load ExData...\n");
-    dumps.appParams.restoreNewest(*this);
+    loadAppParams();
 
     TracePrintf("Состояние диагностики(1-в процессе, 0-нет диагностики) = %d.\n", diagnosticsMode);
     DiscretWrite(kDiagnosticsStateDiscret, diagnosticsMode ? kDefined + 1 : kDefined);
@@ -97,7 +106,7 @@ int mainClass::storeAppParam(const uint8_t* record)
 {
     if (!record)
         return 0;
-    std::memcpy(appParams, record, kAppParamSize);
+    std::memcpy(&appParams, record, kAppParamSize);
     return 1;
 }
 
@@ -131,6 +140,170 @@ std::vector<uint8_t>& mainClass::deviceParams(uint32_t keyWord, uint32_t keyKind
         found = deviceParamRecords.emplace(std::make_pair(keyWord, keyKind), std::move(zeroed)).first;
     }
     return found->second;
+}
+
+// ---- Saved state at start ------------------------------------------------------------------------------------------
+
+bool mainClass::ActivateVersions(const TVersions& record)
+{
+    TracePrintf("NORIK: ActivateVersions\n");
+    TracePrintf("-- TVersions: --\n");
+    TracePrintf("src1 = %u\n", record.src1);
+    TracePrintf("src2 = %u\n", record.src2);
+    TracePrintf("ver = %u\n", record.ver);
+    TracePrintf("NORIK_Ver = %X.%X\n", record.NORIK_Ver >> 16, record.NORIK_Ver & 0xFFFF);
+    TracePrintf("TSaveAppParam_ver = %u\n", record.TSaveAppParam_ver);
+    TracePrintf("TBagSizeParam_ver = %u\n", record.TBagSizeParam_ver);
+    TracePrintf("TSaveDiscretParam_ver = %u\n", record.TSaveDiscretParam_ver);
+    TracePrintf("TSaveAnalogParam_ver = %u\n", record.TSaveAnalogParam_ver);
+    TracePrintf("TSaveDeviceParam_ver = %u\n", record.TSaveDeviceParam_ver);
+    if (record.src1 != kVersionsMarker || record.src2 != record.src1) {
+        TracePrintf("NORIK: BAD Versions info.\n");
+        return false;
+    }
+    appParamVersion = record.TSaveAppParam_ver;
+    discretParamVersion = record.TSaveDiscretParam_ver;
+    analogParamVersion = record.TSaveAnalogParam_ver;
+    appReadBuffer.assign(appParamVersion == 1 ? kAppParamSize : 0, 0);
+    discretReadBuffer.assign(discretParamSize(discretParamVersion), 0);
+    analogReadBuffer.assign(analogParamSize(analogParamVersion), 0);
+    activeVersions = record;
+    TracePrintf("NORIK: ActivateVersions = out\n");
+    return true;
+}
+
+void mainClass::loadAppParams()
+{
+    TracePrintf("NORIK: Load ExData...\n");
+    if (!dumps.appParams.restoreNewest(*this)) {
+        TracePrintf("NORIK: No ExData.\n");
+        TracePrintf("NORIK: Load from BAGs.\n");
+        loadAppParamsFromBags();
+    }
+    applyAppParams();
+}
+
+// A table whose records are not of the size asked for is not read: its records would not fit the buffer.
+void mainClass::loadAppParamsFromBags()
+{
+    const TASKID task = TaskGetCompID(Self());
+    if (!BagExist(task, BAG_Versions))
+        return;
+    uint32_t size = 0;
+    uint32_t count = 0;
+    HBAG versions = BagOpen(task, BAG_Versions, &size, &count);
+    if (!versions)
+        return;
+    if (size != sizeof(TVersions)) {
+        BagClose(versions);
+        return;
+    }
+    TVersions record{};
+    const bool read = count > 0 && BagRead(versions, 0, &record) != 0;
+    BagClose(versions);
+    if (!read)
+        return;
+    versionsFromBag = ActivateVersions(record) ? 1 : 0;
+    if (appReadBuffer.empty())
+        return;
+
+    bool loaded = false;
+    if (BagExist(task, BAG_AppParams)) {
+        HBAG app = BagOpen(task, BAG_AppParams, &size, &count);
+        if (app) {
+            loaded = size == appReadBuffer.size() && count > 0 && BagRead(app, 0, appReadBuffer.data()) != 0;
+            BagClose(app);
+        }
+    }
+    if (!loaded) {
+        TracePrintf("NORIK: (BAG) Не удалось загрузить 'TSaveAppParams'.\n");
+        return;
+    }
+    if (appParamVersion == 1)
+        std::memcpy(&appParams, appReadBuffer.data(), kAppParamSize);
+    else
+        appParams = TSaveAppParam{};
+}
+
+void mainClass::applyAppParams()
+{
+    diagnosticsMode = appParams.diagnosticsMode;
+    diagnosticsStamp = appParams.diagnosticsStamp;
+    diagnosticsCounter = appParams.diagnosticsCounter;
+    for (std::size_t i = 0; i < generalAlarms.size(); ++i) {
+        TGeneralAlarm& alarm = *generalAlarms[i];
+        alarm.alarmedCount = appParams.alarmedCount[i];
+        alarm.alarmedSum = appParams.alarmedSum[i];
+        alarm.alarmedSquares = appParams.alarmedSquares[i];
+        alarm.state = appParams.alarmState[i];
+    }
+}
+
+void mainClass::storeAppParams()
+{
+    appParams.diagnosticsMode = diagnosticsMode;
+    appParams.diagnosticsStamp = diagnosticsStamp;
+    appParams.diagnosticsCounter = diagnosticsCounter;
+    for (std::size_t i = 0; i < generalAlarms.size(); ++i) {
+        const TGeneralAlarm& alarm = *generalAlarms[i];
+        appParams.alarmedCount[i] = alarm.alarmedCount;
+        appParams.alarmedSum[i] = alarm.alarmedSum;
+        appParams.alarmedSquares[i] = alarm.alarmedSquares;
+        appParams.alarmState[i] = alarm.state;
+    }
+    if (uint8_t* image = dumps.appParams.record(0))
+        std::memcpy(image, &appParams, kAppParamSize);
+}
+
+bool mainClass::loadDiscretBag(uint32_t expected)
+{
+    return loadParamBag<TSaveDiscretParam>(BAG_DiscretParams, discretParamVersion, discretReadBuffer, kDiscretParamSize,
+                                           expected, convertDiscretParam, &mainClass::storeDiscretParam);
+}
+
+bool mainClass::loadAnalogBag(uint32_t expected)
+{
+    return loadParamBag<TSaveAnalogParam>(BAG_AnalogParams, analogParamVersion, analogReadBuffer, kAnalogParamSize,
+                                          expected, convertAnalogParam, &mainClass::storeAnalogParam);
+}
+
+template <typename Record>
+bool mainClass::loadParamBag(uint32_t bag, uint16_t version, std::vector<uint8_t>& buffer, std::size_t currentSize,
+                             uint32_t expected, Record (*convert)(uint16_t, const uint8_t*),
+                             int (mainClass::*store)(const uint8_t*))
+{
+    const TASKID task = TaskGetCompID(Self());
+    if (!BagExist(task, bag)) {
+        TracePrintf("NORIK: BAG (%d) - ok.\n", static_cast<int>(bag));
+        return true;
+    }
+    uint32_t size = 0;
+    uint32_t count = 0;
+    HBAG open = BagOpen(task, bag, &size, &count);
+    if (open && versionsFromBag) {
+        if (buffer.empty() || size != buffer.size()) {
+            TracePrintf("NORIK: BAG (%d) == bag.ItemSize(%d) != dataSize(%d).\n", static_cast<int>(bag),
+                        static_cast<int>(size), static_cast<int>(buffer.size()));
+        } else {
+            for (uint32_t index = 0; index < count; ++index) {
+                if (!BagRead(open, index, buffer.data()))
+                    break;
+                const Record record = convert(version, buffer.data());
+                uint16_t number = 0;
+                std::memcpy(&number, &record, sizeof number);
+                if (number == 0)
+                    continue;
+                if (!(this->*store)(reinterpret_cast<const uint8_t*>(&record)))
+                    TracePrintf("NORIK: BAG (%d) - %d уже существует.\n", static_cast<int>(bag), number);
+            }
+            TracePrintf("NORIK: BAG(%u, %p) processed (%u).\n", bag, static_cast<void*>(buffer.data()), count);
+        }
+    }
+    // A table of the current layout with one record per signal stays open, as the runtime has always seen it.
+    if (open && !(count == expected && size == currentSize))
+        BagClose(open);
+    TracePrintf("NORIK: BAG (%d) - ok.\n", static_cast<int>(bag));
+    return true;
 }
 
 // ---- Lists --------------------------------------------------------------------------------------------------------
@@ -386,8 +559,7 @@ void mainClass::process()
         }
         needToRefreshEquipments = 1;
     }
-    if (uint8_t* image = dumps.appParams.record(0))
-        std::memcpy(image, appParams, kAppParamSize);
+    storeAppParams();
     if (callCounter == kDeleteTablesCall) {
         const TASKID component = TaskGetCompID(Self());
         for (uint32_t bag = kFirstParameterTable; bag <= kLastParameterTable; ++bag)

@@ -65,6 +65,18 @@ public:
     // The saved record of a device by its restore key; a zeroed one is stored when none exists.
     std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
 
+    // ---- Saved state at start ----
+    // Takes a versions record as the layouts of the saved data to read; false (traced) when its markers are wrong.
+    bool ActivateVersions(const TVersions& record);
+    // The application parameters: from their parameter file, else from the task's tables 4005 and 4003.
+    void loadAppParams();
+    // The diagnostics fields and the general alarms take the application parameters, and give them back each tact.
+    void applyAppParams();
+    void storeAppParams();
+    // The parameter tables 4001 (discrete) and 4002 (analog), read in the versions of table 4005; always true.
+    bool loadDiscretBag(uint32_t expected);
+    bool loadAnalogBag(uint32_t expected);
+
     // ---- Lists (the main class owns the signals and devices it lists) ----
     TDevice* addDevice(const TDeviceInit* record);
     // The device whose configured number is `id`; 0 gives the node's own device silently, an unknown number traces
@@ -107,7 +119,18 @@ public:
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> deviceParamRecords;
     std::map<uint32_t, std::vector<uint8_t>> discretStates;
     std::map<uint32_t, std::vector<uint8_t>> analogValues;
-    uint8_t appParams[kAppParamSize] = {};
+    TSaveAppParam appParams{};
+    TVersions ownVersions{};
+    TVersions activeVersions{};
+    uint16_t appParamVersion = 0;
+    uint16_t discretParamVersion = 0;
+    uint16_t analogParamVersion = 0;
+    // Read buffers of the active record sizes (empty: the version has no layout this build reads).
+    std::vector<uint8_t> appReadBuffer;
+    std::vector<uint8_t> discretReadBuffer;
+    std::vector<uint8_t> analogReadBuffer;
+    // Set when the versions record of table 4005 was read and accepted at start: only then are 4001/4002 read.
+    uint8_t versionsFromBag = 0;
     // The parameter files of the six kinds of saved data.
     DumpManager dumps;
 
@@ -152,6 +175,11 @@ private:
     std::vector<std::unique_ptr<TDevice>> m_ownedDevices;
     std::vector<std::unique_ptr<TSignal>> m_ownedSignals;
     void runDiagnostics();
+    void loadAppParamsFromBags();
+    template <typename Record>
+    bool loadParamBag(uint32_t bag, uint16_t version, std::vector<uint8_t>& buffer, std::size_t currentSize,
+                      uint32_t expected, Record (*convert)(uint16_t, const uint8_t*),
+                      int (mainClass::*store)(const uint8_t*));
 };
 
 } // namespace norik

@@ -351,6 +351,7 @@ void NORIK_Init(AppComp& component)
     parser.setAnalogSignals(rows.analogNumbers);
     loadExpressions(task, *main);
     loadExtraParams(*main);
+    main->initPriorityGroup();
 
     TracePrintf("END_NORIK_Init - %d ms. (D=%d, A=%d, Dev=%d)\n", static_cast<int>(TimeAxis() - startTime),
                 static_cast<int>(main->discrets.size()), static_cast<int>(main->analogs.size()),

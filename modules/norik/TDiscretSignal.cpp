@@ -18,6 +18,7 @@ constexpr uint16_t kSourceValueMask = 0x3FCF;      // the value of a source word
 constexpr uint16_t kSourceRepairBit = 0x10;
 constexpr uint16_t kSourceManualBit = 0x20;
 constexpr uint32_t kLedTestMilliseconds = 3500;
+constexpr uint32_t kDisplayOverrideMilliseconds = 2999;
 constexpr uint32_t kPairSilenceMilliseconds = 1999;
 constexpr uint16_t kRetranslationUndefined = 0x8016;
 
@@ -543,6 +544,8 @@ void TDiscretSignal::applyExtraParam(const TSignalExtraParam& record)
         TimeoutDP_11 = timeoutFromSeconds(number);
         break;
     case 40:
+        if (pairStamp == 0)
+            m->KAList.push_back(this);
         subscribe(kSubscribeDiscret, discretNumber(OFS_PAIR_A));
         subscribe(kSubscribeDiscret, discretNumber(OFS_PAIR_B));
         pairStamp = TimeAxis();
@@ -670,7 +673,10 @@ void TDiscretSignal::restoreSaved()
 
 void TDiscretSignal::takeManualValue(int value)
 {
+    const uint8_t stateBefore = isState;
     setManualState(value);
+    if (Cur_Command != 0 && isState != stateBefore)
+        m->functionAction(*this);
     isLastHandleStateD = static_cast<uint16_t>(value);
     // A signal that alarms on every change compares with the manual value itself, not with the state before it.
     if (BaseInitD.D_Sound == 3)
@@ -743,16 +749,27 @@ void TDiscretSignal::process()
         evaluateBans();
         // Generalised signals follow their operands every tact; a double point waiting in 00 or 11 is looked at
         // again for its time-out.
+        const uint8_t stateBefore = isState;
         if (isGeneralizedSignal || (isDoublePoint(false) && isLastDPUndef))
             evaluateInput(false, 0, nullptr);
+        if (isGeneralizedSignal && Cur_Command != 0 && isState != stateBefore)
+            m->functionAction(*this);
     }
+    if (Cur_Command == DEVICES_SUMMARY)
+        stampChange(static_cast<uint8_t>(m->devicesSummary(0)));
+    else if (Cur_Command == SWITCHES_SUMMARY)
+        stampChange(static_cast<uint8_t>(m->switchesSummary(0)));
     // The display state follows changes that a tact makes (time-outs, generalised signals, the end of a lamp test).
     writeDisplayState();
     // Only a signal with the paired-input retranslation has a supervision word to keep up.
     if (pairStamp != 0)
         writePairSupervision();
-    if (Cur_Command == LOCAL_OR_DISTANCE && m->displayOverride != 0)
-        return;
+    // The time source's quality shows on the work-mode signals for a moment, then their own state again.
+    if (Cur_Command == LOCAL_OR_DISTANCE && m->displayOverride != 0) {
+        if (TimeAxis() - m->displayOverrideStamp <= kDisplayOverrideMilliseconds)
+            return;
+        m->displayOverride = 0;
+    }
     if (Cur_Command == DEVICES_SUMMARY || Cur_Command == SWITCHES_SUMMARY) {
         checkAlarm(0);
         isLastState = isState;
@@ -795,6 +812,8 @@ void TDiscretSignal::onSourceInput(uint32_t number, uint16_t word, const TTime& 
     const int32_t doublePointBefore = dwRetrDPState;
     evaluateInput(true, word, &time);
     checkAlarm(number);
+    if (Cur_Command != 0 && (word & kUndefined) == 0 && (word & kDefined) != 0)
+        m->functionAction(*this);
     // The status word of every later tact carries the time of the last change, so a change of state through the
     // source stamps it with the source's time.
     if (word == kUndefined || isState != stateBefore || isUndef != undefinedBefore ||

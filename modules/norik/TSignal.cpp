@@ -4,6 +4,8 @@
 #include "TDevice.h"
 #include "mainClass.h"
 
+#include <cstdio>
+
 namespace norik {
 
 void writeDiscret(uint32_t number, uint16_t word, const TTime* time)
@@ -21,6 +23,16 @@ TTime currentTime()
     TTime now{0, 0};
     TimeGet(&now);
     return now;
+}
+
+std::string calendarText(const TTime& time)
+{
+    TBinTime c{};
+    ZTimeToBin(&time, &c);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d.%02d.%d  %02d:%02d:%02d.%03d", c.day, c.month, c.year, c.hour, c.minute,
+                  c.second, c.ms);
+    return text;
 }
 
 TTime discretTime(uint32_t number)
@@ -279,8 +291,12 @@ void TSignal::onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32
     if (isZeroTime(time))
         time = currentTime();
     const uint32_t base = discretBlock(Cur_GlobalNumber);
-    if (number < base || number >= base + kBlockSize)
+    if (number < base || number >= base + kBlockSize) {
+        // The equipment summary also hears its equipment inputs and their groups, which lie outside every block.
+        if (isEquipmentDiagnSignal)
+            m->equipmentNotify(number, word);
         return;
+    }
     const uint32_t offset = number - base;
 
     if (isRepair && offset != OFS_DEBUG) {

@@ -196,6 +196,8 @@ void writeDiscret(uint32_t number, uint16_t word, const TTime* time);
 // The time of a runtime discrete, or the current time when it has none.
 TTime discretTime(uint32_t number);
 TTime currentTime();
+// "dd.mm.yyyy  hh:mm:ss.mmm", the way the debug traces show a time.
+std::string calendarText(const TTime& time);
 // Milliseconds of a calendar time, for comparisons.
 inline uint64_t timeMilliseconds(const TTime& time)
 {

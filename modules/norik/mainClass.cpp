@@ -15,6 +15,7 @@ constexpr uint16_t kNodeNumberSetting = 18;
 constexpr uint32_t kDiagnosticsTimeout = 60000;
 constexpr uint32_t kEquipmentRefreshCall = 65;
 constexpr uint32_t kDeleteTablesCall = 60;
+constexpr uint32_t kEquipmentQueueMilliseconds = 500;
 constexpr uint32_t kFirstParameterTable = 4001;
 constexpr uint32_t kLastParameterTable = 4005;
 
@@ -394,20 +395,28 @@ void mainClass::restoreManualStates()
     }
 }
 
+void mainClass::switchPriorityMember(TDiscretSignal* member, int value)
+{
+    if (member->Cur_Command == PRIORITY_DISCRET) {
+        DiscretWrite(member->discretNumber(OFS_PRIORITY_MEMBER), static_cast<uint16_t>(kDefined + (1 - value)));
+    } else {
+        const ANALOG record{static_cast<uint16_t>(value == 1 ? kUndefined : 0), 0.0f};
+        AnalogWrite(member->analogNumber(AOFS_VALUE_FLAGS), &record);
+    }
+    member->setManualState(value);
+    member->isUndef = 0;
+}
+
+void mainClass::initPriorityGroup()
+{
+    for (TDiscretSignal* member : priorityMembers)
+        switchPriorityMember(member, member->isState);
+}
+
 // ON refuses while another member with a priority number not larger than the caller's is on; otherwise the caller
 // alone is on. OFF succeeds only for a member that was on.
 bool mainClass::switchPriorityGroup(TSignal* member, bool on)
 {
-    const auto switchTo = [](TDiscretSignal* signal, int value) {
-        if (signal->Cur_Command == PRIORITY_DISCRET) {
-            DiscretWrite(signal->discretNumber(OFS_PRIORITY_MEMBER), static_cast<uint16_t>(kDefined + (1 - value)));
-        } else {
-            ANALOG record{static_cast<uint16_t>(value == 1 ? kUndefined : 0), 0.0f};
-            AnalogWrite(signal->analogNumber(AOFS_VALUE_FLAGS), &record);
-        }
-        signal->setManualState(value);
-        signal->isUndef = 0;
-    };
     TDiscretSignal* self = nullptr;
     for (TDiscretSignal* signal : priorityMembers) {
         if (signal == member)
@@ -418,7 +427,7 @@ bool mainClass::switchPriorityGroup(TSignal* member, bool on)
     if (!on) {
         if (!self->isState)
             return false;
-        switchTo(self, 0);
+        switchPriorityMember(self, 0);
         return true;
     }
     for (const TDiscretSignal* other : priorityMembers) {
@@ -427,10 +436,155 @@ bool mainClass::switchPriorityGroup(TSignal* member, bool on)
     }
     for (TDiscretSignal* other : priorityMembers) {
         if (other != self)
-            switchTo(other, 0);
+            switchPriorityMember(other, 0);
     }
-    switchTo(self, 1);
+    switchPriorityMember(self, 1);
     return true;
+}
+
+// ---- Function signals ---------------------------------------------------------------------------------------------
+
+void mainClass::functionAction(TDiscretSignal& signal)
+{
+    const int state = signal.isState;
+    switch (signal.Cur_Command) {
+    case TEST_LED:
+        if (state == 1 || !signal.isStateChanged())
+            startLedTest();
+        break;
+    case SOUND_KVIT:
+        if (state == 1) {
+            DiscretWrite(kKvitAllDiscret, kDefined + 1);
+            for (const auto& alarm : generalAlarms) {
+                if (!alarm->configured) {
+                    alarm->state = 0;
+                    alarm->write();
+                }
+            }
+        }
+        break;
+    case IGNORE_BLOCK:
+        setIgnoreBlock(static_cast<uint8_t>(state));
+        break;
+    case IGNORE_BLOCK_N_LOCAL:
+        if (state == 1) {
+            setIgnoreBlock(1);
+            if (!localFlag)
+                setWorkMode(1, nullptr);
+            localFlag = 1;
+        } else {
+            localFlag = 0;
+            setIgnoreBlock(0);
+            setWorkMode(storedWorkMode, nullptr);
+        }
+        break;
+    case LOCAL_OR_DISTANCE:
+        storedWorkMode = static_cast<uint16_t>(state);
+        if (!localFlag)
+            setWorkMode(storedWorkMode, nullptr);
+        break;
+    case TIME_STATUS: {
+        uint16_t word = 0;
+        TTimeUs time{0, 0};
+        uint32_t quality = 0;
+        DiscretGet(signal.discretNumber(OFS_SOURCE), &word, &time, &quality);
+        const auto q = static_cast<int32_t>(quality);
+        const int value = state == 1 && q != 0 && !(q >= -1000 && q <= -1) ? 1 : 0;
+        hasTimeQuality = 1;
+        timeQuality = quality;
+        storedWorkMode = static_cast<uint16_t>(value);
+        if (!localFlag) {
+            const TTime stamp = kelmarTimeFromUs(time);
+            setWorkMode(storedWorkMode, isZeroTime(stamp) ? nullptr : &stamp);
+        }
+        if (q == -3 || q == -2) {
+            displayOverride = q == -3 ? 2 : 4;
+            signal.tLedBegin = TimeAxis();
+            displayOverrideStamp = signal.tLedBegin;
+        } else {
+            displayOverride = 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void mainClass::startLedTest()
+{
+    for (const TDiscretSignal* signal : discrets) {
+        if (signal->isCmdDo)
+            return;
+    }
+    for (const TAnalogSignal* signal : analogs) {
+        if (signal->isCmdDo)
+            return;
+    }
+    const uint32_t now = TimeAxis();
+    for (TDiscretSignal* signal : discrets) {
+        signal->ledTestBegin = 1;
+        signal->tLedBegin = now;
+        signal->blockTU = 1;
+    }
+}
+
+void mainClass::setIgnoreBlock(uint8_t value)
+{
+    const TTime now = currentTime();
+    const auto apply = [&](TSignal* signal) {
+        signal->isBlockIgnored = value;
+        signal->blockTU = signal->ledTestBegin ? 1 : (value == 0 ? signal->isBlock : 0);
+        signal->LastDiscretChangeTime = now;
+    };
+    for (TDiscretSignal* signal : discrets)
+        apply(signal);
+    for (TAnalogSignal* signal : analogs)
+        apply(signal);
+}
+
+void mainClass::setWorkMode(uint16_t value, const TTime* time)
+{
+    const TTime stamp = time ? *time : currentTime();
+    const auto apply = [&](TSignal* signal) {
+        signal->workMode = value;
+        signal->workModeTime = stamp;
+    };
+    for (TDiscretSignal* signal : discrets)
+        apply(signal);
+    for (TAnalogSignal* signal : analogs)
+        apply(signal);
+}
+
+// Blocked or busy devices are not judged: their fault bits may be stale.
+int mainClass::devicesSummary(int trace) const
+{
+    int result = 0;
+    for (const TDevice* device : m_Devices) {
+        const bool skipped = device->pollingBlocked || device->isBusy();
+        const int fault = device->hasFault() ? 1 : 0;
+        if (skipped) {
+            if (trace)
+                TracePrintf("[%d , %d] =  REPAIR\n", device->index, device->number());
+            continue;
+        }
+        if (trace == 925 || (trace == 924 && fault))
+            TracePrintf("[%d , %d] =  %d\n", device->index, device->number(), fault);
+        result |= fault;
+    }
+    return result;
+}
+
+int mainClass::switchesSummary(int trace) const
+{
+    int result = 0;
+    for (const TDiscretSignal* signal : KAList) {
+        const int bad = signal->isUndef || signal->pairOutputCode == 3 ? 1 : 0;
+        if (trace == 925 || (trace == 924 && bad))
+            TracePrintf("[%d] =  U(%d), Key(%d)\n", signal->Cur_GlobalNumber, signal->isUndef, signal->pairOutputCode);
+        result |= bad;
+    }
+    return result;
 }
 
 void mainClass::devicePollingChanged(TDevice& device, const TTime* time)
@@ -508,6 +662,7 @@ int mainClass::buildEquipmentList(TDiscretSignal* signal, const std::string& tex
         signal->subscribe(kSubscribeDiscret, number);
     equipmentSummary = equipment.empty() ? nullptr : signal;
     equipmentCount = equipment.size();
+    badEquipmentCount = static_cast<int>(equipment.size()); // every input starts as bad until it reports
     return equipment.empty() ? 0 : 1;
 }
 
@@ -517,6 +672,73 @@ int mainClass::badEquipCount() const
     for (const auto& [number, entry] : equipment)
         count += entry.bad ? 1 : 0;
     return count;
+}
+
+void mainClass::equipmentNotify(uint32_t number, uint16_t word)
+{
+    const auto group = equipmentGroups.find(number);
+    if (group != equipmentGroups.end() && number != 0) {
+        if (word & kUndefined)
+            return;
+        const uint8_t inRepair = (word & 0x10) ? 1 : 0;
+        if (inRepair == group->second.inRepair)
+            return;
+        group->second.inRepair = inRepair;
+        for (const uint32_t input : group->second.inputs)
+            processEquipment(input, DiscretRead(input), inRepair != 0);
+        return;
+    }
+    if (!equipment.count(number))
+        return;
+    if (pendingEquipment.empty())
+        pendingEquipmentStamp = TimeAxis();
+    pendingEquipment.emplace_back(number, word);
+}
+
+void mainClass::applyPendingEquipment()
+{
+    for (const auto& [number, word] : pendingEquipment) {
+        const auto entry = equipment.find(number);
+        if (entry == equipment.end())
+            continue;
+        const auto group = equipmentGroups.find(entry->second.group);
+        if (group != equipmentGroups.end() && group->second.inRepair)
+            continue;
+        processEquipment(number, word, false);
+    }
+    pendingEquipment.clear();
+}
+
+void mainClass::processEquipment(uint32_t number, uint16_t word, bool groupInRepair)
+{
+    const auto found = equipment.find(number);
+    if (found == equipment.end() || !equipmentSummary)
+        return;
+    EquipmentEntry& entry = found->second;
+    const uint8_t bad = !groupInRepair && ((word & kUndefined) != 0 || (word & kValueMask) != 1) ? 1 : 0;
+    entry.word = word;
+    if (bad != entry.bad) {
+        if (bad) {
+            ++badEquipmentCount;
+            equipmentSummary->isAlarmedBefore = 0;
+            equipmentSummary->setManualState(1);
+        } else {
+            --badEquipmentCount;
+            if (badEquipmentCount == 0)
+                equipmentSummary->setManualState(0);
+            if (badEquipmentCount < 0)
+                TracePrintf("NORIK: Ошибка подсчета badEquipCount(%d).\n", badEquipmentCount);
+        }
+        entry.bad = bad;
+        entry.time = currentTime();
+        needToRefreshEquipments = callCounter > kEquipmentRefreshCall ? 1 : 0;
+    }
+    if (DBG_mode_Equipments) {
+        TracePrintf("n = %d\n", static_cast<int>(number));
+        TracePrintf("isBadEquip = %d\n", entry.bad);
+        TracePrintf("n_Value = %d\n", word);
+        TracePrintf("equip.time = %s\n", calendarText(entry.time).c_str());
+    }
 }
 
 // ---- Main tact ----------------------------------------------------------------------------------------------------
@@ -559,12 +781,14 @@ void mainClass::process()
         }
         needToRefreshEquipments = 1;
     }
-    storeAppParams();
+    if (!pendingEquipment.empty() && TimeAxis() - pendingEquipmentStamp > kEquipmentQueueMilliseconds)
+        applyPendingEquipment();
     if (callCounter == kDeleteTablesCall) {
         const TASKID component = TaskGetCompID(Self());
         for (uint32_t bag = kFirstParameterTable; bag <= kLastParameterTable; ++bag)
             BagRAMDeleteEx(component, bag);
     }
+    storeAppParams();
 }
 
 void mainClass::runDiagnostics()

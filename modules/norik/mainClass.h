@@ -94,12 +94,33 @@ public:
     bool switchPriorityGroup(TSignal* member, bool on);
     // A device's polling block changed: its signals follow (polling-blocked flag, repair).
     void devicePollingChanged(TDevice& device, const TTime* time);
+    // Creation switches every priority-group member to its state.
+    void initPriorityGroup();
+    void switchPriorityMember(TDiscretSignal* member, int value);
+
+    // ---- Function signals ----
+    // What a signal with a function code does with its state, after a defined source word or a change of state.
+    void functionAction(TDiscretSignal& signal);
+    // Lamp test of every discrete, unless a command is running somewhere.
+    void startLedTest();
+    void setIgnoreBlock(uint8_t value);
+    void setWorkMode(uint16_t value, const TTime* time);
+    // The summaries of function codes 11 (devices) and 12 (switching devices); traced per member with `trace`
+    // (0: none, 924: faulty members only, 925: all members).
+    int devicesSummary(int trace) const;
+    int switchesSummary(int trace) const;
+    std::vector<TDiscretSignal*> KAList; // the switching-device signals (paired inputs)
 
     // ---- Equipment ----
     // Reads "7=21,22;8=23" (group 7 holds inputs 21 and 22, group 8 input 23) for the equipment-fault summary
     // signal; 1 when the list is not empty.
     int buildEquipmentList(TDiscretSignal* signal, const std::string& text);
     int badEquipCount() const;
+    // A change of an equipment input or group discrete reaches the main class: groups at once, inputs queued for
+    // the tact.
+    void equipmentNotify(uint32_t number, uint16_t word);
+    void processEquipment(uint32_t number, uint16_t word, bool groupInRepair);
+    void applyPendingEquipment();
 
     void process() override;
 
@@ -157,6 +178,14 @@ public:
     TDiscretSignal* equipmentSummary = nullptr;
     std::size_t equipmentCount = 0;
     uint8_t needToRefreshEquipments = 0;
+    int badEquipmentCount = 0;
+    std::vector<std::pair<uint32_t, uint16_t>> pendingEquipment;
+    uint32_t pendingEquipmentStamp = 0;
+    uint8_t DBG_mode_Equipments = 0;
+
+    // Work modes: the local flag (function 6) and the mode function 7 or 10 asked for.
+    uint8_t localFlag = 0;
+    uint16_t storedWorkMode = 0;
 
     uint32_t reserveHandle = 0;
     uint8_t reservePresent = 0;
@@ -167,6 +196,7 @@ public:
     uint32_t gspHoldTimer = 0; // the GPS-status hold, shared by all such signals; 0 = not running
     bool gspHoldExpired() const { return gspHoldTimer != 0 && static_cast<int32_t>(TimeAxis() - gspHoldTimer) >= 0; }
     uint8_t displayOverride = 0;
+    uint32_t displayOverrideStamp = 0;
     // The time quality of the time source, once the time-status signal has reported one.
     uint8_t hasTimeQuality = 0;
     uint32_t timeQuality = 0;

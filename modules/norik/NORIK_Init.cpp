@@ -315,7 +315,7 @@ void loadExtraParams(mainClass& main)
 
 void NORIK_Init(AppComp& component)
 {
-    TracePrintf("NORIK_Init,  ver= %d.%X,  Fri Mar 27 15:23:04 2020.\n", 2, kNorikVersion);
+    TracePrintf("NORIK_Init,  ver= %d.%X,  %s.\n", 2, kNorikVersion, kNorikBuildStamp);
     const uint32_t startTime = TimeAxis();
 
     readSignalSpace(component);

@@ -1,6 +1,7 @@
 #include "TSignal.h"
 
 #include "DExprParser.h"
+#include "DebugConsole.h"
 #include "TDevice.h"
 #include "mainClass.h"
 
@@ -323,8 +324,12 @@ void TSignal::onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32
         onSourceInput(number, word, time);
         checkCommandCompletion(time);
         break;
+    case OFS_DEBUG:
+        if ((word & kUndefined) == 0 && (word & kDefined) != 0)
+            debugCommand(*this, static_cast<uint16_t>(word & 0x1FFF));
+        break;
     default:
-        break; // debug commands are handled elsewhere
+        break;
     }
 }
 

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                          testing::Values("norik-init.ksc", "norik-missing.ksc", "norik-bad-size.ksc",
                                          "norik-single-point.ksc", "norik-coded-dp.ksc", "norik-two-input-dp.ksc",
                                          "norik-sound.ksc", "norik-gsp-hold.ksc", "norik-out-of-range.ksc",
-                                         "norik-bad-equipment.ksc"));
+                                         "norik-bad-equipment.ksc", "norik-saved-state.ksc",
+                                         "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc"));
 
 } // namespace

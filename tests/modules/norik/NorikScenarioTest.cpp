@@ -25,6 +25,13 @@ testsupport::CommandResult runNorikScenario(const testsupport::TempDir& dir, con
         testsupport::runFixtureScript("norik/norik_bags.py",
                                       {(fixtures / (name + ".toml")).string(), (dir / (name + ".bags")).string()});
     }
+    // Golden texts the scenario compares with travel beside it.
+    const std::regex golden(R"(prints-file\s+(\S+)\s*$)", std::regex::multiline);
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), golden); match != std::sregex_iterator();
+         ++match) {
+        const std::string name = (*match)[1];
+        testsupport::writeFile(dir / name, testsupport::readFile(fixtures / name));
+    }
     return testsupport::runCommand({KELMAR_HOST, "--module-dir", MODULE_DIR, (dir / scenario).string()});
 }
 
@@ -42,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                                          "norik-single-point.ksc", "norik-coded-dp.ksc", "norik-two-input-dp.ksc",
                                          "norik-sound.ksc", "norik-gsp-hold.ksc", "norik-out-of-range.ksc",
                                          "norik-bad-equipment.ksc", "norik-saved-state.ksc",
-                                         "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc"));
+                                         "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc",
+                                         "norik-debug.ksc"));
 
 } // namespace

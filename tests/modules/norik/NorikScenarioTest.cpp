@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                                          "norik-sound.ksc", "norik-gsp-hold.ksc", "norik-out-of-range.ksc",
                                          "norik-bad-equipment.ksc", "norik-saved-state.ksc",
                                          "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc",
-                                         "norik-debug.ksc"));
+                                         "norik-debug.ksc", "norik-general-alarm.ksc", "norik-functions.ksc",
+                                         "norik-equipment.ksc"));
 
 } // namespace

@@ -53,4 +53,14 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                                          "norik-debug.ksc", "norik-general-alarm.ksc", "norik-functions.ksc",
                                          "norik-equipment.ksc"));
 
+// A second run in the same folder finds the parameter files the first one left.
+TEST(NorikScenarioRestart, RestoresWhatTheRunBeforeWrote)
+{
+    const testsupport::TempDir dir;
+    const auto run = runNorikScenario(dir, "norik-params-run.ksc");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto restart = runNorikScenario(dir, "norik-params-restart.ksc");
+    EXPECT_EQ(restart.exitCode, 0) << restart.output;
+}
+
 } // namespace

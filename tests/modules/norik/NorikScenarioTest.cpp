@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                                          "norik-sound.ksc", "norik-gsp-hold.ksc", "norik-out-of-range.ksc",
                                          "norik-bad-equipment.ksc", "norik-saved-state.ksc",
                                          "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc",
-                                         "norik-debug.ksc", "norik-general-alarm.ksc", "norik-functions.ksc",
-                                         "norik-equipment.ksc"));
+                                         "norik-saved-state-file.ksc", "norik-debug.ksc", "norik-general-alarm.ksc",
+                                         "norik-functions.ksc", "norik-equipment.ksc"));
 
 // A second run in the same folder finds the parameter files the first one left.
 TEST(NorikScenarioRestart, RestoresWhatTheRunBeforeWrote)

@@ -1,7 +1,8 @@
 // One steady tact of NORIK with 5 000 discrete signals, 1 000 of them generalised by an expression of four
-// operands, run in-process on the runtime library as kelmar-host runs it. The figures: the time of a tact, the
-// runtime calls it makes per signal, and that time against a baseline measured in the same run: the same runtime
-// calls made bare, without NORIK's logic between them.
+// operands, and 1 000 analog signals with alarm borders, run in-process on the runtime library as kelmar-host runs
+// it. The figures: the time of a tact, the heap allocations it makes (counted by replacing the global allocation
+// functions; a steady tact makes none), the runtime calls it makes per signal, and that time against a baseline
+// measured in the same run: the same runtime calls made bare, without NORIK's logic between them.
 //
 // The runtime calls are counted by wrapping them at link time (norik_tact.cmake), so that counting costs nothing
 // measurable and the module's code is the code the module runs.
@@ -16,8 +17,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +36,53 @@ struct CallCounts {
 };
 CallCounts g_calls;
 
+// Heap allocations while counting is on.
+bool g_countAllocations = false;
+uint64_t g_allocations = 0;
+
+void* allocate(std::size_t size)
+{
+    if (g_countAllocations)
+        ++g_allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
 } // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 extern "C" {
 uint16_t __real_DiscretRead(uint32_t number);
@@ -104,6 +154,7 @@ using namespace norik;
 
 constexpr uint16_t kSignals = 5000;
 constexpr uint16_t kGeneralised = 1000; // the last signals, over the first 4 000
+constexpr uint16_t kAnalogs = 1000;     // global numbers after the discretes
 constexpr uint16_t kDevices = 50;
 constexpr TASKID kComponent = 1;
 
@@ -122,9 +173,14 @@ class Node {
 public:
     Node()
     {
+        // The parameter files go to a folder of their own, so that the tacts write them as on a controller.
+        char folder[] = "/tmp/bench-norik-XXXXXX";
+        if (::mkdtemp(folder))
+            m_archive = folder;
+        ::setenv("QOR_ARCHIVE_DIR", m_archive.c_str(), 1);
         kelmar::Options options;
-        options.discretCount = kDiscretBlockStart + kBlockSize * kSignals + 1000;
-        options.analogCount = 1000;
+        options.discretCount = kDiscretBlockStart + kBlockSize * (kSignals + kAnalogs) + 1000;
+        options.analogCount = kBlockSize * (kSignals + kAnalogs) + 1000;
         options.counterCount = 10;
         options.component = kComponent;
         options.writes = kelmar::Options::Writes::Changes;
@@ -165,7 +221,19 @@ public:
                 row.D_DP = 1;
             }
         }
+        std::vector<TBaseInitA> analogs(kAnalogs);
+        for (uint16_t i = 0; i < kAnalogs; ++i) {
+            TBaseInitA& row = analogs[i];
+            std::memset(&row, 0, sizeof row);
+            row.A_GlobalNumber = static_cast<uint16_t>(kSignals + 1 + i);
+            row.A_AlarmClass = 2;
+            row.A_LAlarmBorder = 10;
+            row.A_LWarningBorder = 20;
+            row.A_HWarningBorder = 80;
+            row.A_HAlarmBorder = 90;
+        }
         m_runtime->addBag(kComponent, BAG_Devices, sizeof(TDeviceInit), bytesOf(devices));
+        m_runtime->addBag(kComponent, BAG_Analogs, sizeof(TBaseInitA), bytesOf(analogs));
         m_runtime->addBag(kComponent, BAG_Discrets, sizeof(TBaseInitD), bytesOf(discrets));
         m_runtime->addBag(kComponent, BAG_Express, sizeof(TExprInit), bytesOf(expressions));
 
@@ -174,6 +242,12 @@ public:
             m_runtime->write(kelmar::SignalKind::Discret, discretBlock(n) + OFS_SOURCE, word, 0, nullptr, 0, false);
             m_runtime->write(kelmar::SignalKind::Discret, discretBlock(n) + OFS_SOURCE2, 0x4000 + (n + 1) % 2, 0,
                              nullptr, 0, false);
+        }
+
+        for (uint16_t i = 0; i < kAnalogs; ++i) {
+            const uint32_t n = kSignals + 1u + i;
+            m_runtime->write(kelmar::SignalKind::Analog, analogBlock(n) + AOFS_SOURCE, 0x4000, 5.0 + i % 90, nullptr, 0,
+                             false);
         }
 
         m_binding.emplace(m_runtime->bindThread(m_runtime->addTask(&kForm, "NORIK")));
@@ -189,16 +263,19 @@ public:
         m_component.reset();
         m_binding.reset();
         m_runtime.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_archive, ignored);
     }
 
     void advance() { m_runtime->advanceTo(m_runtime->elapsedMs() + 995, std::chrono::seconds(5)); }
     void tact() { m_component->tact(); }
-    std::size_t signals() const { return m_component->m_main->discrets.size(); }
+    std::size_t signals() const { return m_component->m_main->discrets.size() + m_component->m_main->analogs.size(); }
 
 private:
     std::unique_ptr<kelmar::Runtime> m_runtime;
     std::optional<kelmar::Runtime::ThreadBinding> m_binding;
     std::unique_ptr<AppComp> m_component;
+    std::string m_archive;
 };
 
 // The same number of reads, writes and clock calls as a tact makes, over the words a tact writes (offsets 1 to 6
@@ -235,11 +312,20 @@ void BM_NorikSteadyTact(benchmark::State& state)
 {
     Node node;
 
-    // One tact counted, and the same calls made bare.
+    // One tact counted, and the same calls made bare; past the tacts that delete the tables and refresh the
+    // equipment, a steady tact.
+    for (int i = 0; i < 70; ++i) {
+        node.advance();
+        node.tact();
+    }
     node.advance();
     g_calls = CallCounts{};
+    g_allocations = 0;
+    g_countAllocations = true;
     node.tact();
+    g_countAllocations = false;
     const CallCounts perTact = g_calls;
+    const uint64_t allocations = g_allocations;
 
     double tactSeconds = 0;
     for (auto _ : state) {
@@ -266,6 +352,7 @@ void BM_NorikSteadyTact(benchmark::State& state)
     state.counters["writes_per_signal"] = static_cast<double>(perTact.writes) / signals;
     state.counters["bare_calls_ms"] = bare * 1000;
     state.counters["x_bare_calls"] = meanTact / bare;
+    state.counters["allocations_per_tact"] = static_cast<double>(allocations);
 }
 
 } // namespace

@@ -315,7 +315,7 @@ void loadExtraParams(mainClass& main)
 
 void NORIK_Init(AppComp& component)
 {
-    TracePrintf("NORIK_Init,  ver= %d.%X,  Fri Mar 27 15:23:04 2020.\n", 2, kNorikVersion);
+    TracePrintf("NORIK_Init,  ver= %d.%X,  %s.\n", 2, kNorikVersion, kNorikBuildStamp);
     const uint32_t startTime = TimeAxis();
 
     readSignalSpace(component);
@@ -332,7 +332,12 @@ void NORIK_Init(AppComp& component)
     component.setStartDelay(seconds(settings.delay));
     const uint32_t period = seconds(settings.period);
 
-    main->dumps.RestoreDatas(*main);
+    if (!main->dumps.RestoreDatas(*main)) {
+        main->loadDiscretBag(static_cast<uint32_t>(rows.discrets.size()));
+        main->loadAnalogBag(static_cast<uint32_t>(rows.analogs.size()));
+        TracePrintf("NORIK: BAGs loaded D(%u), A(%u).\n", static_cast<unsigned>(main->discretParams.size()),
+                    static_cast<unsigned>(main->analogParams.size()));
+    }
 
     loadAlarms(task, component, *main);
     for (const TDeviceInit& row : devices)
@@ -346,6 +351,7 @@ void NORIK_Init(AppComp& component)
     parser.setAnalogSignals(rows.analogNumbers);
     loadExpressions(task, *main);
     loadExtraParams(*main);
+    main->initPriorityGroup();
 
     TracePrintf("END_NORIK_Init - %d ms. (D=%d, A=%d, Dev=%d)\n", static_cast<int>(TimeAxis() - startTime),
                 static_cast<int>(main->discrets.size()), static_cast<int>(main->analogs.size()),

@@ -18,6 +18,11 @@ enum : uint32_t {
     BAG_ExtraPars = 6,
     BAG_Devices = 7,
     BAG_Config = 10,
+    // The task's ExData tables that prime the saved state when no parameter file holds it.
+    BAG_DiscretParams = 4001,
+    BAG_AnalogParams = 4002,
+    BAG_AppParams = 4003,
+    BAG_Versions = 4005,
 };
 
 // Records are little-endian and packed, as the configurator writes them. Texts are zero-terminated within their
@@ -175,6 +180,33 @@ struct TSaveDeviceParam {
     uint8_t pollingBlocked;
     uint16_t goneBits;
 };
+
+// The layouts of the saved data: the module's own record says which versions it writes; the one in BAG 4005 says
+// which versions the tables 4001-4003 hold. Both markers must be kVersionsMarker.
+struct TVersions {
+    uint32_t src1;
+    uint16_t ver;
+    uint32_t NORIK_Ver; // 2 in the high 16 bits, the module version in the low ones
+    uint16_t TSaveAppParam_ver;
+    uint16_t TBagSizeParam_ver;
+    uint16_t TSaveDiscretParam_ver;
+    uint16_t TSaveAnalogParam_ver;
+    uint16_t TSaveDeviceParam_ver;
+    uint8_t reserved[20];
+    uint32_t src2;
+};
+inline constexpr uint32_t kVersionsMarker = 0x4B49524E; // "NRIK"
+
+// The main class's own saved state: the diagnostics mode and the fingerprints of the five general alarms.
+struct TSaveAppParam {
+    uint8_t diagnosticsMode;
+    uint32_t diagnosticsStamp;
+    uint16_t diagnosticsCounter;
+    uint16_t alarmedCount[5];
+    uint16_t alarmedSum[5];
+    uint32_t alarmedSquares[5];
+    uint8_t alarmState[5];
+};
 #pragma pack(pop)
 
 static_assert(sizeof(TBaseInitD) == 30);
@@ -199,6 +231,12 @@ static_assert(sizeof(TSaveAnalogParam) == 63 && offsetof(TSaveAnalogParam, isLas
               offsetof(TSaveAnalogParam, A_LAlarmBorder) == 47);
 static_assert(sizeof(TSaveAnalogValue) == 8);
 static_assert(sizeof(TSaveDeviceParam) == 11);
+static_assert(sizeof(TVersions) == 44 && offsetof(TVersions, NORIK_Ver) == 6 &&
+              offsetof(TVersions, TSaveAppParam_ver) == 10 && offsetof(TVersions, TSaveDeviceParam_ver) == 18 &&
+              offsetof(TVersions, src2) == 40);
+static_assert(sizeof(TSaveAppParam) == 52 && offsetof(TSaveAppParam, diagnosticsCounter) == 5 &&
+              offsetof(TSaveAppParam, alarmedCount) == 7 && offsetof(TSaveAppParam, alarmedSum) == 17 &&
+              offsetof(TSaveAppParam, alarmedSquares) == 27 && offsetof(TSaveAppParam, alarmState) == 47);
 
 // Older versions of the discrete (1-5) and analog (1-4) parameter records: the record size of a version (0: a
 // version this build cannot read), and the conversion of such a record into the current layout.

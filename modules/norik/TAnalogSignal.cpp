@@ -3,6 +3,7 @@
 #include "DExprParser.h"
 #include "mainClass.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace norik {
@@ -344,44 +345,56 @@ void TAnalogSignal::saveReserveImage()
 
 void TAnalogSignal::restoreSaved()
 {
-    const auto params = m->analogParams.find(Cur_GlobalNumber);
-    if (params != m->analogParams.end()) {
-        TSaveAnalogParam r;
-        std::memcpy(&r, params->second.data(), sizeof r);
-        lastAlarmTime = fromSavedTime(r.lastAlarmTime);
-        LastDiscretChangeTime = fromSavedTime(r.LastDiscretChangeTime);
-        isAlarmedBefore = r.isAlarmedBefore;
-        isLastHandleUndef = r.isLastHandleUndef;
-        isLastHandleStateA = r.isLastHandleStateA;
-        isUndef = r.isUndef;
-        isAlarmed = r.isAlarmed;
-        isNotKvit = r.isNotKvit;
-        isRepair = r.isRepair;
-        isBlock = r.isBlock;
-        isBlockIgnored = r.isBlockIgnored;
-        blockTU = isBlockIgnored ? 0 : isBlock;
-        if (!isZeroTime(fromSavedTime(r.workModeTime))) {
-            workModeTime = fromSavedTime(r.workModeTime);
-            workMode = r.workMode;
-        }
-        blockType = r.blockType;
-        repairReason = r.repairReason;
-        handleReason = r.handleReason;
-        isLessDownBorder = r.isLessDownBorder;
-        isOverUpBorder = r.isOverUpBorder;
-        isOverUpAlarmBorder = r.isOverUpAlarmBorder;
-        isLessDownAlarmBorder = r.isLessDownAlarmBorder;
-        if (BaseInitA.A_AlarmClass != 0) {
-            BaseInitA.A_LAlarmBorder = r.A_LAlarmBorder;
-            BaseInitA.A_LWarningBorder = r.A_LWarningBorder;
-            BaseInitA.A_HWarningBorder = r.A_HWarningBorder;
-            BaseInitA.A_HAlarmBorder = r.A_HAlarmBorder;
-            isDefaultSetpoints = 0;
-        }
+    auto params = m->analogParams.find(Cur_GlobalNumber);
+    if (params == m->analogParams.end()) {
+        params = m->analogParams.emplace(Cur_GlobalNumber, std::vector<uint8_t>(sizeof(TSaveAnalogParam), 0)).first;
+        TracePrintf("NORIK: A(%d) новый.\n", Cur_GlobalNumber);
     }
-    const auto value = m->analogValues.find(Cur_GlobalNumber);
-    if (value != m->analogValues.end())
-        std::memcpy(&isState, value->second.data() + 4, sizeof isState);
+    auto value = m->analogValues.find(Cur_GlobalNumber);
+    if (value == m->analogValues.end()) {
+        std::vector<uint8_t> zeroed(sizeof(TSaveAnalogValue), 0);
+        const uint32_t key = Cur_GlobalNumber;
+        std::memcpy(zeroed.data(), &key, sizeof key);
+        value = m->analogValues.emplace(key, std::move(zeroed)).first;
+    }
+    std::memcpy(&isState, value->second.data() + 4, sizeof isState);
+
+    TSaveAnalogParam r;
+    std::memcpy(&r, params->second.data(), sizeof r);
+    const bool saved = std::any_of(params->second.begin(), params->second.end(), [](uint8_t b) { return b != 0; });
+    restoreCommon(r.blockType, r.isBlock, r.isBlockIgnored, r.isRepair, r.repairReason, r.handleReason, saved);
+    if (saved) {
+        isUndef = r.isUndef;
+        isLastHandleUndef = r.isLastHandleUndef;
+    }
+    restoreTimes(fromSavedTime(r.LastDiscretChangeTime), fromSavedTime(r.lastAlarmTime), fromSavedTime(r.workModeTime),
+                 r.workMode);
+    isAlarmedBefore = r.isAlarmedBefore;
+    isLastHandleStateA = r.isLastHandleStateA;
+    isAlarmed = r.isAlarmed;
+    isNotKvit = r.isNotKvit;
+    isLessDownBorder = r.isLessDownBorder;
+    isOverUpBorder = r.isOverUpBorder;
+    isOverUpAlarmBorder = r.isOverUpAlarmBorder;
+    isLessDownAlarmBorder = r.isLessDownAlarmBorder;
+    if (r.A_LAlarmBorder != 0.0f || r.A_LWarningBorder != 0.0f || r.A_HWarningBorder != 0.0f ||
+        r.A_HAlarmBorder != 0.0f) {
+        BaseInitA.A_LAlarmBorder = r.A_LAlarmBorder;
+        BaseInitA.A_LWarningBorder = r.A_LWarningBorder;
+        BaseInitA.A_HWarningBorder = r.A_HWarningBorder;
+        BaseInitA.A_HAlarmBorder = r.A_HAlarmBorder;
+        isDefaultSetpoints = 0;
+    }
+
+    if (BaseInitA.A_Handle)
+        handleReason = HANDLE_REASON_CFG;
+    else {
+        if (handleReason == HANDLE_REASON_CFG)
+            handleReason = HANDLE_REASON_NONE;
+        if (handleReason == HANDLE_REASON_ARM)
+            BaseInitA.A_Handle = 1;
+    }
+    blockTU = ledTestBegin ? 1 : (isBlock && !isBlockIgnored ? 1 : 0);
 }
 
 void TAnalogSignal::onEvent(uint32_t code, uint32_t period)

@@ -140,6 +140,15 @@ bool TDevice::hasActiveLink() const
     return false;
 }
 
+bool TDevice::hasFault() const
+{
+    for (const auto& [number, condition] : conditions) {
+        if (condition.gone && condition.ordinal < 32)
+            return true;
+    }
+    return false;
+}
+
 uint16_t TDevice::statusWord() const
 {
     uint32_t bits = (pollingBlocked ? 16u : 0u) | (hasActiveLink() ? 0u : 2u);

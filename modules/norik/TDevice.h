@@ -47,6 +47,8 @@ public:
     // Unblocked less than 5500 ms ago: the device's signals wait before they trust it again.
     bool isBusy() const;
     bool hasActiveLink() const;
+    // Any condition gone (a fault bit of the status word).
+    bool hasFault() const;
     // The status word: polling blocked (16), no active link (2) and a bit for each gone condition at its ordinal.
     uint16_t statusWord() const;
     // Writes the status word and the saved record, unless the device is fresh from an unblocking.

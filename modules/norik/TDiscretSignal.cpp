@@ -4,6 +4,7 @@
 #include "TDevice.h"
 #include "mainClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -17,6 +18,7 @@ constexpr uint16_t kSourceValueMask = 0x3FCF;      // the value of a source word
 constexpr uint16_t kSourceRepairBit = 0x10;
 constexpr uint16_t kSourceManualBit = 0x20;
 constexpr uint32_t kLedTestMilliseconds = 3500;
+constexpr uint32_t kDisplayOverrideMilliseconds = 2999;
 constexpr uint32_t kPairSilenceMilliseconds = 1999;
 constexpr uint16_t kRetranslationUndefined = 0x8016;
 
@@ -542,6 +544,8 @@ void TDiscretSignal::applyExtraParam(const TSignalExtraParam& record)
         TimeoutDP_11 = timeoutFromSeconds(number);
         break;
     case 40:
+        if (pairStamp == 0)
+            m->KAList.push_back(this);
         subscribe(kSubscribeDiscret, discretNumber(OFS_PAIR_A));
         subscribe(kSubscribeDiscret, discretNumber(OFS_PAIR_B));
         pairStamp = TimeAxis();
@@ -604,45 +608,75 @@ void TDiscretSignal::saveReserveImage()
     }
 }
 
-// A command does not outlive a restart: its time-out ran on the time axis of the previous run.
+// The signal's saved records, created zeroed when there are none. A record of all zeros (a signal new to the
+// saved state) leaves the construction values of the undefined flags; zero times are not taken.
 void TDiscretSignal::restoreSaved()
 {
-    const auto params = m->discretParams.find(Cur_GlobalNumber);
-    if (params != m->discretParams.end()) {
-        TSaveDiscretParam r;
-        std::memcpy(&r, params->second.data(), sizeof r);
-        lastAlarmTime = fromSavedTime(r.lastAlarmTime);
-        LastDiscretChangeTime = fromSavedTime(r.LastDiscretChangeTime);
-        isAlarmedBefore = r.isAlarmedBefore;
-        isLastHandleUndef = r.isLastHandleUndef;
-        isLastHandleStateD = r.isLastHandleStateD;
-        isLastState = r.isLastState;
-        if (!isZeroTime(fromSavedTime(r.workModeTime))) {
-            workModeTime = fromSavedTime(r.workModeTime);
-            workMode = r.workMode;
-        }
-        dwRetrDPState = r.dwRetrDPState;
-        isUndef = r.isUndef;
-        isAlarmed = r.isAlarmed;
-        isNotKvit = r.isNotKvit;
-        isRepair = r.isRepair;
-        isBlock = r.isBlock;
-        isBlockIgnored = r.isBlockIgnored;
-        blockType = r.blockType;
-        blockTU = isBlockIgnored ? 0 : isBlock;
-        repairReason = r.repairReason;
-        handleReason = r.handleReason;
+    auto params = m->discretParams.find(Cur_GlobalNumber);
+    if (params == m->discretParams.end()) {
+        params = m->discretParams.emplace(Cur_GlobalNumber, std::vector<uint8_t>(sizeof(TSaveDiscretParam), 0)).first;
+        TracePrintf("NORIK: D(%d) новый.\n", Cur_GlobalNumber);
     }
-    const auto state = m->discretStates.find(Cur_GlobalNumber);
-    if (state != m->discretStates.end())
-        isState = state->second[4] ? 1 : 0;
+    auto state = m->discretStates.find(Cur_GlobalNumber);
+    if (state == m->discretStates.end()) {
+        std::vector<uint8_t> zeroed(sizeof(TSaveDiscretState), 0);
+        const uint32_t key = Cur_GlobalNumber;
+        std::memcpy(zeroed.data(), &key, sizeof key);
+        state = m->discretStates.emplace(key, std::move(zeroed)).first;
+    }
+    isState = state->second[4] ? 1 : 0;
+
+    TSaveDiscretParam r;
+    std::memcpy(&r, params->second.data(), sizeof r);
+    const bool saved = std::any_of(params->second.begin(), params->second.end(), [](uint8_t b) { return b != 0; });
+    restoreCommon(r.blockType, r.isBlock, r.isBlockIgnored, r.isRepair, r.repairReason, r.handleReason, saved);
+    if (saved) {
+        isUndef = r.isUndef;
+        isLastHandleUndef = r.isLastHandleUndef;
+        dwRetrDPState = r.dwRetrDPState;
+        prevRetrDPState = r.dwRetrDPState;
+    }
+    restoreTimes(fromSavedTime(r.LastDiscretChangeTime), fromSavedTime(r.lastAlarmTime), fromSavedTime(r.workModeTime),
+                 r.workMode);
+    endTime = r.endTime;
+    isCmdDo = r.isCmdDo;
+    isCustomCmdDo = r.isCustomCmdDo;
+    curCustomCmd = r.curCustomCmd;
+    ledTestBegin = r.ledTestBegin;
+    tLedBegin = r.tLedBegin;
+    isAlarmedBefore = r.isAlarmedBefore;
+    isLastHandleStateD = r.isLastHandleStateD;
+    isLastState = r.isLastState;
+    isCmdOnBegin = r.isCmdOnBegin;
+    isCmdOffBegin = r.isCmdOffBegin;
+    isAlarmed = r.isAlarmed;
+    isNotKvit = r.isNotKvit;
+    // A custom command whose start lies more than an hour away was not of this run's time axis.
+    const uint32_t since = TimeAxis() - endTime;
+    if (isCustomCmdDo && since > kRestoredCommandAge && since < 0u - kRestoredCommandAge)
+        isCustomCmdDo = 0;
+    if (isCmdDo || isCustomCmdDo)
+        *cmdBusy = 1;
+
+    if (BaseInitD.D_Handle)
+        handleReason = HANDLE_REASON_CFG;
+    else {
+        if (handleReason == HANDLE_REASON_CFG)
+            handleReason = HANDLE_REASON_NONE;
+        if (handleReason == HANDLE_REASON_ARM)
+            BaseInitD.D_Handle = 1;
+    }
+    blockTU = ledTestBegin ? 1 : (isBlock && !isBlockIgnored ? 1 : 0);
 }
 
 // ---- Manual mode and acknowledge ------------------------------------------------------------------------------------
 
 void TDiscretSignal::takeManualValue(int value)
 {
+    const uint8_t stateBefore = isState;
     setManualState(value);
+    if (Cur_Command != 0 && isState != stateBefore)
+        m->functionAction(*this);
     isLastHandleStateD = static_cast<uint16_t>(value);
     // A signal that alarms on every change compares with the manual value itself, not with the state before it.
     if (BaseInitD.D_Sound == 3)
@@ -715,16 +749,27 @@ void TDiscretSignal::process()
         evaluateBans();
         // Generalised signals follow their operands every tact; a double point waiting in 00 or 11 is looked at
         // again for its time-out.
+        const uint8_t stateBefore = isState;
         if (isGeneralizedSignal || (isDoublePoint(false) && isLastDPUndef))
             evaluateInput(false, 0, nullptr);
+        if (isGeneralizedSignal && Cur_Command != 0 && isState != stateBefore)
+            m->functionAction(*this);
     }
+    if (Cur_Command == DEVICES_SUMMARY)
+        stampChange(static_cast<uint8_t>(m->devicesSummary(0)));
+    else if (Cur_Command == SWITCHES_SUMMARY)
+        stampChange(static_cast<uint8_t>(m->switchesSummary(0)));
     // The display state follows changes that a tact makes (time-outs, generalised signals, the end of a lamp test).
     writeDisplayState();
     // Only a signal with the paired-input retranslation has a supervision word to keep up.
     if (pairStamp != 0)
         writePairSupervision();
-    if (Cur_Command == LOCAL_OR_DISTANCE && m->displayOverride != 0)
-        return;
+    // The time source's quality shows on the work-mode signals for a moment, then their own state again.
+    if (Cur_Command == LOCAL_OR_DISTANCE && m->displayOverride != 0) {
+        if (TimeAxis() - m->displayOverrideStamp <= kDisplayOverrideMilliseconds)
+            return;
+        m->displayOverride = 0;
+    }
     if (Cur_Command == DEVICES_SUMMARY || Cur_Command == SWITCHES_SUMMARY) {
         checkAlarm(0);
         isLastState = isState;
@@ -767,6 +812,8 @@ void TDiscretSignal::onSourceInput(uint32_t number, uint16_t word, const TTime& 
     const int32_t doublePointBefore = dwRetrDPState;
     evaluateInput(true, word, &time);
     checkAlarm(number);
+    if (Cur_Command != 0 && (word & kUndefined) == 0 && (word & kDefined) != 0)
+        m->functionAction(*this);
     // The status word of every later tact carries the time of the last change, so a change of state through the
     // source stamps it with the source's time.
     if (word == kUndefined || isState != stateBefore || isUndef != undefinedBefore ||

@@ -1,8 +1,11 @@
 #include "TSignal.h"
 
 #include "DExprParser.h"
+#include "DebugConsole.h"
 #include "TDevice.h"
 #include "mainClass.h"
+
+#include <cstdio>
 
 namespace norik {
 
@@ -21,6 +24,16 @@ TTime currentTime()
     TTime now{0, 0};
     TimeGet(&now);
     return now;
+}
+
+std::string calendarText(const TTime& time)
+{
+    TBinTime c{};
+    ZTimeToBin(&time, &c);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d.%02d.%d  %02d:%02d:%02d.%03d", c.day, c.month, c.year, c.hour, c.minute,
+                  c.second, c.ms);
+    return text;
 }
 
 TTime discretTime(uint32_t number)
@@ -64,6 +77,37 @@ void TSignal::takeDevices(uint16_t device, uint16_t deviceOn, uint16_t deviceOff
     if (deviceOff != 0)
         devOff = m->deviceById(deviceOff);
     isPBlocked = static_cast<uint8_t>(dev->IsPoolingBlocked());
+}
+
+void TSignal::restoreCommon(uint16_t savedBlockType, uint8_t savedBlock, uint8_t savedBlockIgnored, uint8_t savedRepair,
+                            uint16_t savedRepairReason, uint16_t savedHandleReason, bool savedRecord)
+{
+    isPBlocked = dev ? static_cast<uint8_t>(dev->IsPoolingBlocked()) : 0;
+    isBlock = savedBlock;
+    isBlockIgnored = savedBlockIgnored;
+    isRepair = savedRepair;
+    repairReason = savedRepairReason;
+    handleReason = savedHandleReason;
+    // A ban gives its block type again once the expressions are evaluated; a blocked signal was blocked by command.
+    if (savedBlockType == BLOCK_TYPE_EXPRESSION_BAN || savedBlockType == BLOCK_TYPE_EXPR_ON_BAN ||
+        savedBlockType == BLOCK_TYPE_EXPR_OFF_BAN)
+        blockType = isBlock ? BLOCK_TYPE_ARM_CMD : BLOCK_TYPE_NONE;
+    else
+        blockType = savedBlockType;
+    if (savedRecord && isRepair && !isPBlocked && repairReason == REPAIR_REASON_NONE)
+        repairReason = REPAIR_REASON_ARM;
+}
+
+void TSignal::restoreTimes(const TTime& change, const TTime& alarm, const TTime& workModeSet, uint8_t savedWorkMode)
+{
+    if (!isZeroTime(change))
+        LastDiscretChangeTime = change;
+    if (!isZeroTime(alarm))
+        lastAlarmTime = alarm;
+    if (!isZeroTime(workModeSet)) {
+        workModeTime = workModeSet;
+        workMode = savedWorkMode;
+    }
 }
 
 void TSignal::subscribeCommandInputs(bool discretEnd)
@@ -248,8 +292,12 @@ void TSignal::onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32
     if (isZeroTime(time))
         time = currentTime();
     const uint32_t base = discretBlock(Cur_GlobalNumber);
-    if (number < base || number >= base + kBlockSize)
+    if (number < base || number >= base + kBlockSize) {
+        // The equipment summary also hears its equipment inputs and their groups, which lie outside every block.
+        if (isEquipmentDiagnSignal)
+            m->equipmentNotify(number, word);
         return;
+    }
     const uint32_t offset = number - base;
 
     if (isRepair && offset != OFS_DEBUG) {
@@ -276,8 +324,12 @@ void TSignal::onDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32
         onSourceInput(number, word, time);
         checkCommandCompletion(time);
         break;
+    case OFS_DEBUG:
+        if ((word & kUndefined) == 0 && (word & kDefined) != 0)
+            debugCommand(*this, static_cast<uint16_t>(word & 0x1FFF));
+        break;
     default:
-        break; // debug commands are handled elsewhere
+        break;
     }
 }
 

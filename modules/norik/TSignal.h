@@ -167,6 +167,11 @@ protected:
     void onDiscretInRepair(uint32_t offset, uint16_t word, const TTime& time);
     static constexpr uint16_t kUnrepairCommand = 7;
     void writeCommandProgressPulse();
+    // The restore rules the kinds share: polling from the device, ban block types, repair reasons, saved times.
+    void restoreCommon(uint16_t savedBlockType, uint8_t savedBlock, uint8_t savedBlockIgnored, uint8_t savedRepair,
+                       uint16_t savedRepairReason, uint16_t savedHandleReason, bool savedRecord);
+    void restoreTimes(const TTime& change, const TTime& alarm, const TTime& workModeSet, uint8_t savedWorkMode);
+    static constexpr uint32_t kRestoredCommandAge = 3600000;
 
 private:
     void startCommand(int direction, uint32_t input, const TTime& time);
@@ -191,6 +196,8 @@ void writeDiscret(uint32_t number, uint16_t word, const TTime* time);
 // The time of a runtime discrete, or the current time when it has none.
 TTime discretTime(uint32_t number);
 TTime currentTime();
+// "dd.mm.yyyy  hh:mm:ss.mmm", the way the debug traces show a time.
+std::string calendarText(const TTime& time);
 // Milliseconds of a calendar time, for comparisons.
 inline uint64_t timeMilliseconds(const TTime& time)
 {

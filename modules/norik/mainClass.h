@@ -65,6 +65,18 @@ public:
     // The saved record of a device by its restore key; a zeroed one is stored when none exists.
     std::vector<uint8_t>& deviceParams(uint32_t keyWord, uint32_t keyKind);
 
+    // ---- Saved state at start ----
+    // Takes a versions record as the layouts of the saved data to read; false (traced) when its markers are wrong.
+    bool ActivateVersions(const TVersions& record);
+    // The application parameters: from their parameter file, else from the task's tables 4005 and 4003.
+    void loadAppParams();
+    // The diagnostics fields and the general alarms take the application parameters, and give them back each tact.
+    void applyAppParams();
+    void storeAppParams();
+    // The parameter tables 4001 (discrete) and 4002 (analog), read in the versions of table 4005; always true.
+    bool loadDiscretBag(uint32_t expected);
+    bool loadAnalogBag(uint32_t expected);
+
     // ---- Lists (the main class owns the signals and devices it lists) ----
     TDevice* addDevice(const TDeviceInit* record);
     // The device whose configured number is `id`; 0 gives the node's own device silently, an unknown number traces
@@ -82,12 +94,33 @@ public:
     bool switchPriorityGroup(TSignal* member, bool on);
     // A device's polling block changed: its signals follow (polling-blocked flag, repair).
     void devicePollingChanged(TDevice& device, const TTime* time);
+    // Creation switches every priority-group member to its state.
+    void initPriorityGroup();
+    void switchPriorityMember(TDiscretSignal* member, int value);
+
+    // ---- Function signals ----
+    // What a signal with a function code does with its state, after a defined source word or a change of state.
+    void functionAction(TDiscretSignal& signal);
+    // Lamp test of every discrete, unless a command is running somewhere.
+    void startLedTest();
+    void setIgnoreBlock(uint8_t value);
+    void setWorkMode(uint16_t value, const TTime* time);
+    // The summaries of function codes 11 (devices) and 12 (switching devices); traced per member with `trace`
+    // (0: none, 924: faulty members only, 925: all members).
+    int devicesSummary(int trace) const;
+    int switchesSummary(int trace) const;
+    std::vector<TDiscretSignal*> KAList; // the switching-device signals (paired inputs)
 
     // ---- Equipment ----
     // Reads "7=21,22;8=23" (group 7 holds inputs 21 and 22, group 8 input 23) for the equipment-fault summary
     // signal; 1 when the list is not empty.
     int buildEquipmentList(TDiscretSignal* signal, const std::string& text);
     int badEquipCount() const;
+    // A change of an equipment input or group discrete reaches the main class: groups at once, inputs queued for
+    // the tact.
+    void equipmentNotify(uint32_t number, uint16_t word);
+    void processEquipment(uint32_t number, uint16_t word, bool groupInRepair);
+    void applyPendingEquipment();
 
     void process() override;
 
@@ -107,7 +140,18 @@ public:
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> deviceParamRecords;
     std::map<uint32_t, std::vector<uint8_t>> discretStates;
     std::map<uint32_t, std::vector<uint8_t>> analogValues;
-    uint8_t appParams[kAppParamSize] = {};
+    TSaveAppParam appParams{};
+    TVersions ownVersions{};
+    TVersions activeVersions{};
+    uint16_t appParamVersion = 0;
+    uint16_t discretParamVersion = 0;
+    uint16_t analogParamVersion = 0;
+    // Read buffers of the active record sizes (empty: the version has no layout this build reads).
+    std::vector<uint8_t> appReadBuffer;
+    std::vector<uint8_t> discretReadBuffer;
+    std::vector<uint8_t> analogReadBuffer;
+    // Set when the versions record of table 4005 was read and accepted at start: only then are 4001/4002 read.
+    uint8_t versionsFromBag = 0;
     // The parameter files of the six kinds of saved data.
     DumpManager dumps;
 
@@ -134,6 +178,14 @@ public:
     TDiscretSignal* equipmentSummary = nullptr;
     std::size_t equipmentCount = 0;
     uint8_t needToRefreshEquipments = 0;
+    int badEquipmentCount = 0;
+    std::vector<std::pair<uint32_t, uint16_t>> pendingEquipment;
+    uint32_t pendingEquipmentStamp = 0;
+    uint8_t DBG_mode_Equipments = 0;
+
+    // Work modes: the local flag (function 6) and the mode function 7 or 10 asked for.
+    uint8_t localFlag = 0;
+    uint16_t storedWorkMode = 0;
 
     uint32_t reserveHandle = 0;
     uint8_t reservePresent = 0;
@@ -144,6 +196,7 @@ public:
     uint32_t gspHoldTimer = 0; // the GPS-status hold, shared by all such signals; 0 = not running
     bool gspHoldExpired() const { return gspHoldTimer != 0 && static_cast<int32_t>(TimeAxis() - gspHoldTimer) >= 0; }
     uint8_t displayOverride = 0;
+    uint32_t displayOverrideStamp = 0;
     // The time quality of the time source, once the time-status signal has reported one.
     uint8_t hasTimeQuality = 0;
     uint32_t timeQuality = 0;
@@ -152,6 +205,11 @@ private:
     std::vector<std::unique_ptr<TDevice>> m_ownedDevices;
     std::vector<std::unique_ptr<TSignal>> m_ownedSignals;
     void runDiagnostics();
+    void loadAppParamsFromBags();
+    template <typename Record>
+    bool loadParamBag(uint32_t bag, uint16_t version, std::vector<uint8_t>& buffer, std::size_t currentSize,
+                      uint32_t expected, Record (*convert)(uint16_t, const uint8_t*),
+                      int (mainClass::*store)(const uint8_t*));
 };
 
 } // namespace norik

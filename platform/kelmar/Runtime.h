@@ -95,6 +95,8 @@ public:
     // Lets time run to `elapsedMs` after the start, waking each task at its time-outs on the way.
     bool advanceTo(uint64_t elapsedMs, std::chrono::milliseconds settleTimeout);
     uint64_t elapsedMs() const { return nowUs() / 1000; }
+    // The calendar (TimeGet) steps back, as when a time source corrects it; the time axis is not touched.
+    void stepCalendarBack(uint64_t us) { m_calendarShiftUs -= static_cast<int64_t>(us); }
 
     // A write by the scenario: recorded, and notified (unless `notify` is false).
     void write(SignalKind kind, uint32_t number, uint32_t word, double value, const TTimeUs* time, uint32_t quality,
@@ -241,6 +243,7 @@ private:
     std::condition_variable m_changed;
     std::atomic<uint64_t> m_virtualUs{0};
     std::atomic<int64_t> m_realOffsetUs{0};
+    std::atomic<int64_t> m_calendarShiftUs{0};
     std::chrono::steady_clock::time_point m_realStart;
     bool m_stopping = false;
     bool m_abandoned = false; // a thread did not end at shutdown

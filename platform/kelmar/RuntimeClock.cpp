@@ -28,7 +28,7 @@ uint64_t Runtime::timeAxisUs() const
 
 TTimeUs Runtime::calendarNow() const
 {
-    uint64_t us = m_options.calendarStartUs + nowUs();
+    uint64_t us = m_options.calendarStartUs + nowUs() + static_cast<uint64_t>(m_calendarShiftUs.load());
     return TTimeUs{static_cast<uint32_t>(us / 1000000), static_cast<uint32_t>(us % 1000000)};
 }
 

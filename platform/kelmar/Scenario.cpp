@@ -335,6 +335,14 @@ private:
         } else if (word == "bag") {
             setup(where);
             bag(t, where, lines, index);
+        } else if (word == "bag-file") {
+            setup(where);
+            bagFile(t, where, folder);
+        } else if (word == "archive-dir") {
+            setup(where);
+            arity(t, 2);
+            o.environment["QOR_ARCHIVE_DIR"] = joinPath(folder, t[1].text);
+            m_scenario.archiveDir = o.environment["QOR_ARCHIVE_DIR"];
         } else if (word == "include") {
             arity(t, 2);
             if (depth >= kMaxIncludeDepth)
@@ -345,8 +353,33 @@ private:
                 fail("cannot read " + path);
             parseText(text, path, folderOf(path), depth + 1);
         } else {
+            m_folder = folder;
             step(t, where, lines, index);
         }
+    }
+
+    // Records as raw bytes, the way a previous run or another writer left them in a file.
+    void bagFile(const std::vector<Token>& t, const Location& where, const std::string& folder)
+    {
+        arity(t, 4);
+        BagFixture fixture;
+        fixture.where = where;
+        fixture.bag = u32Of(t[1], "the BAG number");
+        fixture.recordSize = u32Of(t[2], "the record size");
+        if (fixture.recordSize == 0)
+            fail("a record has at least one byte");
+        for (const auto& other : m_scenario.bags)
+            if (other.bag == fixture.bag)
+                fail("BAG " + std::to_string(fixture.bag) + " is given twice (first at " + other.where.file + ":" +
+                     std::to_string(other.where.line) + ")");
+        const std::string path = joinPath(folder, t[3].text);
+        std::string bytes;
+        if (!readText(path, bytes))
+            fail("cannot read " + path);
+        if (bytes.size() % fixture.recordSize != 0)
+            fail(path + " does not hold whole records of " + std::to_string(fixture.recordSize) + " bytes");
+        fixture.bytes.assign(bytes.begin(), bytes.end());
+        m_scenario.bags.push_back(std::move(fixture));
     }
 
     void bag(const std::vector<Token>& t, const Location& where, const std::vector<std::string>& lines, size_t& index)
@@ -548,6 +581,30 @@ private:
         return m;
     }
 
+    // check file PATH [size N] [u32 OFFSET VALUE]... (PATH relative to the archive folder when one is set)
+    void checkFile(const std::vector<Token>& t, Step& s)
+    {
+        if (t.size() < 3)
+            fail("check file takes a path");
+        s.kind = Step::Kind::CheckFile;
+        const std::string base = m_scenario.archiveDir.empty() ? m_folder : m_scenario.archiveDir;
+        s.path = joinPath(base, t[2].text);
+        for (size_t i = 3; i < t.size();) {
+            if (t[i].text == "size" && i + 1 < t.size()) {
+                s.fileSize = unsignedOf(t[i + 1], UINT64_MAX, "the size");
+                i += 2;
+            } else if (t[i].text == "absent") {
+                s.fileAbsent = true;
+                ++i;
+            } else if (t[i].text == "u32" && i + 2 < t.size()) {
+                s.fileWords.emplace_back(u32Of(t[i + 1], "the offset"), u32Of(t[i + 2], "the value"));
+                i += 3;
+            } else {
+                fail("unexpected \"" + t[i].text + "\"");
+            }
+        }
+    }
+
     void step(const std::vector<Token>& t, const Location& where, const std::vector<std::string>& lines, size_t& index)
     {
         Step s;
@@ -563,6 +620,18 @@ private:
         } else if (word == "write" || word == "set") {
             s.kind = word == "write" ? Step::Kind::Write : Step::Kind::Set;
             s.writes.push_back(signalWrite(t, 1));
+        } else if (word == "debug") {
+            // The engineer's console: a command code written, defined, to a signal's debug input.
+            arity(t, 3);
+            s.kind = Step::Kind::Write;
+            SignalWrite w;
+            w.number = u32Of(t[1], "the debug input");
+            w.word = 0x4000u | static_cast<uint32_t>(unsignedOf(t[2], 0x3FFF, "the command code"));
+            s.writes.push_back(w);
+        } else if (word == "calendar-back") {
+            arity(t, 2);
+            s.kind = Step::Kind::CalendarBack;
+            s.ms = unsignedOf(t[1], UINT64_MAX / 1000, "the milliseconds");
         } else if (word == "burst") {
             arity(t, 1);
             s.kind = Step::Kind::Burst;
@@ -606,7 +675,9 @@ private:
                     fail(error);
             }
         } else if (word == "check") {
-            if (t.size() >= 2 && t[1].text == "task") {
+            if (t.size() >= 2 && t[1].text == "file") {
+                checkFile(t, s);
+            } else if (t.size() >= 2 && t[1].text == "task") {
                 arity(t, 3);
                 s.kind = Step::Kind::CheckTask;
                 s.state = t[2].text;
@@ -620,6 +691,12 @@ private:
         } else if (word == "expect") {
             s.kind = Step::Kind::Expect;
             size_t i = 1;
+            if (t.size() == 3 && t[1].text == "prints-file") {
+                s.kind = Step::Kind::ExpectPrints;
+                s.path = joinPath(m_folder, t[2].text);
+                m_scenario.steps.push_back(std::move(s));
+                return;
+            }
             if (i < t.size() && t[i].text == "no") {
                 s.mode = Step::Mode::None;
                 ++i;
@@ -653,6 +730,7 @@ public:
 
 private:
     Scenario& m_scenario;
+    std::string m_folder; // the folder of the file whose step is being read
 };
 
 } // namespace

@@ -26,6 +26,8 @@
 //     VALUE, VALUE, ...         commas, up to "end". LAYOUT lists the record's fields: "u16 key, char[32] text";
 //   end                         types are u8..u64, i8..i64, f32, f64, char[N], cp1251[N], bytes[N], pad[N]
 //                               (RecordLayout.h). A BAG with no rows exists but is empty.
+//   bag-file N SIZE PATH        a BAG whose records (SIZE bytes each) are the bytes of a file
+//   archive-dir PATH            the folder of the modules' parameter files ($QOR_ARCHIVE_DIR), created if missing
 //   include PATH                the statements of another file (shared BAGs), as if written here
 //
 // Steps, in order:
@@ -39,6 +41,8 @@
 //   write A N VALUE [flags F]   an analog write (flags default 0x4000)
 //   write C N VALUE [status S]  a counter write (status default 0x4000)
 //   set ...                     the same forms as write, without notifying anyone
+//   debug N CODE                the debug console: writes 0x4000 + CODE to discrete N, notified
+//   calendar-back MS            the calendar (TimeGet) steps back MS milliseconds; the time axis runs on
 //   burst                       writes up to "end" reach each subscriber as one list message per kind
 //     write ...
 //   end
@@ -47,6 +51,10 @@
 //   check A N VALUE [flags F]   the analog's current value (and flags)
 //   check C N VALUE [status S]
 //   check task STATE            registered | waiting | running | ended
+//   check file PATH [absent] [size N] [u32 OFFSET VALUE]...   a file (relative to the archive folder when one is
+//                               set): absent, or its size and little-endian 32-bit words
+//   expect prints-file PATH     the TracePrintf texts after the previous match, joined, equal the file byte for
+//                               byte; the end of the journal becomes the new starting point
 //   expect RECORD [at MS]       the journal holds RECORD after the previous match; the match becomes the new
 //                               starting point, so consecutive expects check an order
 //   expect no RECORD [at MS]    no such record from the starting point to the end
@@ -121,7 +129,23 @@ struct Matcher {
 };
 
 struct Step {
-    enum class Kind { Load, Start, At, Advance, Pause, Write, Set, Burst, Post, Expect, CheckSignal, CheckTask };
+    enum class Kind {
+        Load,
+        Start,
+        At,
+        Advance,
+        Pause,
+        CalendarBack,
+        Write,
+        Set,
+        Burst,
+        Post,
+        Expect,
+        ExpectPrints,
+        CheckSignal,
+        CheckTask,
+        CheckFile,
+    };
     Kind kind = Kind::Load;
     Location where;
     uint64_t ms = 0;                 // At, Advance, Pause
@@ -134,6 +158,10 @@ struct Step {
     SignalWrite signal;      // CheckSignal: the expected state
     bool checkFlags = false; // CheckSignal of an analog: the flags too
     std::string state;       // CheckTask
+    std::string path;        // ExpectPrints, CheckFile
+    std::optional<uint64_t> fileSize;
+    bool fileAbsent = false;
+    std::vector<std::pair<uint32_t, uint32_t>> fileWords; // (offset, little-endian 32-bit value)
 };
 
 struct BagFixture {
@@ -150,6 +178,7 @@ struct Scenario {
     std::string moduleBase; // the folder a module path is relative to
     std::optional<uint16_t> libraryId;
     std::vector<BagFixture> bags;
+    std::string archiveDir; // the folder of the parameter files, created before the module loads
     std::vector<Step> steps;
 };
 

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 namespace kelmar {
@@ -57,6 +60,15 @@ public:
 
         for (const auto& [name, value] : m_scenario.options.environment)
             ::setenv(name.c_str(), value.c_str(), 1);
+        if (!m_scenario.archiveDir.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(m_scenario.archiveDir, error);
+            if (error) {
+                m_out << m_scenario.file << ": cannot create " << m_scenario.archiveDir << ": " << error.message()
+                      << "\n";
+                return 2;
+            }
+        }
         Runtime runtime(m_scenario.options);
         m_runtime = &runtime;
         if (m_settings.sink)
@@ -160,6 +172,15 @@ private:
                                       std::to_string(m_settings.settleTimeout.count()) + " ms of real time");
             break;
         }
+        case Step::Kind::CalendarBack:
+            rt.stepCalendarBack(step.ms * 1000);
+            break;
+        case Step::Kind::ExpectPrints:
+            expectPrints(step);
+            break;
+        case Step::Kind::CheckFile:
+            checkFile(step);
+            break;
         case Step::Kind::Pause:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
             settle(step.where);
@@ -219,6 +240,68 @@ private:
         size_t wanted = step.mode == Step::Mode::None ? 0 : step.count;
         if (found != wanted)
             failCheck(step.where, "found " + std::to_string(found) + " time" + (found == 1 ? "" : "s"), m_cursor);
+    }
+
+    void expectPrints(const Step& step)
+    {
+        std::string golden;
+        if (!readFile(step.path, golden)) {
+            failCheck(step.where, "cannot read " + step.path, m_cursor);
+            return;
+        }
+        auto records = m_runtime->journal().records(m_cursor);
+        std::string printed;
+        for (const auto& r : records) {
+            if (r.kind == Record::Kind::Print)
+                printed += r.text;
+        }
+        if (printed != golden) {
+            size_t at = 0;
+            while (at < printed.size() && at < golden.size() && printed[at] == golden[at])
+                ++at;
+            failCheck(step.where,
+                      "the prints differ from byte " + std::to_string(at) + ": \"" + printed.substr(at, 60) + "\"",
+                      m_cursor);
+        }
+        m_cursor += records.size();
+    }
+
+    void checkFile(const Step& step)
+    {
+        std::string bytes;
+        const bool exists = readFile(step.path, bytes);
+        if (step.fileAbsent) {
+            if (exists)
+                failCheck(step.where, "the file exists", m_cursor);
+            return;
+        }
+        if (!exists) {
+            failCheck(step.where, "cannot read " + step.path, m_cursor);
+            return;
+        }
+        if (step.fileSize && bytes.size() != *step.fileSize)
+            failCheck(step.where, "the file has " + std::to_string(bytes.size()) + " bytes", m_cursor);
+        for (const auto& [offset, value] : step.fileWords) {
+            if (uint64_t{offset} + 4 > bytes.size()) {
+                failCheck(step.where, "the file ends before byte " + std::to_string(offset + 4), m_cursor);
+                continue;
+            }
+            uint32_t word = 0;
+            for (int i = 3; i >= 0; --i)
+                word = (word << 8) | static_cast<uint8_t>(bytes[offset + static_cast<uint32_t>(i)]);
+            if (word != value)
+                failCheck(step.where, "the word at " + std::to_string(offset) + " is " + std::to_string(word),
+                          m_cursor);
+        }
+    }
+
+    static bool readFile(const std::string& path, std::string& bytes)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
     }
 
     void checkSignal(const Step& step)

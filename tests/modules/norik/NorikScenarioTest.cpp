@@ -25,6 +25,13 @@ testsupport::CommandResult runNorikScenario(const testsupport::TempDir& dir, con
         testsupport::runFixtureScript("norik/norik_bags.py",
                                       {(fixtures / (name + ".toml")).string(), (dir / (name + ".bags")).string()});
     }
+    // Golden texts the scenario compares with travel beside it.
+    const std::regex golden(R"(prints-file\s+(\S+)\s*$)", std::regex::multiline);
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), golden); match != std::sregex_iterator();
+         ++match) {
+        const std::string name = (*match)[1];
+        testsupport::writeFile(dir / name, testsupport::readFile(fixtures / name));
+    }
     return testsupport::runCommand({KELMAR_HOST, "--module-dir", MODULE_DIR, (dir / scenario).string()});
 }
 
@@ -41,6 +48,19 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                          testing::Values("norik-init.ksc", "norik-missing.ksc", "norik-bad-size.ksc",
                                          "norik-single-point.ksc", "norik-coded-dp.ksc", "norik-two-input-dp.ksc",
                                          "norik-sound.ksc", "norik-gsp-hold.ksc", "norik-out-of-range.ksc",
-                                         "norik-bad-equipment.ksc"));
+                                         "norik-bad-equipment.ksc", "norik-saved-state.ksc",
+                                         "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc",
+                                         "norik-saved-state-file.ksc", "norik-debug.ksc", "norik-general-alarm.ksc",
+                                         "norik-functions.ksc", "norik-equipment.ksc"));
+
+// A second run in the same folder finds the parameter files the first one left.
+TEST(NorikScenarioRestart, RestoresWhatTheRunBeforeWrote)
+{
+    const testsupport::TempDir dir;
+    const auto run = runNorikScenario(dir, "norik-params-run.ksc");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto restart = runNorikScenario(dir, "norik-params-restart.ksc");
+    EXPECT_EQ(restart.exitCode, 0) << restart.output;
+}
 
 } // namespace

@@ -36,7 +36,8 @@ std::string paramFile(uint32_t counter, uint16_t ver, uint16_t id, uint32_t reco
     return out;
 }
 
-// A discrete parameter record (version 5) of signal `number` whose block type tells the copies apart.
+// A discrete parameter record (version 5) of signal `number` whose block type tells the copies apart (types that a
+// restore keeps as they are: not those of the ban expressions).
 std::string discretParams(uint16_t number, uint16_t blockType)
 {
     TSaveDiscretParam record;
@@ -132,11 +133,11 @@ TEST_P(RestoreChoiceTest, NewestValidCopyWins)
         return older;
     };
     testsupport::writeFile(file(0x3E9),
-                           paramFile(c.counter0, c.ver0, 1001, c.ver0 == 5 ? 58 : 54, {record(c.ver0, 6)}));
+                           paramFile(c.counter0, c.ver0, 1001, c.ver0 == 5 ? 58 : 54, {record(c.ver0, 3)}));
     testsupport::writeFile(file(0x3EA),
-                           paramFile(c.counter1, c.ver1, 1001, c.ver1 == 5 ? 58 : 54, {record(c.ver1, 7)}));
+                           paramFile(c.counter1, c.ver1, 1001, c.ver1 == 5 ? 58 : 54, {record(c.ver1, 4)}));
     start(1);
-    EXPECT_EQ(restoredBlockType(), c.restored == 0 ? 6 : c.restored == 1 ? 7 : 0);
+    EXPECT_EQ(restoredBlockType(), c.restored == 0 ? 3 : c.restored == 1 ? 4 : 0);
     EXPECT_EQ(main().dumps.discretParams.restoredCopy, c.restored);
 }
 
@@ -147,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Copies, RestoreChoiceTest,
 
 TEST_F(ParamsFileTest, FirstWriteAfterARestartSparesTheRestoredCopy)
 {
-    testsupport::writeFile(file(0x3E9), paramFile(8, 5, 1001, 58, {discretParams(1, 6)}));
-    testsupport::writeFile(file(0x3EA), paramFile(7, 5, 1001, 58, {discretParams(1, 7)}));
+    testsupport::writeFile(file(0x3E9), paramFile(8, 5, 1001, 58, {discretParams(1, 3)}));
+    testsupport::writeFile(file(0x3EA), paramFile(7, 5, 1001, 58, {discretParams(1, 4)}));
     start(1);
     EXPECT_EQ(main().dumps.discretParams.restoredCopy, 0);
     for (int i = 0; i < 11; ++i)
@@ -170,24 +171,24 @@ TEST_F(ParamsFileTest, LeftoversOfACutOffWriteAreRemovedAtStart)
 
 TEST_F(ParamsFileTest, WrongIdMakesACopyInvalid)
 {
-    testsupport::writeFile(file(0x3E9), paramFile(9, 5, 1002, 58, {discretParams(1, 6)}));
-    testsupport::writeFile(file(0x3EA), paramFile(3, 5, 1001, 58, {discretParams(1, 7)}));
+    testsupport::writeFile(file(0x3E9), paramFile(9, 5, 1002, 58, {discretParams(1, 3)}));
+    testsupport::writeFile(file(0x3EA), paramFile(3, 5, 1001, 58, {discretParams(1, 4)}));
     start(1);
-    EXPECT_EQ(restoredBlockType(), 7);
+    EXPECT_EQ(restoredBlockType(), 4);
     EXPECT_TRUE(rt::traced("scanExFile, ID(1002), wc1(9), wc2(9)\n"));
 }
 
 // A copy cut at any length is invalid (the other copy is restored), and never read past its end.
 TEST_F(ParamsFileTest, TruncationAtEveryLength)
 {
-    const std::string whole = paramFile(9, 5, 1001, 58, {discretParams(1, 6), discretParams(2, 6)});
+    const std::string whole = paramFile(9, 5, 1001, 58, {discretParams(1, 3), discretParams(2, 3)});
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         testsupport::writeFile(file(0x3E9), whole.substr(0, length));
-        testsupport::writeFile(file(0x3EA), paramFile(3, 5, 1001, 58, {discretParams(1, 7), discretParams(2, 7)}));
+        testsupport::writeFile(file(0x3EA), paramFile(3, 5, 1001, 58, {discretParams(1, 4), discretParams(2, 4)}));
         start(2);
         EXPECT_EQ(main().dumps.discretParams.restoredCopy, 1);
-        EXPECT_EQ(restoredBlockType(), 7);
+        EXPECT_EQ(restoredBlockType(), 4);
     }
 }
 
@@ -195,7 +196,7 @@ TEST_F(ParamsFileTest, TruncationAtEveryLength)
 // checked; a flipped version wins the choice but cannot be read, so the other copy is taken).
 TEST_F(ParamsFileTest, SingleByteFlipsOfTheFrame)
 {
-    const std::string whole = paramFile(9, 5, 1001, 58, {discretParams(1, 6)});
+    const std::string whole = paramFile(9, 5, 1001, 58, {discretParams(1, 3)});
     std::vector<std::size_t> offsets{0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19};
     for (std::size_t i = whole.size() - 4; i < whole.size(); ++i)
         offsets.push_back(i);
@@ -204,9 +205,9 @@ TEST_F(ParamsFileTest, SingleByteFlipsOfTheFrame)
         std::string flipped = whole;
         flipped[offset] = static_cast<char>(flipped[offset] ^ 0x5A);
         testsupport::writeFile(file(0x3E9), flipped);
-        testsupport::writeFile(file(0x3EA), paramFile(3, 5, 1001, 58, {discretParams(1, 7)}));
+        testsupport::writeFile(file(0x3EA), paramFile(3, 5, 1001, 58, {discretParams(1, 4)}));
         start(1);
-        EXPECT_EQ(restoredBlockType(), 7);
+        EXPECT_EQ(restoredBlockType(), 4);
     }
 }
 
@@ -315,11 +316,11 @@ TEST_F(ParamsFileTest, VersionOneDiscreteFileIsConverted)
 {
     std::string older(42, '\0');
     older[0] = 1;
-    older[34] = 6; // block type
+    older[34] = 3; // block type
     older[41] = 1; // lands at 50: isBlock
     testsupport::writeFile(file(0x3E9), paramFile(4, 1, 1001, 42, {older}));
     start(1);
-    EXPECT_EQ(discret(0).blockType, 6);
+    EXPECT_EQ(discret(0).blockType, 3);
     EXPECT_EQ(discret(0).isBlock, 1);
     EXPECT_EQ(discret(0).isBlockIgnored, 0);
 }

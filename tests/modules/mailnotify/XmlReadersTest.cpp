@@ -54,8 +54,9 @@ protected:
 TEST_F(XmlFiles, TagWalkAndAttributesByFirstTextualMatch)
 {
     const fs::path path =
-        write("a.xml", "<?xml version=\"1.0\"?>\n<!-- note -->\n<root>\n<e dictId=\"d1\" Id=\"i1\" name=\"a&amp;b &lt;c&gt;\"/>"
-                       "<f text=\"x&c; &amp;\" n=\"-12\" flag=\"true\" other=\"True\"/><empty/></root>");
+        write("a.xml",
+              "<?xml version=\"1.0\"?>\n<!-- note -->\n<root>\n<e dictId=\"d1\" Id=\"i1\" name=\"a&amp;b &lt;c&gt;\"/>"
+              "<f text=\"x&c; &amp;\" n=\"-12\" flag=\"true\" other=\"True\"/><empty/></root>");
     XmlParser parser;
     ASSERT_TRUE(parser.open(path.string()));
     XmlTag tag;
@@ -98,8 +99,8 @@ TEST(XmlParserEntities, DecodeAsTheReaderDoes)
 TEST_F(XmlFiles, TagsAcrossChunksAreReadAndAnOverlongTagEndsTheFile)
 {
     // A tag that straddles the end of the first chunk is put together; one of 51199 bytes stops the reading.
-    std::string text = "<root>" + std::string(XmlParser::kBufferSize - 20, ' ') + "<item a=\"" +
-                       std::string(100, 'v') + "\"/>" + "<next/>";
+    std::string text = "<root>" + std::string(XmlParser::kBufferSize - 20, ' ') + "<item a=\"" + std::string(100, 'v') +
+                       "\"/>" + "<next/>";
     XmlParser parser;
     ASSERT_TRUE(parser.open(write("b.xml", text).string()));
     XmlTag tag;
@@ -125,7 +126,8 @@ TEST_F(XmlFiles, ErrorCodesInBothForms)
 {
     write("mnt/mtd/KELMAR/DirRAM/DirCfgFiles/errorCodes.xml",
           "<?xml version=\"1.0\"?>\n<ResultsDic>\n  <item Code=\"4\" Comment=\"Нет связи\"/>\n"
-          "  <item Arg=\"14\" Comment=\"Команда отклонена &quot;A&quot;\"/>\n  <item Code=\"4\" Comment=\"Нет связи 2\"/>\n"
+          "  <item Arg=\"14\" Comment=\"Команда отклонена &quot;A&quot;\"/>\n  <item Code=\"4\" Comment=\"Нет связи "
+          "2\"/>\n"
           "  <item Code=\"65535\" Comment=\"Последний\"/>\n</ResultsDic>\n");
     mailnotify::parseErrorCodes();
     EXPECT_EQ(fromCp1251(mailnotify::errorText(4)), "Нет связи 2 [Код 4]");
@@ -211,7 +213,8 @@ TEST_F(XmlFiles, UsersDictionaryFromTheIndependentEncoder)
     }
     testsupport::runFixtureScript("mailnotify/users_coder.py",
                                   {"usersdic", key, std::to_string(mailnotify::kCoderMarker), path.string(),
-                                   "7=Иванов И.И.", "12=Петров П.П.", "7=Дубль", "0=Никто", "13=" + std::string(400, 'n')});
+                                   "7=Иванов И.И.", "12=Петров П.П.", "7=Дубль", "0=Никто",
+                                   "13=" + std::string(400, 'n')});
     // An undecodable value becomes empty text; the pair then has no id.
     std::string text = testsupport::readFile(path);
     text.insert(text.find("</UsersDic>"), "  <UserPairs Id=\"00ff\" Name=\"zz\"/>\n");

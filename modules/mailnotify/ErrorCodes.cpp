@@ -39,7 +39,8 @@ void parseErrorCodes()
         const std::string code = parser.attributeText(tag, "Code", false);
         const auto key = static_cast<uint16_t>(code.empty() ? parser.attributeInt(tag, "Arg")
                                                             : std::strtol(code.c_str(), nullptr, 10));
-        g_errorTexts[key] = parser.attributeText(tag, "Comment", true) + formatText(32, suffix.c_str(), key);
+        g_errorTexts[key] =
+            parser.attributeText(tag, "Comment", true) + formatText(32, suffix.c_str(), static_cast<unsigned>(key));
     }
     logListEnd(op, "ResultsDic", tag, "unexpected tad");
     parser.close();
@@ -51,7 +52,7 @@ std::string errorText(uint16_t code)
     if (it != g_errorTexts.end())
         return it->second;
     static const std::string format = platform::text::toCp1251("Код ошибки %u");
-    return formatText(64, format.c_str(), code);
+    return formatText(64, format.c_str(), static_cast<unsigned>(code));
 }
 
 } // namespace mailnotify

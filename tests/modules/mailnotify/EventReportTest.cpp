@@ -1,6 +1,8 @@
 // Report rows from gathered events (limits, sorting, bit dictionaries, duplicates, object texts) and the report's
 // page and table, read back with Python's csv module and html.parser, hostile texts included.
 #include "modules/mailnotify/EventReport.h"
+#include "modules/mailnotify/MailFile.h"
+#include "modules/mailnotify/MailTaskData.h"
 #include "modules/mailnotify/ReportRows.h"
 
 #include "ReportCheck.h"
@@ -10,6 +12,8 @@
 #include "platform/text/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -202,6 +206,50 @@ TEST(ReportValues, CsvQuotingAndFormulaPrefix)
         EXPECT_EQ(mailnotify::csvValue(c.in, c.separator), c.out) << c.in;
     EXPECT_EQ(mailnotify::htmlEscape("<a href='x'>&\"</a>"), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;&lt;/a&gt;");
     EXPECT_EQ(mailnotify::scriptEscape("a\\b\"c\n</x"), "a\\\\b\\\"c\\n<\\/x");
+}
+
+// When the archiver fails the table is mailed as it is, and the report's folder is still removed.
+TEST_F(Report, AFailingArchiverSendsTheTable)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir root;
+    testsupport::ScopedEnv env("ORSALIND_ROOT", root.path().string());
+    for (const char* folder : {"mnt/mtd/bin", "tmp/EmailNotify", "mnt/user/EmailNotify/unprocessed_rq",
+                               "mnt/user/EmailNotify/emailsToBeSent/0"})
+        fs::create_directories(root / folder);
+    testsupport::writeFile(root / "mnt/mtd/bin/7za", "#!/bin/sh\nexit 2\n");
+    fs::permissions(root / "mnt/mtd/bin/7za", fs::perms::owner_all);
+    mailnotify::MailTaskData data{};
+    std::strcpy(data.common.ObjectID, "PS_1");
+    mailnotify::SmtpServerRow server{};
+    std::strcpy(server.sender, "orsalind@test.local");
+    data.smtpCount = 1;
+    data.smtpRows = &server;
+    mailnotify::setTaskData(&data);
+    mailnotify::prepareFixedHeader({"<a@test.local>"});
+
+    ArcPeer a;
+    a.paramNamesByCode["Pe_100002"] = "Q1";
+    a.eventsByCode["Pe_100002"] = {event(kEvent, 0, 1, 7)};
+    const auto report = build({&a});
+    mailnotify::tRequestData request;
+    request.type = 1;
+    request.seconds = kEvent;
+    mailnotify::exportDataNZip(report.rows, request, {&a});
+    mailnotify::setTaskData(nullptr);
+
+    std::vector<fs::path> mails;
+    for (const auto& e : fs::directory_iterator(root / "mnt/user/EmailNotify/emailsToBeSent/0"))
+        mails.push_back(e.path());
+    ASSERT_EQ(mails.size(), 1u);
+    auto parsed = testsupport::runFixtureScript("mailnotify/parse_mail.py", {mails[0].string()});
+    EXPECT_NE(parsed.output.find("attachment: EVENT_PS_1_"), std::string::npos) << parsed.output;
+    EXPECT_NE(parsed.output.find(".csv\n"), std::string::npos) << parsed.output;
+    EXPECT_TRUE(fs::is_empty(root / "tmp/EmailNotify"));
+    EXPECT_TRUE(fs::is_empty(root / "mnt/user/EmailNotify/unprocessed_rq"));
+    const auto traces = rt::traces();
+    EXPECT_TRUE(std::any_of(traces.begin(), traces.end(),
+                            [](const std::string& line) { return line.find("(zip)) result(2") != std::string::npos; }));
 }
 
 } // namespace

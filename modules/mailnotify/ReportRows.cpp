@@ -67,7 +67,9 @@ const ReportBuilder::ParamTexts& ReportBuilder::objectTextsOf(int32_t number, co
 
 void ReportBuilder::add(const tArcSortPair& pair, uint16_t newValue, uint16_t oldValue, std::vector<tViewRecord>& rows)
 {
-    if (!m_seenEvents.emplace(pair.record.seconds, pair.record.microseconds, pair.paramText, newValue).second)
+    // The record is packed: its fields are copied, never bound by reference.
+    const TimeAndId key{uint32_t{pair.record.seconds}, uint32_t{pair.record.microseconds}, pair.paramText, newValue};
+    if (!m_seenEvents.insert(key).second)
         return;
     rows.push_back({newValue, oldValue, &pair});
 }

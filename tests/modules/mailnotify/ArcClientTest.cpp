@@ -72,14 +72,14 @@ TEST_F(ArcClient, TwoFrameAnswerFillsTheMapsAfterTheExactRequest)
               (std::map<std::string, std::string>{{"Pe_100002", "Q1 position"}, {"Pe_100051", "Q1 state"}}));
     ASSERT_EQ(m_peer.eventsByCode.size(), 2u);
     ASSERT_EQ(m_peer.eventsByCode["Pe_100002"].size(), 1u);
-    EXPECT_EQ(m_peer.eventsByCode["Pe_100002"][0].userWord, 7u);
+    EXPECT_EQ(+m_peer.eventsByCode["Pe_100002"][0].userWord, 7u);
     const auto& states = m_peer.eventsByCode["Pe_100051"];
     ASSERT_EQ(states.size(), 3u);
-    EXPECT_EQ(states[0].seconds, kEvent + 1);
-    EXPECT_EQ(states[0].microseconds, 5u);
-    EXPECT_EQ(states[0].previousState, 5);
-    EXPECT_EQ(states[0].newState, 3);
-    EXPECT_EQ(states[2].seconds, kEvent + 3);
+    EXPECT_EQ(+states[0].seconds, kEvent + 1);
+    EXPECT_EQ(+states[0].microseconds, 5u);
+    EXPECT_EQ(+states[0].previousState, 5);
+    EXPECT_EQ(+states[0].newState, 3);
+    EXPECT_EQ(+states[2].seconds, kEvent + 3);
 }
 
 TEST_F(ArcClient, AnEmptyBlockIsSkippedAndTheNextStillRead)

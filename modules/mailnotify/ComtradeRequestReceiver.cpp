@@ -1,8 +1,8 @@
 #include "modules/mailnotify/ComtradeRequestReceiver.h"
 
-#include "modules/mailnotify/ArcClient.h"
 #include "modules/mailnotify/MailFile.h"
 #include "modules/mailnotify/MailUtils.h"
+#include "modules/mailnotify/RequestSchedule.h"
 #include "modules/mailnotify/SocketReader.h"
 
 #include "platform/text/Text.h"
@@ -109,7 +109,7 @@ int ComtradeRequestReceiver(int socket, MailTaskData* data, const std::string& p
         bool queued = false;
         if (stored) {
             logPrintf("%s, %s:  adding to schedule...", kComponent, op);
-            ArcClient::addToSchedule(2, request.seconds, request.microseconds, mailText.c_str());
+            addToSchedule(2, request.seconds, request.microseconds, mailText.c_str());
             queued = makeMail(514, &eventTime, mailText.c_str(), archive.c_str(), nullptr);
         }
         if (!answer(socket, queued ? kAccepted : kRefused) || !queued)

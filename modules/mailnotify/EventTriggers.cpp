@@ -1,7 +1,7 @@
 #include "modules/mailnotify/EventTriggers.h"
 
-#include "modules/mailnotify/ArcClient.h"
 #include "modules/mailnotify/MailUtils.h"
+#include "modules/mailnotify/RequestSchedule.h"
 
 #include <map>
 
@@ -61,7 +61,7 @@ void handleTriggerMessage(const TMessage* message)
         logPrintf("%s, %s:  Trigger: %d, val(%d, %d), %s", kComponent, "Run", static_cast<int>(change->number),
                   change->value, value, "");
         if (value == 1 && last->second != 1)
-            ArcClient::addToSchedule(1, when.s + kUnixFrom1980, uint32_t{when.ms} * 1000, trigger->second->text);
+            addToSchedule(1, when.s + kUnixFrom1980, uint32_t{when.ms} * 1000, trigger->second->text);
     }
     last->second = value;
 }

@@ -1,11 +1,12 @@
 #include "modules/mailnotify/MailNotify.h"
 
+#include "modules/mailnotify/ArcClient.h"
 #include "modules/mailnotify/EventTriggers.h"
-#include "modules/mailnotify/ListenThread.h"
 #include "modules/mailnotify/MailFile.h"
 #include "modules/mailnotify/MailSender.h"
 #include "modules/mailnotify/MailTaskData.h"
 #include "modules/mailnotify/MailUtils.h"
+#include "modules/mailnotify/RequestSchedule.h"
 
 #include "platform/kelmar/Kelmar.h"
 
@@ -270,6 +271,7 @@ void MailNotify::init()
     curl_global_init(CURL_GLOBAL_DEFAULT);
     prepareFixedHeader(g_recipients);
     prepareSmtpRecipients(g_recipients);
+    ArcClientInit();
     logPrintf("%s, %s:  Init completed.", kComponent, "Init");
     g_recipients.clear();
 }
@@ -278,7 +280,11 @@ void MailNotify::run()
 {
     logPrintf("%s, %s:  Run threads...", kComponent, "Run");
     startMailThreads(g_startDelayMs);
-    ThreadCreate(32768, 0, "EN-Listen", &ListenThread, nullptr);
+    try {
+        StartWatchA();
+    } catch (const ThreadStop&) {
+        return;
+    }
     logPrintf("%s, %s:  Run threads completed", kComponent, "Run");
     runTriggerLoop();
 }

@@ -34,6 +34,11 @@ bool runtimeStopping()
 
 } // namespace
 
+bool runtimeIsStopping()
+{
+    return runtimeStopping();
+}
+
 void logPrintf(const char* format, ...)
 {
     char message[256];

@@ -2,6 +2,7 @@
 // ends a thread when the runtime stops, the controller paths (under a test root) and the small text helpers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,16 @@ uint32_t scaledMs(uint32_t ms);
 // Thrown by waitMs when the runtime stops; each thread body of the module catches it and returns, which ends the
 // thread with its objects cleaned up.
 struct ThreadStop {};
+
+// True once the runtime is stopping.
+bool runtimeIsStopping();
+// Takes one count of a semaphore; when the runtime stops meanwhile, the calling thread ends (ThreadStop).
+template <typename Semaphore> void acquireOrStop(Semaphore& semaphore)
+{
+    while (!semaphore.try_acquire_for(std::chrono::milliseconds(200)))
+        if (runtimeIsStopping())
+            throw ThreadStop{};
+}
 
 // Waits `ms` (scaled) milliseconds or until the runtime stops; when it is stopping, the calling thread ends
 // (ThreadStop).

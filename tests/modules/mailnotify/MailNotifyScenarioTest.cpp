@@ -125,13 +125,29 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
     EXPECT_EQ(hostExit, 0) << log;
 
     auto plainMails = plain.mails();
-    ASSERT_EQ(plainMails.size(), 3u) << log;
+    ASSERT_EQ(plainMails.size(), 4u) << log;
     auto leftOver = std::find_if(plainMails.begin(), plainMails.end(), [](const fs::path& mail) {
         return testsupport::readFile(mail).find("before restart") != std::string::npos;
     });
     ASSERT_NE(leftOver, plainMails.end());
     plainMails.erase(leftOver);
-    for (const auto& mails : {plainMails, secure.mails()}) {
+    // The trigger's report is due at once (its event lies years before the runtime's clock); without archive peers
+    // it says that the archive holds no data for the window.
+    auto secureMails = secure.mails();
+    for (auto* mails : {&plainMails, &secureMails}) {
+        auto report = std::find_if(mails->begin(), mails->end(), [](const fs::path& mail) {
+            return testsupport::readFile(mail).find("Subject: EVENT_") != std::string::npos;
+        });
+        ASSERT_NE(report, mails->end());
+        auto parsed = parseMail(*report);
+        EXPECT_EQ(parsed["attachment"].size(), 0u);
+        const std::string note = "Note: (*) Архивные данные за период времени с \"01.01.80 00:20:23\" по \"01.01.80 "
+                                 "00:20:55\" отсутствуют.";
+        EXPECT_NE(std::find(parsed["text"].begin(), parsed["text"].end(), note), parsed["text"].end())
+            << testing::PrintToString(parsed["text"]);
+        mails->erase(report);
+    }
+    for (const auto& mails : {plainMails, secureMails}) {
         ASSERT_EQ(mails.size(), 2u) << log;
         // Mails go out in the queue folder's order: compare the pairs of event and attachment as a set.
         std::set<std::pair<std::string, std::string>> events;
@@ -157,7 +173,7 @@ TEST_F(MailNotifyEndToEnd, OscillogramsAreMailedToPlainAndSmtpsServers)
     // Sent mails left their queues; the closed server keeps its copies and shows the connection failure.
     EXPECT_EQ(filesIn(queue(0)), std::vector<fs::path>{queue(0) / "email_01-01-2020_00-00-00_001.eml.tmp"});
     EXPECT_TRUE(filesIn(queue(1)).empty());
-    EXPECT_EQ(filesIn(queue(2)).size(), 2u);
+    EXPECT_EQ(filesIn(queue(2)).size(), 3u);
     EXPECT_TRUE(filesIn(m_root / "mnt/user/EmailNotify/comtradeTMP").empty());
 
     // The password is in no log and no protocol trace, neither plain nor encoded.

@@ -576,6 +576,9 @@ platform::win::BoxAnswer TMainForm::messageBox(const std::string& text, const st
         case platform::win::BoxIcon::Error:
             box.setIcon(QMessageBox::Critical);
             break;
+        case platform::win::BoxIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         case platform::win::BoxIcon::None:
             break;
         }

@@ -2,6 +2,7 @@
 #include "app/ConsoleFace.h"
 #include "app/DirsFile.h"
 #include "app/WorkbookDecoder.h"
+#include "svgpanel/qorSvg.h"
 
 #include "platform/win/Folders.h"
 
@@ -11,11 +12,13 @@
 namespace {
 
 constexpr const char* kHelp =
-    "pellimor-cli <workbook.xlsx> [-errors_only | -open_cfg]\n"
+    "pellimor-cli <workbook.xlsx> [-errors_only | -open_cfg] [-sync-svg]\n"
     "Pellimor's console face: the window's command line and run, every log line, balloon and message on\n"
     "standard output. A relative workbook path lies in the current folder.\n"
     "  -errors_only  only check the workbook and the description files\n"
     "  -open_cfg     keep the workbook's path for the window and end, without a run\n"
+    "  -sync-svg     first synchronise every *.svg file of the program's folder with the patterns (once for\n"
+    "                each time the switch is given; anywhere on the command line)\n"
     "Exit status:\n"
     "  0  the run found no problems\n"
     "  1  the workbook or the description files have errors (written into the workbook)\n"
@@ -28,6 +31,8 @@ int main(int argc, char** argv)
 {
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
+        // The SVG unit starts before the entry proper, as in the window's program ("-sync-svg" included).
+        const pellimor::svgpanel::TqorSvgUnit svgUnit(arguments, platform::win::programFolder());
         if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
             std::cout << kHelp;
             return 0;

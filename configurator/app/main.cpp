@@ -5,6 +5,7 @@
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "app/WorkbookDecoder.h"
+#include "svgpanel/qorSvg.h"
 
 #include "platform/win/Folders.h"
 #include "platform/win/NamedMutex.h"
@@ -37,13 +38,15 @@ void showException(const QString& message)
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The SVG unit starts before anything else (its "-sync-svg" pass included) and ends after everything; the
+    // command line keeps the switch and processCommandPath removes it.
+    const pellimor::svgpanel::TqorSvgUnit svgUnit(arguments, platform::win::programFolder());
+
     // Held until the process ends: a later start sees it for the whole life of this one.
     static platform::win::NamedMutex instanceMutex(pellimor::kInstanceMutexName);
     const bool secondInstance = instanceMutex.alreadyExists();
 
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // "-sync-svg" belongs to the SVG panel's start-up synchronisation, which this build does not include; the
-    // command line keeps it and processCommandPath removes it.
     pellimor::s_commandPath.assign(
         pellimor::withAbsolutePath(pellimor::commandLineFromArguments(arguments), platform::win::currentFolder()));
 

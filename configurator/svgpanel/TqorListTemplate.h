@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// A node of the SVG view's document tree (platform/svgview/qorsvgproxy.h).
+struct TqorSvgNode;
+
 namespace pellimor::svgpanel {
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
@@ -445,7 +448,6 @@ private:
 };
 
 class TqorSvgPanel;
-struct TqorSvgNode;
 
 // The members of the family that are plain lists; the notification lists are in TqorListNotify.h.
 using TqorListTemplate = TqorListGeneric<TqorSvgPanel>;

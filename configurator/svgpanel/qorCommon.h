@@ -7,19 +7,8 @@
 namespace pellimor::svgpanel {
 
 enum class TqorTypeEvent : std::uint8_t {
-    teNone = 0,
-    teLeftClick = 1,
-    teRightClick = 2,
-    teLeftDblClick = 3,
-    teRightDblClick = 4,
-    teMidClick = 5,
-    teMidDblClick = 6,
-    teLeftDown = 7,
-    teRightDown = 8,
-    teMidDown = 9,
-    teLeftUp = 10,
-    teRightUp = 11,
-    teMidUp = 12,
+#define SVG_EVENT_KIND(member, number) member = number,
+#include "platform/svgview/SvgEventKinds.def"
 };
 
 // A class of the control hierarchy as the unit sees it: its name and its parent class (none at the root).

@@ -2,6 +2,7 @@
 
 #include "platform/win/Descriptors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -347,6 +348,24 @@ Status deleteFile(const fs::path& path)
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return Status::systemFailure(errno, "delete " + path.string());
     return {};
+}
+
+std::vector<std::string> folderEntries(const fs::path& folder, std::string_view suffix)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < suffix.size())
+            continue;
+        const std::string_view tail = std::string_view(name).substr(name.size() - suffix.size());
+        if (std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace platform::win

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::win {
 
@@ -39,6 +40,11 @@ int setCurrentFolder(const std::filesystem::path& folder);
 // Creates `folder` with every missing parent. True when the folder exists afterwards (also when it existed
 // already); false for an empty path or when a file of that name is in the way.
 bool createFolderChain(const std::filesystem::path& folder);
+
+// The names of the entries of `folder` (files and folders alike) whose names end with `suffix`, compared without
+// regard to ASCII case as a Windows file pattern "*<suffix>" would match, sorted by name; empty when the folder
+// cannot be listed.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder, std::string_view suffix);
 
 // True for an existing regular file (symbolic links followed).
 bool fileExists(const std::filesystem::path& path);

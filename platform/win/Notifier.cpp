@@ -24,6 +24,8 @@ const char* iconName(BoxIcon icon)
         return "warning";
     case BoxIcon::Error:
         return "error";
+    case BoxIcon::Question:
+        return "question";
     case BoxIcon::None:
         break;
     }

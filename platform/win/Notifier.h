@@ -10,7 +10,7 @@
 
 namespace platform::win {
 
-enum class BoxIcon { None, Information, Warning, Error };
+enum class BoxIcon { None, Information, Warning, Error, Question };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };
 // The balloon flags of the tray icon: 1 information, 2 warning, 3 error.

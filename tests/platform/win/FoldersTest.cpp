@@ -167,3 +167,13 @@ TEST(Folders, ReadFileIsBounded)
     EXPECT_EQ(platform::win::readFile(dir / "f", 9, &status), std::nullopt);
     EXPECT_FALSE(status.ok());
 }
+
+TEST(Folders, EntriesMatchTheirEndingAsAWindowsPatternWould)
+{
+    TempDir dir;
+    for (const char* name : {"b.svg", "A.SVG", "c.svg.bak", "d.txt", "svg"})
+        writeFile(dir / name, "x");
+    fs::create_directory(dir / "folder.svg");
+    EXPECT_EQ(folderEntries(dir.path(), ".svg"), (std::vector<std::string>{"A.SVG", "b.svg", "folder.svg"}));
+    EXPECT_TRUE(folderEntries(dir / "missing", ".svg").empty());
+}

@@ -1,0 +1,194 @@
+#include "svgpanel/TqorSvgStructure.h"
+#include "svgpanel/TqorSvgPanel.h"
+#include "svgpanel/qorSvg.h"
+
+#include "SvgUnitFixture.h"
+
+#include "platform/svgview/SvgDocument.h"
+#include "platform/win/Notifier.h"
+#include "platform/win/TaskMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <set>
+#include <utility>
+
+namespace pellimor::svgpanel {
+namespace {
+
+using IdKind = std::pair<std::string, std::string>;
+
+// What an outside parser sees: every element with an id and its kind name, for the elements of a kind the view
+// knows (xmllint lists the ids; each element's local name is asked for by its position).
+std::set<IdKind> idsByXmllint(const std::filesystem::path& file)
+{
+    const auto ids = testsupport::runCommand({"/usr/bin/xmllint", "--xpath", "//*[@id]/@id", file.string()});
+    std::set<IdKind> result;
+    const std::regex attribute(R"re(id="([^"]*)")re");
+    int position = 0;
+    for (auto it = std::sregex_iterator(ids.output.begin(), ids.output.end(), attribute); it != std::sregex_iterator();
+         ++it) {
+        ++position;
+        const auto name = testsupport::runCommand(
+            {"/usr/bin/xmllint", "--xpath", "local-name((//*[@id])[" + std::to_string(position) + "])", file.string()});
+        std::string local = name.output;
+        while (!local.empty() && (local.back() == '\n' || local.back() == ' '))
+            local.pop_back();
+        const std::uint8_t kind = platform::svgview::nodeKindOfElement(local);
+        if (kind != platform::svgview::kNoNodeKind)
+            result.emplace((*it)[1], TqorSvg::GetNameTypeSvgNode(kind));
+    }
+    return result;
+}
+
+std::set<IdKind> idsOfTree(const TqorSvgPanel& panel)
+{
+    std::set<IdKind> result;
+    panel.EnumerationSvgNodes([&](TqorSvgNode* node) {
+        const std::string id = NodeText(node->id);
+        if (!id.empty())
+            result.emplace(id, TqorSvg::GetNameTypeSvgNode(node->type_));
+    });
+    return result;
+}
+
+class SvgStructure : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        svgtest::startSvgUnit();
+        svgtest::writeSvgFixtures(dir.path(), {"nested.svg", "order.svg", "links.svg", "kinds.svg"});
+        panel = std::make_unique<TqorSvgPanel>(nullptr);
+        panel->SetFilePath((dir.path() / "").string());
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<TqorSvgPanel> panel;
+};
+
+TEST_F(SvgStructure, TreeHasTheIdsAndKindsAnOutsideParserSees)
+{
+    for (const char* name : {"nested.svg", "order.svg", "links.svg", "kinds.svg"}) {
+        panel->LoadFromFile(name, false, true);
+        const std::set<IdKind> expected = idsByXmllint(dir / name);
+        ASSERT_FALSE(expected.empty()) << name;
+        EXPECT_EQ(idsOfTree(*panel), expected) << name;
+    }
+    // Every kind of the table occurs once in kinds.svg, tspan under its own name.
+    panel->LoadFromFile("kinds.svg", false, true);
+    EXPECT_EQ(idsOfTree(*panel).count({"tspan", "svg:tspan"}), 1u);
+    EXPECT_EQ(idsOfTree(*panel).count({"group", "svg:group"}), 1u);
+}
+
+TEST_F(SvgStructure, TreeKeepsDocumentOrderParentsAndVisibility)
+{
+    panel->LoadFromFile("nested.svg", false, true);
+    std::vector<std::string> order;
+    panel->EnumerationSvgNodes([&](TqorSvgNode* node) { order.push_back(NodeText(node->id)); });
+    EXPECT_EQ(order, (std::vector<std::string>{"root", "station", "bay1", "breaker1", "lamp1", "bay2", "breaker2",
+                                               "caption"}));
+    const TqorSvgStructure& structure = *panel->SvgStructure();
+    TqorSvgNode* breaker2 = structure.GetNodeOverNodeId("breaker2");
+    ASSERT_NE(breaker2, nullptr);
+    EXPECT_EQ(NodeText(breaker2->parent->id), "bay2");
+    EXPECT_FALSE(breaker2->parent->isVisible);
+    EXPECT_TRUE(breaker2->isVisible);
+    EXPECT_EQ(structure.FirstNode()->type_, 0); // the document
+    EXPECT_EQ(panel->GetParentNames("breaker2"), "root\nstation\nbay2");
+}
+
+TEST_F(SvgStructure, LookUpIsByCodeUnitsAndCaseSensitive)
+{
+    panel->LoadFromFile("order.svg", false, true);
+    const TqorSvgStructure& structure = *panel->SvgStructure();
+    std::vector<std::string> indexed;
+    for (int i = 0; i < structure.ListNodes().Count(); ++i)
+        indexed.push_back(NodeText(structure.ListNodes()[i]->id));
+    // The two elements without an id sort first, then "B" before "a".
+    EXPECT_EQ(indexed, (std::vector<std::string>{"", "B", "a", "dup", "dup", "root"}));
+    EXPECT_EQ(structure.GetNodeOverNodeId("b"), nullptr);
+    ASSERT_NE(structure.GetNodeOverNodeId("a"), nullptr);
+    EXPECT_EQ(NodeText(structure.GetNodeOverNodeId("a")->id), "a");
+    ASSERT_NE(structure.GetNodeOverNodeId("dup"), nullptr);
+    EXPECT_EQ(NodeText(structure.GetNodeOverNodeId("dup")->id), "dup");
+}
+
+TEST_F(SvgStructure, ClonesAndExternalLinks)
+{
+    panel->LoadFromFile("links.svg", false, true);
+    const TqorSvgStructure& structure = *panel->SvgStructure();
+    const TqorSvgObj clone(panel.get(), structure.GetNodeOverNodeId("clone"));
+    EXPECT_TRUE(clone.IsClone());
+    EXPECT_EQ(clone.NodeIdUseLink(), "x");
+    EXPECT_EQ(clone.LinkExtFile(), "");
+    const TqorSvgObj outside(panel.get(), structure.GetNodeOverNodeId("outside"));
+    EXPECT_FALSE(outside.IsClone());
+    EXPECT_EQ(outside.LinkExtFile(), "other.svg");
+    EXPECT_EQ(outside.NodeIdExtLink(), "n");
+    EXPECT_EQ(outside.Panel(), panel.get());
+}
+
+TEST_F(SvgStructure, NoDocumentGivesNoNodes)
+{
+    panel->LoadFromFile("", false, true);
+    EXPECT_EQ(panel->SvgStructure()->FirstNode(), nullptr);
+    EXPECT_EQ(panel->SvgStructure()->ListNodes().Count(), 0);
+    EXPECT_EQ(panel->SvgStructure()->GetNodeOverNodeId("root"), nullptr);
+    int visited = 0;
+    panel->EnumerationSvgNodes([&](TqorSvgNode*) { ++visited; });
+    EXPECT_EQ(visited, 0);
+}
+
+TEST(SvgNodeKinds, NamesOfTheKinds)
+{
+    const std::pair<int, const char*> cases[] = {{0, "svg:doc"},       {1, "svg:group"},  {6, "svg:circle"},
+                                                 {15, "svg:textarea"}, {16, "svg:tspan"}, {19, "svg:flowRoot"},
+                                                 {22, "svg:flowSpan"}, {23, ""},          {255, ""}};
+    for (const auto& [kind, name] : cases)
+        EXPECT_EQ(TqorSvg::GetNameTypeSvgNode(static_cast<std::uint8_t>(kind)), name) << kind;
+}
+
+// Files the view cannot read: a message naming the file, an empty tree, and the panel goes on.
+TEST_F(SvgStructure, UnreadableDocumentsAreReportedByName)
+{
+    svgtest::writeSvgFixtures(dir.path(), {"malformed.svg", "entities.svg", "deep.svg"});
+    platform::win::RecordingNotifier notices;
+    const platform::win::ScopedNotifier scoped(notices);
+    for (const char* name : {"malformed.svg", "entities.svg", "deep.svg"}) {
+        notices.clear();
+        panel->LoadFromFile(name, false, true);
+        EXPECT_EQ(panel->SvgStructure()->FirstNode(), nullptr) << name;
+        const auto boxes = notices.boxes();
+        ASSERT_EQ(boxes.size(), 1u) << name;
+        EXPECT_NE(boxes[0].text.find((dir / name).string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].icon, platform::win::BoxIcon::Error);
+    }
+    panel->LoadFromFile("nested.svg", false, true);
+    EXPECT_NE(panel->SvgStructure()->GetNodeOverNodeId("lamp1"), nullptr);
+}
+
+// 200 000 siblings: loaded, indexed and released without a stack frame per node; every block of task memory the
+// view handed over is freed once, also when a second load replaces the first tree.
+TEST_F(SvgStructure, WideDocumentLoadsAndReleasesItsMemory)
+{
+    svgtest::writeSvgFixtures(dir.path(), {"wide.svg"});
+    const long before = platform::win::CoTaskMemLiveBlocks();
+    {
+        TqorSvgPanel wide(nullptr);
+        wide.SetFilePath((dir.path() / "").string());
+        wide.LoadFromFile("wide.svg", false, true);
+        EXPECT_EQ(wide.SvgStructure()->ListNodes().Count(), 200002);
+        ASSERT_NE(wide.SvgStructure()->GetNodeOverNodeId("r199999"), nullptr);
+        const long loaded = platform::win::CoTaskMemLiveBlocks();
+        EXPECT_GE(loaded - before, 2 * 200002); // a record and an id text per node
+        wide.LoadFromFile("nested.svg", false, true);
+        wide.LoadFromFile("wide.svg", false, true);
+        EXPECT_EQ(platform::win::CoTaskMemLiveBlocks(), loaded);
+    }
+    EXPECT_EQ(platform::win::CoTaskMemLiveBlocks(), before);
+}
+
+} // namespace
+} // namespace pellimor::svgpanel

@@ -17,16 +17,21 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size)
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// A folder of this process under the temporary folder, made once and reused by every input.
+// A folder of this process under the temporary folder, made once, reused by every input and removed at exit.
 inline const std::filesystem::path& scratchFolder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p =
+    struct Folder {
+        std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("pellimor-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    return folder;
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline void writeScratch(const std::filesystem::path& path, std::string_view bytes)

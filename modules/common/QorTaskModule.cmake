@@ -55,7 +55,7 @@ function(qor_add_task_module name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TaskModule.map)
   add_dependencies(${name} qor-stamp)
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND qor-stamp $<TARGET_FILE:${name}> ${ARG_LIB_ID} ${ARG_VERSION} ${ARG_KIND} ${ARG_INTERFACE} ${stamp_options}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:qor-stamp> $<TARGET_FILE:${name}> ${ARG_LIB_ID} ${ARG_VERSION} ${ARG_KIND} ${ARG_INTERFACE} ${stamp_options}
     COMMENT "Stamping the identity of ${name}"
     VERBATIM)
 endfunction()

@@ -246,6 +246,8 @@ std::vector<std::string_view> splitSections(std::string_view code)
 
 } // namespace
 
+NumberFormat::NumberFormat() : NumberFormat("General") {}
+
 NumberFormat::NumberFormat(std::string_view code) : m_code(code)
 {
     for (const auto part : splitSections(code))

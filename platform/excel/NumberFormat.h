@@ -17,7 +17,8 @@ inline constexpr char kThousandsSeparator[] = "\xC2\xA0";
 
 class NumberFormat {
 public:
-    NumberFormat() : NumberFormat("General") {}
+    // Defined where Section is complete: a delegating constructor needs the destructor of every member.
+    NumberFormat();
     explicit NumberFormat(std::string_view code);
 
     // The format code that a built-in number format id stands for with Russian regional settings; ids without

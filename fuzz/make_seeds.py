@@ -1,0 +1,113 @@
+"""Writes the seed corpus of every fuzz target from the tree's own test fixtures and samples.
+Usage: make_seeds.py SOURCE_DIR OUT_DIR
+Each target gets OUT_DIR/<target>/ with one file per seed; targets whose first byte picks a mode get the seed once
+per mode byte that the fixture fits."""
+import pathlib
+import struct
+import sys
+import zipfile
+
+source = pathlib.Path(sys.argv[1])
+out = pathlib.Path(sys.argv[2])
+fixtures = source / "tests" / "fixtures"
+
+
+def seed(target, name, data):
+    folder = out / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data)
+
+
+# Workbook packages, and their worksheet and shared-string parts with the mode byte of SheetScannerFuzz (bit 0:
+# shared strings; the other bits pick the chunk size, so both a tiny and the default chunk are seeded).
+for book in sorted((source / "samples" / "workbooks").glob("*.xlsx")):
+    seed("XlsxPackageFuzz", book.name, book.read_bytes())
+    with zipfile.ZipFile(book) as z:
+        for info in z.infolist():
+            part = info.filename
+            if part.startswith("xl/worksheets/") and part.endswith(".xml"):
+                mode = 0
+            elif part == "xl/sharedStrings.xml":
+                mode = 1
+            else:
+                continue
+            data = z.read(part)
+            stem = book.stem + "-" + part.replace("/", "_")
+            seed("SheetScannerFuzz", stem + "-chunk", bytes([mode | 0x0E]) + data)
+            seed("SheetScannerFuzz", stem, bytes([mode | 0x80]) + data)
+
+# A small workbook of every cell kind, written by openpyxl.
+try:
+    import io
+    import openpyxl
+
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Лист1"
+    ws.append(["#name", "текст", 1.5, True, None, "=A1&B1"])
+    ws.append([None, "x" * 40, -3, False, "2024-03-05", "=SUM(C1:C2)"])
+    ws.merge_cells("A3:B3")
+    ws.column_dimensions["B"].width = 30
+    wb.create_sheet("FILES")["A1"] = "#files"
+    buffer = io.BytesIO()
+    wb.save(buffer)
+    seed("XlsxPackageFuzz", "small.xlsx", buffer.getvalue())
+except ImportError:
+    pass
+
+# Description files, with the mode byte of DescriptionXmlFuzz.
+modes = {"system.xml": 0, "devices.xml": 1, "taskmoduleQOR.xml": 2, "tasks.xml": 3}
+candidates = list((fixtures / "xml").glob("*.xml")) + list((source / "samples").rglob("*.xml"))
+for path in sorted(candidates):
+    mode = modes.get(path.name)
+    if mode is None:
+        continue
+    rel = path.relative_to(source).as_posix().replace("/", "_")
+    seed("DescriptionXmlFuzz", rel, bytes([mode]) + path.read_bytes())
+
+# Expressions of the shared corpus, once per variant the line names and once in the other number mode.
+for number, line in enumerate((fixtures / "expr" / "corpus.txt").read_text(encoding="utf-8").splitlines()):
+    if not line or line.startswith("#"):
+        continue
+    fields = line.split("\t")
+    if len(fields) < 3:
+        continue
+    variant, expression = fields[0], fields[1].replace("\\t", "\t").replace("\\\\", "\\")
+    analog = 1 if variant.startswith("analog") else 0
+    text = expression.encode("utf-8")
+    for references in (0, 2):
+        seed("ConfiguratorExprFuzz", f"corpus-{number}-{references}", bytes([analog | references]) + text)
+        seed("NorikExprFuzz", f"corpus-{number}-{references}", bytes([analog | references]) + expression.encode("cp1251", "replace"))
+
+# Scenarios of every module.
+for path in sorted(fixtures.rglob("*.ksc")):
+    seed("ScenarioFuzz", path.parent.name + "-" + path.name, path.read_bytes())
+
+
+# Oscillogram requests as a controller sends them: a request frame, then the file in frames.
+def frame(body):
+    return struct.pack("<I", len(body) + 4) + body
+
+
+def text(value):
+    return struct.pack("<I", len(value)) + value + b"\0"
+
+
+def request(command, name):
+    return frame(struct.pack("<BBII", command, 1, 1741167780, 250000) + text(name))
+
+
+def transfer(content, pieces):
+    header = struct.pack("<II", len(content), 5) + b"a.zip\0"
+    out = frame(header)
+    step = max(1, len(content) // pieces)
+    for i in range(0, len(content), step):
+        out += frame(content[i:i + step])
+    return out
+
+
+seed("MailFrameFuzz", "send", request(2, b"Event") + transfer(b"PK\3\4" + bytes(60), 3))
+seed("MailFrameFuzz", "two-requests", (request(2, b"A") + transfer(b"xyz", 1)) * 2)
+seed("MailFrameFuzz", "command3", request(3, b"B"))
+seed("MailFrameFuzz", "broken", request(2, b"C") + transfer(b"0123456789", 2)[:-3])
+seed("MailFrameFuzz", "oversize", request(2, b"D") + frame(struct.pack("<II", 0xFFFFFFF0, 0) + b"\0"))

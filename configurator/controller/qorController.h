@@ -61,7 +61,9 @@ public:
     // Makes the line an Interface row describes (its port, protocol and role); the reader passes no second
     // port name. Returns the line, or null when the row was refused.
     virtual qorInterface* addInterface(const _mapColumnPCell& row, const std::string& virtualName);
-    virtual void addSignalRow(_mapColumnPCell& row, bool derived);
+    // Completes a signal row in place and hands it to the signal handler of its kind; false when the row is
+    // refused. `derived` marks a row the controller built itself from another row.
+    virtual bool addSignalRow(_mapColumnPCell& row, bool derived);
     virtual void processEquipSignals();
     // True for the operator-station node of the configuration (only a contrKLNVS can be one).
     virtual bool isStub() const;
@@ -99,6 +101,21 @@ public:
     // ---- signals ----
     // Enters a "BI" or "AI" row into the registered discretes or analogs and raises the matching limit.
     void registerSignal(const _mapColumnPCell& row);
+    // registerSignal (with `registerFirst`), then the row is queued for the main node's catalogue of base clients
+    // (controllers and KVR servers only) and, with `systemSignal`, given to the model's system-signal rows.
+    void registerPublishedSignal(const _mapColumnPCell& row, bool registerFirst, bool systemSignal);
+    // The command part of a discrete or analog row; "BO" leaves as "BI" and "AO" as "AI".
+    void processCommandRow(_mapColumnPCell& row, bool derived);
+    // The second stage of a generalized signal, run after the last sheet.
+    void processGeneralizedSignal(_mapColumnPCell& row);
+    // Handlers of the command and generalized-signal work that the dispatch calls; each accepts its row.
+    void checkForComplexCommand(_mapColumnPCell& row);
+    void processControlGroup(_mapColumnPCell& row);
+    void commandWriteTags(_mapColumnPCell& row, qorController* client);
+    void processCommandInputs(_mapColumnPCell& row);
+    void processGeneralizedList(_mapColumnPCell& row);
+    void processGeneralizedGroup(_mapColumnPCell& row);
+    void setClientCountParam(_mapColumnPCell& row, qorDevice* device);
 
     // ---- kind and identity ----
     bool isLocalNode() const;
@@ -113,8 +130,9 @@ public:
     // ---- time synchronisation ----
     void acceptTimeSync(qorInterface* line);
     bool acceptsTimeSync() const { return m_bAcceptsTimeSync; }
-    // Makes another node reachable from this one (a route-table record).
-    void appendAdjancedController(const _mapColumnPCell& otherNodeRow);
+    // Makes another node reachable from this one: route-table rows towards it and a device for it (or for its
+    // gateway) on the virtual link line "V16". False when nothing could be done; callers need not look.
+    bool appendAdjancedController(const _mapColumnPCell& otherNodeRow);
 
     // ---- the configuration document ----
     void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte);
@@ -236,6 +254,18 @@ bool isArchiveController(const _mapColumnPCell& nodeRow);
 
 // The signal's full name: its name, behind the module short name and the display name when the row has them.
 std::string getSignalFullName(const _mapColumnPCell& row, bool option);
+
+// Signal classes of a row's "#signal_type".
+inline constexpr int kSignalClassDiscrete = 1;   // "BI", "BO"
+inline constexpr int kSignalClassAnalog = 2;     // "AI", "AO"
+inline constexpr int kSignalClassOther = 0x4000; // any other text
+inline constexpr int kSignalClassNone = 0x8000;  // no type
+// The class of the row's "#signal_type", or with `fromSource` of the text as the workbook wrote it.
+int getSignalClass(const _mapColumnPCell& row, bool fromSource);
+
+// The row that describes a device of another node on the controller's virtual link line "V16" (and, with an empty
+// template, the line itself). The row belongs to the controller (its generated rows).
+_mapColumnPCell* makeAdjacentControllerRow(qorController* controller, _mapColumnPCell templateRow, int address);
 
 // The controller an object cell of a row refers to ("@ClassPtr"), or null.
 qorController* controllerOfRow(const _mapColumnPCell& row);

@@ -39,12 +39,13 @@ TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
     EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
     EXPECT_FALSE(fs::exists(sample.root() / "configurator.log")); // a check starts no configurator
 
-    // The sample is a correct description: the only row errors allowed are those of the device rows whose lines
-    // are not built yet (the lines of the Interface sheet come with later work).
+    // The sample is a correct description: the only row errors allowed are those of the device and signal rows
+    // whose lines are not built yet (the lines of the Interface sheet come with later work).
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         if (hasLine(line, "ОШИБКА!!!")) {
-            EXPECT_TRUE(hasLine(line, "Не описан 'Порт контроллера'")) << line;
+            EXPECT_TRUE(hasLine(line, "Не описан 'Порт контроллера'") || hasLine(line, "не найдена Магистраль"))
+                << line;
         }
     }
 }

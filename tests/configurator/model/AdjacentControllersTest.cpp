@@ -2,6 +2,7 @@
 #include "ConfigurationFixture.h"
 
 #include "catalogue/cfgEncoder.h"
+#include "lines/qorInterface.h"
 
 #include <memory>
 #include <tuple>
@@ -124,6 +125,126 @@ TEST_F(AdjacentRow, DescribesTheLineAndTheNodeItStandsFor)
     makeAdjacentControllerRow(owner, owner->nodeRow(), 0)->setValue("#ip_transport", std::string("1.1.1.1"));
     EXPECT_EQ(owner->nodeRow().getText("#general_ip"), "10.0.0.12");
     EXPECT_EQ(errorStatus(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Network nodes A (1) and B (2) and the gateway G (3), which polls X1 (11) and X2 (15) on its bus; L1 (21) and L2
+// (22) are recorded as each other's gateway, and X3 (13) as behind a gateway 40 that is no node.
+class NodeLinks : public AdjacentRow {
+protected:
+    void SetUp() override
+    {
+        AdjacentRow::SetUp();
+        int unitRow = 10;
+        for (const auto& [id, address] :
+             {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"G", 3}, std::pair{"X1", 11}, std::pair{"X2", 15},
+              std::pair{"X3", 13}, std::pair{"L1", 21}, std::pair{"L2", 22}}) {
+            _mapColumnPCell r = modeltest::ModelTest::node(unitRow++, id, "RV7", address);
+            r.setValue("#general_ip", "192.168.10." + std::to_string(address));
+            r.setValue("#general_mask", std::string("255.255.255.0"));
+            nodes[id] = model->addController(r, kOriginWorkbook);
+            ASSERT_NE(nodes[id], nullptr) << id;
+        }
+        for (const auto& [destination, gateway] :
+             {std::pair{11, 3}, std::pair{15, 3}, std::pair{13, 40}, std::pair{21, 22}, std::pair{22, 21}}) {
+            _mapColumnPCell route(30, "Interface");
+            route.setValue(special::BufferValue1->name, destination);
+            route.setValue(special::BufferValue2->name, gateway);
+            model->m_routes.emplace(destination, route);
+        }
+    }
+    bool link(const char* from, const char* to) { return nodes.at(from)->appendAdjancedController(row(to)); }
+    const _mapColumnPCell& row(const char* id) { return nodes.at(id)->nodeRow(); }
+
+    // One line per node that has links: its route-table rows (destination>next), the devices on its link line
+    // (module address/module number), then the nodes it has handled and those whose link signal is still to make.
+    std::vector<std::string> table() const
+    {
+        const auto join = [](const std::set<int>& numbers) {
+            std::string text;
+            for (const int n : numbers)
+                text += (text.empty() ? "" : ",") + std::to_string(n);
+            return text;
+        };
+        std::vector<std::string> lines;
+        for (const auto& [id, controller] : nodes) {
+            std::string routes;
+            if (const _mapTableNumbers* numbers = controller->findTable(tables::NetLevel_RouteTable)) {
+                for (const auto& [number, rows] : *numbers) {
+                    for (const _mapColumnPCell& r : rows)
+                        routes +=
+                            " " + r.getText(special::BufferValue1->name) + ">" + r.getText(special::BufferValue2->name);
+                }
+            }
+            // The link line's devices as the controller registered them, but for its own end (address 0).
+            std::string devices;
+            for (const auto& [key, deviceRow] : controller->m_deviceAddresses) {
+                if (key.starts_with("V16_") && key != "V16_0")
+                    devices += " " + key.substr(4) + "/" + deviceRow->getText("#module_num");
+            }
+            if (routes.empty() && devices.empty() && controller->m_adjacentNodes.empty())
+                continue;
+            lines.push_back(id + ": routes" + routes + "; V16" + devices + "; adjacent " +
+                            join(controller->m_adjacentNodes) + "; linked " + join(controller->m_linkedNodes));
+        }
+        return lines;
+    }
+
+    std::map<std::string, qorController*> nodes;
+};
+
+TEST_F(NodeLinks, RoutesLeadThroughGatewaysAndEachRequestEndsOnce)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool result;
+    } calls[] = {
+        {"X1", "G", false}, // X1's own gateway
+        {"G", "X2", true},  // a node on G's own bus: only recorded
+        {"A", "A", false},  // itself
+        {"L1", "A", true},  // gateways naming each other: each handles the request once
+        {"X3", "A", true},  // the gateway is no node: reported against the other node's row
+        {"X2", "X1", true}, // behind the same gateway: the gateway knows X1 already
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(link(c.from, c.to), c.result);
+    }
+    _mapColumnPCell unknown = modeltest::ModelTest::node(50, "Z", "RV7", 50);
+    EXPECT_FALSE(nodes.at("A")->appendAdjancedController(unknown));
+
+    const std::vector<std::string> expected = {
+        "G: routes; V16; adjacent 11,15; linked 11,15", "L1: routes 1>22; V16; adjacent 1; linked 1",
+        "L2: routes 1>21; V16; adjacent 1; linked 1",   "X1: routes; V16; adjacent 3; linked ",
+        "X2: routes 11>3; V16; adjacent 11; linked 11", "X3: routes 1>40; V16; adjacent 1; linked 1",
+    };
+    EXPECT_EQ(table(), expected);
+    EXPECT_EQ(modeltest::ModelTest::rowErrors(10), std::vector<std::string>{"Не найден Узел-Шлюз с адресом  <40>."});
+    EXPECT_EQ(errorStatus(), kStatusRowError);
+}
+
+// A node the link line is missing on says so once per node it needs a device for, and does not try again.
+TEST_F(NodeLinks, WithoutItsLinkLineANodeSaysSoOncePerNode)
+{
+    for (qorController* controller : {nodes.at("A"), nodes.at("G")}) {
+        if (qorInterface* line = controller->findInterface("V16")) {
+            controller->m_lines.erase("V16");
+            delete line;
+        }
+    }
+    resetErrors(true);
+    EXPECT_FALSE(link("A", "B"));
+    EXPECT_TRUE(link("A", "B"));   // not tried again
+    EXPECT_FALSE(link("A", "X1")); // the device would stand for G
+    EXPECT_TRUE(link("A", "X2"));  // G was tried already: only the route is written
+    const std::string missing =
+        "СИСТЕМНАЯ ОШИБКА!  qorController::appendAdjancedController =  Не найден интерфейс V16.";
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{missing, missing}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"A: routes 11>3 15>3; V16; adjacent 2,3,11,15; linked 11,15"}));
 }
 
 } // namespace

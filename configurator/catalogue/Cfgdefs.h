@@ -25,6 +25,7 @@ inline const _TaskTable LLC_SegmentReserve{"LLC", "SegmentReserve"};
 inline const _TaskTable LLC_ExternModem{"LLC", "ExternModem"};
 inline const _TaskTable LLC_RS485_8{"LLC", "__RS485_8"};
 inline const _TaskTable LLC_SettingRS485_8{"LLC", "SettingRS485_8"};
+inline const _TaskTable LLC_F_Staffing{"LLC", "F_Staffing"};
 
 // BUS-driver
 inline const _TaskTable BUS_driver_LusoConfig{"BUS-driver", "LusoConfig"};

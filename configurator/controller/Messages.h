@@ -5,6 +5,8 @@
 
 #include "platform/text/Format.h"
 
+#include <string_view>
+
 namespace pellimor::msg {
 
 using platform::text::Message;
@@ -27,5 +29,31 @@ inline constexpr Message SYSERR_ATR_EMPTY_COMPONENT_NAME_P2{
 inline constexpr Message SYSERR_ATR_EMPTY_TABLE_NAME_P2{
     "SYSERR_ATR_EMPTY_TABLE_NAME_P2",
     "СИСТЕМНАЯ ОШИБКА!  qorController::appendTableRecord =  Пустое имя Таблицы в Компоненте <%s>, строка (%i)."};
+
+// ---- signal rows ----
+inline constexpr std::string_view kNoModuleType = "Не задан 'Тип Модуля'.";
+inline constexpr std::string_view kNoModuleAddress = "Не задан 'Адрес Модуля'.";
+inline constexpr std::string_view kNoModuleLine = "Не задана  'Магистраль'  модуля.";
+inline constexpr std::string_view kNoSignalType = "Не задан 'Тип Сигнала'.";
+inline constexpr Message ERROR_WRONG_DORVIK{"ERROR_WRONG_DORVIK", "Дорвик <%s> не описанна для <%s>."};
+inline constexpr std::string_view kGeneralizedListOnModule =
+    "Для списка \"Обобщенных сигналов\" нельзя заполнять чтение с Модуля.";
+inline constexpr Message ERROR_DEVICE_NOT_FOUND_P3{
+    "ERROR_DEVICE_NOT_FOUND_P3", "Устройство с 'Адресом' <%s> отсутствует на  Магистрале <%s>,  Контроллера <%s>."};
+inline constexpr Message ERROR_PORT_NOT_FOUND_P2{"ERROR_PORT_NOT_FOUND_P2",
+                                                 "На Контроллере <%s> не найдена Магистраль <%s>."};
+inline constexpr std::string_view kManualSignalClass =
+    "Сигнал \"Ручного ведения\" может быть сформирован только как Дискрет или Аналог.";
+inline constexpr Message ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2{
+    "ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2", "Неизвестный идентиф. 'Канала Модуля'  <%s>  устройства %s."};
+inline constexpr Message ERROR_SIGNAL_UNKNOWN_CHANNEL_ID_P1{"ERROR_SIGNAL_UNKNOWN_CHANNEL_ID_P1",
+                                                            "Неизвестный идентиф. 'Канала Модуля'  <%s>."};
+
+// ---- links between nodes ----
+inline constexpr Message ERROR_GATE_NOT_FOUND_P1{"ERROR_GATE_NOT_FOUND_P1", "Не найден Узел-Шлюз с адресом  <%d>."};
+inline constexpr std::string_view kNoLinkLine =
+    "СИСТЕМНАЯ ОШИБКА!  qorController::appendAdjancedController =  Не найден интерфейс V16.";
+inline constexpr Message SYSERR_CANT_CREATE_P2{"SYSERR_CANT_CREATE_P2",
+                                               "СИСТЕМНАЯ ОШИБКА!  %s =  Не удалось создать %s."};
 
 } // namespace pellimor::msg

@@ -85,7 +85,6 @@ contrKLNVS::contrKLNVS(qorConfiguration* owner, _mapColumnPCell* nodeRow, int or
 
 // ---- operations whose work comes with the lines, signals and services of later work ----
 
-void qorController::addSignalRow(_mapColumnPCell&, bool) {}
 void qorController::processEquipSignals() {}
 bool qorController::isStub() const
 {
@@ -101,8 +100,13 @@ void qorController::addManualAnalog(_mapColumnPCell&) {}
 void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
 
-// The route records between nodes come with the adjacent-controller work.
-void qorController::appendAdjancedController(const _mapColumnPCell&) {}
+void qorController::checkForComplexCommand(_mapColumnPCell&) {}
+void qorController::processControlGroup(_mapColumnPCell&) {}
+void qorController::commandWriteTags(_mapColumnPCell&, qorController*) {}
+void qorController::processCommandInputs(_mapColumnPCell&) {}
+void qorController::processGeneralizedList(_mapColumnPCell&) {}
+void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
+void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
 
 // ---- signals ----
 

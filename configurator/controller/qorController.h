@@ -61,7 +61,9 @@ public:
     // Makes the line an Interface row describes (its port, protocol and role); the reader passes no second
     // port name. Returns the line, or null when the row was refused.
     virtual qorInterface* addInterface(_mapColumnPCell& row, const std::string& virtualName);
-    virtual void addSignalRow(_mapColumnPCell& row, bool derived);
+    // Completes a signal row in place and hands it to the signal handler of its kind; false when the row is
+    // refused. `derived` marks a row the controller built itself from another row.
+    virtual bool addSignalRow(_mapColumnPCell& row, bool derived);
     virtual void processEquipSignals();
     // True for the operator-station node of the configuration (only a contrKLNVS can be one).
     virtual bool isStub() const;
@@ -124,8 +126,21 @@ public:
     // Enters a "BI" or "AI" row into the registered discretes or analogs and raises the matching limit.
     void registerSignal(const _mapColumnPCell& row);
     // A status signal the lines and devices generate: registered when asked, and queued for publication in the
-    // main node's base-client catalogue on controllers and KVR servers.
+    // main node's base-client catalogue on controllers and KVR servers (with `systemSignal` also given to the
+    // model's system-signal rows).
     void registerPublishedSignal(const _mapColumnPCell& row, bool registerFirst, bool systemSignal);
+    // The command part of a discrete or analog row; "BO" leaves as "BI" and "AO" as "AI".
+    void processCommandRow(_mapColumnPCell& row, bool derived);
+    // The second stage of a generalized signal, run after the last sheet.
+    void processGeneralizedSignal(_mapColumnPCell& row);
+    // Handlers of the command and generalized-signal work that the dispatch calls; each accepts its row.
+    void checkForComplexCommand(_mapColumnPCell& row);
+    void processControlGroup(_mapColumnPCell& row);
+    void commandWriteTags(_mapColumnPCell& row, qorController* client);
+    void processCommandInputs(_mapColumnPCell& row);
+    void processGeneralizedList(_mapColumnPCell& row);
+    void processGeneralizedGroup(_mapColumnPCell& row);
+    void setClientCountParam(_mapColumnPCell& row, qorDevice* device);
 
     // ---- kind and identity ----
     bool isLocalNode() const;
@@ -140,8 +155,9 @@ public:
     // ---- time synchronisation ----
     void acceptTimeSync(qorInterface* line);
     bool acceptsTimeSync() const { return m_bAcceptsTimeSync; }
-    // Makes another node reachable from this one (a route-table record).
-    void appendAdjancedController(const _mapColumnPCell& otherNodeRow);
+    // Makes another node reachable from this one: route-table rows towards it and a device for it (or for its
+    // gateway) on the virtual link line "V16". False when nothing could be done; callers need not look.
+    bool appendAdjancedController(const _mapColumnPCell& otherNodeRow);
 
     // ---- the configuration document ----
     void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte);
@@ -272,6 +288,10 @@ std::string getSignalFullName(const _mapColumnPCell& row, bool option);
 // source cell is first created with "0" when asked, else nothing happens (false).
 bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _mapColumnPCell& sourceRow,
                        const std::string& sourceTag, bool createDefault);
+
+// The row that describes a device of another node on the controller's virtual link line "V16" (and, with an empty
+// template, the line itself). The row belongs to the controller (its generated rows).
+_mapColumnPCell* makeAdjacentControllerRow(qorController* controller, _mapColumnPCell templateRow, int address);
 
 // The controller an object cell of a row refers to ("@ClassPtr"), or null.
 qorController* controllerOfRow(const _mapColumnPCell& row);

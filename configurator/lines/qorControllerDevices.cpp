@@ -279,16 +279,4 @@ void qorController::assignConnectionNumber(_mapColumnPCell& row, bool keyByAddre
         row.setValue(special::device_number_by_IEC->name, *linkIndex->second);
 }
 
-// ---- signals the lines and devices generate ----
-
-void qorController::registerPublishedSignal(const _mapColumnPCell& row, bool registerFirst, bool)
-{
-    if (registerFirst)
-        registerSignal(row);
-    if (getControllerKind(*this, false) != 1 && !isKvrServer())
-        return;
-    m_publishedSignals.push_back(row);
-    // The system-signal list of the configuration comes with the signal registry.
-}
-
 } // namespace pellimor

@@ -44,6 +44,10 @@ inline constexpr Message ERROR_OPTICAL_PORT_SPEEDS_P1{
     "L\"Не совпадает скорость оптических портов(1 и 2) у контроллера  <%s>.\"",
     "Не совпадает скорость оптических портов(1 и 2) у контроллера  <%s>."};
 
+// A row names a node the model does not have (the Signals sheet, and the readers of the sheets that name nodes).
+inline constexpr Message ERROR_CONTROLLER_NAME_NOT_FOUND_P1{"ERROR_CONTROLLER_NAME_NOT_FOUND_P1",
+                                                            "Не найден контроллер с 'Идентификатором узла'  <%s>."};
+
 // ---- network addresses and subnets ----
 inline constexpr Message ERROR_BAD_VLAN_ID_P2{"ERROR_BAD_VLAN_ID_P2",
                                               "Некорректный номер VLAN  %s  <%i>. Номер может быть от 0 до 4094."};
@@ -64,6 +68,35 @@ inline constexpr std::string_view kReserveSubnetName = "РЕЗЕРВНОЙ по�
 // ---- routes ----
 inline constexpr Message ERROR_ROUTE_TO_ALREADY_DEFINED_P1{"ERROR_ROUTE_TO_ALREADY_DEFINED_P1",
                                                            "Маршрут до Узла  <%d>  уже описан."};
+
+// ---- the signal registry ----
+inline constexpr std::string_view kNoSignalGlobalNumber = "Не задан 'Глобальный Номер Сигнала'.";
+inline constexpr Message ERROR_SIGNAL_GLOBAL_NUMBER_ALREADY_EXIST_P1{
+    "ERROR_SIGNAL_GLOBAL_NUMBER_ALREADY_EXIST_P1", "Сигнал с 'Глобальным Номером' <%s> уже существует."};
+inline constexpr Message ERROR_SIGNAL_MAX_GLOBAL_NUMBER_REACHED_P2{
+    "ERROR_SIGNAL_MAX_GLOBAL_NUMBER_REACHED_P2", " 'Глобальный Номер' сигнала <%i> не может быть больше <%i>."};
+// A number below 1 would put the signal's runtime block onto the fixed numbers below 100041 (sound acknowledgement,
+// posters, alarm classes, feeders) or onto the node blocks.
+inline constexpr Message ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2{
+    "ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2", " 'Глобальный Номер' сигнала <%i> не может быть меньше <%i>."};
+inline constexpr std::string_view kNoSignalName = "Не задано 'Наименование сигнала'.";
+inline constexpr Message ERROR_SIGNAL_EQUIP_ID_ALREADY_USED_P3{
+    "ERROR_SIGNAL_EQUIP_ID_ALREADY_USED_P3",
+    " 'Наим. сигнала'  <%s>  для  \"ID присоед.\"  <%s>  уже использовано в  <%i>  сигнале."};
+inline constexpr Message ERROR_SIGNAL_EMPTY_EQUIP_ID_NAME_ALREADY_SET_P2{
+    "ERROR_SIGNAL_EMPTY_EQUIP_ID_NAME_ALREADY_SET_P2",
+    " 'Наим. сигнала'  <%s>  (c пустым 'ID присоед.') уже используется в  <%i>  сигнале."};
+inline constexpr std::string_view kAnalogLimitsIncomplete =
+    "Аналог:  Не заполненны Аварийные и/или Предупредительные \"Границы\".";
+inline constexpr std::string_view kAnalogNoAlarmClass = "Аналог:  Не задан \"Класс тревоги\".";
+inline constexpr std::string_view kNoSourceChannel =
+    "СИСТЕМНАЯ ОШИБКА!!!  Не задан \"исходный\" 'Канал модуля' сигнала.";
+inline constexpr std::string_view kNoSourceGlobalNumber =
+    "СИСТЕМНАЯ ОШИБКА!!!  Не задан \"исходный\" 'Глобальный Номер' сигнала.";
+inline constexpr Message ERROR_INPUT_MODULE_CHANNEL_ALREDY_USED_P4{
+    "ERROR_INPUT_MODULE_CHANNEL_ALREDY_USED_P4", "%sКанал модуля <%s> уже используется в сигнале № <%d>%s."};
+inline constexpr std::string_view kDoublePointPrefix = "Уточняющий тип \"DP\":  ";
+inline constexpr std::string_view kDoublePointSuffix = " в качестве канала для \"DP\"";
 
 // ---- general settings ----
 inline constexpr std::string_view kSettingLogPrefix = "НАСТРОЙКА:  ";

@@ -200,7 +200,7 @@ void qorConfiguration::readSubstationDescription(bool) {}
 
 void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
 
-void qorConfiguration::addSignal(const _mapColumnPCell&) {}
+void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
 // The virtual link line of every controller comes with the lines' own work.
 void qorConfiguration::processController(qorController&) {}

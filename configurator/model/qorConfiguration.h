@@ -50,6 +50,17 @@ struct speedPort_information {
     std::int32_t speedPort2 = 0;
 };
 
+// A registered signal: its node and its Signals-sheet row (the reader keeps the row until the run ends).
+struct stSignalData {
+    qorController* controller = nullptr; // not owned
+    _mapColumnPCell* row = nullptr;      // not owned
+};
+
+// Highest global number a Signals-sheet row may carry.
+inline constexpr int kMaxSignalGlobalNumber = 50000;
+// The bit of a channel use that was the second channel of a double-point signal.
+inline constexpr int kDoublePointChannelFlag = 0x40000000;
+
 // Time-source kinds (bits of the time-source mask).
 inline constexpr int kTimeSourceGps = 1;      // a GPS NMEA PPS line
 inline constexpr int kTimeSourceReceived = 2; // time synchronisation received over a line
@@ -135,7 +146,19 @@ public:
     void addEmailSettings(const _mapColumnPCell& row);
     void readSubstationDescription(bool checkOnly);
     void addControlBlock(const _mapColumnPCell& row);
-    void addSignal(const _mapColumnPCell& row);
+
+    // ---- the signal registry ----
+    // The Signals sheet's row handler: checks what only the whole model can check, registers the signal's global
+    // number and hands the row to its node; the node completes the row in place.
+    void addSignal(_mapColumnPCell& row);
+    // The signal registered under the global number, or a shared empty record.
+    const stSignalData& getSignalData(int globalNumber) const;
+    // Registers the module input channel a signal row reads and reports a channel another signal reads already;
+    // `derived` marks the second channel of a double-point signal that the node built itself.
+    void checkChannelUse(const _mapColumnPCell& row, bool derived);
+    void appendSystemSignalRow(const _mapColumnPCell& row);
+    // The retranslation records a signal row asks for; accepts its row until the retranslation work lands.
+    void addSignalRetranslation(qorController& controller, _mapColumnPCell& row);
 
     // ---- members ----
     // Node ids of the Unit sheet's interface rows whose type names PRP or HSR, and those rows' ports.
@@ -156,6 +179,15 @@ public:
     _mapRetranslations m_retranslations;
     // Node rows that make no controller (network switches), by network address.
     std::map<int, _mapColumnPCell> m_extraNodes;
+    // Every registered signal by its global number as the Signals sheet gives it.
+    std::map<int, stSignalData> m_signals;
+    // Full names of signals with a dispatcher name -> the global number of the first signal of that name.
+    std::map<std::string, int, std::less<>> m_signalNamesInConnection;
+    // Names (module short name, a backslash, the signal name) of signals without a dispatcher name -> the same.
+    std::map<std::string, int, std::less<>> m_signalNames;
+    // Module input channel key -> global number of the signal that reads it; kDoublePointChannelFlag marks a use
+    // as the second channel of a double-point signal.
+    std::map<std::string, int, std::less<>> m_channelUse;
     std::list<_mapColumnPCell> m_systemSignalRows;
     qorController* m_archiveNode = nullptr;
     std::set<qorController*> m_archivingControllers;

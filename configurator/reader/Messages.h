@@ -32,8 +32,6 @@ inline constexpr std::string_view kSheetMissingBalloonTitle = "Лист не н�
 
 // ---- sheet readers ----
 inline constexpr std::string_view kNoNodeId = "Не задан 'Идентификатор узла'.";
-inline constexpr Message ERROR_CONTROLLER_NAME_NOT_FOUND_P1{"ERROR_CONTROLLER_NAME_NOT_FOUND_P1",
-                                                            "Не найден контроллер с 'Идентификатором узла'  <%s>."};
 // Its second letter is the Latin e, as users have always seen it.
 inline constexpr std::string_view kNoControllerPort = "Нe задан 'Порт Контроллера'.";
 inline constexpr Message ERROR_INTERFACE_NO_DEFINED_P1{"ERROR_INTERFACE_NO_DEFINED_P1",

@@ -145,8 +145,10 @@ void ModelRowHandlers::addControlBlock(const _mapColumnPCell& row)
 
 void ModelRowHandlers::addSignal(const _mapColumnPCell& row)
 {
+    // The row is the decoder's own record of the sheet row, kept until the run ends and not read by the decoder
+    // again: the signal's node completes it in place, and the signal registry refers to it.
     if (m_model)
-        m_model->addSignal(row);
+        m_model->addSignal(const_cast<_mapColumnPCell&>(row));
 }
 
 } // namespace pellimor

@@ -77,9 +77,9 @@ protected:
             testsupport::writeFile(dir / "registry.reg", testsupport::readFile(dir / "registry.reg") + registryExtra);
         useRegistry(dir / "registry.reg");
         useProgramFolder(dir / "bin");
-        testsupport::writeFile(dir / "tasks/taskmoduleQOR.xml", kCatalogue);
+        testsupport::writeFile(dir / "tasks/taskmoduleQOR.xml", catalogueXml);
         testsupport::writeFile(dir / "tasks/tasks.xml", cattest::tasksXml({}));
-        testsupport::writeFile(dir / "bin/Настройки/system.xml", kSystemXml);
+        testsupport::writeFile(dir / "bin/Настройки/system.xml", systemXml);
         testsupport::writeFile(dir / "bin/Настройки/devices.xml", "<DevParams/>");
         pellimor::Globals::catalogueChanged();
         ASSERT_TRUE(pellimor::cfgEncoder::descriptionFilesChanged());
@@ -102,6 +102,9 @@ protected:
     }
 
     testsupport::TempDir dir;
+    // The installed descriptions; a fixture that needs other components sets both in its constructor.
+    const char* catalogueXml = kCatalogue;
+    const char* systemXml = kSystemXml;
 };
 
 // One line per element in document order: two blanks per depth, the name, then " name=value" per attribute in

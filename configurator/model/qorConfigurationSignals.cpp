@@ -1,0 +1,152 @@
+// The signal registry: every Signals-sheet row checked against the whole model, registered by its global number
+// and handed to its node; the use of module input channels; the rows of the system signals.
+#include "model/qorConfiguration.h"
+
+#include "catalogue/EncoderHelpers.h"
+#include "controller/qorController.h"
+#include "devices/DeviceHelpers.h"
+#include "kernel/Cfgbuginspector.h"
+#include "model/Messages.h"
+
+#include "platform/text/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pellimor {
+
+namespace {
+
+// The cell's number truncated toward zero; a cell that is not a number reads 0 after its row error.
+int truncatedNumber(const _mapColumnPCell& row, std::string_view tag)
+{
+    const double value = row.getNumber(tag);
+    if (!(value > std::numeric_limits<int>::min() && value < std::numeric_limits<int>::max()))
+        return value > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return static_cast<int>(std::trunc(value));
+}
+
+} // namespace
+
+void qorConfiguration::addSignal(_mapColumnPCell& row)
+{
+    // 1. The node.
+    const std::string nodeId = row.getText("#node_id");
+    qorController* node = getControllerById(nodeId);
+    if (!node) {
+        if (nodeId.empty())
+            addRowError(msg::ERROR_NO_NODE_ID, row);
+        else
+            addRowError(msg::ERROR_CONTROLLER_NAME_NOT_FOUND_P1, {nodeId}, row);
+        return;
+    }
+
+    // 2.-5. The global number: present, in range, not taken. The range is tested before the number is registered,
+    // so that a refused row holds no number that later steps would read as a live signal.
+    if (!row.count("#signal_globalnum")) {
+        addRowError(msg::kNoSignalGlobalNumber, row);
+        return;
+    }
+    const int number = truncatedNumber(row, "#signal_globalnum");
+    if (number < 1) {
+        addRowError(msg::ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2, {number, 1}, row);
+        return;
+    }
+    if (number > kMaxSignalGlobalNumber) {
+        addRowError(msg::ERROR_SIGNAL_MAX_GLOBAL_NUMBER_REACHED_P2, {number, kMaxSignalGlobalNumber}, row);
+        return;
+    }
+    if (!m_signals.try_emplace(number, stSignalData{node, &row}).second) {
+        addRowError(msg::ERROR_SIGNAL_GLOBAL_NUMBER_ALREADY_EXIST_P1, {row.getText("#signal_globalnum")}, row);
+        return;
+    }
+
+    // 6.-8. The names.
+    const std::string dispName = row.getText("#signal_disp_name");
+    const std::string module = row.getText("#module_short_name");
+    std::string name = row.getText("#signal_name");
+    if (name.empty())
+        addRowError(msg::kNoSignalName, row);
+    else if (!module.empty())
+        name = module + "\\" + name;
+    const std::string fullName = getSignalFullName(row, false);
+
+    // 9. The feeder and its dispatcher name are checked against the feeder register, which the Equipments sheet's
+    // work brings; until then no feeder is known and the row's names stand as written.
+
+    // 10. Name uniqueness: within the feeder when the row has a dispatcher name, else among the unnamed ones.
+    if (!dispName.empty()) {
+        const auto [it, inserted] = m_signalNamesInConnection.try_emplace(fullName, number);
+        if (!inserted)
+            addRowError(msg::ERROR_SIGNAL_EQUIP_ID_ALREADY_USED_P3, {name, dispName, it->second}, row);
+    } else {
+        const auto [it, inserted] = m_signalNames.try_emplace(name, number);
+        if (!inserted)
+            addRowError(msg::ERROR_SIGNAL_EMPTY_EQUIP_ID_NAME_ALREADY_SET_P2, {name, it->second}, row);
+    }
+
+    // 11. The alarm class. The class itself is checked by the alarm-class register of the Alarms sheet's work.
+    if (row.count("#alarmclass") || row.count("#analog_alarmclass")) {
+        row.setValue("#apts", std::string("true"));
+    } else if (getSignalClass(row, false) == sigclass::kAnalog) {
+        int limits = 0;
+        for (const char* tag : {"#lower_aver", "#lower_warn", "#upper_warn", "#upper_aver"})
+            limits += row.count(tag) ? 1 : 0;
+        if (limits >= 1 && limits <= 3)
+            addRowError(msg::kAnalogLimitsIncomplete, row);
+        if (limits >= 1)
+            addRowError(msg::kAnalogNoAlarmClass, row);
+    }
+
+    // 12. The node; a row it refuses gives its number back.
+    if (!node->addSignalRow(row, false))
+        m_signals.erase(number);
+}
+
+const stSignalData& qorConfiguration::getSignalData(int globalNumber) const
+{
+    static const stSignalData none;
+    const auto it = m_signals.find(globalNumber);
+    return it == m_signals.end() ? none : it->second;
+}
+
+void qorConfiguration::checkChannelUse(const _mapColumnPCell& row, bool derived)
+{
+    if (!row.count("#module_channel"))
+        return;
+    const std::string sourceChannel = makeSourceName("#module_channel");
+    if (!row.count(sourceChannel)) {
+        addRowError(msg::kNoSourceChannel, row);
+        return;
+    }
+    const int number = truncatedNumber(row, makeSourceName("#signal_globalnum"));
+    if (number == 0) {
+        addRowError(msg::kNoSourceGlobalNumber, row);
+        return;
+    }
+    const std::string channel = row.getText("#module_channel");
+    // A signal without a channel of its own carries the largest 32-bit number in its channel cell.
+    if (channel == platform::text::formatInt(std::numeric_limits<std::int32_t>::max()))
+        return;
+
+    std::string key = row.getText("#node_id");
+    for (const char* tag : {"#magistral", "#module_num", "#signal_type", "#module_channel"})
+        key += "_" + row.getText(tag);
+    const auto [it, inserted] = m_channelUse.try_emplace(key, derived ? (number | kDoublePointChannelFlag) : number);
+    if (inserted || row.getText("#is_channel_duplicate") == "true")
+        return;
+    const int used = it->second;
+    addRowError(msg::ERROR_INPUT_MODULE_CHANNEL_ALREDY_USED_P4,
+                {derived ? msg::kDoublePointPrefix : std::string_view(" "), row.getText(sourceChannel),
+                 used & ~kDoublePointChannelFlag,
+                 (used & kDoublePointChannelFlag) ? msg::kDoublePointSuffix : std::string_view(" ")},
+                row);
+}
+
+void qorConfiguration::appendSystemSignalRow(const _mapColumnPCell& row)
+{
+    m_systemSignalRows.push_back(row);
+}
+
+} // namespace pellimor

@@ -1,0 +1,277 @@
+// The controller's signal-row dispatch: what kind of signal a Signals-sheet row describes (read from a device
+// channel, kept by hand, generalized, on an IEC 60870-5-101/104 slave line, a device's link state), the row's
+// runtime numbers and references, and the hand-over to the signal handler of its kind. It reaches the whole model
+// (channel register, retranslation, the main node), so it lives with the model.
+#include "controller/qorController.h"
+
+#include "catalogue/EncoderHelpers.h"
+#include "catalogue/Messages.h"
+#include "controller/ControllerHelpers.h"
+#include "controller/ControllerTagSets.h"
+#include "controller/Messages.h"
+#include "devices/DeviceHelpers.h"
+#include "devices/qorDevice.h"
+#include "kernel/Cfgbuginspector.h"
+#include "lines/qorInterface.h"
+#include "model/Messages.h"
+#include "model/qorConfiguration.h"
+#include "vocabulary/SpecialTags.h"
+
+#include "platform/text/Numbers.h"
+#include "platform/text/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellimor {
+
+namespace {
+
+// Type code of an IEC 60870-5-101/104 slave line.
+constexpr std::uint32_t kIecSlaveLine = 0x900000;
+
+// First runtime number of the block of 50 that a Signals-sheet number owns, its main state at offset 41.
+constexpr int kRuntimeNumberBase = 100000;
+constexpr int kMainStateOffset = 41;
+
+// The cell read as a number, truncated; a cell that does not convert reads 0 after its row error.
+int truncatedNumber(const _mapColumnPCell& row, std::string_view tag, bool* ok = nullptr)
+{
+    const double value = row.getNumber(tag, ok);
+    return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0)) : 0;
+}
+
+// ---- what the dispatch asks of lines, devices and panels ----
+std::uint32_t lineTypeCode(const qorInterface& line)
+{
+    return line.getTypeCode();
+}
+void offerSignalRow(qorInterface& line, _mapColumnPCell& row)
+{
+    line.acceptSignalRow(row);
+}
+std::string linkStateExpression(const qorDevice& device, const std::string& channel)
+{
+    return device.getLinkSignalList(channel);
+}
+// Expression records and panel signals come with the generalized-signal and panel work.
+void appendExpressionRecord(qorController&, _mapColumnPCell&, const std::string&) {}
+void addPanelSignal(qorController&, const std::string&, _mapColumnPCell&) {}
+
+bool isLinkStateChannel(const std::string& channel)
+{
+    return channel.find("*связь") != std::string::npos || channel.find("*состояние связи") != std::string::npos;
+}
+
+} // namespace
+
+bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
+{
+    // 1. The global number.
+    if (!row.count("#signal_globalnum")) {
+        addRowError(msg::kNoSignalGlobalNumber, row);
+        return false;
+    }
+
+    // 2. A row that names no line, module type or module address is kept by hand, unless it names a channel; the
+    // controller's own channels 1 and 2 need no module.
+    bool manual = !row.count("#magistral") && !row.count("#module_type") && !row.count("#module_num");
+    bool internalChannel = false;
+    if (manual && row.count("#module_channel")) {
+        manual = false;
+        bool ok = true;
+        const int channel = truncatedNumber(row, "#module_channel", &ok);
+        internalChannel = ok && (channel == 1 || channel == 2);
+    }
+
+    // 3. A row of an IEC 60870-5-101/104 slave line.
+    const std::string lineName = row.getText("#magistral");
+    qorInterface* line = findInterface(lineName);
+    const bool iecSlave = line && lineTypeCode(*line) == kIecSlaveLine;
+
+    // 4. The module reference of an ordinary row.
+    if (!manual && !internalChannel && !iecSlave) {
+        if (!row.count("#module_type")) {
+            addRowError(msg::kNoModuleType, row);
+            return false;
+        }
+        if (!row.count("#module_num")) {
+            addRowError(msg::kNoModuleAddress, row);
+            return false;
+        }
+        if (!row.count("#magistral")) {
+            addRowError(msg::kNoModuleLine, row);
+            return false;
+        }
+    }
+
+    // 5. The type as written, for the messages.
+    const std::string signalType = row.getText("#signal_type");
+    const std::string nodeId = getNodeIdText(*this);
+
+    if (!derived) {
+        // 6.1 The runtime numbers: the number x of the sheet owns the block 100000 + 50(x - 1) + 1 ... + 50.
+        const int x = truncatedNumber(row, makeSourceName("#signal_globalnum"));
+        if (x < 1) {
+            addRowError(msg::ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2, {x, 1}, row);
+            return false;
+        }
+        const int number = 50 * (x - 1) + kMainStateOffset;
+        row.setValue("#signal_globalnum", kRuntimeNumberBase + number);
+        row.setValue("#signalglobalnum_base", kRuntimeNumberBase + number);
+        row.setValue("#signalglobalnum_base_a", number);
+
+        // 6.2 The panels that show the signal.
+        for (const std::string& entry : splitText(row.getText("#dorvik"), U',')) {
+            const std::string panel = platform::text::toUpper(platform::text::trim(entry));
+            if (m_dorvikPanels.find(panel) == m_dorvikPanels.end())
+                addRowError(msg::ERROR_WRONG_DORVIK, {panel, nodeId}, row);
+            else
+                addPanelSignal(*this, panel, row);
+        }
+    }
+
+    // 7. A generalized signal given as a list.
+    if (row.count("#generalized_signal_list")) {
+        if (manual) {
+            const int signalClass = getSignalClass(row, false);
+            if (signalClass == sigclass::kDiscrete || signalClass == sigclass::kAnalog) {
+                processGeneralizedList(row);
+                return true;
+            }
+            if (signalClass == sigclass::kUnknown)
+                addRowError(msg::ERROR_SIGNAL_UNKNOWN_TYPE_P1, {signalType}, row);
+            else
+                addRowError(msg::kNoSignalType, row);
+            return false;
+        }
+        addRowError(msg::kGeneralizedListOnModule, row);
+    }
+
+    // 8. The device.
+    std::string moduleType;
+    if (manual) {
+        row.setValue(special::Signal_IsHandleSignal->name, std::string("true"));
+    } else {
+        const std::string channel = platform::text::trim(platform::text::toLower(row.getText("#module_channel")));
+        if (qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", "qorController::addSignalRow")) {
+            const _mapColumnPCell& deviceRow = device->row();
+            moduleType = deviceRow.getText("#module_type");
+            if (deviceRow.count("#module_num"))
+                row.setValue(special::NORIK_DeviceIndex->name, *deviceRow.at("#module_num"));
+            if (channel.starts_with("#")) {
+                setClientCountParam(row, device);
+                manual = true;
+            } else if (isLinkStateChannel(channel)) {
+                row.setValue("#command_type", std::string("*связь"));
+                row.setValue("#generalized_signal_list", linkStateExpression(*device, channel));
+                appendExpressionRecord(*this, row, "#generalized_signal_list");
+                manual = true;
+            }
+        } else if (channel.starts_with("#") && line) {
+            offerSignalRow(*line, row);
+            return true;
+        } else {
+            const int number = truncatedNumber(row, "#module_channel");
+            const bool ownChannel =
+                (number == 1 || number == 2) && !row.count("#magistral") && !row.count("#module_num");
+            if (!ownChannel) {
+                if (line)
+                    addRowError(msg::ERROR_DEVICE_NOT_FOUND_P3, {row.getText("#module_num"), lineName, nodeId}, row);
+                else
+                    addRowError(msg::ERROR_PORT_NOT_FOUND_P2, {nodeId, lineName}, row);
+            }
+        }
+    }
+
+    // 9.-10. The command part and the group of a generalized signal.
+    if (!manual)
+        processCommandRow(row, derived);
+    if (!derived && row.count("#generalized_signal_group"))
+        processGeneralizedGroup(row);
+
+    // 11. The handler of the row's class (the command part may have rewritten the type).
+    const int signalClass = getSignalClass(row, false);
+    if (manual) {
+        if (signalClass == sigclass::kDiscrete)
+            addManualDiscret(row);
+        else if (signalClass == sigclass::kAnalog)
+            addManualAnalog(row);
+        else {
+            addRowError(msg::kManualSignalClass, row);
+            return false;
+        }
+        return true;
+    }
+    if (signalClass == sigclass::kDiscrete) {
+        addDiscret(row, derived);
+    } else if (signalClass == sigclass::kAnalog) {
+        addAnalog(row);
+    } else {
+        if (signalClass == sigclass::kUnknown)
+            addRowError(msg::ERROR_SIGNAL_UNKNOWN_TYPE_P1, {signalType}, row);
+        else
+            addRowError(msg::kNoSignalType, row);
+        return false;
+    }
+
+    // 12. Retranslation of a sheet row.
+    if (!derived)
+        m_configuration->addSignalRetranslation(*this, row);
+
+    // 13. The channel: a number is registered against double use; a name the device did not turn into its number
+    // is unknown.
+    const std::string channel = row.getText("#module_channel");
+    if (!channel.empty()) {
+        if (platform::text::parseInt64(channel)) {
+            if (m_origin == kOriginWorkbook && !moduleType.empty())
+                m_configuration->checkChannelUse(row, derived);
+        } else if (!moduleType.empty()) {
+            addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {channel, moduleType}, row);
+        } else {
+            addRowError(msg::ERROR_SIGNAL_UNKNOWN_CHANNEL_ID_P1, {channel}, row);
+        }
+    }
+    return true;
+}
+
+void qorController::processCommandRow(_mapColumnPCell& row, bool derived)
+{
+    const int signalClass = getSignalClass(row, false);
+    if (derived || (signalClass != sigclass::kDiscrete && signalClass != sigclass::kAnalog))
+        return;
+    row.setValue("#signal_type", std::string("BI"));
+    checkForComplexCommand(row);
+    processControlGroup(row);
+    if (isLocalNode())
+        commandWriteTags(row, m_configuration->m_defaultController);
+    row.setValue("#signal_type", std::string(signalClass == sigclass::kAnalog ? "AI" : "BI"));
+    processCommandInputs(row);
+}
+
+void qorController::processGeneralizedSignal(_mapColumnPCell& row)
+{
+    if (row.getText(special::unitedsignalsisprocessed->name) == "true" ||
+        row.getText(special::unitedsignalsstatus->name) == "false" ||
+        row.getText(special::IsGenGroupSignal->name) == "false")
+        return;
+    appendExpressionRecord(*this, row, makeSourceName("#generalized_signal_list"));
+    const int signalClass = getSignalClass(row, false);
+    if (signalClass == sigclass::kDiscrete)
+        addGeneralizedDiscret(row);
+    else if (signalClass == sigclass::kAnalog)
+        addGeneralizedAnalog(row);
+}
+
+void qorController::registerPublishedSignal(const _mapColumnPCell& row, bool registerFirst, bool systemSignal)
+{
+    if (registerFirst)
+        registerSignal(row);
+    if (getControllerKind(*this, false) != 1 && !isKvrServer())
+        return;
+    m_publishedSignals.push_back(row);
+    if (systemSignal)
+        m_configuration->appendSystemSignalRow(row);
+}
+
+} // namespace pellimor

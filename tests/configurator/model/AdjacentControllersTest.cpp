@@ -1,0 +1,250 @@
+// Links between nodes: the row that describes another node's device on the virtual link line "V16".
+#include "ConfigurationFixture.h"
+
+#include "catalogue/cfgEncoder.h"
+#include "lines/qorInterface.h"
+
+#include <memory>
+#include <tuple>
+
+using namespace pellimor;
+
+namespace {
+
+// The test catalogue with the link layer (its staffing format table) and the network level's route table.
+std::string withTasks(std::string description, std::string_view closing, std::string_view tasks)
+{
+    description.insert(description.find(closing), tasks);
+    return description;
+}
+
+const std::string kLinkCatalogue = withTasks(modeltest::kCatalogue, "</tasklist>", R"(
+  <task ID="5" Name="LLC" Caption="Канальный уровень"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="F_Staffing" Use="Optional" Num="1" NumEnd="16"><field Name="FrameTime" DataType="DWORD"/></table>
+    </tablelist></taskconfig></taskversion></task>
+  <task ID="6" Name="NetLevel" Caption="Сетевой уровень"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="RouteTable" Use="Optional" Num="1" NumEnd="1">
+        <field Name="LADest" DataType="DWORD"/><field Name="LANext" DataType="DWORD"/>
+      </table>
+    </tablelist></taskconfig></taskversion></task>
+)");
+
+const std::string kLinkSystemXml = withTasks(modeltest::kSystemXml, "</QOR_Configurator_Data>", R"(
+  <Task Name="LLC"><Version num="1"><Table Name="F_Staffing" Sheet=""/></Version></Task>
+  <Task Name="NetLevel"><Version num="1"><Table Name="RouteTable" Sheet=""/></Version></Task>
+)");
+
+class AdjacentRow : public modeltest::ConfigurationTest {
+protected:
+    AdjacentRow()
+    {
+        catalogueXml = kLinkCatalogue.c_str();
+        systemXml = kLinkSystemXml.c_str();
+    }
+    void SetUp() override
+    {
+        ConfigurationTest::SetUp();
+        model = std::make_unique<qorConfiguration>(false, false);
+        _mapColumnPCell seven = modeltest::ModelTest::node(3, "КП7", "RV7", 7);
+        seven.setValue("#general_ip", std::string("10.0.0.7"));
+        ASSERT_NE(model->addController(seven, kOriginWorkbook), nullptr);
+        _mapColumnPCell twelve = modeltest::ModelTest::node(4, "КП12", "RV7", 12);
+        twelve.setValue("#general_ip", std::string("10.0.0.12"));
+        twelve.setValue("#general_mask", std::string("255.255.255.0"));
+        owner = model->addController(twelve, kOriginWorkbook);
+        ASSERT_NE(owner, nullptr);
+    }
+
+    // The row's cells as "tag=text", in tag order.
+    static std::vector<std::string> dump(const _mapColumnPCell& row)
+    {
+        std::vector<std::string> lines;
+        for (const auto& [tag, value] : row)
+            lines.push_back(tag + "=" + (value ? value->text() : std::string("(null)")));
+        return lines;
+    }
+
+    std::unique_ptr<qorConfiguration> model;
+    qorController* owner = nullptr;
+};
+
+TEST_F(AdjacentRow, DescribesTheLineAndTheNodeItStandsFor)
+{
+    const std::string frameTime = cfgEncoder::getAppendedFieldTag(tables::LLC_F_Staffing, "FrameTime");
+    ASSERT_FALSE(frameTime.empty());
+    const std::vector<std::string> line = {
+        "#controller_port=V16",       "#line_bytesize=1000", "#module_type=TolVANE", "#protocol=QOR",
+        "#protocol_transport=UDP_IP", "#role=Балансный",     frameTime + "=1000",    "@force_format=СТАФФИНГ",
+    };
+    // The line's cells, then the device's: module address, module number, IP address and mask.
+    const auto expected = [&](std::vector<std::string> device) {
+        std::vector<std::string> all = line;
+        all.insert(all.end(), device.begin(), device.end());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    _mapColumnPCell templateOf12 = owner->nodeRow();
+    _mapColumnPCell withoutAddress = modeltest::ModelTest::row(9, {{"#node_id", "X"}});
+    const struct {
+        const char* name;
+        _mapColumnPCell templateRow;
+        int address;
+        std::vector<std::string> device;
+    } cases[] = {
+        {"the line itself", _mapColumnPCell(), 0, {"#module_addr=0", "#module_num=0"}},
+        {"an empty template ignores the address", _mapColumnPCell(), 7, {"#module_addr=0", "#module_num=0"}},
+        {"node 12 itself",
+         templateOf12,
+         0,
+         {"#ip_transport=10.0.0.12", "#mask_transport=255.255.255.0", "#module_addr=12", "#module_num=102"}},
+        {"node 12 through node 7, which has no mask",
+         templateOf12,
+         7,
+         {"#ip_transport=10.0.0.7", "#mask_transport=255.255.255.0", "#module_addr=7", "#module_num=97"}},
+        {"an address of no node",
+         templateOf12,
+         40,
+         {"#ip_transport=10.0.0.12", "#mask_transport=255.255.255.0", "#module_addr=40", "#module_num=130"}},
+        {"a template without an address", withoutAddress, 0, {"#module_addr=0", "#module_num=90"}},
+    };
+    std::size_t generated = owner->m_generatedRows.size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const _mapColumnPCell* made = makeAdjacentControllerRow(owner, c.templateRow, c.address);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(dump(*made), expected(c.device));
+        EXPECT_EQ(made->m_nRow, -1);
+        EXPECT_TRUE(made->m_strSheet.empty());
+        // Every call appends a row of the controller's own.
+        EXPECT_EQ(owner->m_generatedRows.size(), ++generated);
+        EXPECT_EQ(&owner->m_generatedRows.back(), made);
+    }
+    // The template's cells are copies: the node's row keeps its own values.
+    makeAdjacentControllerRow(owner, owner->nodeRow(), 0)->setValue("#ip_transport", std::string("1.1.1.1"));
+    EXPECT_EQ(owner->nodeRow().getText("#general_ip"), "10.0.0.12");
+    EXPECT_EQ(errorStatus(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Network nodes A (1) and B (2) and the gateway G (3), which polls X1 (11) and X2 (15) on its bus; L1 (21) and L2
+// (22) are recorded as each other's gateway, and X3 (13) as behind a gateway 40 that is no node.
+class NodeLinks : public AdjacentRow {
+protected:
+    void SetUp() override
+    {
+        AdjacentRow::SetUp();
+        int unitRow = 10;
+        for (const auto& [id, address] :
+             {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"G", 3}, std::pair{"X1", 11}, std::pair{"X2", 15},
+              std::pair{"X3", 13}, std::pair{"L1", 21}, std::pair{"L2", 22}}) {
+            _mapColumnPCell r = modeltest::ModelTest::node(unitRow++, id, "RV7", address);
+            r.setValue("#general_ip", "192.168.10." + std::to_string(address));
+            r.setValue("#general_mask", std::string("255.255.255.0"));
+            nodes[id] = model->addController(r, kOriginWorkbook);
+            ASSERT_NE(nodes[id], nullptr) << id;
+        }
+        for (const auto& [destination, gateway] :
+             {std::pair{11, 3}, std::pair{15, 3}, std::pair{13, 40}, std::pair{21, 22}, std::pair{22, 21}}) {
+            _mapColumnPCell route(30, "Interface");
+            route.setValue(special::BufferValue1->name, destination);
+            route.setValue(special::BufferValue2->name, gateway);
+            model->m_routes.emplace(destination, route);
+        }
+    }
+    bool link(const char* from, const char* to) { return nodes.at(from)->appendAdjancedController(row(to)); }
+    const _mapColumnPCell& row(const char* id) { return nodes.at(id)->nodeRow(); }
+
+    // One line per node that has links: its route-table rows (destination>next), the devices on its link line
+    // (module address/module number), then the nodes it has handled and those whose link signal is still to make.
+    std::vector<std::string> table() const
+    {
+        const auto join = [](const std::set<int>& numbers) {
+            std::string text;
+            for (const int n : numbers)
+                text += (text.empty() ? "" : ",") + std::to_string(n);
+            return text;
+        };
+        std::vector<std::string> lines;
+        for (const auto& [id, controller] : nodes) {
+            std::string routes;
+            if (const _mapTableNumbers* numbers = controller->findTable(tables::NetLevel_RouteTable)) {
+                for (const auto& [number, rows] : *numbers) {
+                    for (const _mapColumnPCell& r : rows)
+                        routes +=
+                            " " + r.getText(special::BufferValue1->name) + ">" + r.getText(special::BufferValue2->name);
+                }
+            }
+            // The link line's devices as the controller registered them, but for its own end (address 0).
+            std::string devices;
+            for (const auto& [key, deviceRow] : controller->m_deviceAddresses) {
+                if (key.starts_with("V16_") && key != "V16_0")
+                    devices += " " + key.substr(4) + "/" + deviceRow->getText("#module_num");
+            }
+            if (routes.empty() && devices.empty() && controller->m_adjacentNodes.empty())
+                continue;
+            lines.push_back(id + ": routes" + routes + "; V16" + devices + "; adjacent " +
+                            join(controller->m_adjacentNodes) + "; linked " + join(controller->m_linkedNodes));
+        }
+        return lines;
+    }
+
+    std::map<std::string, qorController*> nodes;
+};
+
+TEST_F(NodeLinks, RoutesLeadThroughGatewaysAndEachRequestEndsOnce)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool result;
+    } calls[] = {
+        {"X1", "G", false}, // X1's own gateway
+        {"G", "X2", true},  // a node on G's own bus: only recorded
+        {"A", "A", false},  // itself
+        {"L1", "A", true},  // gateways naming each other: each handles the request once
+        {"X3", "A", true},  // the gateway is no node: reported against the other node's row
+        {"X2", "X1", true}, // behind the same gateway: the gateway knows X1 already
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(link(c.from, c.to), c.result);
+    }
+    _mapColumnPCell unknown = modeltest::ModelTest::node(50, "Z", "RV7", 50);
+    EXPECT_FALSE(nodes.at("A")->appendAdjancedController(unknown));
+
+    const std::vector<std::string> expected = {
+        "G: routes; V16; adjacent 11,15; linked 11,15", "L1: routes 1>22; V16; adjacent 1; linked 1",
+        "L2: routes 1>21; V16; adjacent 1; linked 1",   "X1: routes; V16; adjacent 3; linked ",
+        "X2: routes 11>3; V16; adjacent 11; linked 11", "X3: routes 1>40; V16; adjacent 1; linked 1",
+    };
+    EXPECT_EQ(table(), expected);
+    EXPECT_EQ(modeltest::ModelTest::rowErrors(10), std::vector<std::string>{"Не найден Узел-Шлюз с адресом  <40>."});
+    EXPECT_EQ(errorStatus(), kStatusRowError);
+}
+
+// A node the link line is missing on says so once per node it needs a device for, and does not try again.
+TEST_F(NodeLinks, WithoutItsLinkLineANodeSaysSoOncePerNode)
+{
+    for (qorController* controller : {nodes.at("A"), nodes.at("G")}) {
+        if (qorInterface* line = controller->findInterface("V16")) {
+            controller->m_lines.erase("V16");
+            delete line;
+        }
+    }
+    resetErrors(true);
+    EXPECT_FALSE(link("A", "B"));
+    EXPECT_TRUE(link("A", "B"));   // not tried again
+    EXPECT_FALSE(link("A", "X1")); // the device would stand for G
+    EXPECT_TRUE(link("A", "X2"));  // G was tried already: only the route is written
+    const std::string missing =
+        "СИСТЕМНАЯ ОШИБКА!  qorController::appendAdjancedController =  Не найден интерфейс V16.";
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{missing, missing}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"A: routes 11>3 15>3; V16; adjacent 2,3,11,15; linked 11,15"}));
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // The controller's signal-row dispatch: what kind of signal a Signals-sheet row describes (read from a device
 // channel, kept by hand, generalized, on an IEC 60870-5-101/104 slave line, a device's link state), the row's
 // runtime numbers and references, and the hand-over to the signal handler of its kind. It reaches the whole model
-// (channel register, retranslation, the main node), so it lives with the model.
+// (channel register, retranslation, the main node) and the lines and devices, so it sits above both.
 #include "controller/qorController.h"
 
 #include "catalogue/EncoderHelpers.h"

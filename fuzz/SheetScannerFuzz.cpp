@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool sharedStrings = data[0] & 1;
     const std::size_t chunk = (data[0] & 0x80) ? platform::excel::XmlScanner::kDefaultChunk : 1 + (data[0] >> 1);
     platform::excel::MemorySource source(fuzz::bytesOf(data + 1, size - 1));
-    platform::excel::StringTable strings{"one", "two", "three"};
+    platform::excel::StringTable strings;
+    for (const char* text : {"one", "two", "three"})
+        strings.push_back(text);
     try {
         if (sharedStrings) {
             platform::excel::readSharedStrings(source, strings, chunk);

@@ -32,7 +32,7 @@ namespace pellimor {
 namespace {
 
 // The text of the error column's code: the name of the special tag "#error".
-constexpr std::string_view kErrorCode = "#error";
+[[maybe_unused]] constexpr std::string_view kErrorCode = "#error";
 
 constexpr TagSetDescription kTagSets[] = {
 #define TAG_SET(ns, sheetKey, table) {sheetkey::sheetKey, table, &codes::ns::tagSet, codes::ns::kCodes},

@@ -1,5 +1,5 @@
 // Writing a workbook file again: a new package with some parts replaced or left out, every other part copied from
-// the original exactly as it was stored (compressed bytes included), written to a temporary file in the folder of
+// the file as read, exactly as it was stored (compressed bytes included), written to a temporary file in the folder of
 // the file (the target of a symbolic link), synced, and renamed over the file only when the file on disk still
 // holds the bytes that were read.
 #pragma once

@@ -345,23 +345,17 @@ void TAnalogSignal::saveReserveImage()
 
 void TAnalogSignal::restoreSaved()
 {
-    auto params = m->analogParams.find(Cur_GlobalNumber);
-    if (params == m->analogParams.end()) {
-        params = m->analogParams.emplace(Cur_GlobalNumber, std::vector<uint8_t>(sizeof(TSaveAnalogParam), 0)).first;
+    bool created = false;
+    const std::vector<uint8_t>& params =
+        savedRecord(m->analogParams, Cur_GlobalNumber, sizeof(TSaveAnalogParam), false, &created);
+    if (created)
         TracePrintf("NORIK: A(%d) новый.\n", Cur_GlobalNumber);
-    }
-    auto value = m->analogValues.find(Cur_GlobalNumber);
-    if (value == m->analogValues.end()) {
-        std::vector<uint8_t> zeroed(sizeof(TSaveAnalogValue), 0);
-        const uint32_t key = Cur_GlobalNumber;
-        std::memcpy(zeroed.data(), &key, sizeof key);
-        value = m->analogValues.emplace(key, std::move(zeroed)).first;
-    }
-    std::memcpy(&isState, value->second.data() + 4, sizeof isState);
+    const std::vector<uint8_t>& value = savedRecord(m->analogValues, Cur_GlobalNumber, sizeof(TSaveAnalogValue), true);
+    std::memcpy(&isState, value.data() + 4, sizeof isState);
 
     TSaveAnalogParam r;
-    std::memcpy(&r, params->second.data(), sizeof r);
-    const bool saved = std::any_of(params->second.begin(), params->second.end(), [](uint8_t b) { return b != 0; });
+    std::memcpy(&r, params.data(), sizeof r);
+    const bool saved = std::any_of(params.begin(), params.end(), [](uint8_t b) { return b != 0; });
     restoreCommon(r.blockType, r.isBlock, r.isBlockIgnored, r.isRepair, r.repairReason, r.handleReason, saved);
     if (saved) {
         isUndef = r.isUndef;

@@ -612,23 +612,18 @@ void TDiscretSignal::saveReserveImage()
 // saved state) leaves the construction values of the undefined flags; zero times are not taken.
 void TDiscretSignal::restoreSaved()
 {
-    auto params = m->discretParams.find(Cur_GlobalNumber);
-    if (params == m->discretParams.end()) {
-        params = m->discretParams.emplace(Cur_GlobalNumber, std::vector<uint8_t>(sizeof(TSaveDiscretParam), 0)).first;
+    bool created = false;
+    const std::vector<uint8_t>& params =
+        savedRecord(m->discretParams, Cur_GlobalNumber, sizeof(TSaveDiscretParam), false, &created);
+    if (created)
         TracePrintf("NORIK: D(%d) новый.\n", Cur_GlobalNumber);
-    }
-    auto state = m->discretStates.find(Cur_GlobalNumber);
-    if (state == m->discretStates.end()) {
-        std::vector<uint8_t> zeroed(sizeof(TSaveDiscretState), 0);
-        const uint32_t key = Cur_GlobalNumber;
-        std::memcpy(zeroed.data(), &key, sizeof key);
-        state = m->discretStates.emplace(key, std::move(zeroed)).first;
-    }
-    isState = state->second[4] ? 1 : 0;
+    const std::vector<uint8_t>& state =
+        savedRecord(m->discretStates, Cur_GlobalNumber, sizeof(TSaveDiscretState), true);
+    isState = state[4] ? 1 : 0;
 
     TSaveDiscretParam r;
-    std::memcpy(&r, params->second.data(), sizeof r);
-    const bool saved = std::any_of(params->second.begin(), params->second.end(), [](uint8_t b) { return b != 0; });
+    std::memcpy(&r, params.data(), sizeof r);
+    const bool saved = std::any_of(params.begin(), params.end(), [](uint8_t b) { return b != 0; });
     restoreCommon(r.blockType, r.isBlock, r.isBlockIgnored, r.isRepair, r.repairReason, r.handleReason, saved);
     if (saved) {
         isUndef = r.isUndef;

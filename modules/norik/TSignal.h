@@ -10,9 +10,31 @@
 #include "stVar.h"
 
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace norik {
+
+// The saved record of a signal, created zeroed when the saved state has none (`created` says so); a record keyed by
+// its signal carries the number in its first word.
+template <class Key>
+std::vector<uint8_t>& savedRecord(std::map<Key, std::vector<uint8_t>>& records, uint32_t number, std::size_t size,
+                                  bool keyed, bool* created = nullptr)
+{
+    const Key key = static_cast<Key>(number);
+    auto it = records.find(key);
+    if (created)
+        *created = it == records.end();
+    if (it == records.end()) {
+        std::vector<uint8_t> zeroed(size, 0);
+        if (keyed)
+            std::memcpy(zeroed.data(), &number, sizeof number);
+        it = records.emplace(key, std::move(zeroed)).first;
+    }
+    return it->second;
+}
 
 class mainClass;
 class TDevice;

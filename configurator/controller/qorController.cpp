@@ -107,6 +107,11 @@ void qorController::processCommandInputs(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
+void qorController::appendArchiveRecord(_mapColumnPCell&, int) {}
+int qorController::addToBaseClientCatalog(_mapColumnPCell&, _mapColumnPCell&, int)
+{
+    return 0;
+}
 
 // ---- signals ----
 

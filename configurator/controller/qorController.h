@@ -141,6 +141,12 @@ public:
     void processGeneralizedList(_mapColumnPCell& row);
     void processGeneralizedGroup(_mapColumnPCell& row);
     void setClientCountParam(_mapColumnPCell& row, qorDevice* device);
+    // Puts a signal row the controller archives into an archive list of the node's archive-server component; the
+    // event group (1 to 4) sets the list's buffer step.
+    void appendArchiveRecord(_mapColumnPCell& row, int group);
+    // Enters the signal into the base-client list of the source row's node and list type (numbering the list when
+    // it is new); returns what the entry returned.
+    int addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode);
 
     // ---- kind and identity ----
     bool isLocalNode() const;

@@ -90,7 +90,6 @@ bool qorController::isStub() const
 {
     return false;
 }
-void qorController::postProcess() {}
 void qorController::addDiscret(_mapColumnPCell&, bool) {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
@@ -108,10 +107,6 @@ void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
 void qorController::appendArchiveRecord(_mapColumnPCell&, int) {}
-int qorController::addToBaseClientCatalog(_mapColumnPCell&, _mapColumnPCell&, int)
-{
-    return 0;
-}
 
 // ---- signals ----
 

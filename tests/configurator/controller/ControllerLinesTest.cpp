@@ -200,7 +200,9 @@ TEST_F(LineTest, AVirtualLinkLineThatCannotBeMadeIsASystemError)
     model->processController(*controller);
     EXPECT_EQ(logged(), (std::vector<std::string>{"ОШИБКА!!!   Магистраль по порту <V16> уже описана.  (-1)",
                                                   text + "ExtendedInterface."}));
-    EXPECT_EQ(tableRows(tables::Base_Slave_NoUse)->size(), 1u);
+    const _TableRows* ownEnd = tableRows(tables::Base_Slave_NoUse);
+    ASSERT_NE(ownEnd, nullptr);
+    EXPECT_EQ(ownEnd->size(), 1u);
 
     // A line that makes no device for the own end: the line stays, without device and base-slave record.
     clearLog();

@@ -202,6 +202,10 @@ void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
+void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
+
+void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
+
 // The virtual link line of every controller comes with the lines' own work.
 void qorConfiguration::processController(qorController&) {}
 

@@ -6,6 +6,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "lines/qorInterface.h"
 #include "model/qorConfiguration.h"
+#include "signals/DisplayBlock.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {
@@ -44,6 +45,7 @@ void qorController::postProcess()
     if (acceptsTimeSync() && hasRows(*this, tables::TessalyTCP_IP_cfgServer))
         removeTable(tables::TessalyTCP_IP_cfgServer);
     publishQueuedSignals();
+    appendDisplayParamBlocks(*this);
     writeSignalCounts();
 }
 

@@ -295,7 +295,7 @@ def signals(wb):
 def analog_rows(common):
     """Measurements of the analog input module: a scaled voltage with limits, a second input on the same scale and
     a platinum resistance thermometer."""
-    module = dict(common, **{"#equipment_id": "Т1", "#signal_type": "ТИ", "#module_type": "RV7-AIN6-I20",
+    module = dict(common, **{"#equipment_id": 1, "#signal_type": "ТИ", "#module_type": "RV7-AIN6-I20",
                              "#module_num": 5})
     scale = {"#scale_x0": 4, "#scale_y0": 0, "#scale_x1": 20, "#scale_y1": 126}
     return [

@@ -132,9 +132,14 @@ TEST_F(SampleLines, EveryControllerHasItsVirtualLinkLine)
         const std::vector<std::string> lines = rowsOf(tables, "LLC/Interfaces");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), v16);
-        EXPECT_EQ(rowsOf(tables, "LLC/F_Staffing"), std::vector<std::string>{"Address=0 FrameTime=1000 LinkIndex=1"});
-        EXPECT_EQ(rowsOf(tables, "LLC/P_SDLC_B"), std::vector<std::string>{"Address=0 LinkIndex=1 Options=1"});
-        EXPECT_EQ(rowsOf(tables, "LLC/M_UDP_IP"), std::vector<std::string>{"Address=0 LinkIndex=1"});
+        // Its own end comes first; a node that receives other nodes' signals has their ends after it.
+        const auto first = [&](const char* table) {
+            const std::vector<std::string> rows = rowsOf(tables, table);
+            return rows.empty() ? std::string() : rows.front();
+        };
+        EXPECT_EQ(first("LLC/F_Staffing"), "Address=0 FrameTime=1000 LinkIndex=1");
+        EXPECT_EQ(first("LLC/P_SDLC_B"), "Address=0 LinkIndex=1 Options=1");
+        EXPECT_EQ(first("LLC/M_UDP_IP"), "Address=0 LinkIndex=1");
         EXPECT_EQ(rowsOf(tables, "Base-Slave/NoUse").size(), 1u);
     }
 }

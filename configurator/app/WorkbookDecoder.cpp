@@ -45,14 +45,13 @@ public:
     void setWorkstationProjectPath(const std::string& folder) override { model().setWorkstationProjectPath(folder); }
     bool setProjectPath(const std::string& folder) override { return model().setProjectPath(folder); }
     std::string projectPath() const override { return pellimor::projectPath; }
-    // Not in this build: the system signals, the model data and the dictionaries.
-    void buildSystemSignals() override {}
+    void buildSystemSignals() override { model().buildSystemSignals(); }
     void saveConfigurationXml(const std::string& path, bool checkOnly) override
     {
         model().saveConfigurationXml(path, &m_break, checkOnly);
     }
     void processModelXmlFile() override {}
-    void saveDictionariesXml(const std::string&) override {}
+    void saveDictionariesXml(const std::string& path) override { model().saveDictionariesXml(path); }
     std::string mailNodeId() const override
     {
         const qorConfiguration* model = m_decoder.configuration();

@@ -90,12 +90,10 @@ bool qorController::isStub() const
 {
     return false;
 }
-void qorController::postProcess() {}
 void qorController::addDiscret(_mapColumnPCell&, bool) {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
-void qorController::addAnalog(_mapColumnPCell&) {}
 void qorController::addManualAnalog(_mapColumnPCell&) {}
 void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
@@ -107,11 +105,8 @@ void qorController::processCommandInputs(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-void qorController::appendArchiveRecord(_mapColumnPCell&, int) {}
-int qorController::addToBaseClientCatalog(_mapColumnPCell&, _mapColumnPCell&, int)
-{
-    return 0;
-}
+void qorController::processLights(const _mapColumnPCell&, bool, const stCommandData&) {}
+void qorController::addCommandStatusSignals(_mapColumnPCell&) {}
 
 // ---- signals ----
 

@@ -30,6 +30,8 @@ class qorDevice;
 class qorInterface;
 class devDorvik;
 struct _TaskTable;
+struct stCommandData;
+struct stTagData;
 struct stTaskTable;
 
 // Where a node comes from.
@@ -125,6 +127,25 @@ public:
     // ---- signals ----
     // Enters a "BI" or "AI" row into the registered discretes or analogs and raises the matching limit.
     void registerSignal(const _mapColumnPCell& row);
+
+    // ---- analog inputs, their scales and limits (configurator/signals) ----
+    // The ratio of the maximum primary to the maximum secondary value replaces "#tr_primary"; a missing aperture
+    // becomes half a percent of the primary value.
+    void processAnalogPrimary(_mapColumnPCell& row);
+    // Numbers the row's scale within the controller ("$datchik_index") and writes a new scale into AnalogProc/DType
+    // (with the sensor's characteristic table).
+    void addAnalogScale(_mapColumnPCell& row);
+    // The change commands and parameters of the analog's limits, published with the catalogue template row in the
+    // main node's catalogue; nothing without a main node or without a limit column.
+    void addAnalogLimitSignals(const _mapColumnPCell& row, const _mapColumnPCell& catalogueRow,
+                               qorController* mainKvrController);
+    // Called by the analog handler, defined with the discrete inputs and lamps.
+    void processLights(const _mapColumnPCell& row, bool generated, const stCommandData& descriptor);
+    void addCommandStatusSignals(_mapColumnPCell& row);
+    // The archive list a signal row goes to (-1: not archived, after the row's errors); writes the list's cells into
+    // the row and the list's configuration row the first time the list is used.
+    int assignArchiveList(_mapColumnPCell& row, int group);
+
     // A status signal the lines and devices generate: registered when asked, and queued for publication in the
     // main node's base-client catalogue on controllers and KVR servers (with `systemSignal` also given to the
     // model's system-signal rows).
@@ -148,6 +169,28 @@ public:
     // it is new); returns what the entry returned.
     int addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode);
 
+    // ---- base-client catalogue: the lists of other nodes' signals this node receives ----
+    // Finds or opens the list of the source row's node, list type and suffix (a full list overflows into the next
+    // one) and returns its number, also an out-of-range one after reporting it. The source row keeps the number.
+    int appendBaseClientCatalogRecord(_mapColumnPCell& source, bool addAdjacent);
+    // The number of the list of the source row with that overflow index; `created` tells a key numbered now.
+    int getBaseClientListNumber(_mapColumnPCell& source, bool& created, int overflowIndex);
+    // Enters the signal into list n: 0 when added, 1 when the list held that number already. Mode 0 registers
+    // every added signal; any other mode registers a number only while no list holds it.
+    int appendBaseClientSignal(const _mapColumnPCell& signal, int listNumber, int mode);
+    // After every controller's post-processing: the ranges of every list, the buffer parameter and the link lists
+    // of linked nodes that got no list of their own.
+    void processControllerLinks();
+    // The state, operator-command and (for most kinds) blocking signals of a device this node serves.
+    void addDeviceDiagnostics(int kind, const std::string& name, _mapColumnPCell& deviceRow);
+    // Publishes the row to the configuration's main node, with this node as the source.
+    void addDiagnosticSignal(_mapColumnPCell& signal, const std::string& listType, const std::string& suffix, int mode);
+    // Enters the row into this node's catalogue with `source` as the publishing node; nothing without a source.
+    void addDiagnosticSignalTo(qorController* source, _mapColumnPCell& signal, const std::string& listType,
+                               const std::string& suffix, int mode);
+    // A fresh copy of the node row that names this node as a publisher with that list type and suffix.
+    _mapColumnPCell makeBaseClientSourceRow(const std::string& listType, const std::string& suffix) const;
+
     // ---- kind and identity ----
     bool isLocalNode() const;
     bool isLocalControllerNode() const;
@@ -166,6 +209,8 @@ public:
     bool appendAdjancedController(const _mapColumnPCell& otherNodeRow);
 
     // ---- the configuration document ----
+    // Raises the node row's signal counts to the controller's limits where they exceed the defaults.
+    void writeSignalCounts();
     void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte);
     void writeXmlContrSettings(IXMLContr& contr);
     void writeXmlSignalDictionaries(IXMLContr& contr);
@@ -220,6 +265,8 @@ public:
     std::map<std::string, int, std::less<>> m_baseClientListNumbers;
     std::map<int, std::map<int, _mapColumnPCell>> m_baseClientCatalog;
     std::set<int> m_linkedNodes;
+    // Signal number -> how many lists of the catalogue hold it (the catalogue's own index).
+    std::map<int, int> m_baseClientListsPerSignal;
     std::list<_mapColumnPCell> m_publishedSignals;
     std::list<_mapColumnPCell>* m_equipmentSignals = nullptr; // the configuration's list, on the station node
     _mapColumnPCell m_equipmentFaultRow;
@@ -250,6 +297,18 @@ public:
     std::set<std::string, std::less<>> m_unbuiltLinePorts;
 
 private:
+    // The link discrete, "Block" row and (between ordinary controllers) device row of a linked node's first list.
+    void makeFirstListLink(const _mapColumnPCell& source, int address);
+    // The "NORIK"/"Devices" row that lets the node poll a linked node's link state.
+    void appendLinkDevice(int rowNumber, const std::string& sheet, int address, int linkNumber);
+    // Writes one range of a list (its head row) into the catalogue's "Bound" table.
+    void closeBaseClientRange(_mapColumnPCell& head, int listNumber, int count);
+    // The link list entries of linked nodes that have no list of their own.
+    void appendLinkLists();
+    // Steps of the post-processing.
+    void finishLines();
+    void addDefaultGeneralAddress();
+    void publishQueuedSignals();
     bool checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row);
     void appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const;
 };

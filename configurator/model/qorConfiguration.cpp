@@ -192,8 +192,6 @@ void qorConfiguration::addAlarm(const _mapColumnPCell&) {}
 
 void qorConfiguration::addOscillogramSignal(const _mapColumnPCell&) {}
 
-void qorConfiguration::addDictionary(const _mapColumnPCell&) {}
-
 void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 
 void qorConfiguration::readSubstationDescription(bool) {}
@@ -202,7 +200,8 @@ void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
-// The virtual link line of every controller comes with the lines' own work.
-void qorConfiguration::processController(qorController&) {}
+void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
+
+void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
 
 } // namespace pellimor

@@ -91,7 +91,6 @@ bool qorController::isStub() const
     return false;
 }
 void qorController::postProcess() {}
-void qorController::addDiscret(_mapColumnPCell&, bool) {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
@@ -101,9 +100,6 @@ void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
 
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
-void qorController::processControlGroup(_mapColumnPCell&) {}
-void qorController::commandWriteTags(_mapColumnPCell&, qorController*) {}
-void qorController::processCommandInputs(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}

@@ -94,7 +94,6 @@ void qorController::postProcess() {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
-void qorController::addAnalog(_mapColumnPCell&) {}
 void qorController::addManualAnalog(_mapColumnPCell&) {}
 void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
@@ -103,7 +102,6 @@ void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-void qorController::appendArchiveRecord(_mapColumnPCell&, int) {}
 int qorController::addToBaseClientCatalog(_mapColumnPCell&, _mapColumnPCell&, int)
 {
     return 0;

@@ -127,6 +127,22 @@ public:
     // ---- signals ----
     // Enters a "BI" or "AI" row into the registered discretes or analogs and raises the matching limit.
     void registerSignal(const _mapColumnPCell& row);
+
+    // ---- analog inputs, their scales and limits (configurator/signals) ----
+    // The ratio of the maximum primary to the maximum secondary value replaces "#tr_primary"; a missing aperture
+    // becomes half a percent of the primary value.
+    void processAnalogPrimary(_mapColumnPCell& row);
+    // Numbers the row's scale within the controller ("$datchik_index") and writes a new scale into AnalogProc/DType
+    // (with the sensor's characteristic table).
+    void addAnalogScale(_mapColumnPCell& row);
+    // The change commands and parameters of the analog's limits, published with the catalogue template row in the
+    // main node's catalogue; nothing without a main node or without a limit column.
+    void addAnalogLimitSignals(const _mapColumnPCell& row, const _mapColumnPCell& catalogueRow,
+                               qorController* mainKvrController);
+    // The archive list a signal row goes to (-1: not archived, after the row's errors); writes the list's cells into
+    // the row and the list's configuration row the first time the list is used.
+    int assignArchiveList(_mapColumnPCell& row, int group);
+
     // A status signal the lines and devices generate: registered when asked, and queued for publication in the
     // main node's base-client catalogue on controllers and KVR servers (with `systemSignal` also given to the
     // model's system-signal rows).

@@ -114,8 +114,10 @@ bool bindModuleChannel(qorDevice& device, _mapColumnPCell& row, const std::strin
     }
     bool mismatch = false;
     if (device.getKindCode() != devkind::kIecMaster) {
+        // The text as typed, where the sheet keeps it apart from the translated cell (the Signals sheet does not).
+        const std::string sourceTag = makeSourceName(moduleTypeTag.name);
         const std::string typeTag =
-            moduleTypeTag.kind == tagkind::withSource ? makeSourceName(moduleTypeTag.name) : moduleTypeTag.name;
+            moduleTypeTag.kind == tagkind::withSource && row.count(sourceTag) ? sourceTag : moduleTypeTag.name;
         const std::string rowType = row.getText(typeTag);
         if (rowType != device.getModuleType(true)) {
             addRowError(msg::ERROR_SIGNAL_NOT_EQUAL_TYPE_P4,

@@ -202,4 +202,8 @@ void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
+void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
+
+void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
+
 } // namespace pellimor

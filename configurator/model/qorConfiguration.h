@@ -160,6 +160,17 @@ public:
     // The retranslation records a signal row asks for; accepts its row until the retranslation work lands.
     void addSignalRetranslation(qorController& controller, _mapColumnPCell& row);
 
+    // ---- archiving and e-mail reports of signals ----
+    // Enters a local controller that does not take its time over a line into m_archivingControllers.
+    void addArchivingController(qorController* controller);
+    // Charges an archived analog against the free space of its archive node; accepts its row until the archive
+    // sizing work lands.
+    void obtainArcRecordSize(const _mapColumnPCell& row);
+    // Registers a signal row that asks for e-mail reports; accepts its row until the e-mail report work lands.
+    void addEmailReportSignal(qorController& controller, _mapColumnPCell& row);
+    // The substation name, a blank and the dispatcher number; the name alone while the number is unset (-1).
+    std::string getSubstationTitle() const;
+
     // ---- members ----
     // Node ids of the Unit sheet's interface rows whose type names PRP or HSR, and those rows' ports.
     std::vector<std::string> m_prpNodeIds;

@@ -93,4 +93,11 @@ void qorConfiguration::addSetting(const _mapColumnPCell& row, bool checkOnly)
     addRowError(msg::ERROR_UNKNOWN_SETTING_P1, {text}, row);
 }
 
+std::string qorConfiguration::getSubstationTitle() const
+{
+    if (m_substationNumber == -1)
+        return m_substationName;
+    return m_substationName + " " + std::to_string(m_substationNumber);
+}
+
 } // namespace pellimor

@@ -67,6 +67,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
     m_discretCountLimit =
         static_cast<int>(std::min<long long>(std::max<long long>(m_discretCountLimit, limit), INT_MAX));
     normaliseRefiningType(row);
+    m_configuration->addEmailReportSignal(*this, row);
 
     if (qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", "qorController::addDiscret"))
         device->processSignal(row, generated);

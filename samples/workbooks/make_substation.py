@@ -277,9 +277,31 @@ def signals(wb):
                         "#dorvik": "C-8",
                         "#dic_id": 1}),
     ]
+    rows += analog_rows(common)
     sheet(wb, "Signals", SIGNALS,
           [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],
           [row_of(SIGNALS, r) for r in rows], 7)
+
+
+def analog_rows(common):
+    """Measurements of the analog input module: a scaled voltage with limits, a second input on the same scale and
+    a platinum resistance thermometer."""
+    module = dict(common, **{"#equipment_id": "Т1", "#signal_type": "ТИ", "#module_type": "RV7-AIN6-I20",
+                             "#module_num": 5})
+    scale = {"#scale_x0": 4, "#scale_y0": 0, "#scale_x1": 20, "#scale_y1": 126}
+    return [
+        dict(module, **scale, **{"#signal_name": "Напряжение Uab", "#signal_disp_name": "Uab Т1",
+                                 "#signal_globalnum": 6, "#module_channel": 2, "#signal_unit": "кВ",
+                                 "#tr_primary": 126, "#tr_secondary": 20, "#analog_alarmclass": 1, "#lower_aver": 95,
+                                 "#lower_warn": 99, "#upper_warn": 121, "#upper_aver": 124}),
+        dict(module, **scale, **{"#signal_name": "Напряжение Ubc", "#signal_disp_name": "Ubc Т1",
+                                 "#signal_globalnum": 7, "#module_channel": 3, "#signal_unit": "кВ",
+                                 "#tr_primary": 126, "#tr_secondary": 20}),
+        dict(module, **{"#signal_name": "Температура масла", "#signal_disp_name": "Масло Т1",
+                        "#signal_globalnum": 8, "#module_channel": 4, "#signal_unit": "°C", "#sensor_type": "100П",
+                        "#tr_primary": 1, "#analog_alarmclass": 1, "#lower_aver": -40, "#lower_warn": -30,
+                        "#upper_warn": 85, "#upper_aver": 95}),
+    ]
 
 
 def main(path, units_only=False):

@@ -447,7 +447,10 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:7",
                                                "addSignal:8",
                                                "addSignal:9",
-                                               "addSignal:11"};
+                                               "addSignal:11",
+                                               "addSignal:12",
+                                               "addSignal:13",
+                                               "addSignal:14"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one

@@ -3,6 +3,8 @@
 //   Check/100000, Check/400000: `pellimor-cli <workbook> -errors_only` with the sample installation, against the
 //     floor of inflating the workbook's worksheet parts with zlib (libzip); goals: 2.5x the floor at 100 000 rows,
 //     linear growth (400 000 rows within 4.5x the 100 000-row time), peak memory of the 100 000-row check 300 MB;
+//   Build/100000, Build/400000: the same workbook built (`pellimor-cli <workbook>`: the model, out.xml, dicts.xml
+//     and the configurator stand-in's import), against the same floor, with its peak memory and growth;
 //   WriteBack/5000, WriteBack/50000: that many row errors of the Signals sheet written back (errors column
 //     inserted, cells filled and framed) and the workbook saved, against deflating every part of the same package
 //     at level 6 (what `zip -6` does); goal 1.5x.
@@ -173,20 +175,22 @@ struct RunResult {
     int status = -1;
 };
 
-RunResult runCheck(const fs::path& folder, const fs::path& workbook)
+RunResult runCli(const fs::path& folder, const fs::path& workbook, bool checkOnly)
 {
     const std::string program = programPath("PELLIMOR_CLI", PELLIMOR_CLI_PROGRAM);
     std::vector<std::string> environment = {"QOR_REGISTRY=" + (folder / "installation/registry.reg").string(),
-                                            "XDG_RUNTIME_DIR=" + (folder / "runtime").string()};
+                                            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+                                            "QOR_CONFIGURATOR_OUTCOME=success"};
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("QOR_REGISTRY=", 0) != 0 && std::string_view(*e).rfind("XDG_RUNTIME_DIR=", 0))
+        if (std::string_view(*e).rfind("QOR_REGISTRY=", 0) != 0 && std::string_view(*e).rfind("XDG_RUNTIME_DIR=", 0) &&
+            std::string_view(*e).rfind("QOR_CONFIGURATOR_OUTCOME=", 0))
             environment.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string workbookArg = workbook.string(), mode = "-errors_only";
-    char* argv[] = {const_cast<char*>(program.c_str()), workbookArg.data(), mode.data(), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), workbookArg.data(), checkOnly ? mode.data() : nullptr, nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string log = (folder / "run.log").string();
@@ -210,9 +214,10 @@ RunResult runCheck(const fs::path& folder, const fs::path& workbook)
     return result;
 }
 
-double g_check100k = 0; // wall seconds of the 100 000-row check, for the growth of the 400 000-row one
+// Wall seconds of the 100 000-row check and build, for the growth of the 400 000-row ones.
+double g_100k[2] = {0, 0};
 
-void Check(benchmark::State& state)
+void measureRun(benchmark::State& state, bool checkOnly)
 {
     const int rows = static_cast<int>(state.range(0));
     if (rows > 100'000 && std::getenv("PELLIMOR_BENCH_SKIP_400K")) {
@@ -231,7 +236,7 @@ void Check(benchmark::State& state)
         fs::copy_file(source, workbook);
         makeInstallation(scratch.path, workbook);
         const Times f = inflateSheets(workbook);
-        const RunResult r = runCheck(scratch.path, workbook);
+        const RunResult r = runCli(scratch.path, workbook, checkOnly);
         floor.wall += f.wall;
         floor.cpu += f.cpu;
         check.wall += r.times.wall;
@@ -242,17 +247,28 @@ void Check(benchmark::State& state)
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["floor_s"] = floor.wall / n;
-    state.counters["check_s"] = check.wall / n;
+    state.counters["run_s"] = check.wall / n;
     state.counters["ratio"] = check.wall / floor.wall;
     state.counters["floor_cpu_s"] = floor.cpu / n;
-    state.counters["check_cpu_s"] = check.cpu / n;
+    state.counters["run_cpu_s"] = check.cpu / n;
     state.counters["cpu_ratio"] = check.cpu / floor.cpu;
     state.counters["peak_MB"] = peak;
     state.counters["exit"] = status;
+    double& reference = g_100k[checkOnly ? 0 : 1];
     if (rows == 100'000)
-        g_check100k = check.wall / n;
-    else if (g_check100k > 0)
-        state.counters["x_100k"] = check.wall / n / g_check100k;
+        reference = check.wall / n;
+    else if (reference > 0)
+        state.counters["x_100k"] = check.wall / n / reference;
+}
+
+void Check(benchmark::State& state)
+{
+    measureRun(state, true);
+}
+
+void Build(benchmark::State& state)
+{
+    measureRun(state, false);
 }
 
 struct QuietLog : LogSink {
@@ -304,5 +320,6 @@ void WriteBack(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Check)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(Build)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(WriteBack)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK_MAIN();

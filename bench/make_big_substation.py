@@ -3,10 +3,12 @@
 
 Usage: make_big_substation.py ROWS OUTPUT.xlsx
 
-The workbook is the sample one (samples/workbooks/make_substation.py, written by openpyxl: inline strings); its
-Signals sheet then gets ROWS data rows of 40 filled cells each, written in the same form openpyxl writes them
-(openpyxl itself would need gigabytes for millions of cells). The rows repeat the sample's own signal rows, each
-with its own number, name and channel.
+The workbook is the sample one (samples/workbooks/make_substation.py, written by openpyxl: inline strings) with
+twenty more controllers, each with its own bus of input, output and analog modules; its Signals sheet then gets
+ROWS data rows of 40 filled cells each, written in the same form openpyxl writes them (openpyxl itself would need
+gigabytes for millions of cells). The rows repeat the sample's own discrete, analog and command rows, each with its
+own number and name, spread over the controllers in turn; each takes the next free channel of a module of its kind
+on its controller's bus, and once those are taken it becomes a manually entered signal (no module).
 """
 import os
 import re
@@ -46,14 +48,95 @@ def cell_xml(ref, value):
     return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text_xml(str(value)))
 
 
+# The added controllers: node ids, network addresses (local nodes) and their own bus on port C. Module addresses
+# follow the order of the rows, so that each module's number is its address.
+CONTROLLERS = [("Б%d" % a, a) for a in range(51, 71)]
+BUS_MODULES = [("VEK16-24", 16, 40), ("SAB16-T05", 16, 20), ("RV7-AIN6-I20", 6, 20)]
+MODULE_OF_TYPE = {"ТС": "VEK16-24", "ТУ": "SAB16-T05", "ТИ": "RV7-AIN6-I20"}
+# Cells of the sample's rows that only its first controller can satisfy (its retranslation line, its panel).
+FIRST_CONTROLLER_ONLY = ["#dorvik", "#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_ЦУС",
+                         "#retr_opov_tu_ЦУС", "#retr_type_ЦУС", "#retr_aperture_ЦУС"]
+MODULE_CELLS = ["#magistral", "#module_type", "#module_num", "#module_channel"] + \
+    ["#%s_%s" % (what, part) for what in ("on", "off") for part in ("module_num", "magistral", "channel",
+                                                                     "module_type")]
+
+
+def unit_rows():
+    return [{"#descr": "Контроллер %s" % node_id, "#node_id": node_id, "#controller_type": "RV7",
+             "#net_address": address} for node_id, address in CONTROLLERS]
+
+
+def interface_rows():
+    rows = []
+    for node_id, _ in CONTROLLERS:
+        bus = {"#node_id": node_id, "#controller_port": "C"}
+        rows.append(dict(bus, **{"#protocol": "QOR", "#role": "Мастер", "#interface_type": "RS485",
+                                 "#line_speed": 115200}))
+        address = 0
+        for module_type, _, count in BUS_MODULES:
+            for _ in range(count):
+                address += 1
+                rows.append(dict(bus, **{"#module_type": module_type, "#module_short_name": "M%d" % address,
+                                         "#module_addr": address}))
+    return rows
+
+
+class Channels:
+    """The free channels of each controller's modules, by module type: (module address, channel) in order."""
+
+    def __init__(self):
+        self.free = {}
+        for node_id, _ in CONTROLLERS:
+            address = 0
+            for module_type, channels, count in BUS_MODULES:
+                slots = []
+                for _ in range(count):
+                    address += 1
+                    slots.extend((address, c) for c in range(1, channels + 1))
+                self.free[(node_id, module_type)] = slots[::-1]
+
+    def take(self, node_id, module_type, width):
+        """`width` consecutive channels of one module, or None when the controller has none left."""
+        slots = self.free[(node_id, module_type)]
+        while len(slots) >= width:
+            first = slots.pop()
+            taken = [first] + [slots.pop() for _ in range(width - 1)]
+            if all(t[0] == first[0] for t in taken):
+                return taken
+        return None
+
+
+def place(values, node_id, channels):
+    """Moves a sample row onto a controller: a free channel of its module kind, or no module at all."""
+    for code in FIRST_CONTROLLER_ONLY:
+        values.pop(code, None)
+    values["#node_id"] = node_id
+    module_type = MODULE_OF_TYPE.get(values.get("#signal_type"))
+    command = values.get("#signal_type") == "ТУ"
+    taken = channels.take(node_id, module_type, 2 if command else 1) if module_type else None
+    if taken is None:
+        for code in MODULE_CELLS:
+            values.pop(code, None)
+        return
+    address = taken[0][0]
+    values.update({"#magistral": "C", "#module_type": module_type, "#module_num": address,
+                   "#module_channel": taken[0][1]})
+    if command:
+        for what, (_, channel) in zip(("on", "off"), taken):
+            values.update({"#%s_module_num" % what: address, "#%s_magistral" % what: "C",
+                           "#%s_channel" % what: channel, "#%s_module_type" % what: module_type})
+
+
 def grown_rows(templates, count):
     codes = make_substation.SIGNALS
+    templates = [t for t in templates if t.get("#signal_type")]
+    channels = Channels()
     for i in range(count):
-        values = dict(templates[i % len(templates)])
+        # Every controller gets every kind of row in turn.
+        values = dict(templates[(i // len(CONTROLLERS)) % len(templates)])
         values["#signal_globalnum"] = i + 1
         values["#signal_name"] = "%s %d" % (values.get("#signal_name", "Сигнал"), i + 1)
-        if "#module_channel" in values:
-            values["#module_channel"] = i % 16 + 1
+        place(values, CONTROLLERS[i % len(CONTROLLERS)][0], channels)
         filled = sum(1 for v in values.values() if v is not None)
         for code in EXTRA_TEXT:
             if filled >= FILLED:
@@ -78,6 +161,10 @@ def main(rows, path):
         if name == "Signals":
             captured["templates"] = [dict(zip(codes, row)) for row in data]
             captured["first"] = first_data_row
+        elif name == "Unit":
+            data = data + [make_substation.row_of(codes, r) for r in unit_rows()]
+        elif name == "Interface":
+            data = data + [make_substation.row_of(codes, r) for r in interface_rows()]
         return original_sheet(wb, name, codes, captions, data, first_data_row)
 
     make_substation.sheet = capturing_sheet

@@ -90,7 +90,6 @@ bool qorController::isStub() const
 {
     return false;
 }
-void qorController::postProcess() {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
@@ -102,10 +101,6 @@ void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-int qorController::addToBaseClientCatalog(_mapColumnPCell&, _mapColumnPCell&, int)
-{
-    return 0;
-}
 
 // ---- signals ----
 

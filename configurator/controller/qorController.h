@@ -192,6 +192,28 @@ public:
     // signal's status row; nothing on a node that accepts time synchronisation over a line.
     void addCommandStatusSignals(_mapColumnPCell& row);
 
+    // ---- base-client catalogue: the lists of other nodes' signals this node receives ----
+    // Finds or opens the list of the source row's node, list type and suffix (a full list overflows into the next
+    // one) and returns its number, also an out-of-range one after reporting it. The source row keeps the number.
+    int appendBaseClientCatalogRecord(_mapColumnPCell& source, bool addAdjacent);
+    // The number of the list of the source row with that overflow index; `created` tells a key numbered now.
+    int getBaseClientListNumber(_mapColumnPCell& source, bool& created, int overflowIndex);
+    // Enters the signal into list n: 0 when added, 1 when the list held that number already. Mode 0 registers
+    // every added signal; any other mode registers a number only while no list holds it.
+    int appendBaseClientSignal(const _mapColumnPCell& signal, int listNumber, int mode);
+    // After every controller's post-processing: the ranges of every list, the buffer parameter and the link lists
+    // of linked nodes that got no list of their own.
+    void processControllerLinks();
+    // The state, operator-command and (for most kinds) blocking signals of a device this node serves.
+    void addDeviceDiagnostics(int kind, const std::string& name, _mapColumnPCell& deviceRow);
+    // Publishes the row to the configuration's main node, with this node as the source.
+    void addDiagnosticSignal(_mapColumnPCell& signal, const std::string& listType, const std::string& suffix, int mode);
+    // Enters the row into this node's catalogue with `source` as the publishing node; nothing without a source.
+    void addDiagnosticSignalTo(qorController* source, _mapColumnPCell& signal, const std::string& listType,
+                               const std::string& suffix, int mode);
+    // A fresh copy of the node row that names this node as a publisher with that list type and suffix.
+    _mapColumnPCell makeBaseClientSourceRow(const std::string& listType, const std::string& suffix) const;
+
     // ---- kind and identity ----
     bool isLocalNode() const;
     bool isLocalControllerNode() const;
@@ -210,6 +232,8 @@ public:
     bool appendAdjancedController(const _mapColumnPCell& otherNodeRow);
 
     // ---- the configuration document ----
+    // Raises the node row's signal counts to the controller's limits where they exceed the defaults.
+    void writeSignalCounts();
     void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte);
     void writeXmlContrSettings(IXMLContr& contr);
     void writeXmlSignalDictionaries(IXMLContr& contr);
@@ -264,6 +288,8 @@ public:
     std::map<std::string, int, std::less<>> m_baseClientListNumbers;
     std::map<int, std::map<int, _mapColumnPCell>> m_baseClientCatalog;
     std::set<int> m_linkedNodes;
+    // Signal number -> how many lists of the catalogue hold it (the catalogue's own index).
+    std::map<int, int> m_baseClientListsPerSignal;
     std::list<_mapColumnPCell> m_publishedSignals;
     std::list<_mapColumnPCell>* m_equipmentSignals = nullptr; // the configuration's list, on the station node
     _mapColumnPCell m_equipmentFaultRow;
@@ -294,6 +320,18 @@ public:
     std::set<std::string, std::less<>> m_unbuiltLinePorts;
 
 private:
+    // The link discrete, "Block" row and (between ordinary controllers) device row of a linked node's first list.
+    void makeFirstListLink(const _mapColumnPCell& source, int address);
+    // The "NORIK"/"Devices" row that lets the node poll a linked node's link state.
+    void appendLinkDevice(int rowNumber, const std::string& sheet, int address, int linkNumber);
+    // Writes one range of a list (its head row) into the catalogue's "Bound" table.
+    void closeBaseClientRange(_mapColumnPCell& head, int listNumber, int count);
+    // The link list entries of linked nodes that have no list of their own.
+    void appendLinkLists();
+    // Steps of the post-processing.
+    void finishLines();
+    void addDefaultGeneralAddress();
+    void publishQueuedSignals();
     bool checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row);
     void appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const;
 };

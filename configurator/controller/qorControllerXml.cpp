@@ -32,13 +32,18 @@ void raiseCount(_mapColumnPCell& row, const stTagData* tag, int limit, int defau
 
 } // namespace
 
+// The node row's count cells are shared with its System/Main row, which is what the table writer encodes.
+void qorController::writeSignalCounts()
+{
+    raiseCount(*m_nodeRow, special::system_discrets_count, m_discretCountLimit, 150000);
+    raiseCount(*m_nodeRow, special::system_analogs_count, m_analogCountLimit, 50000);
+    raiseCount(*m_nodeRow, special::system_counters_count, m_counterCountLimit, 10000);
+}
+
 void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte)
 {
     _mapColumnPCell& row = *m_nodeRow;
-    // The node row's count cells are shared with its System/Main row, which is what the table writer encodes.
-    raiseCount(row, special::system_discrets_count, m_discretCountLimit, 150000);
-    raiseCount(row, special::system_analogs_count, m_analogCountLimit, 50000);
-    raiseCount(row, special::system_counters_count, m_counterCountLimit, 10000);
+    writeSignalCounts();
 
     contr.set_Name(row.getText("#node_id"));
     contr.set_LA(static_cast<std::int32_t>(row.getNumber("#net_address")));

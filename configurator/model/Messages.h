@@ -108,4 +108,30 @@ inline constexpr std::string_view kWritingConfiguration = "Запись Конф
 inline constexpr std::string_view kConfigurationChecked = "Проверка конфигурации завершена.";
 inline constexpr std::string_view kConfigurationWritten = "Конфигурация записана в xml.";
 
+// ---- user dictionaries (the Dicts sheet) and the dictionary a signal uses ----
+inline constexpr std::string_view kNoDictionaryId = "Не задан 'ID' Справочника.";
+inline constexpr Message ERROR_BAD_DICTIONARY_ID_P1{"Некорректный 'ID' Справочника  <%s>.",
+                                                    "Некорректный 'ID' Справочника  <%s>."};
+inline constexpr std::string_view kNoDictionaryName = "Не задано 'Имя Справочника'.";
+inline constexpr std::string_view kNoDictionaryStateTexts = "Не заданы расшифровки 'Значений 0 и 1'.";
+inline constexpr std::string_view kNoDictionaryCommandText = "Не задано поле 'Команда - Текст'";
+inline constexpr std::string_view kNoDictionaryCommandValue = "Не задано поле 'Команда - Значение'.";
+inline constexpr Message ERROR_DICTIONARY_EXISTS_P1{"Справочник с 'ID'  <%i>  уже существует.",
+                                                    "Справочник с 'ID'  <%i>  уже существует."};
+inline constexpr Message ERROR_UNKNOWN_DICTIONARY_ID_P1{"\"Дискреты\":  Неизвестный 'ID' Справочника =  <%i>",
+                                                        "\"Дискреты\":  Неизвестный 'ID' Справочника =  <%i>"};
+inline constexpr Message ERROR_NO_SIGNAL_DICTIONARY_NAME_P1{"\"Дискреты\":   Не задано Имя Справочника  <%i>.",
+                                                            "\"Дискреты\":   Не задано Имя Справочника  <%i>."};
+inline constexpr Message ERROR_SIGNAL_DICTIONARY_NAME_P2{
+    "\"Дискреты\":   Имя Справочника <%s> не соответствует ID  <%i>.",
+    "\"Дискреты\":   Имя Справочника <%s> не соответствует ID  <%i>."};
+
+// ---- the dictionaries document written out ----
+inline constexpr std::string_view kExportingNorikObjects = "Справочники:  экспорт \"объектов НОРИК\"...";
+inline constexpr std::string_view kNorikObjectsExported = "Справочники:  \"Объекты НОРИК\" экспортированы.";
+inline constexpr Message INFO_CONFIG_ARC_OBTAIN_PATH{"INFO_CONFIG_ARC_OBTAIN_PATH",
+                                                     "Справочники:  поиск Модели по адресу =  %s"};
+inline constexpr std::string_view kWritingDictionaries = "Запись Справочников в xml ...";
+inline constexpr std::string_view kDictionariesWritten = "Справочники записаны в xml.";
+
 } // namespace pellimor::msg

@@ -192,8 +192,6 @@ void qorConfiguration::addAlarm(const _mapColumnPCell&) {}
 
 void qorConfiguration::addOscillogramSignal(const _mapColumnPCell&) {}
 
-void qorConfiguration::addDictionary(const _mapColumnPCell&) {}
-
 void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 
 void qorConfiguration::readSubstationDescription(bool) {}

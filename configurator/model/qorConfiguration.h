@@ -13,6 +13,7 @@
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
 #include "kernel/stTagData.h"
+#include "model/stDictData.h"
 
 #include "xml/DictsXml.h"
 #include "xml/ModelXml.h"
@@ -146,6 +147,36 @@ public:
     void addEmailSettings(const _mapColumnPCell& row);
     void readSubstationDescription(bool checkOnly);
     void addControlBlock(const _mapColumnPCell& row);
+
+    // ---- user dictionaries and dictionary objects ----
+    // The dictionary a discrete (or analog) signal row uses: a standard name, or the standard name, "_" and the id
+    // of the user dictionary the row names (which then records that standard name).
+    std::string getDiscreteDictionaryName(const _mapColumnPCell& row);
+    // The same for a command row, from the standard "Command".
+    std::string getCommandDictionaryName(const _mapColumnPCell& row);
+    // One "CfgParam" object of the dictionaries document; with `defer`, kept back until the signals are registered.
+    void addDictionaryObject(std::uint32_t number, const std::string& dictionaryName, std::int32_t sourceNumber,
+                             bool defer, const std::string& alarmClass);
+    // The unit of an analog input ("AParam"); nothing for other rows or an empty unit.
+    void addAnalogUnitEntry(const _mapColumnPCell& row);
+    // Records that a generalized signal uses a source signal.
+    void addGeneralizedSignalUse(std::int32_t sourceNumber, std::int32_t generalizedNumber);
+    // After the last sheet: post-processes every controller, completes the dictionaries document and closes every
+    // controller's base-client catalogue.
+    void buildSystemSignals();
+    // After the last sheet: the kept-back objects whose source signal is registered, and a "Dict" for every
+    // combination of a user dictionary with a standard one.
+    void exportDeferredObjects();
+    void exportUserDictionaries();
+    // Completes the dictionaries document with the project-wide data (prefix, mode, the signal objects), saves it
+    // to the path and copies it into the model folder.
+    void exportNorikObjects();
+    void saveDictionariesXml(const std::string& path);
+    // The user dictionaries of the Dicts sheet by id.
+    std::map<std::int32_t, stDictData> m_userDictionaries;
+    std::list<stHandleData> m_deferredObjects;
+    // Source signal number -> the generalized signals that use it.
+    std::map<std::int32_t, std::set<std::int32_t>> m_generalizedUses;
 
     // ---- the signal registry ----
     // The Signals sheet's row handler: checks what only the whole model can check, registers the signal's global

@@ -179,9 +179,9 @@ def simple_sheets(wb):
     equipments = ["#not_use", "#equipment_id", "#equipment_subst", "#equipment_disp_name", "#level_u",
                   "#ldevice_suf"]
     sheet(wb, "Equipments", equipments, [["Не исп.", "ID", "ПС", "Имя", "U"]],
-          [row_of(equipments, {"#equipment_id": "Q1", "#equipment_subst": "ПС Северная",
+          [row_of(equipments, {"#equipment_id": 1, "#equipment_subst": "ПС Северная",
                                "#equipment_disp_name": "Ввод 110 кВ Т1", "#level_u": "110"}),
-           row_of(equipments, {"#equipment_id": "Q2", "#equipment_subst": "ПС Северная",
+           row_of(equipments, {"#equipment_id": 2, "#equipment_subst": "ПС Северная",
                                "#equipment_disp_name": "Ввод 10 кВ Т1", "#level_u": "10"})], 3)
 
     alarms = ["#not_use", "#class_alarm_id", "#alarm_node_id", "#alarm_magistral", "#alarm_module_type",
@@ -253,31 +253,40 @@ RETRANSLATION = ["#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_
 SIGNALS = SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLATION
 
 
+def add_dictionary_names(rows):
+    """A signal that names a user dictionary by id also names it by name, as the Dicts sheet does."""
+    names = {1: "Положение выключателя"}
+    for row in rows:
+        if row.get("#dic_id") in names:
+            row["#signal_dic_name"] = names[row["#dic_id"]]
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
-        dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТС", "#signal_name": "Выключатель Q1",
+        dict(common, **{"#equipment_id": 1, "#signal_type": "ТС", "#signal_name": "Выключатель Q1",
                         "#signal_disp_name": "Положение Q1", "#signal_globalnum": 1, "#module_type": "VEK16-24",
                         "#module_num": 3, "#module_channel": 1, "#dic_id": 1, "#bounce": 20,
                         "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 1001, "#retr_type_ЦУС": "SP"}),
-        dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТИ", "#signal_name": "Ток фазы А",
+        dict(common, **{"#equipment_id": 1, "#signal_type": "ТИ", "#signal_name": "Ток фазы А",
                         "#signal_disp_name": "Ia Т1", "#signal_globalnum": 2, "#module_type": "RV7-AIN6-I20",
                         "#module_num": 5, "#module_channel": 1, "#signal_unit": "А", "#tr_primary": 600,
                         "#tr_secondary": 5, "#precision": 1, "#aperture": "0,5", "#archive_period": 60,
                         "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 2001, "#retr_aperture_ЦУС": "1,0"}),
-        dict(common, **{"#equipment_id": "Q1", "#signal_type": "ТУ", "#signal_name": "Управление Q1",
+        dict(common, **{"#equipment_id": 1, "#signal_type": "ТУ", "#signal_name": "Управление Q1",
                         "#signal_globalnum": 3, "#module_type": "SAB16-T05", "#module_num": 4, "#module_channel": 1,
                         "#on_module_num": 4, "#on_magistral": "C", "#on_channel": 1, "#on_module_type": "SAB16-T05",
                         "#off_module_num": 4, "#off_magistral": "C", "#off_channel": 2,
                         "#off_module_type": "SAB16-T05",
                         "#retr_sign_ca_ЦУС": 1, "#retr_tu_ioa_ЦУС": 3001, "#retr_opov_tu_ЦУС": 3101}),
         {"#not_use": "да", "#signal_name": "Резерв", "#signal_globalnum": 4},
-        dict(common, **{"#equipment_id": "Q2", "#signal_type": "ТС", "#signal_name": "Выключатель Q2",
+        dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#signal_name": "Выключатель Q2",
                         "#signal_globalnum": 5, "#module_type": "VEK16-24", "#module_num": 3, "#module_channel": 2,
                         "#dorvik": "C-8",
                         "#dic_id": 1}),
     ]
     rows += analog_rows(common)
+    add_dictionary_names(rows)
     sheet(wb, "Signals", SIGNALS,
           [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],
           [row_of(SIGNALS, r) for r in rows], 7)

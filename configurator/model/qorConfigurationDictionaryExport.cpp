@@ -1,0 +1,107 @@
+// The dictionaries document written out at the end of a build: the project-wide data readers of dicts.xml use (the
+// global prefix, the project mode, the offsets of a signal object and every signal as an object), then the file,
+// copied into the model folder.
+#include "model/qorConfiguration.h"
+
+#include "catalogue/EncoderHelpers.h"
+#include "devices/DeviceHelpers.h"
+#include "kernel/Cfgbuginspector.h"
+#include "model/Messages.h"
+
+#include "platform/text/Text.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
+
+#include <algorithm>
+
+namespace pellimor {
+
+namespace {
+
+// Signal objects are 50 numbers each from 100000 on; each item names the dictionary at one offset.
+constexpr std::uint32_t kObjectStart = 100000;
+constexpr std::uint32_t kObjectSize = 50;
+struct ObjectItem {
+    std::uint32_t offset;
+    std::string_view dictionary;
+    std::string_view suffix;
+};
+constexpr ObjectItem kObjectItems[] = {
+    {1, "", ""},
+    {2, "BlockReason", "Тип причины блокировки"},
+    {5, "WorkMode", "Режим работы"},
+    {10, "CmdResult", "Результат команды"},
+    {12, "Command", "Команда"},
+    {15, "Command", "Команда (местн)"},
+};
+
+std::uint32_t truncatedUnsigned(const _mapColumnPCell& row, std::string_view tag)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(row.getNumber(tag)));
+}
+
+// A name as the runtime shows it: slashes for backslashes, and only what the ANSI code page can hold.
+std::string objectName(const _mapColumnPCell& row)
+{
+    std::string name = row.getText("#signal_name");
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return platform::text::fromCp1251(platform::text::toCp1251(name));
+}
+
+} // namespace
+
+void qorConfiguration::exportNorikObjects()
+{
+    logMessage(msg::kExportingNorikObjects);
+    if (m_substationNumber != -1)
+        m_dictionaries->set_GlobalPrefix("ПС" + std::to_string(m_substationNumber));
+    if (settingsWord & kSettingMesProject)
+        m_dictionaries->set_Mode(1);
+
+    const auto objects = m_dictionaries->get_NORIK_Objects();
+    objects->set_StartNum(kObjectStart);
+    objects->set_ObjectSize(kObjectSize);
+    const auto items = objects->get_ObjectItems();
+    for (const ObjectItem& object : kObjectItems) {
+        const auto item = items->add();
+        item->set_Num(object.offset);
+        item->set_dictId(object.dictionary);
+        item->set_suffix(object.suffix);
+    }
+
+    const auto list = objects->get_ObjectsList();
+    static const std::string sourceNumberTag = makeSourceName("#signal_globalnum");
+    for (const auto& [number, signal] : m_signals) {
+        if (!signal.row)
+            continue;
+        const _mapColumnPCell& row = *signal.row;
+        const auto glb = list->add();
+        glb->set_No(truncatedUnsigned(row, sourceNumberTag));
+        glb->set_ConnID(truncatedUnsigned(row, "#equipment_id"));
+        glb->set_SubGroup(row.getText("#module_short_name"));
+        glb->set_Name(objectName(row));
+        if (row.count("#signal_type")) {
+            const int signalClass = getSignalClass(row, false);
+            if (signalClass == sigclass::kDiscrete)
+                glb->set_alarmClass(row.getText("#alarmclass"));
+            else if (signalClass == sigclass::kAnalog)
+                glb->set_alarmClass(row.getText("#analog_alarmclass"));
+        }
+    }
+    logMessage(msg::kNorikObjectsExported);
+}
+
+void qorConfiguration::saveDictionariesXml(const std::string& path)
+{
+    logMessage(msg::INFO_CONFIG_ARC_OBTAIN_PATH, {modelPath});
+    exportNorikObjects();
+    logMessage(msg::kWritingDictionaries);
+    const auto file = platform::win::toPath(path);
+    m_dictionaries->ownerDocument()->saveToFile(file);
+    logMessage(msg::kDictionariesWritten);
+    if (!modelPath.empty() && platform::win::folderExists(platform::win::toPath(modelPath)) &&
+        platform::win::fileExists(file))
+        platform::win::copyFile(file, platform::win::joinPath(modelPath, "dicts.xml"));
+}
+
+} // namespace pellimor

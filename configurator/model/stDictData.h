@@ -1,0 +1,49 @@
+// A user dictionary of the Dicts sheet: the texts of a signal's states and of a command's value, and the standard
+// dictionaries it has been combined with.
+#pragma once
+
+#include "kernel/mapColumnPCell.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace pellimor {
+
+struct stDictData {
+    // The fields from the Dicts row: the id truncated, the name as read, every other text trimmed.
+    explicit stDictData(const _mapColumnPCell& row);
+
+    // Both state texts are given.
+    bool hasStateTexts() const { return !value0.empty() && !value1.empty(); }
+    // Both the command value and its text are given.
+    bool hasCommand() const { return !cmdValue.empty() && !cmdText.empty(); }
+
+    std::int32_t id = 0;
+    std::string name;
+    std::string value0;
+    std::string value1;
+    std::string dp00;
+    std::string dp11;
+    std::string cmdValue;
+    std::string cmdText;
+    // The standard dictionaries a signal combined with this one ("GeneralStateD", "Command", ...).
+    std::set<std::string> baseDictionaries;
+};
+
+// One dictionary object kept back until the signals are all registered: it is written only when its source signal
+// turns out to be registered.
+struct stHandleData {
+    stHandleData(std::int32_t sourceNumber, std::int32_t number, std::string dictionaryName, std::string alarmClass)
+        : sourceNumber(sourceNumber), number(number), dictionaryName(std::move(dictionaryName)),
+          alarmClass(std::move(alarmClass))
+    {
+    }
+
+    std::int32_t sourceNumber;
+    std::int32_t number;
+    std::string dictionaryName;
+    std::string alarmClass;
+};
+
+} // namespace pellimor

@@ -1,0 +1,147 @@
+// The post-processing of a controller after the last sheet.
+#include "SignalsFixture.h"
+
+#include <algorithm>
+
+#include <ostream>
+
+using namespace pellimor;
+using namespace signalstest;
+
+namespace {
+
+class PostProcess : public SignalsTest {};
+
+struct AddressCase {
+    const char* name;
+    const char* type;
+    bool hasAddress;  // the node row has "#general_ip"
+    bool hasEthernet; // the controller has Ethernet/ConfigIPv4 rows
+    bool defaulted;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const AddressCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DefaultAddress : public PostProcess, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(DefaultAddress, OnlyAnRV7NodeWithoutAnyAddressGetsZero)
+{
+    const AddressCase& c = GetParam();
+    qorController* node = addNode(3, "КП1", c.type, 1);
+    if (c.hasAddress)
+        node->nodeRow().setValue("#general_ip", std::string("10.0.0.1"));
+    if (c.hasEthernet) {
+        _mapColumnPCell ip;
+        ip.setValue("#general_ip", std::string("10.0.0.9"));
+        node->appendTableRecord(tables::Ethernet_ConfigIPv4, ip, 1, 0);
+    }
+    node->postProcess();
+    EXPECT_EQ(node->nodeRow().getText("#general_ip"), c.defaulted ? "0" : c.hasAddress ? "10.0.0.1" : "");
+    EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4).size(), c.defaulted || c.hasEthernet ? 1u : 0u);
+    EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4MinMode, 1).size(), c.defaulted ? 1u : 0u);
+    EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4MinMode, 2).size(), c.defaulted ? 1u : 0u);
+    if (c.defaulted) {
+        EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4MinMode, 2)[0].getText("#node_id"), "КП1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultAddress,
+                         ::testing::Values(AddressCase{"rv7", "RV7", false, false, true},
+                                           AddressCase{"rv7WithAddress", "RV7", true, false, false},
+                                           AddressCase{"rv7WithEthernetRows", "RV7", false, true, false},
+                                           AddressCase{"kvr", "KVR", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostProcess, TestSignalsBringOneModuleBlockingSignal)
+{
+    for (const bool testSignals : {false, true}) {
+        SCOPED_TRACE(testSignals);
+        qorController* node = addNode(testSignals ? 4 : 3, testSignals ? "КП2" : "КП1", "RV7", testSignals ? 2 : 1);
+        node->m_bTestSignalsAdded = testSignals;
+        node->postProcess();
+        const std::vector<int> numbers = registeredDiscrets(*node);
+        EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 99998), testSignals ? 1 : 0);
+        if (testSignals) {
+            EXPECT_EQ(node->m_registeredDiscrets.back().getText("#signal_name"), "Блокировка модулей");
+        }
+    }
+}
+
+TEST_F(PostProcess, ANodeSynchronisedOverALineDropsItsArchiveServer)
+{
+    for (const bool synchronised : {false, true}) {
+        SCOPED_TRACE(synchronised);
+        qorController* node = addNode(synchronised ? 4 : 3, synchronised ? "КП2" : "КП1", "RV7", synchronised ? 2 : 1);
+        node->m_bAcceptsTimeSync = synchronised;
+        _mapColumnPCell server;
+        server.setValue("#v", std::string("1"));
+        node->appendTableRecord(tables::TessalyTCP_IP_cfgServer, server, 1, 0);
+        node->postProcess();
+        EXPECT_EQ(node->findTable(tables::TessalyTCP_IP_cfgServer) != nullptr, !synchronised);
+    }
+}
+
+TEST_F(PostProcess, ALocalNodePublishesItsQueuedSignalsToTheMainNode)
+{
+    qorController* local = addNode(3, "КП1", "RV7", 1);
+    qorController* remote = addNode(4, "КП95", "RV7", 95);
+    for (qorController* node : {local, remote}) {
+        node->m_publishedSignals.push_back(signal(10, "BI", 1001));
+        node->m_publishedSignals.push_back(signal(11, "BI", 1002));
+        node->postProcess();
+    }
+    qorController* main = model->m_defaultController;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->m_baseClientListNumbers, (std::map<std::string, int, std::less<>>{{"1_773__diagnostics_0", 1}}));
+    ASSERT_EQ(main->m_baseClientCatalog.at(1).size(), 2u);
+    const auto lists = rows(*main, tables::Base_Master_ListCatalog);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].getText("#node_id"), "КП1");
+    // The node's own row is not changed by the publication.
+    EXPECT_EQ(local->nodeRow().count(special::base_master_listtype->name), 0u);
+}
+
+struct CountCase {
+    const char* name;
+    int discrets;
+    int analogs;
+    const char* discretCell; // "-": absent
+    const char* analogCell;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const CountCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SignalCounts : public PostProcess, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(SignalCounts, AreWrittenOnlyAboveTheirDefaults)
+{
+    const CountCase& c = GetParam();
+    qorController* node = addNode(3, "КП1", "RV7", 1);
+    // Without the defaults the node is given, the row shows what the post-processing writes.
+    for (const stTagData* tag : {special::system_discrets_count, special::system_analogs_count})
+        node->nodeRow().erase(tag->name);
+    node->m_discretCountLimit = c.discrets;
+    node->m_analogCountLimit = c.analogs;
+    node->postProcess();
+    const auto cell = [&](const stTagData* tag) {
+        return node->nodeRow().count(tag->name) ? node->nodeRow().getText(tag->name) : std::string("-");
+    };
+    EXPECT_EQ(cell(special::system_discrets_count), c.discretCell);
+    EXPECT_EQ(cell(special::system_analogs_count), c.analogCell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignalCounts,
+                         ::testing::Values(CountCase{"defaults", 150000, 50000, "-", "-"},
+                                           CountCase{"moreDiscrets", 150001, 50000, "150001", "-"},
+                                           CountCase{"moreAnalogs", 150000, 50001, "-", "50001"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -95,13 +95,22 @@ void qorController::addCommandStatusSignals(_mapColumnPCell& row)
 {
     if (acceptsTimeSync())
         return;
+    qorConfiguration& model = *m_configuration;
     _mapColumnPCell copy = row.deepCopy();
+    const bool manual = row.getText(special::Signal_IsHandleSignal->name) == "true";
+    const int workbookNumber = truncatedNumber(row, makeSourceName("#signal_globalnum"));
     const auto archive = [this](const _mapColumnPCell& signal, int group) {
         _mapColumnPCell record = signal.deepCopy();
         appendArchiveRecord(record, group);
     };
+    const auto dictionaryObject = [&model, workbookNumber](int number, const std::string& dictionary, bool manualSignal,
+                                                           const std::string& alarmClass) {
+        model.addDictionaryObject(static_cast<std::uint32_t>(number), dictionary, workbookNumber, manualSignal,
+                                  alarmClass);
+    };
     archive(copy, 1);
 
+    const std::string dictionary = model.getDiscreteDictionaryName(row);
     if (getSignalClass(row, false) == sigclass::kAnalog) {
         copy.erase("#archive_period");
         copy.erase("#archive_period_type");
@@ -109,30 +118,39 @@ void qorController::addCommandStatusSignals(_mapColumnPCell& row)
         _mapColumnPCell companion = copy.deepCopy();
         companion.setValue("#signal_globalnum", truncatedNumber(copy, "#signal_globalnum") + 100000);
         archive(companion, 1);
+        model.addAnalogUnitEntry(row);
+        dictionaryObject(truncatedNumber(companion, "#signal_globalnum"), dictionary, manual,
+                         row.getText("#analog_alarmclass"));
+    } else {
+        dictionaryObject(truncatedNumber(copy, "#signal_globalnum"), dictionary, manual, row.getText("#alarmclass"));
     }
 
     const std::string rawName = row.getText(sourceNameTag());
     copy.setValue("#signal_name", rawName + "\\Тип причины блокировки");
     copy.setValue("#signal_globalnum", blockNumber(row, kBlockingReason));
     archive(copy, 3);
+    dictionaryObject(blockNumber(row, kBlockingReason), "BlockReason", false, std::string());
     copy.setValue("#signal_name", rawName + "\\Результат команды");
     copy.setValue("#signal_globalnum", blockNumber(row, kCommandResult));
     archive(copy, 2);
+    dictionaryObject(blockNumber(row, kCommandResult), "CmdResult", false, std::string());
 
+    const std::string commandDictionary = model.getCommandDictionaryName(row);
     copy.setValue("#signal_name", rawName);
     createAuxDiscret(row);
     if (const auto command = row.find(special::Signal_CommandTU_Num->name); command != row.end() && command->second)
         copy.setValue("#signal_globalnum", *command->second);
     archive(copy, 2);
 
-    if (getSignalClass(row, false) == sigclass::kAnalog &&
-        row.getText(special::Signal_IsHandleSignal->name) == "true") {
+    if (getSignalClass(row, false) == sigclass::kAnalog && manual) {
         _mapColumnPCell setPoint = row.deepCopy();
         setPoint.setValue("#archive_period", std::string("0"));
         setPoint.setValue("#signal_globalnum",
                           truncatedNumber(row, "#signalglobalnum_base_a") + g_tuCommandDescr.numberOffset);
         archive(setPoint, 1);
     }
+    dictionaryObject(truncatedNumber(row, special::Signal_CommandTU_Num->name), commandDictionary, false,
+                     std::string());
 }
 
 } // namespace pellimor

@@ -2,7 +2,9 @@
 
 #include "platform/text/Text.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace pellimor {
@@ -126,6 +128,12 @@ bool containsStandaloneOneOrTwo(std::string_view text)
     if (at + 1 < text.size() && isDigit(static_cast<unsigned char>(text[at + 1])))
         return false;
     return !(at > 0 && isDigit(static_cast<unsigned char>(text[at - 1])));
+}
+
+int truncatedNumber(const _mapColumnPCell& row, std::string_view tag, bool* ok)
+{
+    const double value = row.getNumber(tag, ok);
+    return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0)) : 0;
 }
 
 } // namespace pellimor

@@ -3,6 +3,8 @@
 // fields (mini panels of a signal) and the test of a Unit row's port list.
 #pragma once
 
+#include "kernel/mapColumnPCell.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,5 +31,9 @@ bool isDigit(char32_t c);
 // Judges only the first '1' or '2' of the text: true when no digit stands right before or right after it; false
 // too when the text holds neither.
 bool containsStandaloneOneOrTwo(std::string_view text);
+
+// The cell read as a number and truncated toward zero, kept inside the 32-bit range (a value that is not finite reads
+// 0); an absent cell reads 0 and a value that is not a number reads 0 after its row error.
+int truncatedNumber(const _mapColumnPCell& row, std::string_view tag, bool* ok = nullptr);
 
 } // namespace pellimor

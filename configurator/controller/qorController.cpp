@@ -90,7 +90,6 @@ bool qorController::isStub() const
 {
     return false;
 }
-void qorController::addDiscret(_mapColumnPCell&, bool) {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
@@ -99,14 +98,9 @@ void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
 
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
-void qorController::processControlGroup(_mapColumnPCell&) {}
-void qorController::commandWriteTags(_mapColumnPCell&, qorController*) {}
-void qorController::processCommandInputs(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-void qorController::processLights(const _mapColumnPCell&, bool, const stCommandData&) {}
-void qorController::addCommandStatusSignals(_mapColumnPCell&) {}
 
 // ---- signals ----
 

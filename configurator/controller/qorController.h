@@ -139,9 +139,6 @@ public:
     // main node's catalogue; nothing without a main node or without a limit column.
     void addAnalogLimitSignals(const _mapColumnPCell& row, const _mapColumnPCell& catalogueRow,
                                qorController* mainKvrController);
-    // Called by the analog handler, defined with the discrete inputs and lamps.
-    void processLights(const _mapColumnPCell& row, bool generated, const stCommandData& descriptor);
-    void addCommandStatusSignals(_mapColumnPCell& row);
     // The archive list a signal row goes to (-1: not archived, after the row's errors); writes the list's cells into
     // the row and the list's configuration row the first time the list is used.
     int assignArchiveList(_mapColumnPCell& row, int group);
@@ -157,7 +154,7 @@ public:
     // Handlers of the command and generalized-signal work that the dispatch calls; each accepts its row.
     void checkForComplexCommand(_mapColumnPCell& row);
     void processControlGroup(_mapColumnPCell& row);
-    void commandWriteTags(_mapColumnPCell& row, qorController* client);
+    void commandWriteTags(const _mapColumnPCell& row, qorController* client, const stCommandData& descriptor);
     void processCommandInputs(_mapColumnPCell& row);
     void processGeneralizedList(_mapColumnPCell& row);
     void processGeneralizedGroup(_mapColumnPCell& row);
@@ -168,6 +165,32 @@ public:
     // Enters the signal into the base-client list of the source row's node and list type (numbering the list when
     // it is new); returns what the entry returned.
     int addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode);
+
+    // ---- discrete inputs, lamps and commands (configurator/signals) ----
+    // Binds the row to the channel its group of line, module-address, channel and module-type columns names; false
+    // when no device has that line and address (explained as a row error when `report` is set) or the channel
+    // binding failed. Every message begins with the prefix.
+    bool translateModuleChannel(_mapColumnPCell& row, const stTagData& lineTag, const stTagData& moduleNumTag,
+                                const stTagData& channelTag, const stTagData& moduleTypeTag, const std::string& prefix,
+                                bool report);
+    // The same with the columns of a command descriptor.
+    bool translateCommandChannel(_mapColumnPCell& row, const stCommandData& descriptor, const std::string& prefix,
+                                 bool report);
+    // The OFF point of a double-point indication: a second, generated discrete on the second point's channel.
+    void addOffPoint(_mapColumnPCell& row);
+    // A discrete input that belongs to a command row (a key position): false when the group is not described or
+    // is incomplete, or no device or channel answers it (all but the first reported).
+    bool createInSignal(_mapColumnPCell& row, const stCommandData& descriptor);
+    // The lamp a row names through the descriptor's columns: an output of its device that shows the signal.
+    void processLights(const _mapColumnPCell& row, bool generated, const stCommandData& descriptor);
+    // One command of a signal row: a discrete output on the addressed device, its number and name written back
+    // into the row; false when the row does not use the command or no device answers it.
+    bool processSignalCommand(_mapColumnPCell& row, const stCommandData& descriptor);
+    // The row's two auxiliary discretes (the command and the completion for an IEC slave), once per row.
+    void createAuxDiscret(_mapColumnPCell& row);
+    // The archive records, dictionary objects and companions (blocking reason, command result, command) of a
+    // signal's status row; nothing on a node that accepts time synchronisation over a line.
+    void addCommandStatusSignals(_mapColumnPCell& row);
 
     // ---- base-client catalogue: the lists of other nodes' signals this node receives ----
     // Finds or opens the list of the source row's node, list type and suffix (a full list overflows into the next

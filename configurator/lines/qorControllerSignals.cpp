@@ -34,13 +34,6 @@ constexpr std::uint32_t kIecSlaveLine = 0x900000;
 constexpr int kRuntimeNumberBase = 100000;
 constexpr int kMainStateOffset = 41;
 
-// The cell read as a number, truncated; a cell that does not convert reads 0 after its row error.
-int truncatedNumber(const _mapColumnPCell& row, std::string_view tag, bool* ok = nullptr)
-{
-    const double value = row.getNumber(tag, ok);
-    return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0)) : 0;
-}
-
 // ---- what the dispatch asks of lines, devices and panels ----
 std::uint32_t lineTypeCode(const qorInterface& line)
 {
@@ -244,7 +237,7 @@ void qorController::processCommandRow(_mapColumnPCell& row, bool derived)
     checkForComplexCommand(row);
     processControlGroup(row);
     if (isLocalNode())
-        commandWriteTags(row, m_configuration->m_defaultController);
+        commandWriteTags(row, m_configuration->m_defaultController, g_tuCommandDescr);
     row.setValue("#signal_type", std::string(signalClass == sigclass::kAnalog ? "AI" : "BI"));
     processCommandInputs(row);
 }

@@ -261,6 +261,28 @@ def add_dictionary_names(rows):
             row["#signal_dic_name"] = names[row["#dic_id"]]
 
 
+def add_discret_rows(rows, common):
+    """Bay Q3: a double-point disconnector read on two inputs, a cabinet door with its lamp, and the breaker with its
+    switch-on and switch-off commands (either may be given alone), its control key's position input and an
+    indication lamp of the key."""
+    inputs = dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#module_type": "VEK16-24", "#module_num": 3})
+    outputs = {"magistral": "C", "module_num": 4, "module_type": "SAB16-T05"}
+    rows += [
+        dict(inputs, **{"#signal_name": "Разъединитель QS3", "#signal_globalnum": 11, "#module_channel": 3,
+                        "#add_signal_type": "(03) Двухэлементная ТС", "#dp_magistral": "C", "#dp_module_num": 3,
+                        "#dp_module_type": "VEK16-24", "#dp_module_channel": 4}),
+        dict(inputs, **{"#signal_name": "Дверь шкафа", "#signal_globalnum": 12, "#module_channel": 5,
+                        **{"#led_" + part: value for part, value in outputs.items()}, "#led_channel": 5}),
+        dict(inputs, **{"#signal_name": "Выключатель Q3", "#signal_globalnum": 13, "#module_channel": 6,
+                        "#tu_type": 3,
+                        **{"#on_" + part: value for part, value in outputs.items()}, "#on_channel": 6,
+                        **{"#off_" + part: value for part, value in outputs.items()}, "#off_channel": 7,
+                        "#kp_ka_on_magistral": "C", "#kp_ka_on_module_num": 3, "#kp_ka_on_module_type": "VEK16-24",
+                        "#kp_ka_on_channel": 7,
+                        **{"#kp_ind_on_" + part: value for part, value in outputs.items()}, "#kp_ind_on_channel": 8}),
+    ]
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -286,6 +308,7 @@ def signals(wb):
                         "#dic_id": 1}),
     ]
     rows += analog_rows(common)
+    add_discret_rows(rows, common)
     add_dictionary_names(rows)
     sheet(wb, "Signals", SIGNALS,
           [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],

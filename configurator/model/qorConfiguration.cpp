@@ -206,7 +206,4 @@ void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 
 void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
 
-// The virtual link line of every controller comes with the lines' own work.
-void qorConfiguration::processController(qorController&) {}
-
 } // namespace pellimor

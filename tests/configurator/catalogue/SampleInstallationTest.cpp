@@ -64,7 +64,7 @@ TEST_F(SampleInstallation, LoadsWithoutAnyMessageAndReportsWhatItHolds)
     EXPECT_EQ(counts.components, 38u);
     EXPECT_EQ(counts.componentFiles, 3u);
     EXPECT_EQ(counts.tables, 134u + 20u); // the named tables and the line tables of LLC
-    EXPECT_EQ(counts.dictionaries, 6u);
+    EXPECT_EQ(counts.dictionaries, 7u);
     EXPECT_EQ(counts.deviceClasses, 13u);
     EXPECT_EQ(Globals::ownFileTasks(), (std::set<std::string, std::less<>>{"BRP_NORIK", "MailNotify", "NORIK",
                                                                            "NORIK_KPLock", "TessalyTCP_IP"}));

@@ -108,4 +108,10 @@ inline constexpr std::string_view kWritingConfiguration = "Запись Конф
 inline constexpr std::string_view kConfigurationChecked = "Проверка конфигурации завершена.";
 inline constexpr std::string_view kConfigurationWritten = "Конфигурация записана в xml.";
 
+// ---- IEC 61850 control blocks ----
+inline constexpr Message ERROR_NO_CTRL_BLOCK_NAME{"L\"Не задано \\\"Имя управляющего блока\\\"\"",
+                                                  "Не задано \"Имя управляющего блока\""};
+inline constexpr Message ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1{"ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1",
+                                                               "\"Имя управляющего блока\" <%s> уже используется."};
+
 } // namespace pellimor::msg

@@ -198,8 +198,6 @@ void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 
 void qorConfiguration::readSubstationDescription(bool) {}
 
-void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
-
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
 // The virtual link line of every controller comes with the lines' own work.

@@ -134,4 +134,10 @@ inline constexpr Message INFO_CONFIG_ARC_OBTAIN_PATH{"INFO_CONFIG_ARC_OBTAIN_PAT
 inline constexpr std::string_view kWritingDictionaries = "Запись Справочников в xml ...";
 inline constexpr std::string_view kDictionariesWritten = "Справочники записаны в xml.";
 
+// ---- IEC 61850 control blocks ----
+inline constexpr Message ERROR_NO_CTRL_BLOCK_NAME{"L\"Не задано \\\"Имя управляющего блока\\\"\"",
+                                                  "Не задано \"Имя управляющего блока\""};
+inline constexpr Message ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1{"ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1",
+                                                               "\"Имя управляющего блока\" <%s> уже используется."};
+
 } // namespace pellimor::msg

@@ -1,5 +1,7 @@
 #include "model/RowTags.h"
 
+#include "platform/text/Text.h"
+
 namespace pellimor {
 
 bool rowHasAnyTag(const _mapColumnPCell& row, const std::vector<stTagData>& tags)
@@ -27,6 +29,12 @@ void removeRowTags(_mapColumnPCell& row, const std::vector<stTagData>& tags)
 {
     for (const stTagData& tag : tags)
         row.erase(tag.name);
+}
+
+std::string getTrimmedCellText(const _mapColumnPCell& row, std::string_view tag, std::string_view fallback)
+{
+    std::string text = platform::text::trim(row.getText(tag));
+    return text.empty() ? std::string(fallback) : text;
 }
 
 } // namespace pellimor

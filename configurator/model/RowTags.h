@@ -4,6 +4,9 @@
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stTagData.h"
 
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellimor {
@@ -16,5 +19,13 @@ bool rowHasAnyTag(const _mapColumnPCell& row, const std::vector<stTagData>& tags
 _mapColumnPCell copyRowTags(const _mapColumnPCell& row, const std::vector<stTagData>& tags);
 // Erases every cell of the row whose tag is in the list.
 void removeRowTags(_mapColumnPCell& row, const std::vector<stTagData>& tags);
+
+// The trimmed text of the row's cell, or `fallback` when the row lacks the cell or its trimmed text is empty.
+std::string getTrimmedCellText(const _mapColumnPCell& row, std::string_view tag, std::string_view fallback);
+// True when the map of rows holds the text as a key (exact, case-sensitive).
+inline bool hasRowKey(const std::map<std::string, _mapColumnPCell, std::less<>>& rows, std::string_view key)
+{
+    return rows.find(key) != rows.end();
+}
 
 } // namespace pellimor

@@ -196,8 +196,6 @@ void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 
 void qorConfiguration::readSubstationDescription(bool) {}
 
-void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
-
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
 void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}

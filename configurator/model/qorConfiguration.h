@@ -146,7 +146,18 @@ public:
     void addDictionary(const _mapColumnPCell& row);
     void addEmailSettings(const _mapColumnPCell& row);
     void readSubstationDescription(bool checkOnly);
+
+    // ---- IEC 61850 control blocks and the feeder table (qorConfigurationControlBlocks.cpp) ----
+    // The Server61850 row handler: keeps a copy of the row under its "#ctrl_block_name", first row of a name wins.
     void addControlBlock(const _mapColumnPCell& row);
+    // A new map of the control blocks, each row a deep copy: the caller may change its cells freely.
+    std::map<std::string, _mapColumnPCell, std::less<>> getControlBlocks() const;
+    // The feeder row stored under the id's decimal text, or null; the table's own row.
+    _mapColumnPCell* getConnectionRow(int id);
+    // Control-block name -> its Server61850 row, in ordinal name order.
+    std::map<std::string, _mapColumnPCell, std::less<>> m_controlBlocks;
+    // Feeder rows by the decimal text of their "#equipment_id" number; the Equipments row handler fills it.
+    std::map<std::string, _mapColumnPCell, std::less<>> m_connections;
 
     // ---- user dictionaries and dictionary objects ----
     // The dictionary a discrete (or analog) signal row uses: a standard name, or the standard name, "_" and the id

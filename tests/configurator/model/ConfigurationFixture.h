@@ -11,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,8 +174,8 @@ protected:
 };
 
 // One line per element in document order: two blanks per depth, the name, then " name=value" per attribute in
-// document order.
-inline std::vector<std::string> outline(const std::string& xml)
+// document order, or with `sortAttributes` in name order (for documents whose attribute order means nothing).
+inline std::vector<std::string> outline(const std::string& xml, bool sortAttributes = false)
 {
     std::vector<std::string> lines;
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
@@ -182,24 +183,29 @@ inline std::vector<std::string> outline(const std::string& xml)
     if (!doc)
         return {"(not well-formed)"};
     struct Walk {
-        static void element(const xmlNode* node, int depth, std::vector<std::string>& out)
+        static void element(const xmlNode* node, int depth, std::vector<std::string>& out, bool sorted)
         {
             std::string line(static_cast<std::size_t>(depth) * 2, ' ');
             line += reinterpret_cast<const char*>(node->name);
+            std::vector<std::string> attributes;
             for (const xmlAttr* a = node->properties; a; a = a->next) {
                 xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-                line += std::string(" ") + reinterpret_cast<const char*>(a->name) + "=" +
-                        (value ? reinterpret_cast<const char*>(value) : "");
+                attributes.push_back(std::string(" ") + reinterpret_cast<const char*>(a->name) + "=" +
+                                     (value ? reinterpret_cast<const char*>(value) : ""));
                 xmlFree(value);
             }
+            if (sorted)
+                std::sort(attributes.begin(), attributes.end());
+            for (const std::string& attribute : attributes)
+                line += attribute;
             out.push_back(line);
             for (const xmlNode* child = node->children; child; child = child->next) {
                 if (child->type == XML_ELEMENT_NODE)
-                    element(child, depth + 1, out);
+                    element(child, depth + 1, out, sorted);
             }
         }
     };
-    Walk::element(xmlDocGetRootElement(doc.get()), 0, lines);
+    Walk::element(xmlDocGetRootElement(doc.get()), 0, lines, sortAttributes);
     return lines;
 }
 

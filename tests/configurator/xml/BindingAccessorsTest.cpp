@@ -7,6 +7,7 @@
 #include "xml/ModelXml.h"
 #include "xml/OutXml.h"
 #include "xml/PanelParamsXml.h"
+#include "xml/ServerConfigXml.h"
 #include "xml/SystemXml.h"
 #include "xml/TaskModuleXml.h"
 #include "xml/TasksXml.h"
@@ -183,6 +184,18 @@ template <class Node, class Shape, class Get> void read(Shape shape, Node& node,
         EXPECT_EQ(node->get_##name(), items);                                                                          \
     }
 
+#define BINDING_CHILD_TEXT(name)                                                                                       \
+    {                                                                                                                  \
+        SCOPED_TRACE(#name);                                                                                           \
+        ++seen.children;                                                                                               \
+        EXPECT_FALSE(node->hasChildElement(#name));                                                                    \
+        EXPECT_EQ(node->get_##name(), "");                                                                             \
+        EXPECT_TRUE(node->hasChildElement(#name));                                                                     \
+        node->set_##name("a <b>");                                                                                     \
+        EXPECT_EQ(node->childText(#name), "a <b>");                                                                    \
+        EXPECT_EQ(node->get_##name(), "a <b>");                                                                        \
+    }
+
 struct Binding {
     const char* name;
     std::function<void(Seen&)> check;
@@ -213,6 +226,10 @@ const Binding kBindings[] = {
     {"PanelParamsXml",
      [](Seen& seen) {
 #include "xml/PanelParamsXml.def"
+     }},
+    {"ServerConfigXml",
+     [](Seen& seen) {
+#include "xml/ServerConfigXml.def"
      }},
     {"SystemXml",
      [](Seen& seen) {

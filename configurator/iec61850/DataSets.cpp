@@ -1,0 +1,94 @@
+// The data sets the report and GOOSE control blocks send: one DS per block (per block and equipment for a unique
+// report) in the DataSetList of the logical device that holds it, one Item per member reference.
+#include "iec61850/Messages.h"
+#include "iec61850/ServerModelBuild.h"
+
+#include "devices/DeviceHelpers.h"
+#include "kernel/Cfgbuginspector.h"
+#include "model/RowTags.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace pellimor {
+
+namespace {
+
+enum class Kind { Report, Goose };
+
+// The attribute suffixes of a GOOSE data set member by the row's aggregation text; empty when a signal of this
+// class contributes nothing. An empty suffix stands for the whole object.
+std::vector<std::string> gooseMembers(std::string_view aggregation, bool discrete)
+{
+    if (aggregation == "объект целиком")
+        return {""};
+    if (aggregation == "только \" stVal. q. t\"" && discrete)
+        return {"$stVal", "$q", "$t"};
+    if (aggregation == "только  \"stVal. q\"" && discrete)
+        return {"$stVal", "$q"};
+    return {};
+}
+
+// A member whose row did not get its logical device, node and data object has no reference a client can resolve
+// (later signals of a switching device, the LLN0 signal): it is left out, and said so once per data set.
+bool hasCompleteReference(const _mapColumnPCell& row)
+{
+    for (const char* tag : {"$IED_LDevice", "$IED_LNode", "$IED_DO"}) {
+        if (row.getText(tag).empty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void buildDataSets(ServerModelBuild& build)
+{
+    std::set<std::pair<const _mapColumnPCell*, std::string>> reportedIncomplete;
+    for (const auto& [blockName, equipments] : build.blockEquipment) {
+        const auto found = build.controlBlocks.find(blockName);
+        if (found == build.controlBlocks.end())
+            continue;
+        const _mapColumnPCell& row = found->second;
+        const bool unique = equipments.size() > 1 && row.contains("#rpt_unique");
+        for (const Kind kind : {Kind::Report, Kind::Goose}) {
+            std::shared_ptr<IXMLServerConfig_LDevice_DataSetList_DS> current;
+            for (const int equipment : equipments) {
+                const bool first = equipment == *equipments.begin();
+                const auto holder =
+                    build.devicesByName.find(row.getText(kind == Kind::Report ? "$Report_LDev" : "$GOOSE_LDev"));
+                if (holder == build.devicesByName.end())
+                    continue; // the block has no control block of this kind
+                const bool perEquipment = kind == Kind::Report && unique;
+                IXMLServerConfig_LDevice& owner =
+                    perEquipment ? *build.devicesByEquipment.at(equipment) : *holder->second;
+                if (first || perEquipment)
+                    current = owner.get_DataSetList()->add();
+                const std::string dataSetName =
+                    kind == Kind::Goose ? row.getText("$GOOSE_UNIQUE_DS")
+                                        : getTrimmedCellText(row, "#dataset_name", row.getText("#ctrl_block_name"));
+                current->set_name(dataSetName);
+                const std::string aggregation = row.getText("#gse_aggr_type");
+
+                for (const stSignalData& signal : build.blockGroups[equipment][blockName]) {
+                    const _mapColumnPCell& member = *signal.row;
+                    if (!hasCompleteReference(member)) {
+                        if (reportedIncomplete.emplace(&member, dataSetName).second)
+                            addRowError(msg::ERROR_61850_INCOMPLETE_DATASET_MEMBER_P1, {dataSetName}, member);
+                        continue;
+                    }
+                    const std::string reference = makeObjectReference(member);
+                    const std::vector<std::string> suffixes =
+                        kind == Kind::Report
+                            ? std::vector<std::string>{""}
+                            : gooseMembers(aggregation, getSignalClass(member, false) == sigclass::kDiscrete);
+                    for (const std::string& suffix : suffixes)
+                        current->add()->set_path(reference + suffix);
+                }
+            }
+        }
+    }
+}
+
+} // namespace pellimor

@@ -148,6 +148,11 @@ public:
     // it is new); returns what the entry returned.
     int addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode);
 
+    // ---- retranslation rows (lines/qorControllerRetranslation) ----
+    // Keeps the first device row of each protocol family and retranslation id met on the controller's lines, in
+    // order; the kept row carries its own common address in "$Retr_ThisCA". Nothing without a line.
+    void addRetranslationRow(_mapColumnPCell& row, qorInterface* line);
+
     // ---- kind and identity ----
     bool isLocalNode() const;
     bool isLocalControllerNode() const;

@@ -13,6 +13,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace pellimor {
@@ -234,8 +235,9 @@ void devIEC::checkAddress(int mode)
 
 std::string devIEC::getLinkSignalList(const std::string& channel) const
 {
-    const int net = m_controller ? wholeNumber(m_controller->nodeRow(), "#net_address") : 0;
-    const int base = net * 1050 + wholeNumber(row(), "#module_num") * 10 - 1010;
+    // In 64 bits: a module number far out of range gives a number far out of range, never a wrapped one.
+    const std::int64_t net = m_controller ? wholeNumber(m_controller->nodeRow(), "#net_address") : 0;
+    const std::int64_t base = net * 1050 + std::int64_t{wholeNumber(row(), "#module_num")} * 10 - 1010;
     const bool secondChannel =
         row().count("#rsrv_ip_transport") && platform::text::toLower(channel).find("канал 2") != std::string::npos;
     return std::to_string(secondChannel ? base + 2 : base + 1);

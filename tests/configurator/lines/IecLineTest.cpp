@@ -46,6 +46,12 @@ TEST_F(IecLineTest, ASerialSlaveLineWritesItsFirstDeviceRowOnly)
     EXPECT_EQ(table(tables::IEC101_104_Salve_IEC101_CONFIG, {devNo}), std::vector<std::string>{"11: 1 |"});
     EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {devNo, "@ignorerecord"}),
               std::vector<std::string>{"11: 1 | false |"});
+    // The device row's switch and the record's mark are one value: setting the one drops the record.
+    for (_mapColumnPCell& r : rows) {
+        if (r.m_nRow == 11)
+            r.setValue("$mekslave_ignorebaseasdu", std::string("true"));
+    }
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"@ignorerecord"}), std::vector<std::string>{"11: true |"});
     EXPECT_EQ(table(tables::IEC101_104_Salve_Discret,
                     {"#signal_globalnum", "$retr_iec", "$mekslave_datatype", "$mekslave_sporadic_datatype"}),
               std::vector<std::string>{"-1: 1 | 1 | (01) Одноэлементная TC | (30) Одноэлементная TC + время 7 байт |"});
@@ -125,9 +131,14 @@ TEST_F(IecLineTest, ASlaveDeviceTakesRetranslationAndTimeSynchronisationFromItsL
     EXPECT_EQ(controller->m_retranslationRows.front().m_nRow, 41);
     EXPECT_EQ(controller->m_retranslationRows.front().getText("$retr_thisca"), "12");
     EXPECT_EQ(count(tables::IEC101_104_Salve_Discret), 0u);
-    // A later device row of the line adds no second retranslation row.
+    // A later device row of the line adds no second retranslation row, nor does the first row of another slave line
+    // to the same direction; a line to another direction adds its own.
     addDevice(line, 42, "V1");
+    addDevice(iecLine(45, "V4", "Слейв", {{"#retranslate_id", "ЦУС"}, {"#port_transport", 2406}}), 46, "V4");
     EXPECT_EQ(controller->m_retranslationRows.size(), 1u);
+    addDevice(iecLine(47, "V5", "Слейв", {{"#retranslate_id", "РДУ"}, {"#port_transport", 2407}}), 48, "V5");
+    ASSERT_EQ(controller->m_retranslationRows.size(), 2u);
+    EXPECT_EQ(controller->m_retranslationRows.back().m_nRow, 48);
 
     // On a line without them the device keeps neither.
     intfMEK* plain = iecLine(43, "V2", "Слейв", {{"#port_transport", 2405}});

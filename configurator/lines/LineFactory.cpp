@@ -1,21 +1,24 @@
 #include "lines/LineFactory.h"
 
+#include "lines/intfMEK.h"
+#include "lines/intfNTP.h"
 #include "lines/intfQOR.h"
 
 namespace pellimor {
 
 namespace {
 
-qorInterface* makeQor(qorController* owner, _mapColumnPCell& row)
+template <class Line> qorInterface* makeLine(qorController* owner, _mapColumnPCell& row)
 {
-    return new intfQOR(owner, row);
+    return new Line(owner, row);
 }
 
 std::vector<LineKind>& kinds()
 {
     static std::vector<LineKind> table = {
-        {"QOR", makeQor},          {"МЭК", nullptr},     {"МЭК-103", nullptr}, {"MODBUS", nullptr}, {"АИСТ", nullptr},
-        {"GPS NMEA PPS", nullptr}, {"SPA-BUS", nullptr}, {"NTP", nullptr},     {"61850", nullptr},
+        {"QOR", makeLine<intfQOR>}, {"МЭК", makeLine<intfMEK>}, {"МЭК-103", nullptr},
+        {"MODBUS", nullptr},        {"АИСТ", nullptr},          {"GPS NMEA PPS", nullptr},
+        {"SPA-BUS", nullptr},       {"NTP", makeLine<intfNTP>}, {"61850", nullptr},
     };
     return table;
 }

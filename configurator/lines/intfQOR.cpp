@@ -90,13 +90,8 @@ void intfQOR::processBusController(_mapColumnPCell& deviceRow)
     if (deviceRow.getText("#module_type") == "RV7" && !deviceRow.count("#ip_transport"))
         addRowError(msg::kBusControllerIpMissing, deviceRow);
     qorConfiguration* configuration = m_controller ? m_controller->m_configuration : nullptr;
-    if (deviceRow.getText("#ip_transport") != "0" && configuration) {
-        static const stTagData vlan = stTagData::withKind("#transport_vlan", tagkind::optional);
-        static const stTagData ip = stTagData::withKind("#ip_transport", tagkind::withSource);
-        static const stTagData mask = stTagData::withKind("#mask_transport", tagkind::optional);
-        static const stTagData gateway = stTagData::withKind("#gateway_transport", tagkind::optional);
-        configuration->checkNetworkSettings(deviceRow, vlan, ip, mask, gateway, " ", false, true);
-    }
+    if (deviceRow.getText("#ip_transport") != "0")
+        checkTransportSettings(deviceRow);
     if (m_controller)
         m_controller->appendDevice(tables::NetLevel_HLinkConfig, deviceRow, 0);
     if (!isVirtualPort(true) && getTypeCode() == linetype::kQorBalanced && configuration) {

@@ -150,7 +150,11 @@ void qorController::appendDevice(const _TaskTable& table, _mapColumnPCell& row, 
     if (!checkDeviceClass(table, row))
         return;
     _mapColumnPCell* stored = appendTableRecord(table, row, 1, instance);
-    checkDeviceAddress(*stored, !stored->count(special::mekmaster_reservnum->name));
+    // The devices of an IEC slave line are its upper-level clients, which all speak to the controller's own address;
+    // a reserve channel shares the address of its main device.
+    const qorInterface* line = findInterface(row.getText("#controller_port"));
+    const bool slaveClient = line && line->getTypeCode() == linetype::kIecSlave;
+    checkDeviceAddress(*stored, !stored->count(special::mekmaster_reservnum->name) && !slaveClient);
 }
 
 bool qorController::checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row)

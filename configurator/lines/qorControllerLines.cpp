@@ -16,6 +16,7 @@
 #include "model/qorConfiguration.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
 namespace pellimor {
@@ -149,7 +150,7 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
     if (!line)
         return;
     _mapColumnPCell& row = line->row();
-    const std::uint32_t code = line->getTypeCode();
+    std::uint32_t code = line->getTypeCode();
     const bool virtualPort = line->isVirtualPort(false);
     const bool onBoard = line->isOnExtensionBoard();
     const bool noLlc = code == linetype::kIec61850 || code == linetype::kNtp;
@@ -208,6 +209,8 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
     }
     if (!noLlc)
         line->resolveCodes();
+    // The role is known now: the codes of the lines whose code depends on it are read again.
+    code = line->getTypeCode();
 
     if (!row.count("#line_bytesize")) {
         switch (line->isKind(linetype::kFamilyMask)) {
@@ -239,13 +242,12 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
     if (code == linetype::kIecSlave && virtualPort && !onBoard) {
         if (!row.count("#port_transport"))
             row.setValue("#port_transport", 2404);
-        const int tcpPort = static_cast<int>(row.getNumber("#port_transport"));
-        if (!m_tcpPorts.emplace(tcpPort, row).second) {
-            if (tcpPort > 0)
-                addRowError(msg::ERROR_MEK_SLAVE_TCP_IP_PORT_ALREADY_IN_USE_P1, {tcpPort}, row);
-            else
-                addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {tcpPort}, row);
-        }
+        const int tcpPort = platform::text::truncateToInt32(row.getNumber("#port_transport"));
+        // A port TCP cannot carry is refused the first time too, not only when a second line repeats it.
+        if (tcpPort < 1 || tcpPort > 65535)
+            addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {tcpPort}, row);
+        else if (!m_tcpPorts.emplace(tcpPort, row).second)
+            addRowError(msg::ERROR_MEK_SLAVE_TCP_IP_PORT_ALREADY_IN_USE_P1, {tcpPort}, row);
     }
 
     if (row.count("#retranslate_id")) {

@@ -10,6 +10,7 @@
 #include "kernel/ModelState.h"
 #include "lines/LineVocabularies.h"
 #include "lines/Messages.h"
+#include "model/qorConfiguration.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -246,6 +247,18 @@ void qorInterface::appendNorikDevice(qorDevice* device, const _mapColumnPCell& d
     if (device && device->getKindCode() == devkind::kTolVANE)
         norik.setValue(special::NORIK_DeviceType->name, 1);
     m_controller->appendTableRecord(tables::NORIK_Devices, norik, 1, 0);
+}
+
+bool qorInterface::checkTransportSettings(_mapColumnPCell& deviceRow) const
+{
+    qorConfiguration* configuration = m_controller ? m_controller->m_configuration : nullptr;
+    if (!configuration)
+        return true;
+    static const stTagData vlan = stTagData::withKind("#transport_vlan", tagkind::optional);
+    static const stTagData ip = stTagData::withKind("#ip_transport", tagkind::withSource);
+    static const stTagData mask = stTagData::withKind("#mask_transport", tagkind::optional);
+    static const stTagData gateway = stTagData::withKind("#gateway_transport", tagkind::optional);
+    return configuration->checkNetworkSettings(deviceRow, vlan, ip, mask, gateway, " ", false, true);
 }
 
 // ---- port and board tests ----

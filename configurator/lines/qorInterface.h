@@ -88,6 +88,9 @@ public:
     void emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& deviceRow, int moduleNumber, int address,
                                  const std::string& nodeId, bool reserveRow);
     void emitSegmentSignals(_mapColumnPCell& deviceRow, int moduleNumber, int address, const std::string& nodeId);
+    // Checks the device row's transport VLAN, IP address, mask and gateway (the address recorded as used, never
+    // reported as taken); false when one of them is invalid.
+    bool checkTransportSettings(_mapColumnPCell& deviceRow) const;
 
     // ---- port and board tests ----
     bool isOnBoardX1() const;

@@ -12,6 +12,8 @@
 #include "model/RowTags.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Numbers.h"
+
 namespace pellimor {
 
 qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
@@ -26,7 +28,7 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
             addRowError(msg::kDeviceAddressMissing, r);
             return nullptr;
         }
-        address = static_cast<int>(r.getNumber("#module_addr"));
+        address = platform::text::truncateToInt32(r.getNumber("#module_addr"));
         if (m_devices.count(address)) {
             addRowError(msg::ERROR_DEVICE_ADDR_ALREADY_DEFINED_P2, {address, r.getText("#controller_port")}, r);
             return nullptr;
@@ -65,8 +67,8 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
     if (!r.count(special::link_index->name))
         r.setValue(special::link_index->name, m_deviceCount);
 
-    const int moduleNumber = static_cast<int>(r.getNumber("#module_num"));
-    const int moduleAddress = static_cast<int>(r.getNumber("#module_addr"));
+    const int moduleNumber = platform::text::truncateToInt32(r.getNumber("#module_num"));
+    const int moduleAddress = platform::text::truncateToInt32(r.getNumber("#module_addr"));
     const std::string nodeId = m_controller ? getNodeIdText(*m_controller) : std::string();
 
     if (device->getKindCode() != devkind::kTolVANE)

@@ -27,4 +27,8 @@ std::optional<double> parseDouble(std::string_view text);
 std::string formatDouble(double value);
 std::string formatInt(std::int64_t value);
 
+// A number read from a cell as a 32-bit integer: truncated toward zero, held at the ends of the 32-bit range, 0 for
+// NaN. A number far out of range must never wrap into a plausible value.
+std::int32_t truncateToInt32(double value);
+
 } // namespace platform::text

@@ -158,15 +158,31 @@ def interface(wb):
         dict(bus, **{"#module_type": "CONSOLE", "#module_short_name": "ПУ1", "#module_addr": 7}),
         dict(bus, **{"#module_type": "DORVIK", "#module_short_name": "ПО1", "#module_addr": 8}),
         # Lines of protocols whose lines a later version builds; their rows are skipped with one notice per kind.
-        {"#node_id": "КП1", "#controller_port": "V1", "#protocol": "МЭК", "#role": "Слейв",
-         "#retranslate_id": "ЦУС", "#protocol_transport": "TCP", "#ip_transport": "192.168.10.200",
-         "#port_transport": 2404},
         {"#node_id": "КП2", "#controller_port": "D", "#protocol": "MODBUS", "#role": "Мастер",
          "#interface_type": "RS485", "#line_speed": 9600},
         {"#node_id": "КП2", "#controller_port": "D", "#module_type": "Счётчик ПСЧ", "#module_short_name": "PSCH1",
          "#module_addr": 5},
     ]
+    add_iec_rows(rows)
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
+
+
+def add_iec_rows(rows):
+    """IEC 60870-5-101/104 and NTP lines: КП1 answers the control centre "ЦУС" as a 104 slave and takes its time
+    from an NTP server; КП2 polls a protection relay as a 101 master on its serial port B."""
+    rows += [
+        {"#node_id": "КП1", "#controller_port": "V1", "#protocol": "МЭК", "#role": "Слейв",
+         "#retranslate_id": "ЦУС", "#ip_transport": "192.168.10.200", "#port_transport": 2404},
+        # The control centre's master, the one peer the slave answers.
+        {"#node_id": "КП1", "#controller_port": "V1", "#module_type": "IEC", "#module_short_name": "ЦУС",
+         "#ip_transport": "192.168.10.100"},
+        {"#node_id": "КП1", "#controller_port": "V5", "#protocol": "NTP", "#role": "Мастер",
+         "#module_addr": "192.168.10.1"},
+        {"#node_id": "КП2", "#controller_port": "B", "#protocol": "МЭК", "#role": "Мастер",
+         "#interface_type": "RS485", "#line_speed": 9600},
+        {"#node_id": "КП2", "#controller_port": "B", "#module_type": "IEC", "#module_short_name": "РЗА1",
+         "#module_addr": 3},
+    ]
 
 
 def simple_sheets(wb):

@@ -240,6 +240,9 @@ TEST_F(LineTest, PortsAreTakenOnceAndVirtualPortsKeepTheirTypedNameAsAlias)
 
 TEST_F(LineTest, LinesOfAProtocolNotBuiltYetAreNoticedOncePerKindAndTheirDevicesAreSkipped)
 {
+    // Whatever is built by now, these two protocols stand for the ones that are not.
+    const ScopedLineMaker modbus("MODBUS", nullptr);
+    const ScopedLineMaker iec("МЭК", nullptr);
     for (const auto& [number, port, protocol] :
          {std::tuple{10, "A", "MODBUS"}, std::tuple{11, "B", "modbus"}, std::tuple{12, "V1", "МЭК"}}) {
         _mapColumnPCell& r = iface(number, {{"#controller_port", port}, {"#protocol", protocol}, {"#role", "Мастер"}});

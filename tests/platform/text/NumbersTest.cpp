@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,4 +76,24 @@ TEST(Numbers, DecimalSeparatorIsOneSetting)
     setDecimalSeparator(',');
     EXPECT_EQ(formatDouble(1.5), "1,5");
     EXPECT_EQ(parseDouble(formatDouble(2.75)), 2.75);
+}
+
+TEST(Numbers, TruncationToInt32HoldsAtTheEndsOfTheRange)
+{
+    const struct {
+        double value;
+        std::int32_t expected;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {65536.0, 65536},
+        {2147483647.9, 2147483647},
+        {1e12, 2147483647},
+        {-1e12, -2147483647 - 1},
+        {std::numeric_limits<double>::infinity(), 2147483647},
+        {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(truncateToInt32(c.value), c.expected) << c.value;
 }

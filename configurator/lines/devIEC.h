@@ -1,0 +1,57 @@
+// One device on an IEC 60870-5-101/104 line. On a master line it is an outstation the controller polls: every signal
+// row bound to it gets a signal number of the device, keyed by its information object address (IOA), and a row of the
+// master component's read or write parameter table; a main device with a reserve channel also gives each signal a
+// reserve-range row. On a slave line it stands for an upper-level client and takes no signal rows of its own.
+#pragma once
+
+#include "controller/qorAttributeHelper.h"
+#include "devices/qorDevice.h"
+
+#include <cstdint>
+#include <map>
+
+namespace pellimor {
+
+class devIEC : public qorDevice, public qorAttributeHelper<int> {
+public:
+    devIEC(qorController* owner, qorInterface* line, _mapColumnPCell& row);
+    ~devIEC() override;
+
+    std::string getLinkSignalList(const std::string& channel) const override;
+    void processSignal(_mapColumnPCell& row, bool flag) override;
+    void addCommand(_mapColumnPCell& row, const stCommandData& command) override;
+    void addCommandFeedback(_mapColumnPCell& row) override;
+    bool isReserveDevice() const override;
+    std::uint32_t getKindCode() const override;
+    void checkAddress(int mode) override;
+    void writeConfig() override;
+
+    // The highest common address of the station and the highest information object address its line can carry:
+    // 104 has two octets of common address and three of object address; 101 as many as the device row's lengths say.
+    int maxCommonAddress() const;
+    int maxObjectAddress() const;
+
+    devIEC* m_reserveDevice = nullptr; // not owned; set by the line when it meets the reserve channel's row
+    bool m_bHasTableRows = false;
+    std::map<int, int> m_ioaNumbers; // IOA -> signal number; 0: seen but not numbered
+    std::int32_t m_discreteCount = 0;
+    std::int32_t m_analogCount = 0;
+    std::int32_t m_commandCount = 30000;
+    // The address check has reported the device's address already.
+    bool m_bAddressReported = false;
+    // The line refused the device row: its address or port cannot be carried by the protocol.
+    bool m_bRefused = false;
+
+private:
+    bool isOnMasterLine() const;
+};
+
+// Attribute bits of a devIEC, each held only while one operation runs.
+inline constexpr int kIecOutputBit = 0;  // addCommandFeedback
+inline constexpr int kIecCommandBit = 1; // addCommand
+
+// The default single-point processing row of an IEC 60870-5-101/104 slave (0x900000) or master (0xA00000) line; a
+// row without cells for any other code.
+_mapColumnPCell makeDiscretProcessingRow(std::uint32_t lineTypeCode);
+
+} // namespace pellimor

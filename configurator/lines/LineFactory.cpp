@@ -1,5 +1,8 @@
 #include "lines/LineFactory.h"
 
+#include "lines/intfGPS.h"
+#include "lines/intfMEK_103.h"
+#include "lines/intfMODBUS.h"
 #include "lines/intfQOR.h"
 
 namespace pellimor {
@@ -14,8 +17,9 @@ qorInterface* makeQor(qorController* owner, _mapColumnPCell& row)
 std::vector<LineKind>& kinds()
 {
     static std::vector<LineKind> table = {
-        {"QOR", makeQor},          {"МЭК", nullptr},     {"МЭК-103", nullptr}, {"MODBUS", nullptr}, {"АИСТ", nullptr},
-        {"GPS NMEA PPS", nullptr}, {"SPA-BUS", nullptr}, {"NTP", nullptr},     {"61850", nullptr},
+        {"QOR", makeQor},           {"МЭК", nullptr},  {"МЭК-103", makeIec103Line},
+        {"MODBUS", makeModbusLine}, {"АИСТ", nullptr}, {"GPS NMEA PPS", makeGpsLine},
+        {"SPA-BUS", nullptr},       {"NTP", nullptr},  {"61850", nullptr},
     };
     return table;
 }

@@ -42,7 +42,7 @@ TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
     // The sample is a correct description: no row errors; the lines of protocols not built yet are skipped with one
     // notice per kind.
     EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
-    for (const char* kind : {"МЭК", "MODBUS"})
+    for (const char* kind : {"МЭК"})
         EXPECT_TRUE(hasLine(result.output, std::string("Магистрали по протоколу <") + kind + "> в этой версии"))
             << kind;
 }

@@ -49,7 +49,7 @@ inline constexpr std::string_view kLineWithoutDevices = "На Магистрал
 
 // ---- the Modbus, IEC 60870-5-103 and GPS NMEA PPS lines and their devices ----
 inline constexpr Message ERROR_INVALID_PROTOCOL_ROLE_P2{"ERROR_INVALID_PROTOCOL_ROLE_P2",
-                                                      "Для 'Протокола'  <%s>  'Роль'  <%s>  не поддерживается."};
+                                                        "Для 'Протокола'  <%s>  'Роль'  <%s>  не поддерживается."};
 inline constexpr Message kModbusDeviceNumberTaken{
     "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров.",
     "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров."};

@@ -205,28 +205,41 @@ TEST_F(ModbusLine, ARegisterWantingAcknowledgementGetsOneOutputDiscrete)
     qorInterface* line = modbusLine(10, "C", "Мастер");
     qorDevice* device = meter(line, "C", "MB-METER", 4);
     ASSERT_NE(device, nullptr);
+    // Two registers acknowledged through bit 3 of one register; the second names its acknowledgement value.
     describe(device, "Alarm", "BI",
              {{"$mbus_register", 80},
               {"$mbus_typerequest", 3},
               {"$autoalg_bitindex", 3},
               {"#ds_mbus_fun_kvit", 6},
               {"#ds_mbus_signal_kvit", 500}});
+    describe(device, "Alarm2", "BI",
+             {{"$mbus_register", 81},
+              {"$mbus_typerequest", 3},
+              {"$autoalg_bitindex", 3},
+              {"#ds_mbus_fun_kvit", 6},
+              {"#ds_mbus_signal_kvit", 500},
+              {"#ds_mbus_kvit_value", 9}});
     _mapColumnPCell& row = signal(20, "BI", "Alarm", 2000);
     row.setValue("$signalflag_kvitval", 1);
     device->processSignal(row, true);
+    device->processSignal(signal(21, "BI", "Alarm2", 2100), true);
 
     EXPECT_FALSE(row.count("$signalflag_kvitval"));
     EXPECT_EQ(
         dump(tables::DiscretProc_OutDiscrConfig, {"#signal_globalnum", "#signal_name", "#module_channel",
                                                   "$mbus_typerequest", "$mbus_register", "$signal_command_channel"}),
-        std::vector<std::string>{"1989 | Сигнал Alarm\\Квитация | 30080 | 6 | 500 | 30080"});
-    // The acknowledgement's own parameter row is keyed by its channel; it is acknowledged no further.
-    EXPECT_EQ(parameters(1), (std::vector<std::string>{"BI 3 80 WORD 80 Обработка СЧЕТЧИКОВ",
-                                                       "BI 6 500 WORD 30080 Обработка ДИСКРЕТОВ"}));
-    // The value that acknowledges bit 3 of the register.
+        (std::vector<std::string>{"1989 | Сигнал Alarm\\Квитация | 30080 | 6 | 500 | 30080",
+                                  "2089 | Сигнал Alarm2\\Квитация | 30081 | 6 | 500 | 30081"}));
+    // An acknowledgement's own parameter row is keyed by its channel, bit index or not; it is acknowledged no
+    // further.
+    EXPECT_EQ(parameters(1), (std::vector<std::string>{
+                                 "BI 3 80 WORD 80 Обработка СЧЕТЧИКОВ", "BI 6 500 WORD 30080 Обработка ДИСКРЕТОВ",
+                                 "BI 3 81 WORD 81 Обработка СЧЕТЧИКОВ", "BI 6 500 WORD 30081 Обработка ДИСКРЕТОВ"}));
+    // The values that acknowledge: bit 3 of the register, and the value the description gives.
     EXPECT_EQ(dump(tables::NORIK_SignalsExtraParams, {"$buffervalue1", "$buffervalue2"}),
-              std::vector<std::string>{"2 | 4"});
+              (std::vector<std::string>{"2 | 4", "2 | 9"}));
     EXPECT_TRUE(signalErrors(20).empty());
+    EXPECT_TRUE(signalErrors(21).empty());
 }
 
 TEST_F(ModbusLine, AModbusSignalMustNameADescribedRegister)

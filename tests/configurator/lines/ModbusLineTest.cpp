@@ -283,6 +283,36 @@ TEST_F(ModbusLine, TheTwoHundredthDeviceIsReportedForItsNumberIsTheSharedTables)
                                        "параметров."});
 }
 
+struct HostileAddress {
+    Variant address;
+    const char* error;
+};
+
+class ModbusHostileAddress : public ModbusLine, public ::testing::WithParamInterface<HostileAddress> {};
+
+// An address past the range, below it or not a number is a row error of the device row; the device is still made
+// and no number wraps on its way into the tables.
+TEST_P(ModbusHostileAddress, IsARowErrorAndNeverAWrappedNumber)
+{
+    qorInterface* line = modbusLine(10, "C", "Мастер");
+    ASSERT_NE(line, nullptr);
+    _mapColumnPCell& r = device(105, "C", "MB-METER", GetParam().address);
+    ASSERT_NE(line->processDeviceRow(r), nullptr);
+    // A text is reported by every reading of the cell; nothing else is.
+    const std::vector<std::string> errors = errorsOf(105);
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, GetParam().error);
+    EXPECT_EQ(dump(tables::MODBUS_M_DeviceCONFIG, {"$mbus_devicenumber"}), std::vector<std::string>{"1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ModbusHostileAddress,
+    ::testing::Values(HostileAddress{256, "Недопустимый 'Адрес' <256>. Адрес может быть от 1 до 255."},
+                      HostileAddress{-3, "Недопустимый 'Адрес' <-3>. Адрес может быть от 1 до 255."},
+                      HostileAddress{1e12, "Недопустимый 'Адрес' <1000000000000>. Адрес может быть от 1 до 255."},
+                      HostileAddress{"десять", "Некорректное число = <десять>."}));
+
 TEST_F(ModbusLine, OnASlaveLineDevicesWriteNoPeriodRow)
 {
     qorInterface* line = modbusLine(10, "B", "Слейв");

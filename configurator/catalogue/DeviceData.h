@@ -17,6 +17,7 @@ namespace pellimor {
 // The marks of a signal that the device reads or writes (tags of the device model, lower-case like every tag).
 inline constexpr std::string_view kReadMarkTag = "&&mbus_read_mark";
 inline constexpr std::string_view kWriteMarkTag = "&&mbus_write_mark";
+inline constexpr std::string_view kReadWriteMarkTag = "&&mbus_rw_mark";
 
 // One device type.
 struct stDeviceData {

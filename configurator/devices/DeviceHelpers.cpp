@@ -11,6 +11,8 @@
 #include "platform/text/Format.h"
 #include "platform/text/Text.h"
 
+#include <cmath>
+
 namespace pellimor {
 
 namespace {
@@ -195,6 +197,12 @@ void copyCellWithSource(_mapColumnPCell& target, const _mapColumnPCell& source, 
         if (const auto cell = source.find(name); cell != source.end() && cell->second)
             target.setValue(name, *cell->second);
     }
+}
+
+int truncatedCellNumber(const _mapColumnPCell& row, std::string_view tag)
+{
+    const double value = std::trunc(row.getNumber(tag));
+    return value >= -2147483648.0 && value <= 2147483647.0 ? static_cast<int>(value) : 0;
 }
 
 } // namespace pellimor

@@ -1,6 +1,9 @@
 #include "lines/LineFactory.h"
 
+#include "lines/intfGPS.h"
 #include "lines/intfMEK.h"
+#include "lines/intfMEK_103.h"
+#include "lines/intfMODBUS.h"
 #include "lines/intfNTP.h"
 #include "lines/intfQOR.h"
 
@@ -16,9 +19,9 @@ template <class Line> qorInterface* makeLine(qorController* owner, _mapColumnPCe
 std::vector<LineKind>& kinds()
 {
     static std::vector<LineKind> table = {
-        {"QOR", makeLine<intfQOR>}, {"МЭК", makeLine<intfMEK>}, {"МЭК-103", nullptr},
-        {"MODBUS", nullptr},        {"АИСТ", nullptr},          {"GPS NMEA PPS", nullptr},
-        {"SPA-BUS", nullptr},       {"NTP", makeLine<intfNTP>}, {"61850", nullptr},
+        {"QOR", makeLine<intfQOR>}, {"МЭК", makeLine<intfMEK>}, {"МЭК-103", makeLine<intfMEK_103>},
+        {"MODBUS", makeLine<intfMODBUS>}, {"АИСТ", nullptr}, {"GPS NMEA PPS", makeLine<intfGPS>},
+        {"SPA-BUS", nullptr}, {"NTP", makeLine<intfNTP>}, {"61850", nullptr},
     };
     return table;
 }

@@ -67,4 +67,19 @@ inline constexpr Message ERROR_IEC_BAD_IOA_P2{
 inline constexpr std::string_view kNtpServerMissing =
     "Не задан Адрес удаленного NTP-сервера в поле \"Прикладной уровеньдрес\".";
 
+// ---- the Modbus, IEC 60870-5-103 and GPS NMEA PPS lines and their devices ----
+inline constexpr Message kModbusDeviceNumberTaken{
+    "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров.",
+    "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров."};
+inline constexpr Message ERROR_ILLEGAL_MODULE_TYPE_P1{"ERROR_ILLEGAL_MODULE_TYPE_P1",
+                                                      "\"Тип устройства\" не должен содержать символ  <%s>"};
+inline constexpr Message ERROR_ILLEGAL_MODULE_SHORT_NAME_P1{
+    "ERROR_ILLEGAL_MODULE_SHORT_NAME_P1", "\"Краткое наименование устройства\" не должно содержать символ  <%s>"};
+inline constexpr Message ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1{
+    "ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1", "\"Наим. сигнала в осциллограмме\" не должно содержать символ  <%s>."};
+inline constexpr Message ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1{
+    "ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1", "\"Дисп. наимен. присоединения\" не должно содержать символ  <%s>"};
+inline constexpr std::string_view kRzaDifferentConnections =
+    "Для устройств 'РЗА' нельзя задавать разные \"Дисп. наимен. присоединений\".";
+
 } // namespace pellimor::msg

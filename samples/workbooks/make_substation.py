@@ -157,13 +157,14 @@ def interface(wb):
         dict(bus, **{"#module_type": "K-PX4N8", "#module_short_name": "PX1", "#module_addr": 6}),
         dict(bus, **{"#module_type": "CONSOLE", "#module_short_name": "ПУ1", "#module_addr": 7}),
         dict(bus, **{"#module_type": "DORVIK", "#module_short_name": "ПО1", "#module_addr": 8}),
-        # Lines of protocols whose lines a later version builds; their rows are skipped with one notice per kind.
+        # A Modbus line with a meter of the workbook's own device types.
         {"#node_id": "КП2", "#controller_port": "D", "#protocol": "MODBUS", "#role": "Мастер",
          "#interface_type": "RS485", "#line_speed": 9600},
         {"#node_id": "КП2", "#controller_port": "D", "#module_type": "Счётчик ПСЧ", "#module_short_name": "PSCH1",
          "#module_addr": 5},
     ]
     add_iec_rows(rows)
+    add_polled_line_rows(rows)
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
 
 
@@ -263,6 +264,21 @@ SIGNAL_REST = ["#bounce", "#inversion", "#command_type", "#alarmclass", "#sound"
                "#cmd_duration", "#tu_type"]
 COMMANDS = ["#%s_%s" % (what, part) for part in ("module_num", "magistral", "channel", "module_type")
             for what in ("on", "off", "test", "choice_on", "choice_off")] + ["#prohibition_on", "#prohibition_off"]
+def add_polled_line_rows(rows):
+    """Lines on which a controller polls: a meter of the installation's types on the Modbus line, an IEC 60870-5-103
+    line with a relay-protection device, and the GPS receiver board, whose receiver the line makes itself."""
+    rows.extend([
+        {"#node_id": "КП2", "#controller_port": "D", "#module_type": "MB-METER", "#module_short_name": "MB1",
+         "#module_addr": 6},
+        {"#node_id": "КП2", "#controller_port": "C", "#protocol": "МЭК-103", "#role": "Мастер",
+         "#interface_type": "RS485", "#line_speed": 19200},
+        {"#node_id": "КП2", "#controller_port": "C", "#module_type": "IEC103-RELAY", "#module_short_name": "РЗА1",
+         "#module_addr": 3},
+        {"#node_id": "КП2", "#controller_port": "B", "#protocol": "GPS NMEA PPS", "#role": "Мастер",
+         "#interface_type": "GPS_GLONASS"},
+    ])
+
+
 # One retranslation direction, to the control centre "ЦУС": its six columns.
 RETRANSLATION = ["#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_ЦУС", "#retr_opov_tu_ЦУС",
                  "#retr_type_ЦУС", "#retr_aperture_ЦУС"]

@@ -39,12 +39,9 @@ TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
     EXPECT_TRUE(hasLine(result.output, "Проверка файла завершена.")) << result.output;
     EXPECT_FALSE(fs::exists(sample.root() / "configurator.log")); // a check starts no configurator
 
-    // The sample is a correct description: no row errors; the lines of protocols not built yet are skipped with one
-    // notice per kind.
+    // The sample is a correct description: no row errors, and every line of it is of a protocol this version builds.
     EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
-    for (const char* kind : {"MODBUS"})
-        EXPECT_TRUE(hasLine(result.output, std::string("Магистрали по протоколу <") + kind + "> в этой версии"))
-            << kind;
+    EXPECT_FALSE(hasLine(result.output, "> в этой версии")) << result.output;
 }
 
 // The Description and Unit sheets alone: a build writes out.xml with every controller, the configurator stand-in

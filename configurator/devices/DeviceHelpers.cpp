@@ -78,7 +78,7 @@ std::string getDevicePort(const qorDevice& device)
 std::string getDeviceLinkName(const qorDevice& device, std::string_view suffix)
 {
     const std::string nodeId = device.m_controller ? getNodeIdText(*device.m_controller) : std::string();
-    const int address = static_cast<int>(device.row().getNumber("#module_addr"));
+    const int address = device.row().getInteger("#module_addr");
     std::string name = nodeId + "\\" + getDevicePort(device) + "\\" + device.getModuleType(true) + " [" +
                        std::to_string(address) + "]";
     name += suffix;
@@ -193,6 +193,20 @@ void copyCellWithSource(_mapColumnPCell& target, const _mapColumnPCell& source, 
         if (const auto cell = source.find(name); cell != source.end() && cell->second)
             target.setValue(name, *cell->second);
     }
+}
+
+char findInvalidNameChar(std::string_view text)
+{
+    for (const char c : std::string_view("\\/:*?\"<>|")) {
+        if (text.find(c) != std::string_view::npos)
+            return c;
+    }
+    return 0;
+}
+
+std::string charToText(char c)
+{
+    return std::string(1, c);
 }
 
 } // namespace pellimor

@@ -49,6 +49,12 @@ bool bindCommandChannel(qorDevice& device, _mapColumnPCell& row, const stCommand
 // Numbers a text key of the device once (shared buffer signals refer to the first row of their group).
 bool assignNamedIndex(qorDevice& device, const std::string& key, _mapColumnPCell& row);
 
+// The first of the characters backslash, / : * ? " < > | (tested in that order) that the text holds, or 0: names that
+// end up in file and object names must hold none of them.
+char findInvalidNameChar(std::string_view text);
+// The one-character text of the character.
+std::string charToText(char c);
+
 // Copies the column's cell from the source row, and its source cell ("src_" + tag) when the source has one; an
 // absent cell leaves the target unchanged.
 void copyCellWithSource(_mapColumnPCell& target, const _mapColumnPCell& source, const std::string& tag);

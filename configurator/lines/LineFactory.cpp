@@ -1,6 +1,9 @@
 #include "lines/LineFactory.h"
 
+#include "lines/intfAIST.h"
+#include "lines/intfMEK_61850.h"
 #include "lines/intfQOR.h"
+#include "lines/intfSPABUS.h"
 
 namespace pellimor {
 
@@ -14,8 +17,15 @@ qorInterface* makeQor(qorController* owner, _mapColumnPCell& row)
 std::vector<LineKind>& kinds()
 {
     static std::vector<LineKind> table = {
-        {"QOR", makeQor},          {"МЭК", nullptr},     {"МЭК-103", nullptr}, {"MODBUS", nullptr}, {"АИСТ", nullptr},
-        {"GPS NMEA PPS", nullptr}, {"SPA-BUS", nullptr}, {"NTP", nullptr},     {"61850", nullptr},
+        {"QOR", makeQor},
+        {"МЭК", nullptr},
+        {"МЭК-103", nullptr},
+        {"MODBUS", nullptr},
+        {"АИСТ", makeAistLine},
+        {"GPS NMEA PPS", nullptr},
+        {"SPA-BUS", makeSpaBusLine},
+        {"NTP", nullptr},
+        {"61850", makeIec61850Line},
     };
     return table;
 }

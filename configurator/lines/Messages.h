@@ -47,4 +47,14 @@ inline constexpr std::string_view kInternalBalancedLink =
 inline constexpr std::string_view kDeviceRetranslation = "Ретрансляция не может быть задана для Устройства.";
 inline constexpr std::string_view kLineWithoutDevices = "На Магистрале не описано ни одного Устройства.";
 
+// ---- SPA-BUS, AIST and IEC 61850 client lines, GSM modem boards ----
+inline constexpr Message ERROR_INVALID_PROTOCOL_ROLE_P2{"ERROR_INVALID_PROTOCOL_ROLE_P2",
+                                                        "Для 'Протокола'  <%s>  'Роль'  <%s>  не поддерживается."};
+inline constexpr std::string_view kAistSecondDevice =
+    "По Магистрале \"АИСТ-Слейв\" можно подключить только одно 'Устройство' АИСТ.";
+inline constexpr std::string_view kGsmNoFreeVirtualInterface =
+    "Нет свободных 'Виртуальных' интерфейсов для конфигурирования данного протокола с платой RV7-GSM.";
+inline constexpr std::string_view kGsmBoardPort =
+    "Плата 'RV7-GSM' может быть установленна только на Портах Контроллера 'C' или 'D'.";
+
 } // namespace pellimor::msg

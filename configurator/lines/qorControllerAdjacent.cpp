@@ -130,7 +130,7 @@ bool qorController::appendAdjancedController(const _mapColumnPCell& otherRow)
     }
 
     // 5.-7. One device on the link line for the target, shared by every node behind it.
-    if (m_deviceAddresses.count(std::string(kLinkPort) + "_" + std::to_string(target)))
+    if (findDeviceRow(kLinkPort, target))
         return false;
     if (!m_adjacentNodes.insert(target).second)
         return true;

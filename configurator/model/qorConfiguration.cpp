@@ -202,7 +202,4 @@ void qorConfiguration::addControlBlock(const _mapColumnPCell&) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
-// The virtual link line of every controller comes with the lines' own work.
-void qorConfiguration::processController(qorController&) {}
-
 } // namespace pellimor

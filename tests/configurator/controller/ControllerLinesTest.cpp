@@ -152,26 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Для 'Порта контроллера'  <V3> нельзя задавать параметры \"Физического уровня\"."}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST_F(LineTest, TheVirtualLinkLineTakesItsNetworkProtocolAndSpeedAndIsStoredInTheLlcTables)
+// The model gives every controller its virtual link line as soon as it makes the controller: the node of the
+// workbook, the default node and the operator-station stub alike.
+TEST_F(LineTest, EveryControllerGetsItsVirtualLinkLineWithItsOwnEndAsDevice)
 {
-    // The row the model makes for the link to adjacent controllers.
-    _mapColumnPCell& r = iface(-1, {{"#controller_port", "V16"},
-                                    {"#module_type", "TolVANE"},
-                                    {"#protocol", "QOR"},
-                                    {"#role", "Балансный"},
-                                    {"@force_format", "СТАФФИНГ"},
-                                    {"#line_bytesize", 1000},
-                                    {"#protocol_transport", "UDP_IP"}});
-    qorInterface* line = controller->addInterface(r, std::string());
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->getTypeCode(), 0xC000u);
+    for (qorController* node :
+         {controller, model->getControllerById("КП7"), model->m_defaultController, model->m_operatorStation}) {
+        ASSERT_NE(node, nullptr);
+        SCOPED_TRACE(node->nodeRow().getText("#node_id"));
+        const qorInterface* line = node->findInterface("V16");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getTypeCode(), 0xC000u);
+        // The device of the controller's own end, under module address 0.
+        ASSERT_EQ(line->m_devices.size(), 1u);
+        EXPECT_EQ(line->m_devices.count(0), 1u);
+    }
+    const qorInterface* line = controller->findInterface("V16");
     EXPECT_EQ(line->row().getText("#interface_type"), "UDP_IP");
     EXPECT_EQ(line->row().getText("#line_speed"), "307200");
     EXPECT_EQ(line->m_mediumTable.table, "M_UDP_IP");
     EXPECT_EQ(line->m_formatTable.table, "F_Staffing");
     EXPECT_EQ(line->m_protocolTable.table, "P_SDLC_B");
     // The line row went to Interfaces_V, Interface_Crypto, the medium's own table and Interfaces; the line now
-    // works on the stored Interfaces row.
+    // works on the stored Interfaces row, which holds no module address.
     for (const _TaskTable& table :
          {tables::LLC_Interfaces_V, tables::LLC_Interface_Crypto, tables::LLC_Interfaces, _TaskTable("LLC", "__UDP")}) {
         const _TableRows* stored = tableRows(table);
@@ -179,10 +182,37 @@ TEST_F(LineTest, TheVirtualLinkLineTakesItsNetworkProtocolAndSpeedAndIsStoredInT
         EXPECT_EQ(stored->size(), 1u) << table.table;
     }
     EXPECT_EQ(&line->row(), &tableRows(tables::LLC_Interfaces)->back());
-    EXPECT_EQ(dump(tables::LLC_Interfaces, {"#controller_port", "#interface_type", "#line_speed", "#line_bytesize"}),
-              std::vector<std::string>{"V16 | UDP_IP | 307200 | 1000"});
-    EXPECT_TRUE(errorsOf(-1).empty());
-    EXPECT_EQ(logged(), std::vector<std::string>{});
+    EXPECT_EQ(dump(tables::LLC_Interfaces,
+                   {"#controller_port", "#interface_type", "#line_speed", "#line_bytesize", "#module_addr"}),
+              std::vector<std::string>{"V16 | UDP_IP | 307200 | 1000 | "});
+    // The own end's record in the base-slave component: address 0, module number 0, no IP address.
+    EXPECT_EQ(dump(tables::Base_Slave_NoUse,
+                   {"#controller_port", "#module_type", "#module_addr", "#module_num", "#ip_transport"}),
+              std::vector<std::string>{"V16 | TolVANE | 0 | 0 | 0"});
+    EXPECT_EQ(pellimor::errorStatus(), 0);
+}
+
+// When the line or the own end's device cannot be made, the controller stays without them and the run goes on.
+TEST_F(LineTest, AVirtualLinkLineThatCannotBeMadeIsASystemError)
+{
+    const std::string text = "СИСТЕМНАЯ ОШИБКА!  qorConfiguration::processController =  Не удалось создать ";
+    // The port is taken already: no second line.
+    model->processController(*controller);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"ОШИБКА!!!   Магистраль по порту <V16> уже описана.  (-1)",
+                                                  text + "ExtendedInterface."}));
+    const _TableRows* ownEnd = tableRows(tables::Base_Slave_NoUse);
+    ASSERT_NE(ownEnd, nullptr);
+    EXPECT_EQ(ownEnd->size(), 1u);
+
+    // A line that makes no device for the own end: the line stays, without device and base-slave record.
+    clearLog();
+    const ScopedLineMaker qor("QOR", FakeLine<0xC000>::make);
+    qorController* node = model->addController(modeltest::ModelTest::node(5, "КП9", "RV7", 9), 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(logged(), std::vector<std::string>{text + "ExtendedDevice."});
+    ASSERT_NE(node->findInterface("V16"), nullptr);
+    EXPECT_TRUE(node->findInterface("V16")->m_devices.empty());
+    EXPECT_EQ(node->findTable(tables::Base_Slave_NoUse), nullptr);
 }
 
 TEST_F(LineTest, PortsAreTakenOnceAndVirtualPortsKeepTheirTypedNameAsAlias)

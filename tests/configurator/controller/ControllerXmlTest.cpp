@@ -10,10 +10,13 @@ namespace {
 
 class ControllerXml : public ConfigurationTest {
 protected:
-    // A KVR node: it files only the System/Main row of the model, so each test sees its own rows.
+    // A KVR node without its link line's tables: it files only the System/Main row of the model, so each test sees
+    // its own rows.
     qorController& kvrNode(const char* id = "S1", int address = 95)
     {
         qorController* node = model->addController(modeltest::ModelTest::node(4, id, "KVR", address), 1);
+        for (const char* linkComponent : {"LLC", "Base-Slave", "NetLevel"})
+            node->erase(linkComponent);
         return *node;
     }
     static _mapColumnPCell valueRow(const char* value, const char* ignore = nullptr)
@@ -145,15 +148,18 @@ TEST_F(ControllerXml, DictionariesListInstanceZeroAndRegisteredSignalsHardwareNa
     EXPECT_EQ(discret, (std::vector<std::string>{"    Dictionary Name=Discret",
                                                  "      DictionaryItem NN=100 Name=Ввод 1\\Сигнал",
                                                  "      DictionaryItem NN=7 Name=Связь"}));
-    // Instance 1 has its own task; Server runs on no controller and is left out.
+    // Instance 1 has its own task; Server runs on no controller and is left out; the link line the model gives
+    // every node writes its own components.
     std::vector<std::string> tasks;
     for (const std::string& line : lines) {
         if (line.find("Task CompClassName") != std::string::npos)
             tasks.push_back(line.substr(4));
     }
-    EXPECT_EQ(tasks, (std::vector<std::string>{"Task CompClassName=DiscretProc InstNo=0 VerID=1",
-                                               "Task CompClassName=DiscretProc InstNo=1 VerID=1",
-                                               "Task CompClassName=System InstNo=0 VerID=2"}));
+    EXPECT_EQ(tasks,
+              (std::vector<std::string>{
+                  "Task CompClassName=Base-Slave InstNo=0 VerID=1", "Task CompClassName=DiscretProc InstNo=0 VerID=1",
+                  "Task CompClassName=DiscretProc InstNo=1 VerID=1", "Task CompClassName=LLC InstNo=0 VerID=1",
+                  "Task CompClassName=NetLevel InstNo=0 VerID=1", "Task CompClassName=System InstNo=0 VerID=2"}));
 }
 
 TEST_F(ControllerXml, WithoutWritableComponentsThereIsNoTaskListAndThePasswordComesFromTheSettings)

@@ -18,7 +18,10 @@
 namespace modeltest {
 
 // System with its main and parameter tables; Pump with an optional table numbered from 5 and a required one;
-// DiscretProc with the input table the signal dictionary lists; Server runs on no controller hardware.
+// DiscretProc with the input table the signal dictionary lists; Server runs on no controller hardware. The link
+// layer (LLC), the base-slave component and the network level carry every controller's virtual link line "V16", its
+// own device and the links and routes to other nodes; its device class and the dictionaries of ports, protocols,
+// frames and media let the link line's devices attach.
 inline const char* kCatalogue = R"(<taskmodule><tasklist>
   <task ID="1" Name="System" Caption="Система"><taskversion Num="2" Current="true" HdwTRV7="true" HdwKVR="true">
     <taskconfig><tablelist>
@@ -42,7 +45,50 @@ inline const char* kCatalogue = R"(<taskmodule><tasklist>
   <task ID="4" Name="Server" Caption="Сервер"><taskversion Num="1" Current="true" HdwTRV7="false" HdwKVR="false">
     <taskconfig><tablelist><table Name="S" Use="Optional" Num="1"><field Name="V" DataType="STRING"/></table>
     </tablelist></taskconfig></taskversion></task>
-</tasklist></taskmodule>)";
+  <task ID="5" Name="LLC" Caption="Канальный уровень"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="Interfaces" Use="Optional" Num="1" NumEnd="32">
+        <field Name="Port" DataType="STRING"/><field Name="Protocol" DataType="STRING"/>
+        <field Name="Role" DataType="STRING"/><field Name="Media" DataType="STRING"/>
+        <field Name="Speed" DataType="DWORD"/><field Name="ByteSize" DataType="DWORD"/>
+      </table>
+      <table Name="Interfaces_V" Use="Optional" Num="1" NumEnd="32"><field Name="Interface_R" DataType="STRING"/></table>
+      <table Name="Interface_Crypto" Use="Optional" Num="1" NumEnd="32"></table>
+      <table Name="P_SDLC_B" Use="Optional" Num="1" NumEnd="32"><field Name="Address" DataType="DWORD"/></table>
+      <table Name="F_Staffing" Use="Optional" Num="1" NumEnd="32">
+        <field Name="Address" DataType="DWORD"/><field Name="FrameTime" DataType="DWORD"/>
+      </table>
+      <table Name="M_UDP_IP" Use="Optional" Num="1" NumEnd="32"><field Name="Address" DataType="DWORD"/></table>
+      <table Name="__UDP" Use="Optional" Num="1" NumEnd="32">
+        <field Name="IP" DataType="STRING"/><field Name="Mask" DataType="STRING"/>
+      </table>
+    </tablelist></taskconfig></taskversion></task>
+  <task ID="6" Name="Base-Slave" Caption="База данных: сервер"><taskversion Num="1" Current="true" HdwTRV7="true"
+    HdwKVR="true"><taskconfig><tablelist><table Name="NoUse" Use="Optional" Num="1" NumEnd="32"></table>
+    </tablelist></taskconfig></taskversion></task>
+  <task ID="7" Name="NetLevel" Caption="Сетевой уровень"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
+    <taskconfig><tablelist>
+      <table Name="HLinkConfig" Use="Optional" Num="1" NumEnd="32"><field Name="Address" DataType="DWORD"/></table>
+      <table Name="RouteTable" Use="Optional" Num="1" NumEnd="1">
+        <field Name="LADest" DataType="DWORD"/><field Name="LANext" DataType="DWORD"/>
+      </table>
+    </tablelist></taskconfig></taskversion></task>
+</tasklist>
+  <dictionarylist>
+    <dictionary ID="121" Name="Порты контроллера"><dictionaryitem KeyField="216" ValueField="V16"/></dictionary>
+    <dictionary ID="124" Name="Протоколы"><dictionaryitem KeyField="3" ValueField="QOR Балансный"/></dictionary>
+    <dictionary ID="125" Name="Форматы кадра"><dictionaryitem KeyField="2" ValueField="СТАФФИНГ"/></dictionary>
+    <dictionary ID="126" Name="Интерфейсные платы и среды">
+      <dictionaryitem KeyField="10" ValueField="UDP_IP"/>
+    </dictionary>
+  </dictionarylist>
+  <devclasslist>
+    <devclass Name="Контроллеры на линиях связи" TaskID="7">
+      <devclassIPFM InterfaceFirst="255" InterfaceLast="255" Protocol="3" Frame="2" Media="10" HdwRV7="true"
+        HdwRV9="true" HdwKVR="true" Hdw11="false"/>
+    </devclass>
+  </devclasslist>
+</taskmodule>)";
 
 inline const char* kSystemXml = R"(<SYS_ROOT><QOR_Configurator_Data>
   <Task Name="System"><Version num="2"><Table Name="Main" Sheet=""/><Table Name="Add Parm" Sheet=""/></Version></Task>
@@ -53,6 +99,25 @@ inline const char* kSystemXml = R"(<SYS_ROOT><QOR_Configurator_Data>
   <Task Name="DiscretProc"><Version num="1"><Table Name="InDiscrConfig" Sheet=""><Field Name="V" Tag="#v"/></Table>
   </Version></Task>
   <Task Name="Server"><Version num="1"><Table Name="S" Sheet=""><Field Name="V" Tag="#v"/></Table></Version></Task>
+  <Task Name="LLC"><Version num="1">
+    <Table Name="Interfaces" Sheet="Interface">
+      <Field Name="Port" Tag="#controller_port"/><Field Name="Protocol" Tag="#protocol"/><Field Name="Role" Tag="#role"/>
+      <Field Name="Media" Tag="#interface_type"/><Field Name="Speed" Tag="#line_speed"/>
+      <Field Name="ByteSize" Tag="#line_bytesize"/>
+    </Table>
+    <Table Name="Interfaces_V" Sheet=""/><Table Name="Interface_Crypto" Sheet=""/>
+    <Table Name="P_SDLC_B" Sheet="Interface"><Field Name="Address" Tag="#module_addr"/></Table>
+    <Table Name="F_Staffing" Sheet="Interface"><Field Name="Address" Tag="#module_addr"/></Table>
+    <Table Name="M_UDP_IP" Sheet="Interface"><Field Name="Address" Tag="#module_addr"/></Table>
+    <Table Name="__UDP" Sheet="Interface">
+      <Field Name="IP" Tag="#ip_transport"/><Field Name="Mask" Tag="#mask_transport"/>
+    </Table>
+  </Version></Task>
+  <Task Name="Base-Slave"><Version num="1"><Table Name="NoUse" Sheet=""/></Version></Task>
+  <Task Name="NetLevel"><Version num="1">
+    <Table Name="HLinkConfig" Sheet="Interface"><Field Name="Address" Tag="#module_addr"/></Table>
+    <Table Name="RouteTable" Sheet=""/>
+  </Version></Task>
 </QOR_Configurator_Data></SYS_ROOT>)";
 
 // The catalogue above installed in a temporary folder and loaded, with the System fields bound as the decoder

@@ -9,7 +9,8 @@
 namespace pellimor {
 namespace {
 
-class StandardDictionaries : public modeltest::ModelTest {};
+// The installed catalogue: every controller the model makes gets its link line from it.
+class StandardDictionaries : public modeltest::ConfigurationTest {};
 
 // The dictionaries document of a build right after the model is made, against the dictionaries written out by hand
 // (tests/fixtures/model/standard_dictionaries.xml), element by element with every attribute in document order.

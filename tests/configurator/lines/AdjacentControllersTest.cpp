@@ -1,7 +1,9 @@
-// Links between nodes: the row that describes another node's device on the virtual link line "V16".
-#include "ConfigurationFixture.h"
+// Links between nodes: every controller's own virtual link line "V16", the row that describes another node's device
+// on it, and the routes and devices that links between nodes give.
+#include "../model/ConfigurationFixture.h"
 
 #include "catalogue/cfgEncoder.h"
+#include "devices/qorDevice.h"
 #include "lines/qorInterface.h"
 
 #include <memory>
@@ -11,38 +13,8 @@ using namespace pellimor;
 
 namespace {
 
-// The test catalogue with the link layer (its staffing format table) and the network level's route table.
-std::string withTasks(std::string description, std::string_view closing, std::string_view tasks)
-{
-    description.insert(description.find(closing), tasks);
-    return description;
-}
-
-const std::string kLinkCatalogue = withTasks(modeltest::kCatalogue, "</tasklist>", R"(
-  <task ID="5" Name="LLC" Caption="Канальный уровень"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
-    <taskconfig><tablelist>
-      <table Name="F_Staffing" Use="Optional" Num="1" NumEnd="16"><field Name="FrameTime" DataType="DWORD"/></table>
-    </tablelist></taskconfig></taskversion></task>
-  <task ID="6" Name="NetLevel" Caption="Сетевой уровень"><taskversion Num="1" Current="true" HdwTRV7="true" HdwKVR="true">
-    <taskconfig><tablelist>
-      <table Name="RouteTable" Use="Optional" Num="1" NumEnd="1">
-        <field Name="LADest" DataType="DWORD"/><field Name="LANext" DataType="DWORD"/>
-      </table>
-    </tablelist></taskconfig></taskversion></task>
-)");
-
-const std::string kLinkSystemXml = withTasks(modeltest::kSystemXml, "</QOR_Configurator_Data>", R"(
-  <Task Name="LLC"><Version num="1"><Table Name="F_Staffing" Sheet=""/></Version></Task>
-  <Task Name="NetLevel"><Version num="1"><Table Name="RouteTable" Sheet=""/></Version></Task>
-)");
-
 class AdjacentRow : public modeltest::ConfigurationTest {
 protected:
-    AdjacentRow()
-    {
-        catalogueXml = kLinkCatalogue.c_str();
-        systemXml = kLinkSystemXml.c_str();
-    }
     void SetUp() override
     {
         ConfigurationTest::SetUp();
@@ -124,6 +96,7 @@ TEST_F(AdjacentRow, DescribesTheLineAndTheNodeItStandsFor)
     // The template's cells are copies: the node's row keeps its own values.
     makeAdjacentControllerRow(owner, owner->nodeRow(), 0)->setValue("#ip_transport", std::string("1.1.1.1"));
     EXPECT_EQ(owner->nodeRow().getText("#general_ip"), "10.0.0.12");
+    EXPECT_EQ(log.texts(), std::vector<std::string>{});
     EXPECT_EQ(errorStatus(), 0);
 }
 
@@ -179,11 +152,13 @@ protected:
                             " " + r.getText(special::BufferValue1->name) + ">" + r.getText(special::BufferValue2->name);
                 }
             }
-            // The link line's devices as the controller registered them, but for its own end (address 0).
+            // The link line's devices, but for the controller's own end (address 0).
             std::string devices;
-            for (const auto& [key, deviceRow] : controller->m_deviceAddresses) {
-                if (key.starts_with("V16_") && key != "V16_0")
-                    devices += " " + key.substr(4) + "/" + deviceRow->getText("#module_num");
+            if (const qorInterface* line = controller->findInterface("V16")) {
+                for (const auto& [address, device] : line->m_devices) {
+                    if (address != 0)
+                        devices += " " + std::to_string(address) + "/" + device->row().getText("#module_num");
+                }
             }
             if (routes.empty() && devices.empty() && controller->m_adjacentNodes.empty())
                 continue;
@@ -196,19 +171,25 @@ protected:
     std::map<std::string, qorController*> nodes;
 };
 
-TEST_F(NodeLinks, RoutesLeadThroughGatewaysAndEachRequestEndsOnce)
+TEST_F(NodeLinks, RoutesLeadThroughGatewaysAndOneLinkDeviceServesAllBehindAGateway)
 {
     const struct {
         const char* from;
         const char* to;
         bool result;
     } calls[] = {
+        {"A", "X1", true},  // a route to X1 through G, and G's device on A's link line
+        {"A", "X2", false}, // the device for G is there already; the route is still written
+        {"X1", "B", true},  // X1 asks its gateway, which links B on its own link line
+        {"X1", "B", true},  // handled before: nothing more
         {"X1", "G", false}, // X1's own gateway
         {"G", "X2", true},  // a node on G's own bus: only recorded
+        {"X2", "X1", true}, // behind the same gateway: the gateway records X1 as a node of its own bus
+        {"A", "B", true},   // two network nodes: one device
+        {"A", "B", false},  // the device for B is there already: nothing more
         {"A", "A", false},  // itself
         {"L1", "A", true},  // gateways naming each other: each handles the request once
         {"X3", "A", true},  // the gateway is no node: reported against the other node's row
-        {"X2", "X1", true}, // behind the same gateway: the gateway knows X1 already
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -218,13 +199,37 @@ TEST_F(NodeLinks, RoutesLeadThroughGatewaysAndEachRequestEndsOnce)
     EXPECT_FALSE(nodes.at("A")->appendAdjancedController(unknown));
 
     const std::vector<std::string> expected = {
-        "G: routes; V16; adjacent 11,15; linked 11,15", "L1: routes 1>22; V16; adjacent 1; linked 1",
-        "L2: routes 1>21; V16; adjacent 1; linked 1",   "X1: routes; V16; adjacent 3; linked ",
-        "X2: routes 11>3; V16; adjacent 11; linked 11", "X3: routes 1>40; V16; adjacent 1; linked 1",
+        "A: routes 11>3 15>3; V16 2/92 3/93; adjacent 2,3,11,15; linked 2,3,11,15",
+        "G: routes; V16 2/92; adjacent 2,11,15; linked 2,11,15",
+        "L1: routes 1>22; V16; adjacent 1; linked 1",
+        "L2: routes 1>21; V16; adjacent 1; linked 1",
+        "X1: routes 2>3; V16; adjacent 2,3; linked 2",
+        "X2: routes 11>3; V16; adjacent 11; linked 11",
+        "X3: routes 1>40; V16; adjacent 1; linked 1",
     };
     EXPECT_EQ(table(), expected);
     EXPECT_EQ(modeltest::ModelTest::rowErrors(10), std::vector<std::string>{"Не найден Узел-Шлюз с адресом  <40>."});
     EXPECT_EQ(errorStatus(), kStatusRowError);
+}
+
+// The device row of a linked node as the link line stored it: module address and number, the node's own IP address
+// and mask, and the link layer's frame time.
+TEST_F(NodeLinks, TheDeviceOfALinkedNodeCarriesItsAddressAndNetwork)
+{
+    ASSERT_TRUE(link("A", "B"));
+    const qorInterface* line = nodes.at("A")->findInterface("V16");
+    ASSERT_NE(line, nullptr);
+    const qorDevice* device = line->m_devices.at(2);
+    ASSERT_NE(device, nullptr);
+    const std::string frameTime = cfgEncoder::getAppendedFieldTag(tables::LLC_F_Staffing, "FrameTime");
+    std::vector<std::string> cells;
+    for (const char* tag : {"#module_type", "#module_addr", "#module_num", "#ip_transport", "#mask_transport"})
+        cells.push_back(std::string(tag) + "=" + device->row().getText(tag));
+    cells.push_back("FrameTime=" + device->row().getText(frameTime));
+    EXPECT_EQ(cells, (std::vector<std::string>{"#module_type=TolVANE", "#module_addr=2", "#module_num=92",
+                                               "#ip_transport=192.168.10.2", "#mask_transport=255.255.255.0",
+                                               "FrameTime=1000"}));
+    EXPECT_EQ(errorStatus(), 0);
 }
 
 // A node the link line is missing on says so once per node it needs a device for, and does not try again.

@@ -108,11 +108,15 @@ TEST_F(GsmBoardTest, WithEveryVirtualInterfaceTakenTheRowIsRefusedAndV16NeverTak
             {{"#controller_port", ("V" + std::to_string(n)).c_str()}, {"#protocol", "QOR"}, {"#role", "Балансный"}});
         ASSERT_NE(controller->addInterface(r, std::string()), nullptr);
     }
-    EXPECT_EQ(controller->addInterface(gsmRow(10, "C"), std::string()), nullptr);
+    const qorInterface* v16 = controller->findInterface("V16");
+    _mapColumnPCell& r = gsmRow(10, "C");
+    EXPECT_EQ(controller->addInterface(r, std::string()), nullptr);
     EXPECT_EQ(errorsOf(10), std::vector<std::string>{"Нет свободных 'Виртуальных' интерфейсов для конфигурирования "
                                                      "данного протокола с платой RV7-GSM."});
-    EXPECT_EQ(controller->findInterface("V16"), nullptr);
+    EXPECT_EQ(controller->findInterface("V16"), v16);
     EXPECT_EQ(controller->findInterface("C"), nullptr);
+    EXPECT_EQ(r.getText("#controller_port"), "C");
+    EXPECT_EQ(tableRows(tables::LLC_ExternModem, 0, 3), nullptr);
 }
 
 TEST_F(GsmBoardTest, TheFirstDeviceOnThePortMakesTheBoardSignalsWhoseNumbersReachTheOptions)

@@ -84,6 +84,16 @@ public:
     qorInterface* createLine(_mapColumnPCell& row);
     // The physical and network level of a new line, its number in its family, its "LLC" rows; enters it under port.
     void processLineLevels(const std::string& port, qorInterface* line);
+    // ---- GSM modem boards ----
+    // Builds the board's link line on the Interface row's real port, files the modem's options and moves the row to
+    // a free virtual interface (V15 down to V1), whose name it returns; empty when no line is to be built for the
+    // row (after its row error).
+    std::string addGsmBoardInterface(_mapColumnPCell& row);
+    // The status signals of a GSM board, made by the first device row on the board's port.
+    void processGsmDevice(_mapColumnPCell& row);
+    // Keeps one retranslation row per protocol family and retranslation id; the first row of a key wins.
+    void addRetranslationRow(_mapColumnPCell& row, const qorInterface* line);
+
     // True for a port whose line was skipped because its protocol's line class is not built yet.
     bool isUnbuiltLinePort(std::string_view port) const;
     // The line of that port name (through the port aliases), or null.

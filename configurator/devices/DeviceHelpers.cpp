@@ -80,7 +80,7 @@ std::string getDevicePort(const qorDevice& device)
 std::string getDeviceLinkName(const qorDevice& device, std::string_view suffix)
 {
     const std::string nodeId = device.m_controller ? getNodeIdText(*device.m_controller) : std::string();
-    const int address = static_cast<int>(device.row().getNumber("#module_addr"));
+    const int address = device.row().getInteger("#module_addr");
     std::string name = nodeId + "\\" + getDevicePort(device) + "\\" + device.getModuleType(true) + " [" +
                        std::to_string(address) + "]";
     name += suffix;

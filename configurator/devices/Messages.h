@@ -70,4 +70,21 @@ inline constexpr Message kDorvikFileTaken{
 inline constexpr Message SYSERR_BAD_POINTER_VALUE_P3{
     "SYSERR_BAD_POINTER_VALUE_P3", "СИСТЕМНАЯ ОШИБКА!!!   [%s]  Некорректный указатель на Тип = %s.  (%i)"};
 
+// ---- names of relay-protection and IEC 61850 devices ----
+inline constexpr Message ERROR_ILLEGAL_MODULE_TYPE_P1{"ERROR_ILLEGAL_MODULE_TYPE_P1",
+                                                      "\"Тип устройства\" не должен содержать символ  <%s>"};
+inline constexpr Message ERROR_ILLEGAL_MODULE_SHORT_NAME_P1{
+    "ERROR_ILLEGAL_MODULE_SHORT_NAME_P1", "\"Краткое наименование устройства\" не должно содержать символ  <%s>"};
+inline constexpr Message ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1{
+    "ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1", "\"Дисп. наимен. присоединения\" не должно содержать символ  <%s>"};
+inline constexpr std::string_view kRzaConnectionNames =
+    "Для устройств 'РЗА' нельзя задавать разные \"Дисп. наимен. присоединений\".";
+
+// ---- the IEC 61850 device ----
+inline constexpr Message kDeviceConfigFileMissing{"L\"Не найден файл-конфигурации =  <%s>\"",
+                                                  "Не найден файл-конфигурации =  <%s>"};
+inline constexpr Message kBadComtradePreset{
+    "L\"Некорректное значение Преднастройки: 'DeviceCONFIG::FlgComtrade'=  %s\"",
+    "Некорректное значение Преднастройки: 'DeviceCONFIG::FlgComtrade'=  %s"};
+
 } // namespace pellimor::msg

@@ -5,6 +5,8 @@
 #include "kernel/Messages.h"
 #include "kernel/mapColumnPCell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace pellimor {
@@ -50,6 +52,14 @@ double _mapColumnPCell::getNumber(std::string_view tag, bool* ok) const
         *ok = false;
     reportBadNumber(value);
     return 0;
+}
+
+int _mapColumnPCell::getInteger(std::string_view tag, bool* ok) const
+{
+    const double value = getNumber(tag, ok);
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
 double _mapColumnPCell::getNumberOr(std::string_view tag, double fallback) const

@@ -67,6 +67,9 @@ public:
     // The cell as a number; an absent cell reads as 0 without error. A value that is not a number gives 0, sets
     // *ok to false (it is set true on entry) and records "Некорректное число = <...>." against the row.
     double getNumber(std::string_view tag, bool* ok = nullptr) const;
+    // The cell as getNumber reads it, truncated toward zero and held to the range of int (a value past it reads as
+    // the nearest end, one that is not finite as 0): numbers a row gives for addresses and counts, however large.
+    int getInteger(std::string_view tag, bool* ok = nullptr) const;
     // The cell as a number; `fallback` for an absent cell (silently) or one that is not a number (with the error).
     double getNumberOr(std::string_view tag, double fallback) const;
     // True when the cell is present, its text is not empty and it converts to a number; a cell that does not

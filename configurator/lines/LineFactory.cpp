@@ -1,11 +1,14 @@
 #include "lines/LineFactory.h"
 
+#include "lines/intfAIST.h"
 #include "lines/intfGPS.h"
 #include "lines/intfMEK.h"
 #include "lines/intfMEK_103.h"
+#include "lines/intfMEK_61850.h"
 #include "lines/intfMODBUS.h"
 #include "lines/intfNTP.h"
 #include "lines/intfQOR.h"
+#include "lines/intfSPABUS.h"
 
 namespace pellimor {
 
@@ -20,8 +23,8 @@ std::vector<LineKind>& kinds()
 {
     static std::vector<LineKind> table = {
         {"QOR", makeLine<intfQOR>}, {"МЭК", makeLine<intfMEK>}, {"МЭК-103", makeLine<intfMEK_103>},
-        {"MODBUS", makeLine<intfMODBUS>}, {"АИСТ", nullptr}, {"GPS NMEA PPS", makeLine<intfGPS>},
-        {"SPA-BUS", nullptr}, {"NTP", makeLine<intfNTP>}, {"61850", nullptr},
+        {"MODBUS", makeLine<intfMODBUS>}, {"АИСТ", makeLine<intfAIST>}, {"GPS NMEA PPS", makeLine<intfGPS>},
+        {"SPA-BUS", makeLine<intfSPABUS>}, {"NTP", makeLine<intfNTP>}, {"61850", makeLine<intfMEK_61850>},
     };
     return table;
 }

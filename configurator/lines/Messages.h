@@ -82,4 +82,12 @@ inline constexpr Message ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1{
 inline constexpr std::string_view kRzaDifferentConnections =
     "Для устройств 'РЗА' нельзя задавать разные \"Дисп. наимен. присоединений\".";
 
+// ---- SPA-BUS, AIST and IEC 61850 client lines, GSM modem boards ----
+inline constexpr std::string_view kAistSecondDevice =
+    "По Магистрале \"АИСТ-Слейв\" можно подключить только одно 'Устройство' АИСТ.";
+inline constexpr std::string_view kGsmNoFreeVirtualInterface =
+    "Нет свободных 'Виртуальных' интерфейсов для конфигурирования данного протокола с платой RV7-GSM.";
+inline constexpr std::string_view kGsmBoardPort =
+    "Плата 'RV7-GSM' может быть установленна только на Портах Контроллера 'C' или 'D'.";
+
 } // namespace pellimor::msg

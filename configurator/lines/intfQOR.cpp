@@ -75,10 +75,7 @@ void intfQOR::processDevice(_mapColumnPCell& deviceRow)
         return;
     }
 
-    if (deviceRow.count("#retranslate_id")) {
-        deviceRow.erase("#retranslate_id");
-        addRowError(msg::kDeviceRetranslation, deviceRow);
-    }
+    refuseDeviceRetranslation(deviceRow);
     // Retranslation over a bus controller registers with the retranslation work of the controller, which comes with
     // that work; the line row's identifier is handed over here.
     if (device && device->getKindCode() == devkind::kTolVANE && row().count("#retranslate_id"))

@@ -93,13 +93,13 @@ qorDevice* qorController::getDeviceByNum(std::string_view lineName, int moduleNu
 qorDevice* qorController::getDeviceByRow(const _mapColumnPCell& row, std::string_view lineTag,
                                          std::string_view moduleNumberTag, std::string_view context) const
 {
-    const int number = static_cast<int>(row.getNumber(moduleNumberTag));
+    const int number = row.getInteger(moduleNumberTag);
     return getDeviceByNum(row.getText(lineTag), number, context);
 }
 
 bool qorController::checkDeviceAddress(const _mapColumnPCell& row, bool report)
 {
-    const int address = static_cast<int>(row.getNumber("#module_addr"));
+    const int address = row.getInteger("#module_addr");
     const std::string port = platform::text::toUpper(row.getText("#controller_port"));
     if (m_deviceAddresses.emplace(deviceKey(port, address), &row).second)
         return true;
@@ -238,7 +238,7 @@ void qorController::processDevice(_mapColumnPCell& row)
     if (m_deviceCount > 100 - m_linkSignalCount)
         addRowError(msg::ERROR_MAX_DEVICES_COUNT_REACHED_P1, {100 - m_linkSignalCount}, row);
 
-    // The signals of GSM modem boards come with the board lines.
+    processGsmDevice(row);
 
     qorDevice* device = getRowTypePointer(row, "qorController::processDevice", true);
     if (!device)

@@ -94,10 +94,9 @@ qorInterface* qorController::addInterface(_mapColumnPCell& row, const std::strin
         return nullptr;
     }
     if (virtualName.empty() && row.getText("#interface_type") == "RV7-GSM") {
-        // The link lines of GSM modem boards come with the protocol lines.
-        noticeUnbuiltLineKind("RV7-GSM");
-        m_unbuiltLinePorts.insert(port);
-        return nullptr;
+        port = addGsmBoardInterface(row);
+        if (port.empty())
+            return nullptr;
     }
     qorInterface* line = createLine(row);
     if (!line)

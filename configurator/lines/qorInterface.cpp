@@ -77,6 +77,32 @@ void qorInterface::checkRole(int checkCode)
         addRowError(msg::ERROR_INTERFACE_CANT_HAVE_ADDRESS_OR_NUM_P2, {r.getText("#protocol"), r.getText("#role")}, r);
 }
 
+void qorInterface::checkSingleRole(int checkCode, std::string_view role)
+{
+    if (checkCode != 5) {
+        qorInterface::checkRole(checkCode);
+        return;
+    }
+    const _mapColumnPCell& r = row();
+    if (r.getText("#role") != role)
+        addRowError(msg::ERROR_INVALID_PROTOCOL_ROLE_P2, {r.getText("#protocol"), r.getText("#role")}, r);
+}
+
+void qorInterface::finishRequiringDevices()
+{
+    qorInterface::finishLine();
+    if (m_devices.empty())
+        addRowError(msg::kLineWithoutDevices, row());
+}
+
+void qorInterface::refuseDeviceRetranslation(_mapColumnPCell& deviceRow)
+{
+    if (!deviceRow.count("#retranslate_id"))
+        return;
+    deviceRow.erase("#retranslate_id");
+    addRowError(msg::kDeviceRetranslation, deviceRow);
+}
+
 void qorInterface::finishLine()
 {
     for (auto& [address, device] : m_devices)

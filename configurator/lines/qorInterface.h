@@ -127,6 +127,15 @@ public:
     bool m_bCurrentDeviceActive = false;
     bool m_bBoardErrorReported = false;
 
+protected:
+    // Check code 5 of lines that serve a single role: the row's role text must be exactly that role. Other check
+    // codes go to the base check.
+    void checkSingleRole(int checkCode, std::string_view role);
+    // The base finish, then the row error of a line that ended without any device.
+    void finishRequiringDevices();
+    // A device row may not name a retranslation of its own: the cell is dropped with the row error.
+    void refuseDeviceRetranslation(_mapColumnPCell& deviceRow);
+
 private:
     void findProtocol();
     void findFormat();

@@ -28,7 +28,7 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
             addRowError(msg::kDeviceAddressMissing, r);
             return nullptr;
         }
-        address = platform::text::truncateToInt32(r.getNumber("#module_addr"));
+        address = r.getInteger("#module_addr");
         if (m_devices.count(address)) {
             addRowError(msg::ERROR_DEVICE_ADDR_ALREADY_DEFINED_P2, {address, r.getText("#controller_port")}, r);
             return nullptr;
@@ -67,8 +67,8 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
     if (!r.count(special::link_index->name))
         r.setValue(special::link_index->name, m_deviceCount);
 
-    const int moduleNumber = platform::text::truncateToInt32(r.getNumber("#module_num"));
-    const int moduleAddress = platform::text::truncateToInt32(r.getNumber("#module_addr"));
+    const int moduleNumber = r.getInteger("#module_num");
+    const int moduleAddress = r.getInteger("#module_addr");
     const std::string nodeId = m_controller ? getNodeIdText(*m_controller) : std::string();
 
     if (device->getKindCode() != devkind::kTolVANE)

@@ -70,9 +70,8 @@ void qorInterface::emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& r
         std::string retranslation = r.getText("#retranslate_id");
         if (retranslation.empty())
             retranslation = "IEC";
-        signal.setValue("#signal_name",
-                        format("%s\\%s\\Кол-во клиентов  %s [%i]",
-                               {nodeId, linePort, retranslation, static_cast<int>(r.getNumber("#module_addr"))}));
+        signal.setValue("#signal_name", format("%s\\%s\\Кол-во клиентов  %s [%i]",
+                                               {nodeId, linePort, retranslation, r.getInteger("#module_addr")}));
         r.setValue(special::link_discret->name, number);
         r.setValue(special::NORIK_DeviceType->name, 2);
         m_controller->registerPublishedSignal(signal, true, true);

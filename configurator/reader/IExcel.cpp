@@ -1,5 +1,6 @@
 #include "reader/IExcel.h"
 
+#include "controller/ControllerFiles.h"
 #include "kernel/Cfgbuginspector.h"
 #include "reader/IFilesRange.h"
 #include "reader/Messages.h"
@@ -74,6 +75,7 @@ bool openWorkbook(const std::string& path, bool visible)
     connect();
     // The embedded files of a previous workbook are never used for this one.
     s_filesRange = IFilesRange();
+    setEmbeddedFileSource(&readEmbeddedFile);
     if (!s_application) {
         messageBox(std::string(msg::kExcelNotStarted));
         return false;

@@ -297,4 +297,13 @@ IFilesRange* getFilesRange()
     return IExcel::s_filesRange.hasRange() ? &IExcel::s_filesRange : nullptr;
 }
 
+std::optional<std::string> readEmbeddedFile(const std::string& name)
+{
+    IFilesRange* files = getFilesRange();
+    std::stringstream contents;
+    if (!files || !files->extractFile(name, &contents))
+        return std::nullopt;
+    return contents.str();
+}
+
 } // namespace pellimor

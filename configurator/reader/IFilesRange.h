@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace pellimor {
@@ -67,6 +68,9 @@ private:
 // The store of the current workbook, built at the first call after a workbook was opened; null when the
 // workbook has no sheet "FILES". Valid until the next IExcel::openWorkbook.
 IFilesRange* getFilesRange();
+// The bytes of the file stored under exactly that name in the current workbook's store; nullopt when there is no
+// store, no such file, or its cells do not decode. The controllers take their embedded files through it.
+std::optional<std::string> readEmbeddedFile(const std::string& name);
 
 namespace IExcel {
 // The embedded-files store of the current workbook; emptied by every openWorkbook.

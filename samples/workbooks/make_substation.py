@@ -165,6 +165,7 @@ def interface(wb):
     ]
     add_iec_rows(rows)
     add_polled_line_rows(rows)
+    rows += spabus_aist_61850_rows()
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
 
 
@@ -184,6 +185,49 @@ def add_iec_rows(rows):
         {"#node_id": "КП2", "#controller_port": "B", "#module_type": "IEC", "#module_short_name": "РЗА1",
          "#module_addr": 3},
     ]
+
+
+def spabus_aist_61850_rows():
+    """Node КП1 polls a relay over SPA-BUS, serves an upper-level AIST system and reads an IED as IEC 61850 client."""
+    node = {"#node_id": "КП1"}
+    return [
+        dict(node, **{"#controller_port": "D", "#protocol": "SPA-BUS", "#role": "Мастер", "#interface_type": "RS485",
+                      "#line_speed": 9600}),
+        dict(node, **{"#controller_port": "D", "#module_type": "SPA-RELAY", "#module_short_name": "РЗА1",
+                      "#module_addr": 5}),
+        dict(node, **{"#controller_port": "B", "#protocol": "АИСТ", "#role": "Слейв", "#interface_type": "RS232"}),
+        dict(node, **{"#controller_port": "B", "#module_type": "АИСТ", "#module_addr": 1}),
+        dict(node, **{"#controller_port": "V2", "#protocol": "61850", "#role": "Мастер"}),
+        dict(node, **{"#controller_port": "V2", "#module_type": "Терминал РЗА Т1", "#module_addr": 1,
+                      "#ip_transport": "192.168.10.50"}),
+    ]
+
+
+FILES_TAGS = ["#name", "#type", "#time", "#size", "#data"]
+# The configuration files of the IEC 61850 client devices, by device type: the IED's data points as its maker's
+# tool exports them (the program copies the file as it stands).
+EMBEDDED_FILES = {
+    "Терминал РЗА Т1.dpc": "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dpc ied=\"T1\">\n"
+                           "  <point ref=\"LD0/PTOC1.Str.general\" type=\"BI\"/>\n</dpc>\n",
+}
+
+
+def files(wb):
+    """The embedded files: one column per file, zlib level 9, Base64 in cells of 1024 characters below "#data"."""
+    import base64
+    import zlib
+    ws = wb.create_sheet("FILES")
+    for row, tag in enumerate(FILES_TAGS, start=1):
+        ws.cell(row, 1, tag)
+    for column, (name, text) in enumerate(EMBEDDED_FILES.items(), start=2):
+        data = text.encode("utf-8")
+        stored = base64.b64encode(zlib.compress(data, 9)).decode("ascii")
+        ws.cell(1, column, name)
+        ws.cell(2, column, name[name.rfind("."):])
+        ws.cell(3, column, "05.03.2019  14:07:09")
+        ws.cell(4, column, str(len(data)))
+        for i in range(0, len(stored), 1024):
+            ws.cell(5 + i // 1024, column, stored[i:i + 1024])
 
 
 def simple_sheets(wb):
@@ -274,7 +318,7 @@ def add_polled_line_rows(rows):
          "#interface_type": "RS485", "#line_speed": 19200},
         {"#node_id": "КП2", "#controller_port": "C", "#module_type": "IEC103-RELAY", "#module_short_name": "РЗА1",
          "#module_addr": 3},
-        {"#node_id": "КП2", "#controller_port": "B", "#protocol": "GPS NMEA PPS", "#role": "Мастер",
+        {"#node_id": "КП9", "#controller_port": "B", "#protocol": "GPS NMEA PPS", "#role": "Мастер",
          "#interface_type": "GPS_GLONASS"},
     ])
 
@@ -384,6 +428,7 @@ def main(path, units_only=False):
     email_notify(wb)
     server61850(wb)
     signals(wb)
+    files(wb)
     wb.active = 0
     wb.save(path)
 

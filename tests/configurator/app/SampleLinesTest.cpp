@@ -1,14 +1,12 @@
 // The lines of the sample workbook as a build through Pellimor's console face writes them into out.xml: every
 // controller's virtual link line with its own end, the maker's own bus of node КП1 with its modules, console and
 // mini operator panel. out.xml is read back as parsed XML.
+#include "OutXmlTables.h"
 #include "SampleInstallation.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include <map>
 #include <memory>
@@ -21,65 +19,8 @@ using sampletest::SampleInstallation;
 
 namespace {
 
-std::string attribute(const xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-std::vector<const xmlNode*> children(const xmlNode* node, const char* name)
-{
-    std::vector<const xmlNode*> found;
-    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>(name)) == 0)
-            found.push_back(child);
-    }
-    return found;
-}
-
-// One controller's component tables: "component/table" → one text per table item, its fields as "name=value"
-// joined by blanks in document order.
-using Tables = std::map<std::string, std::vector<std::string>>;
-
-// The tables of every controller of the document, by controller name.
-std::map<std::string, Tables> readControllers(const fs::path& path)
-{
-    std::map<std::string, Tables> controllers;
-    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
-    if (!doc)
-        return controllers;
-    for (const xmlNode* list : children(xmlDocGetRootElement(doc.get()), "ContrList")) {
-        for (const xmlNode* contr : children(list, "Contr")) {
-            Tables& tables = controllers[attribute(contr, "Name")];
-            for (const xmlNode* taskList : children(contr, "TaskList")) {
-                for (const xmlNode* task : children(taskList, "Task")) {
-                    for (const xmlNode* tableList : children(task, "TableList")) {
-                        for (const xmlNode* table : children(tableList, "Table")) {
-                            std::vector<std::string>& items =
-                                tables[attribute(task, "CompClassName") + "/" + attribute(table, "Name")];
-                            for (const xmlNode* item : children(table, "TableItem")) {
-                                std::string text;
-                                for (const xmlNode* field : children(item, "Field"))
-                                    text += (text.empty() ? "" : " ") + attribute(field, "Name") + "=" +
-                                            attribute(field, "Value");
-                                items.push_back(text);
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
-    return controllers;
-}
-
-std::vector<std::string> rowsOf(const Tables& tables, const std::string& table)
-{
-    const auto it = tables.find(table);
-    return it == tables.end() ? std::vector<std::string>{} : it->second;
-}
+using outxml::rowsOf;
+using outxml::Tables;
 
 class SampleLines : public ::testing::Test {
 protected:
@@ -90,8 +31,8 @@ protected:
         const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
         output = new std::string(result.output);
         exitCode = result.exitCode;
-        controllers =
-            new std::map<std::string, Tables>(readControllers(sample.runtime() / "qor" / "Pellimor" / "out.xml"));
+        controllers = new std::map<std::string, Tables>(
+            outxml::readControllers(sample.runtime() / "qor" / "Pellimor" / "out.xml"));
     }
     static void TearDownTestSuite()
     {
@@ -171,6 +112,31 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
     EXPECT_EQ(rowsOf(kp1, "LLC/P_SDLC_M"), polled);
     // The other nodes have no bus of their own in the sample.
     EXPECT_EQ(rowsOf(controller("КП2"), "BUS-driver/LusoConfig"), std::vector<std::string>{});
+}
+
+// КП2 polls a relay over SPA-BUS on port C, serves an upper-level AIST system on port B and reads an IED as an IEC
+// 61850 client on V2, whose configuration file the workbook embeds.
+TEST_F(SampleLines, NodeTwoPollsSpaBusServesAistAndReadsAnIed)
+{
+    const Tables& kp2 = controller("КП2");
+    // The relay's row: its link-state discrete, no parameter or event table yet (no signal names it), the preset
+    // timeout of its type.
+    EXPECT_EQ(rowsOf(kp2, "SPABus/DeviceCONFIG"),
+              std::vector<std::string>{"ConState=1101 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"});
+    EXPECT_EQ(rowsOf(kp2, "AIST_Slave/SetupInterface"), std::vector<std::string>{"LinkIndex=1"});
+    // The AIST device is polled through the empty protocol but not through the AIST frame's table.
+    EXPECT_EQ(rowsOf(kp2, "LLC/P_EMPTY"), std::vector<std::string>{"Address=1 LinkIndex=1"});
+    EXPECT_EQ(rowsOf(kp2, "LLC/F_AIST"), std::vector<std::string>{});
+    // The IED: its own row, with its address, link-state discrete and no connection name; a missing ".dpc" would
+    // have been a row error of the build.
+    EXPECT_EQ(
+        rowsOf(kp2, "IEC61850_Client/DeviceCONFIG"),
+        std::vector<std::string>{"ConnName=Без присоединения DinState=1121 IP=192.168.10.50 LinkIndex=3 PAddress=1"});
+    // The SPA-BUS and AIST lines have their link-layer rows, the client line none.
+    const std::vector<std::string> lines = rowsOf(kp2, "LLC/Interfaces");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{"ByteSize=400 Media=RS485 Port=C Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=9600",
+                                        "Media=RS232 Port=B Protocol=АИСТ Role=Пустой Speed=4800"}));
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// The component tables of every controller of a configuration document (out.xml) as parsed XML: per controller,
+// "component/table" -> one text per table item, its fields as "name=value" joined by blanks in document order.
+#pragma once
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace outxml {
+
+inline std::string attribute(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+inline std::vector<const xmlNode*> children(const xmlNode* node, const char* name)
+{
+    std::vector<const xmlNode*> found;
+    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+            found.push_back(child);
+    }
+    return found;
+}
+
+// One controller's component tables: "component/table" → one text per table item, its fields as "name=value"
+// joined by blanks in document order.
+using Tables = std::map<std::string, std::vector<std::string>>;
+
+// The tables of every controller of the document, by controller name.
+inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path)
+{
+    std::map<std::string, Tables> controllers;
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    if (!doc)
+        return controllers;
+    for (const xmlNode* list : children(xmlDocGetRootElement(doc.get()), "ContrList")) {
+        for (const xmlNode* contr : children(list, "Contr")) {
+            Tables& tables = controllers[attribute(contr, "Name")];
+            for (const xmlNode* taskList : children(contr, "TaskList")) {
+                for (const xmlNode* task : children(taskList, "Task")) {
+                    for (const xmlNode* tableList : children(task, "TableList")) {
+                        for (const xmlNode* table : children(tableList, "Table")) {
+                            std::vector<std::string>& items =
+                                tables[attribute(task, "CompClassName") + "/" + attribute(table, "Name")];
+                            for (const xmlNode* item : children(table, "TableItem")) {
+                                std::string text;
+                                for (const xmlNode* field : children(item, "Field"))
+                                    text += (text.empty() ? "" : " ") + attribute(field, "Name") + "=" +
+                                            attribute(field, "Value");
+                                items.push_back(text);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return controllers;
+}
+
+inline std::vector<std::string> rowsOf(const Tables& tables, const std::string& table)
+{
+    const auto it = tables.find(table);
+    return it == tables.end() ? std::vector<std::string>{} : it->second;
+}
+
+} // namespace outxml

@@ -71,16 +71,8 @@ inline constexpr std::string_view kNtpServerMissing =
 inline constexpr Message kModbusDeviceNumberTaken{
     "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров.",
     "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров."};
-inline constexpr Message ERROR_ILLEGAL_MODULE_TYPE_P1{"ERROR_ILLEGAL_MODULE_TYPE_P1",
-                                                      "\"Тип устройства\" не должен содержать символ  <%s>"};
-inline constexpr Message ERROR_ILLEGAL_MODULE_SHORT_NAME_P1{
-    "ERROR_ILLEGAL_MODULE_SHORT_NAME_P1", "\"Краткое наименование устройства\" не должно содержать символ  <%s>"};
 inline constexpr Message ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1{
     "ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1", "\"Наим. сигнала в осциллограмме\" не должно содержать символ  <%s>."};
-inline constexpr Message ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1{
-    "ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1", "\"Дисп. наимен. присоединения\" не должно содержать символ  <%s>"};
-inline constexpr std::string_view kRzaDifferentConnections =
-    "Для устройств 'РЗА' нельзя задавать разные \"Дисп. наимен. присоединений\".";
 
 // ---- SPA-BUS, AIST and IEC 61850 client lines, GSM modem boards ----
 inline constexpr std::string_view kAistSecondDevice =

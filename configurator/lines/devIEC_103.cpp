@@ -5,6 +5,7 @@
 #include "catalogue/Globals.h"
 #include "controller/ControllerTagSets.h"
 #include "controller/Messages.h"
+#include "devices/Messages.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
 #include "devices/DeviceNames.h"
@@ -97,7 +98,7 @@ void devIEC_103::processSignal(_mapColumnPCell& signal, bool)
         if (m_connectionName.empty())
             m_connectionName = connection;
         else if (m_bReadsComtrade && connection != m_connectionName)
-            addRowError(msg::kRzaDifferentConnections, signal);
+            addRowError(msg::kRzaConnectionNames, signal);
     }
     addCommand(signal, g_moduleChannelDescr);
 }

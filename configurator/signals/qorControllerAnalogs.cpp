@@ -34,8 +34,6 @@ constexpr int kCountMargin = 50;
 // The default aperture is half a percent of the maximum primary value.
 constexpr double kDefaultApertureShare = 0.005;
 
-const std::string kReadWriteMarkTag = "&&mbus_rw_mark";
-
 // A copy of the controller's node row that names the list type it publishes a signal under.
 _mapColumnPCell catalogueEntry(const _mapColumnPCell& templateRow, const char* listType)
 {

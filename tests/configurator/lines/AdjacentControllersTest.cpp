@@ -6,6 +6,7 @@
 #include "devices/qorDevice.h"
 #include "lines/qorInterface.h"
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -98,6 +99,43 @@ TEST_F(AdjacentRow, DescribesTheLineAndTheNodeItStandsFor)
     EXPECT_EQ(owner->nodeRow().getText("#general_ip"), "10.0.0.12");
     EXPECT_EQ(log.texts(), std::vector<std::string>{});
     EXPECT_EQ(errorStatus(), 0);
+}
+
+// Without a FrameTime field in the link layer's staffing table, every link-line row says so once and goes without it;
+// the lines are made all the same.
+class AdjacentRowWithoutFrameTime : public modeltest::ConfigurationTest {
+protected:
+    AdjacentRowWithoutFrameTime()
+    {
+        const std::string field = R"(<field Name="FrameTime" DataType="DWORD"/>)";
+        catalogue = modeltest::kCatalogue;
+        catalogue.erase(catalogue.find(field), field.size());
+        catalogueXml = catalogue.c_str();
+    }
+    std::string catalogue;
+};
+
+TEST_F(AdjacentRowWithoutFrameTime, EveryLinkRowSaysSoAndGoesWithoutIt)
+{
+    qorConfiguration model(false, false);
+    qorController* node = model.addController(modeltest::ModelTest::node(4, "КП12", "RV7", 12), kOriginWorkbook);
+    ASSERT_NE(node, nullptr);
+    const _mapColumnPCell* row = makeAdjacentControllerRow(node, node->nodeRow(), 0);
+    EXPECT_EQ(row->getText("#module_num"), "102");
+    // No appended field at all: FrameTime is the only one the row would carry.
+    EXPECT_FALSE(
+        std::any_of(row->begin(), row->end(), [](const auto& cell) { return cell.first.starts_with("*app_tag_"); }));
+    for (qorController* controller : {node, model.m_defaultController, model.m_operatorStation})
+        EXPECT_NE(controller->findInterface("V16"), nullptr);
+    // The default node, the stub, node 12 and the row above: one message each.
+    const std::vector<std::string> logged = log.texts();
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& text) {
+                                return text.find("СИСТЕМНАЯ ОШИБКА!") == 0 &&
+                                       text.find("F_Staffing") != std::string::npos &&
+                                       text.find("FrameTime") != std::string::npos;
+                            }),
+              4);
 }
 
 } // namespace

@@ -71,25 +71,31 @@ TEST(PolledLinesRun, TheSampleBuildsItsModbus103AndGpsLinesWithoutRowErrors)
 
     const XmlDocument out(sample.runtime() / "qor" / "Pellimor" / "out.xml");
     ASSERT_TRUE(out.doc);
-    const auto items = [&](const std::string& task, const std::string& table, const std::string& filter = "") {
-        return out.items("//Contr[@Name='КП2']//Task[@CompClassName='" + task + "']//Table[@Name='" + table +
+    const auto itemsOf = [&](const std::string& node, const std::string& task, const std::string& table,
+                             const std::string& filter) {
+        return out.items("//Contr[@Name='" + node + "']//Task[@CompClassName='" + task + "']//Table[@Name='" + table +
                          "']/TableItem" + filter);
     };
+    const auto items = [&](const std::string& task, const std::string& table, const std::string& filter = "") {
+        return itemsOf("КП2", task, table, filter);
+    };
     // The built-in task's devices, numbered in row order: the workbook's own meter and the installation's, whose
-    // type presets its timeout.
+    // type presets its timeout. Link signals go by the order of the node's device rows (the IEC relay on B comes
+    // between the two meters).
     EXPECT_EQ(items("MODBUS_M", "DeviceCONFIG"),
               (std::vector<std::string>{"DiscretState=1101 LinkIndex=1 PAddress=5",
-                                        "DiscretState=1111 LinkIndex=2 PAddress=6 Timeout=300"}));
+                                        "DiscretState=1121 LinkIndex=2 PAddress=6 Timeout=300"}));
     // The relay: its device row with the COMTRADE flag of its type and the placeholders of tables it has none of,
     // and its sector row.
     EXPECT_EQ(items("IEC103_Master", "DeviceCONFIG"),
-              std::vector<std::string>{"DinState=1121 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=3 "
+              std::vector<std::string>{"DinState=1131 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=3 "
                                        "TablNameA=0 TablNameD=0"});
     EXPECT_EQ(items("IEC103_Master", "SectorCONFIG"),
               std::vector<std::string>{"ConfigNumberTI=0 ConfigNumberTS=0 ConfigNumberTU=0"});
     // The lines in the link layer's interface table: the relay line speaks through the Modbus master's protocol,
-    // the GPS line through the empty one.
-    EXPECT_EQ(items("LLC", "Interfaces", "[Field[@Name='Port' and (@Value='B' or @Value='C')]]"),
-              (std::vector<std::string>{"ByteSize=300 Media=RS485 Port=C Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=19200",
-                                        "Media=GPS_GLONASS Port=B Protocol=ОБЩИЙ Role=Пустой Speed=307200"}));
+    // the GPS line (on КП9) through the empty one.
+    EXPECT_EQ(items("LLC", "Interfaces", "[Field[@Name='Port' and @Value='C']]"),
+              (std::vector<std::string>{"ByteSize=300 Media=RS485 Port=C Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=19200"}));
+    EXPECT_EQ(itemsOf("КП9", "LLC", "Interfaces", "[Field[@Name='Port' and @Value='B']]"),
+              (std::vector<std::string>{"Media=GPS_GLONASS Port=B Protocol=ОБЩИЙ Role=Пустой Speed=307200"}));
 }

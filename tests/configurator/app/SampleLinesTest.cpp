@@ -89,7 +89,10 @@ TEST_F(SampleLines, EveryControllerHasItsVirtualLinkLine)
 TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
 {
     const Tables& kp1 = controller("КП1");
-    EXPECT_EQ(rowsOf(kp1, "LLC/Interfaces"),
+    // The link line first, then the bus (the node's protocol lines follow them).
+    const std::vector<std::string> interfaces = rowsOf(kp1, "LLC/Interfaces");
+    ASSERT_GE(interfaces.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(interfaces.begin(), interfaces.begin() + 2),
               (std::vector<std::string>{
                   "ByteSize=1000 Media=UDP_IP Port=V16 Protocol=СТАФФИНГ Role=QOR Балансный Speed=307200",
                   "Media=RS485 Port=C Protocol=QOR Role=QOR Мастер Speed=115200"}));
@@ -114,28 +117,30 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
     EXPECT_EQ(rowsOf(controller("КП2"), "BUS-driver/LusoConfig"), std::vector<std::string>{});
 }
 
-// КП2 polls a relay over SPA-BUS on port C, serves an upper-level AIST system on port B and reads an IED as an IEC
+// КП1 polls a relay over SPA-BUS on port D, serves an upper-level AIST system on port B and reads an IED as an IEC
 // 61850 client on V2, whose configuration file the workbook embeds.
-TEST_F(SampleLines, NodeTwoPollsSpaBusServesAistAndReadsAnIed)
+TEST_F(SampleLines, NodeOnePollsSpaBusServesAistAndReadsAnIed)
 {
-    const Tables& kp2 = controller("КП2");
-    // The relay's row: its link-state discrete, no parameter or event table yet (no signal names it), the preset
-    // timeout of its type.
-    EXPECT_EQ(rowsOf(kp2, "SPABus/DeviceCONFIG"),
-              std::vector<std::string>{"ConState=1101 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"});
-    EXPECT_EQ(rowsOf(kp2, "AIST_Slave/SetupInterface"), std::vector<std::string>{"LinkIndex=1"});
-    // The AIST device is polled through the empty protocol but not through the AIST frame's table.
-    EXPECT_EQ(rowsOf(kp2, "LLC/P_EMPTY"), std::vector<std::string>{"Address=1 LinkIndex=1"});
-    EXPECT_EQ(rowsOf(kp2, "LLC/F_AIST"), std::vector<std::string>{});
+    const Tables& kp1 = controller("КП1");
+    // The relay's row: its link-state discrete (after the bus modules' slots), no parameter or event table yet (no
+    // signal names it), the preset timeout of its type.
+    EXPECT_EQ(rowsOf(kp1, "SPABus/DeviceCONFIG"),
+              std::vector<std::string>{"ConState=141 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"});
+    EXPECT_EQ(rowsOf(kp1, "AIST_Slave/SetupInterface"), std::vector<std::string>{"LinkIndex=1"});
+    // The AIST device is polled through the empty protocol (as is the IEC slave's client), not through the AIST
+    // frame's table.
+    EXPECT_EQ(rowsOf(kp1, "LLC/P_EMPTY"), (std::vector<std::string>{"Address=1 LinkIndex=1", "Address=1 LinkIndex=1"}));
+    EXPECT_EQ(rowsOf(kp1, "LLC/F_AIST"), std::vector<std::string>{});
     // The IED: its own row, with its address, link-state discrete and no connection name; a missing ".dpc" would
     // have been a row error of the build.
     EXPECT_EQ(
-        rowsOf(kp2, "IEC61850_Client/DeviceCONFIG"),
-        std::vector<std::string>{"ConnName=Без присоединения DinState=1121 IP=192.168.10.50 LinkIndex=3 PAddress=1"});
-    // The SPA-BUS and AIST lines have their link-layer rows, the client line none.
-    const std::vector<std::string> lines = rowsOf(kp2, "LLC/Interfaces");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              (std::vector<std::string>{"ByteSize=400 Media=RS485 Port=C Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=9600",
+        rowsOf(kp1, "IEC61850_Client/DeviceCONFIG"),
+        std::vector<std::string>{"ConnName=Без присоединения DinState=161 IP=192.168.10.50 LinkIndex=12 PAddress=1"});
+    // The SPA-BUS and AIST lines have their link-layer rows (the last two), the client line none.
+    const std::vector<std::string> lines = rowsOf(kp1, "LLC/Interfaces");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"ByteSize=400 Media=RS485 Port=D Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=9600",
                                         "Media=RS232 Port=B Protocol=АИСТ Role=Пустой Speed=4800"}));
 }
 

@@ -61,16 +61,16 @@ TEST_F(SampleInstallation, LoadsWithoutAnyMessageAndReportsWhatItHolds)
     EXPECT_EQ(errorStatus(), 0);
 
     const Globals::Counts counts = Globals::counts();
-    EXPECT_EQ(counts.components, 38u);
+    EXPECT_EQ(counts.components, 40u);
     EXPECT_EQ(counts.componentFiles, 3u);
-    EXPECT_EQ(counts.tables, 134u + 20u); // the named tables and the line tables of LLC
+    EXPECT_EQ(counts.tables, 136u + 20u); // the named tables and the line tables of LLC
     EXPECT_EQ(counts.dictionaries, 7u);
-    EXPECT_EQ(counts.deviceClasses, 13u);
+    EXPECT_EQ(counts.deviceClasses, 15u);
     EXPECT_EQ(Globals::ownFileTasks(), (std::set<std::string, std::less<>>{"BRP_NORIK", "MailNotify", "NORIK",
                                                                            "NORIK_KPLock", "TessalyTCP_IP"}));
     EXPECT_EQ(cfgEncoder::systemDefines().size(), 14u);
-    EXPECT_EQ(cfgEncoder::taskDescriptions().size(), 38u);
-    EXPECT_EQ(cfgEncoder::xmlDevices().size(), 6u);
+    EXPECT_EQ(cfgEncoder::taskDescriptions().size(), 40u);
+    EXPECT_EQ(cfgEncoder::xmlDevices().size(), 7u);
     EXPECT_EQ(cfgEncoder::xmlTransformTables().size(), 1u);
     EXPECT_TRUE(platform::text::endsWith(Globals::binFolder(), "samples/QOR/BIN/")) << Globals::binFolder();
 

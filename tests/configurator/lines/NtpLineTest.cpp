@@ -80,8 +80,12 @@ TEST_F(NtpLineTest, TheControllerBecomesATimeSourceOnceForAnyNumberOfLines)
     for (const char* port : {"V5", "V6"})
         controller->findInterface(port)->finishLine();
     EXPECT_EQ(servers(), (std::vector<std::string>{"10: <10.0.0.1>", "11: <10.0.0.2>"}));
-    // The line has no link-layer rows and takes no devices, without a word.
-    EXPECT_EQ(tableRows(tables::LLC_Interfaces), nullptr);
+    // The line has no link-layer rows (those of the controller's own link line only) and takes no devices, without
+    // a word.
+    if (const _TableRows* llc = tableRows(tables::LLC_Interfaces)) {
+        for (const _mapColumnPCell& r : *llc)
+            EXPECT_EQ(r.getText("#controller_port"), "V16") << r.m_nRow;
+    }
     _mapColumnPCell& device = iface(12, {{"#controller_port", "V5"}, {"#module_type", "IEC"}, {"#module_addr", 1}});
     EXPECT_EQ(controller->findInterface("V5")->processDeviceRow(device), nullptr);
     EXPECT_EQ(errorsOf(12), std::vector<std::string>{});

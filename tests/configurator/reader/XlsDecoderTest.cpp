@@ -415,10 +415,11 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addInterface:16",
                                                "addInterface:18",
                                                "addInterface:19",
-                                               "addInterface:15",
-                                               "addInterface:17",
-                                               "addInterface:19",
-                                               "addInterface:21",
+                                               "addInterface:22",
+                                               "addInterface:24",
+                                               "addInterface:25",
+                                               "addInterface:27",
+                                               "addInterface:29",
                                                "processDeviceRow:5",
                                                "processDeviceRow:7",
                                                "appendTableRecordPlain",
@@ -431,10 +432,11 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "processDeviceRow:15",
                                                "processDeviceRow:17",
                                                "processDeviceRow:20",
-                                               "processDeviceRow:16",
-                                               "processDeviceRow:18",
-                                               "processDeviceRow:20",
-                                               "processDeviceRow:22",
+                                               "processDeviceRow:21",
+                                               "processDeviceRow:23",
+                                               "processDeviceRow:26",
+                                               "processDeviceRow:28",
+                                               "processDeviceRow:30",
                                                "addConfigRoute:3",
                                                "addConnection:3",
                                                "addConnection:4",
@@ -462,7 +464,10 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:11",
                                                "addSignal:12",
                                                "addSignal:13",
-                                               "addSignal:14"};
+                                               "addSignal:14",
+                                               "addSignal:15",
+                                               "addSignal:16",
+                                               "addSignal:17"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one

@@ -1,9 +1,11 @@
 // The post-processing of a controller after the last sheet: it completes the controller from what its rows left
 // behind (its lines finished, a default address, the module blocking signal, the archive server of a synchronised
-// node dropped, its queued signals published to the main node, the signal counts in its node row).
+// node dropped, its queued signals published to the main node, the signal counts in its node row, its IEC 61850
+// server model).
 #include "controller/qorController.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "iec61850/build61850ServerConfig.h"
 #include "lines/qorInterface.h"
 #include "model/qorConfiguration.h"
 #include "signals/DisplayBlock.h"
@@ -47,6 +49,7 @@ void qorController::postProcess()
     publishQueuedSignals();
     appendDisplayParamBlocks(*this);
     writeSignalCounts();
+    build61850ServerConfig(*this);
 }
 
 void qorController::finishLines()

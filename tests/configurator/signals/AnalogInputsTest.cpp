@@ -50,9 +50,9 @@ TEST_F(AnalogInputs, TheWorkedRowOnALocalController)
     // The status row's command companions come first (the status signals hand them out), then the discrete copy
     // and its status discretes.
     EXPECT_EQ(registered(controller->m_registeredDiscrets),
-              (std::vector<std::string>{"100971 BI Ток\\Команда", "100985 BI Ток\\Дискрет завершения для МЭК-Слейв (алг)",
-                                        "100960 BI Ток", "100961 BI Ток\\Тип причины блокировки",
-                                        "100963 BI Ток\\Авария", "100964 BI Ток\\Режим работы"}));
+              (std::vector<std::string>{
+                  "100971 BI Ток\\Команда", "100985 BI Ток\\Дискрет завершения для МЭК-Слейв (алг)", "100960 BI Ток",
+                  "100961 BI Ток\\Тип причины блокировки", "100963 BI Ток\\Авария", "100964 BI Ток\\Режим работы"}));
     EXPECT_EQ(dump(tables::AnalogProc_InAnalogConfig, {"#signal_globalnum", "#tr_primary", "#aperture"}),
               (std::vector<std::string>{"1000 | 40 | 1"}));
     EXPECT_TRUE(dump(tables::AnalogProc_OutAnalogConfigRead, {"#signal_globalnum"}).empty());
@@ -139,9 +139,9 @@ TEST_F(AnalogInputs, WithoutTheMainNodeOnlyTheSignalAndItsStatusAreKept)
     EXPECT_EQ(dump(tables::NORIK_Analogs, {"#signal_globalnum"}), (std::vector<std::string>{"21"}));
     EXPECT_EQ(registered(controller->m_registeredAnalogs), (std::vector<std::string>{"960 AI Ток"}));
     // Only the status row's command companions; no discrete copy or status discretes without the main node.
-    EXPECT_EQ(registered(controller->m_registeredDiscrets),
-              (std::vector<std::string>{"100971 BI Ток\\Команда",
-                                        "100985 BI Ток\\Дискрет завершения для МЭК-Слейв (алг)"}));
+    EXPECT_EQ(
+        registered(controller->m_registeredDiscrets),
+        (std::vector<std::string>{"100971 BI Ток\\Команда", "100985 BI Ток\\Дискрет завершения для МЭК-Слейв (алг)"}));
     EXPECT_FALSE(controller->m_bTestSignalsAdded);
 }
 

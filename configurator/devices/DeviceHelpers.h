@@ -49,7 +49,6 @@ bool bindCommandChannel(qorDevice& device, _mapColumnPCell& row, const stCommand
 // Numbers a text key of the device once (shared buffer signals refer to the first row of their group).
 bool assignNamedIndex(qorDevice& device, const std::string& key, _mapColumnPCell& row);
 
-
 // Copies the column's cell from the source row, and its source cell ("src_" + tag) when the source has one; an
 // absent cell leaves the target unchanged.
 void copyCellWithSource(_mapColumnPCell& target, const _mapColumnPCell& source, const std::string& tag);

@@ -22,9 +22,9 @@ template <class Line> qorInterface* makeLine(qorController* owner, _mapColumnPCe
 std::vector<LineKind>& kinds()
 {
     static std::vector<LineKind> table = {
-        {"QOR", makeLine<intfQOR>}, {"МЭК", makeLine<intfMEK>}, {"МЭК-103", makeLine<intfMEK_103>},
-        {"MODBUS", makeLine<intfMODBUS>}, {"АИСТ", makeLine<intfAIST>}, {"GPS NMEA PPS", makeLine<intfGPS>},
-        {"SPA-BUS", makeLine<intfSPABUS>}, {"NTP", makeLine<intfNTP>}, {"61850", makeLine<intfMEK_61850>},
+        {"QOR", makeLine<intfQOR>},        {"МЭК", makeLine<intfMEK>},   {"МЭК-103", makeLine<intfMEK_103>},
+        {"MODBUS", makeLine<intfMODBUS>},  {"АИСТ", makeLine<intfAIST>}, {"GPS NMEA PPS", makeLine<intfGPS>},
+        {"SPA-BUS", makeLine<intfSPABUS>}, {"NTP", makeLine<intfNTP>},   {"61850", makeLine<intfMEK_61850>},
     };
     return table;
 }

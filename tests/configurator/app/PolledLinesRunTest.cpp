@@ -94,8 +94,9 @@ TEST(PolledLinesRun, TheSampleBuildsItsModbus103AndGpsLinesWithoutRowErrors)
               std::vector<std::string>{"ConfigNumberTI=0 ConfigNumberTS=0 ConfigNumberTU=0"});
     // The lines in the link layer's interface table: the relay line speaks through the Modbus master's protocol,
     // the GPS line (on КП9) through the empty one.
-    EXPECT_EQ(items("LLC", "Interfaces", "[Field[@Name='Port' and @Value='C']]"),
-              (std::vector<std::string>{"ByteSize=300 Media=RS485 Port=C Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=19200"}));
+    EXPECT_EQ(
+        items("LLC", "Interfaces", "[Field[@Name='Port' and @Value='C']]"),
+        (std::vector<std::string>{"ByteSize=300 Media=RS485 Port=C Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=19200"}));
     EXPECT_EQ(itemsOf("КП9", "LLC", "Interfaces", "[Field[@Name='Port' and @Value='B']]"),
               (std::vector<std::string>{"Media=GPS_GLONASS Port=B Protocol=ОБЩИЙ Role=Пустой Speed=307200"}));
 }

@@ -224,11 +224,6 @@ public:
     // A fresh copy of the node row that names this node as a publisher with that list type and suffix.
     _mapColumnPCell makeBaseClientSourceRow(const std::string& listType, const std::string& suffix) const;
 
-    // ---- retranslation rows (lines/qorControllerRetranslation) ----
-    // Keeps the first device row of each protocol family and retranslation id met on the controller's lines, in
-    // order; the kept row carries its own common address in "$Retr_ThisCA". Nothing without a line.
-    void addRetranslationRow(_mapColumnPCell& row, qorInterface* line);
-
     // ---- kind and identity ----
     bool isLocalNode() const;
     bool isLocalControllerNode() const;

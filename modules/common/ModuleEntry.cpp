@@ -10,7 +10,14 @@
 #error "a task module is built with qor_add_task_module, which gives its identity"
 #endif
 
+#ifdef _WIN32
+#include <windows.h>
+#define QOR_EXPORT extern "C" __declspec(dllexport)
+#define QOR_RECORD_SECTION ".qor.lib"
+#else
 #define QOR_EXPORT extern "C" __attribute__((visibility("default")))
+#define QOR_RECORD_SECTION ".qor.libsec"
+#endif
 
 namespace {
 
@@ -20,7 +27,9 @@ int registerTask(HCTX context);
 
 #ifdef QOR_OLDER_ENTRY
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 // The runtime finds the record by the marker in front of it; the registration routine's address follows it.
 struct OlderRecord {
@@ -40,7 +49,8 @@ OlderRecord qorOlderRecord = {0x4C524F51u, // "QORL"
 #else
 
 extern "C" {
-__attribute__((section(".qor.libsec"), used))
+// Its natural alignment, so that the section is exactly the record (a wider alignment pads a PE section).
+__attribute__((section(QOR_RECORD_SECTION), used, aligned(4)))
 LibInfo qorLibInfo = {QOR_LIB_ID, 0, QOR_LIB_VERSION, QOR_LIB_KIND, QOR_INTERFACE_VERSION};
 }
 #define QOR_RECORD qorLibInfo
@@ -66,25 +76,66 @@ int registerTask(HCTX context)
     return 1;
 }
 
+#ifndef _WIN32
 // Runs when the library is loaded. The build links this file last, so every other static constructor of the
 // module has run before.
 __attribute__((constructor)) void traceModuleLoaded()
 {
     Trace('S', "USERSTUB: Module loaded, LibID=", QOR_RECORD.LibID);
 }
+#endif
 
 } // namespace
+
+#ifdef _WIN32
+// The library's entry point: the load trace when a process attaches it; the module wants no notice of threads.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        Trace('W', "Module loaded, LibID=", QOR_RECORD.LibID);
+        ::DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+#endif
 
 #ifdef QOR_OLDER_ENTRY
 
 namespace {
 
+// The runtime's library, when the process has it loaded already (it is never loaded here), and its functions.
+#ifdef _WIN32
+void* bindRuntime()
+{
+    return reinterpret_cast<void*>(::GetModuleHandleA(KELMAR_LIBRARY_NAME));
+}
+void* runtimeFunction(void* runtime, const char* name)
+{
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(runtime), name));
+}
+void unbindRuntime(void*) {}
+#else
+void* bindRuntime()
+{
+    return ::dlopen(KELMAR_LIBRARY_NAME, RTLD_NOLOAD | RTLD_LAZY);
+}
+void* runtimeFunction(void* runtime, const char* name)
+{
+    return ::dlsym(runtime, name);
+}
+void unbindRuntime(void* runtime)
+{
+    ::dlclose(runtime);
+}
+#endif
+
 // The runtime shows (and records) the box when it can be bound; a module that could not bind it has only standard
 // error left.
 void messageBox(void* runtime, const char* text)
 {
-    auto show =
-        runtime ? reinterpret_cast<void (*)(const char*, const char*)>(::dlsym(runtime, "MessageBoxShow")) : nullptr;
+    auto show = runtime
+                    ? reinterpret_cast<void (*)(const char*, const char*)>(runtimeFunction(runtime, "MessageBoxShow"))
+                    : nullptr;
     if (show)
         show(text, "WinKELMAR");
     else
@@ -95,15 +146,15 @@ void messageBox(void* runtime, const char* text)
 
 QOR_EXPORT int LibWrap(HCTX context)
 {
-    void* runtime = ::dlopen(KELMAR_LIBRARY_NAME, RTLD_NOLOAD | RTLD_LAZY);
+    void* runtime = bindRuntime();
     if (!runtime) {
         messageBox(nullptr, "Unable to bind with WinKELMAR");
         return 0;
     }
-    auto coreVersion = reinterpret_cast<uint32_t (*)()>(::dlsym(runtime, "_CoreVersion"));
+    auto coreVersion = reinterpret_cast<uint32_t (*)()>(runtimeFunction(runtime, "_CoreVersion"));
     if (!coreVersion) {
         messageBox(runtime, "Unable to get WinKELMAR version");
-        ::dlclose(runtime);
+        unbindRuntime(runtime);
         return 0;
     }
     int result = 0;
@@ -115,7 +166,7 @@ QOR_EXPORT int LibWrap(HCTX context)
         Trace('E', "WinKelmar version =", coreVersion());
         messageBox(runtime, "WinKELMAR version mismatch ");
     }
-    ::dlclose(runtime);
+    unbindRuntime(runtime);
     return result;
 }
 

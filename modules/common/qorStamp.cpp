@@ -1,8 +1,10 @@
 // qor-stamp: the post-link step of every task module. It checks the module record that the library carries in
 // its section against the identity the build gives, and writes that identity into the header stamp (bytes 10-15
-// of the ELF identification bytes), where the runtime and the installer read it.
-//   qor-stamp LIBRARY LIB_ID VERSION KIND INTERFACE [--older]
+// of the ELF identification bytes; the reserved words of a Windows library's DOS header, with the module's name),
+// where the runtime and the installer read it.
+//   qor-stamp LIBRARY LIB_ID VERSION KIND INTERFACE [--older] [--name NAME]
 // --older: the module keeps its record in its data (the older entry), so there is no section to check.
+// --name: the name a Windows library's stamp carries (none by default).
 #include "platform/kelmar/ModuleIdentity.h"
 #include "platform/kelmar/RecordLayout.h"
 
@@ -11,9 +13,20 @@
 
 int main(int argc, char** argv)
 {
-    bool older = argc == 7 && std::string(argv[6]) == "--older";
-    if (argc != 6 && !older) {
-        std::fprintf(stderr, "usage: qor-stamp LIBRARY LIB_ID VERSION KIND INTERFACE [--older]\n");
+    bool older = false;
+    std::string name;
+    bool usage = argc < 6;
+    for (int i = 6; i < argc && !usage; ++i) {
+        const std::string option = argv[i];
+        if (option == "--older")
+            older = true;
+        else if (option == "--name" && i + 1 < argc)
+            name = argv[++i];
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: qor-stamp LIBRARY LIB_ID VERSION KIND INTERFACE [--older] [--name NAME]\n");
         return 2;
     }
     const std::string path = argv[1];
@@ -40,8 +53,8 @@ int main(int argc, char** argv)
     }
     if (!older) {
         if (!identity->record) {
-            std::fprintf(stderr, "qor-stamp: %s has no %zu-byte section %s\n", path.c_str(), kelmar::kModuleRecordSize,
-                         kelmar::kModuleRecordSection);
+            std::fprintf(stderr, "qor-stamp: %s has no %u-byte section %s\n", path.c_str(),
+                         static_cast<unsigned>(kelmar::kModuleRecordSize), kelmar::recordSectionOf(*identity));
             return 1;
         }
         const kelmar::ModuleRecord& r = *identity->record;
@@ -54,7 +67,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!kelmar::writeHeaderStamp(path, libId, version, kind, error)) {
+    if (!kelmar::writeHeaderStamp(path, libId, version, kind, name, error)) {
         std::fprintf(stderr, "qor-stamp: %s\n", error.c_str());
         return 1;
     }

@@ -1,9 +1,13 @@
-// Tessaly's few socket operations over POSIX sockets: the listener, accepting the permitted client, one receive and
-// one send per message. Sends never raise SIGPIPE and give up after a bounded wait, so a client that stops reading
-// cannot hold the task's only thread.
+// Tessaly's few socket operations over POSIX sockets (Windows sockets on Windows): the listener, accepting the
+// permitted client, one receive and one send per message. Sends never raise SIGPIPE and give up after a bounded wait,
+// so a client that stops reading cannot hold the task's only thread.
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/select.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/select.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,7 +34,11 @@ extern "C" {
 
 /* The shared object that carries the runtime functions; a module built for the older interface binds it by this
  * name and looks up "_CoreVersion" in it. */
+#ifdef _WIN32
+#define KELMAR_LIBRARY_NAME "libkelmar.dll"
+#else
 #define KELMAR_LIBRARY_NAME "libkelmar.so"
+#endif
 
 /* Message types the runtime sends. */
 #define KELMAR_MSG_DISCRET 4116u

@@ -27,7 +27,9 @@ void usage(std::ostream& out)
 int main(int argc, char** argv)
 {
     // A module's send to a peer that went away must fail with EPIPE, not end the whole host.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     kelmar::RunSettings settings;
     std::string scenarioPath;
     std::string journalPath;

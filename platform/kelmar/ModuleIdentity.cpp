@@ -1,7 +1,6 @@
 #include "platform/kelmar/ModuleIdentity.h"
 
-#include <elf.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,6 +11,26 @@ namespace kelmar {
 namespace {
 
 constexpr size_t kMaxModuleSize = size_t{512} << 20;
+
+// The ELF header fields read here.
+constexpr size_t kElfIdentSize = 16;
+constexpr size_t kElfClass = 4;
+constexpr size_t kElfData = 5;
+constexpr uint8_t kElfClass32 = 1;
+constexpr uint8_t kElfClass64 = 2;
+constexpr uint8_t kElfLittleEndian = 1;
+constexpr size_t kElf32HeaderSize = 52;
+constexpr size_t kElf64HeaderSize = 64;
+constexpr size_t kElf32SectionSize = 40;
+constexpr size_t kElf64SectionSize = 64;
+constexpr uint32_t kElfNoBits = 8;
+
+// The PE fields read here: the DOS header's pointer to the PE header, the PE signature, the COFF header's section
+// count and optional-header size, and the 40-byte section headers after the optional header.
+constexpr size_t kDosHeaderSize = 0x40;
+constexpr size_t kPeHeaderPointer = 0x3C;
+constexpr size_t kCoffHeaderSize = 24; // with the signature
+constexpr size_t kPeSectionSize = 40;
 
 uint16_t le16(const uint8_t* p)
 {
@@ -34,10 +53,10 @@ struct Section {
 };
 
 // The named section's place in the file, if the file has it.
-std::optional<Section> findSection(const std::vector<uint8_t>& f, const char* wanted, std::string& error)
+std::optional<Section> findElfSection(const std::vector<uint8_t>& f, const char* wanted, std::string& error)
 {
-    bool wide = f[EI_CLASS] == ELFCLASS64;
-    size_t headerSize = wide ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
+    bool wide = f[kElfClass] == kElfClass64;
+    size_t headerSize = wide ? kElf64HeaderSize : kElf32HeaderSize;
     if (f.size() < headerSize) {
         error = "the ELF header is cut short";
         return std::nullopt;
@@ -46,7 +65,7 @@ std::optional<Section> findSection(const std::vector<uint8_t>& f, const char* wa
     uint16_t shentsize = le16(&f[wide ? 0x3A : 0x2E]);
     uint16_t shnum = le16(&f[wide ? 0x3C : 0x30]);
     uint16_t shstrndx = le16(&f[wide ? 0x3E : 0x32]);
-    size_t entry = wide ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
+    size_t entry = wide ? kElf64SectionSize : kElf32SectionSize;
     if (shoff == 0 || shnum == 0)
         return std::nullopt;
     if (shentsize < entry || shstrndx >= shnum || shoff > f.size() || uint64_t{shnum} * shentsize > f.size() - shoff) {
@@ -59,7 +78,7 @@ std::optional<Section> findSection(const std::vector<uint8_t>& f, const char* wa
         s.offset = wide ? le64(h + 0x18) : le32(h + 0x10);
         s.size = wide ? le64(h + 0x20) : le32(h + 0x14);
         uint32_t type = le32(h + 4);
-        if (type == SHT_NOBITS)
+        if (type == kElfNoBits)
             s.size = 0;
         return std::make_pair(le32(h), s);
     };
@@ -85,17 +104,65 @@ std::optional<Section> findSection(const std::vector<uint8_t>& f, const char* wa
     return std::nullopt;
 }
 
+bool isElf(const std::vector<uint8_t>& f)
+{
+    return f.size() >= 4 && std::memcmp(f.data(),
+                                        "\x7f"
+                                        "ELF",
+                                        4) == 0;
+}
+
+bool isPe(const std::vector<uint8_t>& f)
+{
+    return f.size() >= kDosHeaderSize && f[0] == 'M' && f[1] == 'Z';
+}
+
 bool checkElf(const std::vector<uint8_t>& f, const std::string& path, std::string& error)
 {
-    if (f.size() < EI_NIDENT || std::memcmp(f.data(), ELFMAG, SELFMAG) != 0) {
+    if (f.size() < kElfIdentSize || !isElf(f)) {
         error = path + " is not an ELF file";
         return false;
     }
-    if (f[EI_DATA] != ELFDATA2LSB || (f[EI_CLASS] != ELFCLASS64 && f[EI_CLASS] != ELFCLASS32)) {
+    if (f[kElfData] != kElfLittleEndian || (f[kElfClass] != kElfClass64 && f[kElfClass] != kElfClass32)) {
         error = path + " is not a little-endian ELF file";
         return false;
     }
     return true;
+}
+
+// The named section's file data in a PE file; its size is the section's size in memory, which the raw data
+// (rounded up to the file alignment) must hold.
+std::optional<Section> findPeSection(const std::vector<uint8_t>& f, const char* wanted, std::string& error)
+{
+    uint64_t pe = le32(&f[kPeHeaderPointer]);
+    if (pe > f.size() || f.size() - pe < kCoffHeaderSize || std::memcmp(&f[pe], "PE\0\0", 4) != 0) {
+        error = "the PE header lies outside the file";
+        return std::nullopt;
+    }
+    uint16_t count = le16(&f[pe + 6]);
+    uint16_t optionalSize = le16(&f[pe + 20]);
+    uint64_t table = pe + kCoffHeaderSize + optionalSize;
+    if (table > f.size() || uint64_t{count} * kPeSectionSize > f.size() - table) {
+        error = "the section table lies outside the file";
+        return std::nullopt;
+    }
+    size_t wantedLength = std::strlen(wanted);
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* h = &f[table + uint64_t{i} * kPeSectionSize];
+        // Eight name bytes, zero-padded; a name of eight has no terminator.
+        if (wantedLength > 8 || std::memcmp(h, wanted, wantedLength) != 0 || (wantedLength < 8 && h[wantedLength]))
+            continue;
+        Section s;
+        s.size = le32(h + 8);
+        uint64_t rawSize = le32(h + 16);
+        s.offset = le32(h + 20);
+        if (s.size > rawSize || s.offset > f.size() || s.size > f.size() - s.offset) {
+            error = std::string("section ") + wanted + " lies outside the file";
+            return std::nullopt;
+        }
+        return s;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -124,14 +191,24 @@ bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::s
 std::optional<ModuleIdentity> moduleIdentityOf(const std::vector<uint8_t>& f, const std::string& path,
                                                std::string& error)
 {
-    if (!checkElf(f, path, error))
-        return std::nullopt;
     ModuleIdentity id;
-    id.libId = le16(&f[kStampOffset]);
-    id.version = le16(&f[kStampOffset + 2]);
-    id.kind = le16(&f[kStampOffset + 4]);
+    id.windows = isPe(f);
+    if (!id.windows && !checkElf(f, path, error)) {
+        if (!isElf(f))
+            error = path + " is neither an ELF nor a PE file";
+        return std::nullopt;
+    }
+    const size_t stamp = id.windows ? kPeStampOffset : kStampOffset;
+    id.libId = le16(&f[stamp]);
+    id.version = le16(&f[stamp + 2]);
+    id.kind = le16(&f[stamp + 4]);
+    if (id.windows) {
+        const char* name = reinterpret_cast<const char*>(&f[kPeNameOffset]);
+        id.name.assign(name, strnlen(name, kPeNameLength + 1));
+    }
     std::string sectionError;
-    auto section = findSection(f, kModuleRecordSection, sectionError);
+    auto section = id.windows ? findPeSection(f, kPeModuleRecordSection, sectionError)
+                              : findElfSection(f, kModuleRecordSection, sectionError);
     if (!sectionError.empty()) {
         error = path + ": " + sectionError;
         return std::nullopt;
@@ -155,24 +232,36 @@ std::optional<ModuleIdentity> readModuleIdentity(const std::string& path, std::s
     return moduleIdentityOf(bytes, path, error);
 }
 
-bool writeHeaderStamp(const std::string& path, uint16_t libId, uint16_t version, uint16_t kind, std::string& error)
+bool writeHeaderStamp(const std::string& path, uint16_t libId, uint16_t version, uint16_t kind, const std::string& name,
+                      std::string& error)
 {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     if (!file) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::vector<uint8_t> ident(EI_NIDENT);
-    if (!file.read(reinterpret_cast<char*>(ident.data()), EI_NIDENT) || !checkElf(ident, path, error)) {
-        if (error.empty())
-            error = path + " is not an ELF file";
+    std::vector<uint8_t> header(kDosHeaderSize);
+    file.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<size_t>(file.gcount()));
+    file.clear();
+    const bool windows = isPe(header);
+    if (!windows && !checkElf(header, path, error))
+        return false;
+    if (windows && name.size() > kPeNameLength) {
+        error = "the name \"" + name + "\" is too long for the header of " + path;
         return false;
     }
-    const uint8_t stamp[6] = {static_cast<uint8_t>(libId),   static_cast<uint8_t>(libId >> 8),
-                              static_cast<uint8_t>(version), static_cast<uint8_t>(version >> 8),
-                              static_cast<uint8_t>(kind),    static_cast<uint8_t>(kind >> 8)};
-    file.seekp(kStampOffset);
-    file.write(reinterpret_cast<const char*>(stamp), sizeof stamp);
+    std::vector<uint8_t> stamp;
+    if (windows) {
+        stamp.assign(kPeStampOffset - kPeNameOffset, 0);
+        std::copy(name.begin(), name.end(), stamp.begin());
+    }
+    for (uint16_t value : {libId, version, kind}) {
+        stamp.push_back(static_cast<uint8_t>(value));
+        stamp.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    file.seekp(static_cast<std::streamoff>(windows ? kPeNameOffset : kStampOffset));
+    file.write(reinterpret_cast<const char*>(stamp.data()), static_cast<std::streamsize>(stamp.size()));
     file.flush();
     if (!file) {
         error = "cannot write the header stamp of " + path;

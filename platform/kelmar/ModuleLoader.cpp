@@ -1,8 +1,14 @@
 #include "platform/kelmar/ModuleLoader.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#else
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +17,24 @@
 namespace kelmar {
 
 namespace {
+
+#ifdef _WIN32
+
+// The system's loader ignores the reserved words of the DOS header that carry the stamp: the file loads as it is.
+void* openModule(const std::string& path, std::vector<uint8_t>, std::string& error)
+{
+    HMODULE handle = ::LoadLibraryW(std::filesystem::path(path).wstring().c_str());
+    if (!handle)
+        error = "cannot load " + path + " (system error " + std::to_string(::GetLastError()) + ")";
+    return reinterpret_cast<void*>(handle);
+}
+
+void* moduleEntry(void* handle)
+{
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle), "LibWrap"));
+}
+
+#else
 
 // This system's loader refuses a library whose ELF identification padding is not zero, and the header stamp lives
 // in that padding. The module is therefore loaded from a private in-memory copy with the stamp cleared; the file
@@ -36,6 +60,26 @@ std::string loadableCopy(const std::string& path, std::vector<uint8_t> bytes, st
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+void* openModule(const std::string& path, std::vector<uint8_t> bytes, std::string& error)
+{
+    std::string copy = loadableCopy(path, std::move(bytes), error);
+    if (copy.empty())
+        return nullptr;
+    void* handle = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        error = why ? why : "cannot load " + path;
+    }
+    return handle;
+}
+
+void* moduleEntry(void* handle)
+{
+    return ::dlsym(handle, "LibWrap");
+}
+
+#endif
+
 } // namespace
 
 std::optional<LoadedModule> loadModule(Runtime& runtime, const std::string& path, std::optional<uint16_t> libId,
@@ -49,8 +93,8 @@ std::optional<LoadedModule> loadModule(Runtime& runtime, const std::string& path
     if (!identity)
         return std::nullopt;
     if (identity->badRecordSize) {
-        error =
-            path + ": the section " + kModuleRecordSection + " is not " + std::to_string(kModuleRecordSize) + " bytes";
+        error = path + ": the section " + recordSectionOf(*identity) + " is not " + std::to_string(kModuleRecordSize) +
+                " bytes";
         return std::nullopt;
     }
     LoadedModule module;
@@ -59,7 +103,7 @@ std::optional<LoadedModule> loadModule(Runtime& runtime, const std::string& path
 
     Record r;
     r.kind = Record::Kind::Load;
-    r.text = path.substr(path.find_last_of('/') + 1);
+    r.text = path.substr(path.find_last_of("/\\") + 1);
     r.a = identity->libId;
     r.b = identity->version;
     r.c = identity->kind;
@@ -69,16 +113,10 @@ std::optional<LoadedModule> loadModule(Runtime& runtime, const std::string& path
 
     // The module's undefined runtime functions resolve against what the process has loaded already. A module is
     // never unloaded: its threads and the journal's texts may outlive any scenario step.
-    std::string copy = loadableCopy(path, std::move(bytes), error);
-    if (copy.empty())
+    void* handle = openModule(path, std::move(bytes), error);
+    if (!handle)
         return std::nullopt;
-    void* handle = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        error = why ? why : "cannot load " + path;
-        return std::nullopt;
-    }
-    void* entry = ::dlsym(handle, "LibWrap");
+    void* entry = moduleEntry(handle);
     if (!entry) {
         error = path + " exports no LibWrap";
         return std::nullopt;

@@ -2,9 +2,6 @@
 
 #include "platform/kelmar/RuntimeTypes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -31,8 +28,8 @@ Runtime::Runtime(Options options)
     m_sysData.maxDiscret = m_sysDataOld.maxDiscret = m_options.discretCount;
     m_sysData.maxAnalog = m_sysDataOld.maxAnalog = m_options.analogCount;
     m_sysData.maxCounter = m_sysDataOld.maxCounter = m_options.counterCount;
-    if (::pipe2(m_stopPipe, O_CLOEXEC) == 0)
-        m_systemInfo.stopFd = m_stopPipe[0];
+    if (m_stopChannel.open())
+        m_systemInfo.stopFd = m_stopChannel.readable();
     if (!m_options.systemDir.empty()) {
         m_systemDirText = m_options.systemDir;
         if (m_systemDirText.back() != '/')
@@ -52,9 +49,7 @@ Runtime::~Runtime()
             std::free(info.list);
         ::operator delete(message);
     }
-    for (int fd : m_stopPipe)
-        if (fd >= 0)
-            ::close(fd);
+    m_stopChannel.close();
     s_current = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/kelmar/Journal.h"
 #include "platform/kelmar/Kelmar.h"
 #include "platform/kelmar/SignalStore.h"
+#include "platform/kelmar/WakeChannel.h"
 
 #include <atomic>
 #include <chrono>
@@ -236,7 +237,7 @@ private:
     TSysData m_sysData{};
     TSysDataOld m_sysDataOld{};
     TSystemInfo m_systemInfo{-1, 1};
-    int m_stopPipe[2] = {-1, -1};
+    WakeChannel m_stopChannel;
     std::string m_systemDirText;
 
     mutable std::mutex m_mutex;

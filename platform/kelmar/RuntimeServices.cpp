@@ -6,20 +6,58 @@
 
 #include <cxxabi.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace kelmar {
+
+namespace {
+
+#ifdef _WIN32
+// Files are opened as bytes and are not inherited by the programs the runtime starts; links are not followed by
+// the system's own open.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+constexpr int kNoFollow = 0;
+int syncFile(int fd)
+{
+    return ::_commit(fd);
+}
+// The same file under another descriptor, never 0 while `fd` holds 0.
+int otherDescriptor(int fd)
+{
+    return ::_dup(fd);
+}
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+constexpr int kNoFollow = O_NOFOLLOW;
+int syncFile(int fd)
+{
+    return ::fsync(fd);
+}
+int otherDescriptor(int fd)
+{
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+}
+#endif
+
+} // namespace
 
 // ---- Threads ----
 
@@ -95,18 +133,32 @@ static void* pollerThreadMain(void* argument)
 HMESSAGE Runtime::selectToMessageSet(HXCHANGE exchange, uint32_t type, const fd_set* readSet, const fd_set* writeSet,
                                      const fd_set* exceptSet, uint32_t timeoutMs)
 {
-    std::vector<pollfd> fds;
-    for (int fd = 0; fd < FD_SETSIZE; ++fd) {
-        short events = 0;
-        if (readSet && FD_ISSET(fd, readSet))
-            events |= POLLIN;
-        if (writeSet && FD_ISSET(fd, writeSet))
-            events |= POLLOUT;
-        if (exceptSet && FD_ISSET(fd, exceptSet))
-            events |= POLLPRI;
-        if (events)
-            fds.push_back(pollfd{fd, events, 0});
+    std::vector<PollEntry> fds;
+    auto add = [&fds](long long fd, short events) {
+        for (auto& entry : fds) {
+            if (static_cast<long long>(entry.fd) == fd) {
+                entry.events |= events;
+                return;
+            }
+        }
+        fds.push_back(pollEntry(fd, events));
+    };
+#ifdef _WIN32
+    // A set here lists its sockets rather than flagging numbers.
+    for (auto [set, events] : {std::pair{readSet, POLLIN}, {writeSet, POLLOUT}, {exceptSet, POLLPRI}}) {
+        for (u_int i = 0; set && i < set->fd_count; ++i)
+            add(static_cast<long long>(set->fd_array[i]), static_cast<short>(events));
     }
+#else
+    for (int fd = 0; fd < FD_SETSIZE; ++fd) {
+        if (readSet && FD_ISSET(fd, readSet))
+            add(fd, POLLIN);
+        if (writeSet && FD_ISSET(fd, writeSet))
+            add(fd, POLLOUT);
+        if (exceptSet && FD_ISSET(fd, exceptSet))
+            add(fd, POLLPRI);
+    }
+#endif
     std::lock_guard lock(m_mutex);
     if (!exchange || fds.empty() || m_stopping) {
         error(exchange ? "SelectToMessageSet without a descriptor" : "SelectToMessageSet without an exchange");
@@ -115,8 +167,7 @@ HMESSAGE Runtime::selectToMessageSet(HXCHANGE exchange, uint32_t type, const fd_
     if (!m_poller)
         m_poller = std::make_unique<Poller>();
     if (!m_poller->running) {
-        if (::pipe2(m_poller->wake, O_CLOEXEC | O_NONBLOCK) != 0 ||
-            ::pthread_create(&m_poller->thread, nullptr, pollerThreadMain, this) != 0) {
+        if (!m_poller->wake.open() || ::pthread_create(&m_poller->thread, nullptr, pollerThreadMain, this) != 0) {
             error("the readiness watcher could not start");
             return nullptr;
         }
@@ -151,14 +202,14 @@ void Runtime::disarmLocked(TMessage* message)
 void Runtime::runSelectPoller()
 {
     for (;;) {
-        std::vector<pollfd> fds;
+        std::vector<PollEntry> fds;
         std::vector<uint64_t> owners;
         int timeout = -1;
         {
             std::lock_guard lock(m_mutex);
             if (!m_poller->running)
                 return;
-            fds.push_back(pollfd{m_poller->wake[0], POLLIN, 0});
+            fds.push_back(pollEntry(m_poller->wake.readable(), POLLIN));
             owners.push_back(0);
             auto now = std::chrono::steady_clock::now();
             for (const auto& w : m_poller->waits) {
@@ -173,12 +224,9 @@ void Runtime::runSelectPoller()
                 }
             }
         }
-        ::poll(fds.data(), fds.size(), timeout);
-        if (fds[0].revents) {
-            char buffer[64];
-            while (::read(m_poller->wake[0], buffer, sizeof buffer) > 0) {
-            }
-        }
+        pollEntries(fds.data(), fds.size(), timeout);
+        if (fds[0].revents)
+            m_poller->wake.drain();
         std::lock_guard lock(m_mutex);
         auto now = std::chrono::steady_clock::now();
         auto& waits = m_poller->waits;
@@ -219,10 +267,7 @@ void Runtime::stopSelectPoller()
         thread = m_poller->thread;
     }
     ::pthread_join(thread, nullptr);
-    for (int& fd : m_poller->wake) {
-        ::close(fd);
-        fd = -1;
-    }
+    m_poller->wake.close();
 }
 
 int Runtime::selectToMessageClear(HMESSAGE wait)
@@ -293,6 +338,25 @@ int Runtime::systemCommandExec(const char* program, va_list args)
 
     int status = -1;
     int savedErrno = 0;
+#ifdef _WIN32
+    intptr_t process = ::_spawnv(_P_NOWAIT, program, argv.data());
+    if (process == -1) {
+        savedErrno = errno;
+    } else {
+        auto handle = reinterpret_cast<HANDLE>(process);
+        DWORD code = 0;
+        if (::WaitForSingleObject(handle, timeoutMs == 0 ? INFINITE : timeoutMs) != WAIT_OBJECT_0) {
+            ::TerminateProcess(handle, 1);
+            ::WaitForSingleObject(handle, INFINITE);
+            savedErrno = ETIMEDOUT;
+        } else if (::GetExitCodeProcess(handle, &code)) {
+            status = static_cast<int>(code);
+        } else {
+            savedErrno = ECHILD;
+        }
+        ::CloseHandle(handle);
+    }
+#else
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
@@ -319,6 +383,7 @@ int Runtime::systemCommandExec(const char* program, va_list args)
             savedErrno = ECHILD;
         }
     }
+#endif
     Record r;
     r.kind = Record::Kind::Exec;
     for (const auto& w : words)
@@ -336,10 +401,10 @@ int Runtime::fileCopy(const char* from, const char* to)
         errno = EINVAL;
         return 0;
     }
-    int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    int in = ::open(from, O_RDONLY | kOpenFlags);
     if (in < 0)
         return 0;
-    int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags | kNoFollow, 0600);
     if (out < 0) {
         int saved = errno;
         ::close(in);
@@ -372,7 +437,7 @@ int Runtime::fileCopy(const char* from, const char* to)
             break;
     }
     int saved = errno;
-    ok = ok && ::fsync(out) == 0;
+    ok = ok && syncFile(out) == 0;
     ok = ::close(out) == 0 && ok;
     ::close(in);
     errno = saved;
@@ -415,14 +480,14 @@ int Runtime::exFileOpen(uint32_t libId, uint32_t fileNumber, uint32_t mode, bool
     char name[32];
     std::snprintf(name, sizeof name, "/%08X%04X.arx", libId, fileNumber & 0xFFFF);
     std::string path = m_options.fileDir + name;
-    int flags = O_CLOEXEC | O_NOFOLLOW;
+    int flags = kOpenFlags | kNoFollow;
     if (create)
         flags |= O_RDWR | O_CREAT | O_TRUNC;
     else
         flags |= (mode & 2) ? ((mode & 1) ? O_RDWR : O_WRONLY) : O_RDONLY;
     int fd = ::open(path.c_str(), flags, 0600);
     if (fd == 0) { // 0 means failure to the module: keep the descriptor off it
-        int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        int moved = otherDescriptor(fd);
         ::close(fd);
         fd = moved;
     }

@@ -5,9 +5,12 @@
 #include "platform/kelmar/RuntimeTypes.h"
 
 #include <cxxabi.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace kelmar {
@@ -321,10 +324,7 @@ void Runtime::stopTaskLocked(KelmarTask* task, const std::string& how)
                                   [](const auto& t) { return t->stopping || t->ended || !t->started; });
     if (allStopped && __atomic_load_n(&m_systemInfo.running, __ATOMIC_SEQ_CST)) {
         __atomic_store_n(&m_systemInfo.running, 0, __ATOMIC_SEQ_CST);
-        if (m_stopPipe[1] >= 0) {
-            char byte = 1;
-            [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], &byte, 1);
-        }
+        m_stopChannel.poke();
     }
     m_changed.notify_all();
 }
@@ -360,18 +360,40 @@ void Runtime::watchPoint(uint32_t code, uint32_t value)
     record(std::move(r));
 }
 
+namespace {
+
+// Joins the thread unless it is still running at the deadline.
+bool joinBefore(pthread_t thread, std::chrono::steady_clock::time_point deadline)
+{
+#ifdef _WIN32
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (::WaitForSingleObject(::pthread_gethandle(thread), static_cast<DWORD>(std::max<long long>(0, left.count()))) !=
+        WAIT_OBJECT_0)
+        return false;
+    return ::pthread_join(thread, nullptr) == 0;
+#else
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+    timespec until{};
+    ::clock_gettime(CLOCK_REALTIME, &until);
+    auto total = until.tv_nsec + std::max<long long>(0, left.count());
+    until.tv_sec += static_cast<time_t>(total / 1000000000);
+    until.tv_nsec = static_cast<long>(total % 1000000000);
+    return ::pthread_timedjoin_np(thread, nullptr, &until) == 0;
+#endif
+}
+
+} // namespace
+
 bool Runtime::shutdown(std::chrono::milliseconds timeout)
 {
+    const auto until = std::chrono::steady_clock::now() + timeout;
     std::vector<pthread_t> threads;
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping) {
             m_stopping = true;
             __atomic_store_n(&m_systemInfo.running, 0, __ATOMIC_SEQ_CST);
-            if (m_stopPipe[1] >= 0) {
-                char byte = 1;
-                [[maybe_unused]] ssize_t n = ::write(m_stopPipe[1], &byte, 1);
-            }
+            m_stopChannel.poke();
         }
         for (auto& t : m_tasks) {
             t->stopping = true;
@@ -386,13 +408,8 @@ bool Runtime::shutdown(std::chrono::milliseconds timeout)
     }
     stopSelectPoller();
 
-    timespec deadline{};
-    ::clock_gettime(CLOCK_REALTIME, &deadline);
-    auto total = deadline.tv_nsec + static_cast<long long>(timeout.count()) * 1000000;
-    deadline.tv_sec += static_cast<time_t>(total / 1000000000);
-    deadline.tv_nsec = static_cast<long>(total % 1000000000);
     for (pthread_t thread : threads) {
-        if (::pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
+        if (!joinBefore(thread, until)) {
             ::pthread_detach(thread);
             m_abandoned = true;
         }

@@ -3,10 +3,9 @@
 
 #include "platform/kelmar/Kelmar.h"
 #include "platform/kelmar/Runtime.h"
+#include "platform/kelmar/WakeChannel.h"
 
-#include <poll.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -56,21 +55,17 @@ struct Runtime::Poller {
         uint64_t id;
         TMessage* message;
         HXCHANGE exchange;
-        std::vector<pollfd> fds;
+        std::vector<PollEntry> fds;
         std::chrono::steady_clock::time_point deadline;
         bool timed;
     };
     pthread_t thread{};
     bool running = false;
-    int wake[2] = {-1, -1};
+    WakeChannel wake;
     uint64_t nextId = 1;
     std::vector<Wait> waits;
 
-    void poke() const
-    {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = ::write(wake[1], &byte, 1);
-    }
+    void poke() const { wake.poke(); }
 };
 
 // The task whose thread this is (or that a test bound the thread to), and whether it is only bound.

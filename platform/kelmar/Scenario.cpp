@@ -186,7 +186,11 @@ uint64_t calendarOf(const Token& date, const Token& time)
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
+#ifdef _WIN32
+    time_t unixSeconds = ::_mkgmtime(&t);
+#else
     time_t unixSeconds = ::timegm(&t);
+#endif
     if (year < 1980 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
         ms > 999 || static_cast<uint64_t>(unixSeconds) < kUnixFrom1980)
         fail("the calendar starts in 1980 at the earliest and must be a valid date");

@@ -20,9 +20,15 @@ std::string resolveModule(const std::string& module, const std::string& base, co
         std::string path = module[0] == '/' ? module : base + "/" + module;
         return ::access(path.c_str(), R_OK) == 0 ? path : std::string();
     }
-    bool hasSuffix = module.size() > 3 && module.compare(module.size() - 3, 3, ".so") == 0;
+#ifdef _WIN32
+    const std::string suffix = ".dll";
+#else
+    const std::string suffix = ".so";
+#endif
+    bool hasSuffix =
+        module.size() > suffix.size() && module.compare(module.size() - suffix.size(), suffix.size(), suffix) == 0;
     for (const auto& dir : dirs) {
-        std::string path = dir + "/" + (hasSuffix ? module : module + ".so");
+        std::string path = dir + "/" + (hasSuffix ? module : module + suffix);
         if (::access(path.c_str(), R_OK) == 0)
             return path;
     }
@@ -59,7 +65,11 @@ public:
         m_modulePath = modulePath;
 
         for (const auto& [name, value] : m_scenario.options.environment)
+#ifdef _WIN32
+            ::_putenv_s(name.c_str(), value.c_str());
+#else
             ::setenv(name.c_str(), value.c_str(), 1);
+#endif
         if (!m_scenario.archiveDir.empty()) {
             std::error_code error;
             std::filesystem::create_directories(m_scenario.archiveDir, error);

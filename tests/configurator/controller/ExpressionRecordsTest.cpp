@@ -63,8 +63,9 @@ TEST_P(ExpressionRecords, TheColumnGivesTheKindAndTheTextIsCutIn255Characters)
         EXPECT_EQ(made[i].count("#signal_name"), 0u);
         joined += piece;
     }
-    if (!made.empty())
+    if (!made.empty()) {
         EXPECT_EQ(joined, c.text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

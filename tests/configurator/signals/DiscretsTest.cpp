@@ -52,7 +52,7 @@ TEST_F(Discrets, TheMainNodeReceivesTheInputItsCompanionsAndItsCommandSignals)
     model->addSignal(discreteInput(60, 1, "Выключатель Q1", 1));
     ASSERT_EQ(signalErrors(60), kNone);
     const qorController& main = *model->m_defaultController;
-    ASSERT_EQ(main.nodeRow().getText("#node_id"), "Основной");
+    ASSERT_EQ(main.nodeRow().getText("#descr"), "Основной");
     // Every list of the main node: the publishing node's address, list type and suffix, then the numbers in it.
     std::vector<std::string> lists;
     for (const auto& [key, number] : main.m_baseClientListNumbers) {

@@ -187,9 +187,10 @@ TEST(ExportedConfigurationCheck, ReadsFloatingFieldsWithTheUsersDecimalSeparator
         const auto check =
             cfg::checkExportedConfigurationText(analogDocument(c.version, c.field, c.value), {&fields, c.separator});
         EXPECT_EQ(check.ok, c.ok) << check.problem;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_NE(check.problem.find("field Aperture of AnalogProc/InAnalogConfig"), std::string::npos)
                 << check.problem;
+        }
         // Without the field types the values are not read.
         EXPECT_TRUE(cfg::checkExportedConfigurationText(analogDocument(c.version, c.field, c.value)).ok);
     }

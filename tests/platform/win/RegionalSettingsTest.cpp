@@ -18,7 +18,7 @@ TEST(RegionalSettings, TheRegistryNamesTheDecimalSeparatorAndACommaIsTheDefault)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         testsupport::TempDir dir;
-        const win::Registry registry(dir.path() / "registry.reg");
+        win::Registry registry(dir.path() / "registry.reg");
         if (c.stored)
             ASSERT_TRUE(
                 registry.writeString(win::Hive::CurrentUser, win::kInternationalKey, win::kDecimalValue, c.stored)

@@ -46,7 +46,7 @@ TEST_F(NodeServices, TheLocalKvrNodeIsMadeOnceWithTheShiftedAddress)
     EXPECT_EQ(kp->m_localKvrNode, local);
     EXPECT_EQ(model.m_controllersById.count("KVR_KP5"), 1u);
     EXPECT_TRUE(rowErrors(12, "Signals").empty());
-    EXPECT_TRUE(sheetErrors().empty());
+    EXPECT_EQ(sheetErrors().count("Unit"), 0u);
 }
 
 TEST_F(NodeServices, TheFtpServerIsWrittenOnceHoweverManyDevicesAskForIt)

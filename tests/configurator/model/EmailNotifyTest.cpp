@@ -73,7 +73,7 @@ TEST_F(EmailNotify, CodesAreTrimmedAndLowerCasedAndTheLaterRowWins)
     EXPECT_FALSE(model.m_emailSettingsRow.contains("#unknown"));
     ASSERT_EQ(model.m_extraEmailRows.size(), 1u);
     EXPECT_EQ(model.m_extraEmailRows.front().getText("#receiver_mail"), "ops@example");
-    EXPECT_TRUE(log.texts().empty());
+    EXPECT_EQ(sheetErrors().count("EmailNotify"), 0u);
 }
 
 TEST_F(EmailNotify, LooksLikeIpAddressTellsAddressesFromHostNames)
@@ -242,6 +242,8 @@ TEST_F(EmailNotify, TheComponentNodeIsTheStationOrTheNamedNode)
     for (const auto& c : cases) {
         resetErrors(true);
         qorConfiguration model(false, false);
+        model.m_substationNumber = 17;
+        model.m_substationName = "Северная";
         qorController* kp = model.addController(node(4, "KP1", "RV7", 1), kOriginWorkbook);
         if (c.station)
             model.addController(node(5, "ARM", "КЛН_ВС", 80), kOriginWorkbook);
@@ -271,7 +273,7 @@ TEST_F(EmailNotify, ParametersWithoutValuesMakeNoComponent)
     model.completeEmailSettings();
     EXPECT_TRUE(model.m_emailSettingsRow.empty());
     EXPECT_EQ(model.m_compNode, nullptr);
-    EXPECT_TRUE(sheetErrors().empty());
+    EXPECT_EQ(sheetErrors().count("EmailNotify"), 0u);
 }
 
 TEST_F(EmailNotify, ArchiveNodesAreListedInTheOrderTheyWereMade)

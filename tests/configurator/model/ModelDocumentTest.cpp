@@ -147,12 +147,15 @@ TEST_F(ModelDocument, ANodesShareListsOnlyWhatItsSignalsUse)
     EXPECT_EQ(countOf("    Dic "), 1);
 
     // A node without signals and without a set has empty lists.
+    qorController* kp2 = model.addController(node(7, "KP2", "RV7", 2), kOriginWorkbook);
+    ASSERT_NE(kp2, nullptr);
     const auto empty = newModuleCfgDocument();
-    model.processModelXmlFile(*empty, kp91);
-    const std::vector<std::string> bare = fileOutline(dir / "model_KP91.xml");
+    model.processModelXmlFile(*empty, kp2);
+    const std::vector<std::string> bare = fileOutline(dir / "model_KP2.xml");
+    ASSERT_FALSE(bare.empty());
     EXPECT_EQ(std::vector<std::string>(bare.begin() + 1, bare.end()),
               (std::vector<std::string>{"  Units",
-                                        "    Unit Desc=KP91 Ident=KP91 Type=RV7 Address=91 Num=91 Reserved=false "
+                                        "    Unit Desc=KP2 Ident=KP2 Type=RV7 Address=2 Num=2 Reserved=false "
                                         "ArcNode=0 Core=RV7",
                                         "  Connections", "  Signals", "  Dicts", "  Equpments"}));
 }

@@ -50,7 +50,7 @@ public:
     {
         model().saveConfigurationXml(path, &m_break, checkOnly);
     }
-    void processModelXmlFile() override {}
+    void processModelXmlFile() override { model().processModelXmlFile(*model().m_norikSettings); }
     void saveDictionariesXml(const std::string& path) override { model().saveDictionariesXml(path); }
     std::string mailNodeId() const override
     {

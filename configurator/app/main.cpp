@@ -5,6 +5,7 @@
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "app/WorkbookDecoder.h"
+#include "model/qorConfiguration.h"
 #include "svgpanel/qorSvg.h"
 
 #include "platform/win/Folders.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
         platform::win::applyRegionalSettings();
         setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
         setup.openInShell = [](const std::string& path) { return platform::win::shellOpen(path).ok(); };
+        setup.archiveFolder = [](const std::string& folder) {
+            return pellimor::qorConfiguration::findModelArchive(folder);
+        };
         pellimor::TMainForm window(std::move(setup));
         pellimor::TAboutForm about(baseSoftwareVersion());
         window.setAboutForm(&about);

@@ -99,6 +99,18 @@ void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
 void qorController::addManualAnalog(_mapColumnPCell&) {}
 void contrKLNVS::processEquipSignals() {}
 
+// The node's Ethernet interface records come with the board network settings.
+void qorController::appendConfigSwitchRecord(_mapColumnPCell&) {}
+_mapColumnPCell* qorController::appendCreateInterfaceRecord(_mapColumnPCell&)
+{
+    return nullptr;
+}
+_mapColumnPCell* qorController::appendVlanInterfaceRecord(const std::string&, const std::string&, const std::string&,
+                                                          const std::string&)
+{
+    return nullptr;
+}
+
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}

@@ -11,6 +11,7 @@
 #include "controller/qorAttributeHelper.h"
 #include "kernel/mapColumnPCell.h"
 
+#include "xml/ModelXml.h"
 #include "xml/OutXml.h"
 
 #include <array>
@@ -246,6 +247,27 @@ public:
     int getGeneralVlan() const;
     // "prp0" or "eth0": the node's main network interface.
     std::string getNetInterfaceName() const;
+
+    // ---- board network settings: the node's Ethernet interface records ----
+    // At most one "Ethernet"/"ConfigSwitch" row, from the row's work mode and options.
+    void appendConfigSwitchRecord(_mapColumnPCell& row);
+    // The row appended to "Ethernet"/"CreateInterface" once per interface name ("$EthName"); the stored row, or null
+    // when that name was created already.
+    _mapColumnPCell* appendCreateInterfaceRecord(_mapColumnPCell& row);
+    // One "Ethernet"/"CreateInterface" row for the interface over its root with the VLAN (or second root) given.
+    _mapColumnPCell* appendVlanInterfaceRecord(const std::string& name, const std::string& type,
+                                               const std::string& root, const std::string& vlan);
+
+    // ---- node services: FTP, shares, NTP, local KVR node ----
+    void enableFtpServer();
+    void appendFtpServerRecord();
+    void appendSambaShareRecords();
+    void appendNtpServerRecord();
+    // Makes the node's local KVR node once; a later call (another signal row asking for it) finds it made.
+    void createLocalKvrNode(const _mapColumnPCell& signalRow);
+
+    // ---- model data: the node's "Unit" with its "Device" elements ----
+    void writeXmlModelData(IXMLSSNorik& root);
 
     // ---- time synchronisation ----
     void acceptTimeSync(qorInterface* line);

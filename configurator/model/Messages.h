@@ -140,4 +140,49 @@ inline constexpr Message ERROR_NO_CTRL_BLOCK_NAME{"L\"Не задано \\\"Им
 inline constexpr Message ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1{"ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1",
                                                                "\"Имя управляющего блока\" <%s> уже используется."};
 
+// ---- e-mail notification: mail servers and the component ----
+inline constexpr Message ERROR_SMTP_BAD_SERVER_IP_P1{"L\"Некорректный IP-адрес сервера <%s>\"",
+                                                     "Некорректный IP-адрес сервера <%s>"};
+inline constexpr std::string_view kSmtpDnsNotNeeded = "Для текущего \"Адреса сервера\" DNS задавать не требуется.";
+inline constexpr std::string_view kSmtpDnsNeeded = "Для текущего \"Адреса сервера\" необходимо задать DNS.";
+inline constexpr Message ERROR_SMTP_BAD_DNS_P1{"L\"Некорректный DNS-адрес сервера <%s>\"",
+                                               "Некорректный DNS-адрес сервера <%s>"};
+inline constexpr std::string_view kSmtpNoServerAddress = "Необходимо заполнить \"Адрес сервера\" SMTP.";
+inline constexpr std::string_view kSmtpPasswordWithoutLogin = "Кроме 'Пароля' необходимо заполнить поле \"Логин\".";
+inline constexpr std::string_view kNoDispatcherNumber = "На листе \"Описание ПС\" не задан \"Диспетчерский номер ПС\"";
+inline constexpr std::string_view kNoSubstationName = "На листе \"Описание ПС\" не задано \"Наименование ПС\"";
+inline constexpr Message ERROR_EMAIL_TIME_TOO_LONG_P2{"L\"\\\"%s\\\" не может быть больше <%d> сек.\"",
+                                                      "\"%s\" не может быть больше <%d> сек."};
+inline constexpr std::string_view kNoComponentNode = "Т.к в системе отсутствует узел типа \"КЛН_ВС\", то не задан "
+                                                     "\"Узел расположения\" для компонента.";
+inline constexpr Message ERROR_UNKNOWN_REPORT_FORMAT_P1{"L\"Неизвестный тип \\\"Формата отчета\\\" = <%s>\"",
+                                                        "Неизвестный тип \"Формата отчета\" = <%s>"};
+// ---- e-mail report signals ----
+inline constexpr std::string_view kEmailNotConfigured = "\"Уведомления по EMail\" не настроены.";
+inline constexpr std::string_view kEmailNoAnalogReports = "Для \"Аналогов (AI)\" нельзя получать отчеты.";
+inline constexpr std::string_view kEmailNeedsAlarmSignal = "Для получения отчетов сигнал должен быть Аварийным (АПТС).";
+
+// ---- the module-configuration document ----
+inline constexpr Message INFO_CONFIG_SAVE_TO_MODEL_XML_START_P1{"INFO_CONFIG_SAVE_TO_MODEL_XML_START_P1",
+                                                                "Модель (%s):  запись Конфигурации в xml ..."};
+inline constexpr std::string_view kWritingModel = "Модель:  запись Конфигурации в xml ...";
+inline constexpr std::string_view kModelWritten = "Модель:  Конфигурация записана в xml.";
+// A node id that cannot name a file inside the model folder (a separator, "..", a drive): no document is written.
+inline constexpr Message ERROR_MODEL_FILE_NAME_P1{
+    "ERROR_MODEL_FILE_NAME_P1", "Модель (%s):  'Идентификатор узла' не может быть именем файла, запись пропущена."};
+
+// ---- the model-archive look-up ----
+inline constexpr Message INFO_CONFIG_MODEL_FOUND{"INFO_CONFIG_MODEL_FOUND", "Справочники:  найденная Модель =  %s."};
+inline constexpr std::string_view kModelArchiveNotSet = "Внимание!!!  Не задан Архив для Модели.";
+inline constexpr std::string_view kModelArchiveNotSetTitle = "Не задан Архив для Модели";
+inline constexpr Message INFO_CONFIG_ARC_MODEL_NOT_FOUND{
+    "INFO_CONFIG_ARC_MODEL_NOT_FOUND", "Справочники:  Модель по адресу [%s] не зарегистрирована в WinTolvane."};
+inline constexpr std::string_view kModelNotFoundTitle = "Модель не найдена.";
+inline constexpr Message INFO_WARN_CONFIG_ARC_NOT_FOUND_P1{
+    "INFO_WARN_CONFIG_ARC_NOT_FOUND_P1", "Внимание!!!  Справочники:  Архив с псевдонимом [%s] не зарегистрирован."};
+inline constexpr Message ERROR_CONFIG_DUPLICATE_MODELS_P2{
+    "ERROR_CONFIG_DUPLICATE_MODELS_P2",
+    "Ошибка!!!  Обнаружено несколько (%d) моделей, настроенных на папку <%s>, у которых установлены РАЗНЫЕ Архивы."};
+inline constexpr std::string_view kDuplicateModelsTitle = "Обнаружены дублирующиеся Модели";
+
 } // namespace pellimor::msg

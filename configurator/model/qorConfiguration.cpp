@@ -192,14 +192,11 @@ void qorConfiguration::addAlarm(const _mapColumnPCell&) {}
 
 void qorConfiguration::addOscillogramSignal(const _mapColumnPCell&) {}
 
-void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
-
-void qorConfiguration::readSubstationDescription(bool) {}
-
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 
 void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 
-void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
+// The FTP-enabled controllers join the model with the system-signal driver.
+void qorConfiguration::addDeviceController(qorController*) {}
 
 } // namespace pellimor

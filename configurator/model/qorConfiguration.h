@@ -19,6 +19,7 @@
 #include "xml/ModelXml.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -34,6 +35,7 @@ namespace pellimor {
 class qorController;
 class qorDevice;
 class qorInterface;
+struct stSMTPData;
 
 // One interface row of the Unit sheet: node id ("#intf_node_id"), interface type ("#intf_type"), first port
 // ("#intf_num1"), second port or VLAN ("#intf_2or_vlan").
@@ -111,6 +113,11 @@ public:
     void addControllerSystemSignals(qorController& controller);
     // The virtual link line of a controller with its device.
     void processController(qorController& controller);
+    // True when no Unit-sheet interface row of type PRP or HSR names the node (exact comparison).
+    bool lacksPrpInterface(std::string_view nodeId) const;
+    // One entry per local node, by network address (equal addresses in insertion order); empty texts for a node
+    // without a ping target. Redundant controllers read it in their post-processing.
+    std::multimap<int, stPingData> m_pingTargetsByAddress;
 
     // ---- routes and time sources ----
     void addTimeSyncSource(const _mapColumnPCell& nodeRow, int kind);
@@ -156,6 +163,7 @@ public:
     void addOscillogramSignal(const _mapColumnPCell& row);
     void addDictionary(const _mapColumnPCell& row);
     void addEmailSettings(const _mapColumnPCell& row);
+    // After the EmailNotify sheet: completes the e-mail notification settings (completeEmailSettings).
     void readSubstationDescription(bool checkOnly);
 
     // ---- IEC 61850 control blocks and the feeder table (qorConfigurationControlBlocks.cpp) ----
@@ -224,6 +232,37 @@ public:
     // The substation name, a blank and the dispatcher number; the name alone while the number is unset (-1).
     std::string getSubstationTitle() const;
 
+    // ---- e-mail notification (the EmailNotify sheet) ----
+    // Turns the collected parameters into the e-mail component's tables on the node that runs it (m_compNode).
+    void completeEmailSettings();
+    // Checks one mail server's settings and, when sound, writes its rows, link signal and device on the node.
+    void appendSmtpServer(qorController* node, const stSMTPData& slot);
+    // One cell per parameter code given (a copy of its value) and, for every code that appeared, "src_" + code
+    // holding the number of the row that named it last.
+    _mapColumnPCell m_emailSettingsRow;
+    // The rows that name a recipient, in sheet order.
+    std::list<_mapColumnPCell> m_extraEmailRows;
+    // Per node, the signal rows to report by e-mail, in the order of arrival (the node's own rows; not owned).
+    std::map<qorController*, std::list<const _mapColumnPCell*>> m_emailReportSignals;
+
+    // ---- the module-configuration document (model.xml, model_<node id>.xml) ----
+    // Completes and saves the document into the model folder: the whole substation without a node, else that node
+    // with the signals it owns or whose numbers the set names. Nothing in a check or a generate run.
+    void processModelXmlFile(IXMLSSNorik& document, qorController* node = nullptr,
+                             const std::set<int>* furtherSignals = nullptr);
+    // The archive database folder of the runtime model registered for the folder, or an empty text. One look-up runs
+    // at a time: another thread's call waits for it; a call the same thread makes meanwhile answers empty at once.
+    static std::string findModelArchive(const std::string& modelFolder);
+    // How long the look-up pauses after reporting models with different archives on one folder.
+    static std::chrono::milliseconds s_duplicateArchivePause;
+
+    // The accepted Equipments rows in sheet order (the Equipments row handler fills it); both documents list them.
+    std::list<_mapColumnPCell> m_connectionRows;
+
+    // ---- the system-signal driver ----
+    // Enters a controller that runs an FTP server into the set the archive sizing reads.
+    void addDeviceController(qorController* controller);
+
     // ---- members ----
     // Node ids of the Unit sheet's interface rows whose type names PRP or HSR, and those rows' ports.
     std::vector<std::string> m_prpNodeIds;
@@ -285,6 +324,15 @@ private:
     // Settles the operator-station role between the station node and a new station-kind node.
     void settleStationRole(qorController* node);
 };
+
+// A new row with only the row number and sheet of the template and the three cells "#signal_type", "#signal_name"
+// and "#signal_globalnum" (a 32-bit integer).
+_mapColumnPCell makeSignalRow(const std::string& signalType, std::int32_t number, const std::string& name,
+                              const _mapColumnPCell& templateRow);
+
+// True when the text reads as a dotted address: of its first four dot-separated parts, none is a non-empty text
+// that is not an integer (empty parts and parts after the fourth pass). Tells an IP address from a host name.
+bool looksLikeIpAddress(std::string text);
 
 // ---- rows and addresses of the network ----
 // A dotted IPv4 address: four parts of decimal digits, none above `maximum` (254 for addresses and gateways, 255

@@ -48,15 +48,36 @@ std::string objectName(const _mapColumnPCell& row)
     return platform::text::fromCp1251(platform::text::toCp1251(name));
 }
 
+// A feeder's text without blanks or control characters at either end.
+std::string trimmedName(const std::string& text)
+{
+    const auto kept = [](unsigned char c) { return c > ' '; };
+    const auto first = std::find_if(text.begin(), text.end(), kept);
+    const auto last = std::find_if(text.rbegin(), text.rend(), kept).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
 } // namespace
 
 void qorConfiguration::exportNorikObjects()
 {
     logMessage(msg::kExportingNorikObjects);
-    if (m_substationNumber != -1)
+    // The workbook's prefix wins, even an empty one.
+    if (m_emailSettingsRow.contains("#add_global_prefix"))
+        m_dictionaries->set_GlobalPrefix(m_emailSettingsRow.getText("#add_global_prefix"));
+    else if (m_substationNumber != -1)
         m_dictionaries->set_GlobalPrefix("ПС" + std::to_string(m_substationNumber));
     if (settingsWord & kSettingMesProject)
         m_dictionaries->set_Mode(1);
+
+    const auto connections = m_dictionaries->get_Connections();
+    for (const _mapColumnPCell& row : m_connectionRows) {
+        const auto conn = connections->add();
+        conn->set_ID(truncatedUnsigned(row, "#equipment_id"));
+        conn->set_Subst(trimmedName(row.getText("#equipment_subst")));
+        conn->set_DispName(trimmedName(row.getText("#equipment_disp_name")));
+        conn->set_U(row.getText("#level_u"));
+    }
 
     const auto objects = m_dictionaries->get_NORIK_Objects();
     objects->set_StartNum(kObjectStart);

@@ -181,18 +181,6 @@ void qorConfiguration::settleStationRole(qorController* node)
     }
 }
 
-// The system part of a node that this build gives it: its capacity counters, filed with the node row itself
-// under System/Main (the row shares its count cells with that record, so a raised count reaches the table).
-void qorConfiguration::addControllerSystemSignals(qorController& controller)
-{
-    _mapColumnPCell& row = controller.nodeRow();
-    row.setValue(special::system_discrets_count->name, 150000);
-    row.setValue(special::system_analogs_count->name, 50000);
-    row.setValue(special::system_counters_count->name, 10000);
-    controller.appendTableRecord(tables::System_Main, row, 1, 0);
-    processController(controller);
-}
-
 void qorConfiguration::recordOpticalPortSpeed(const std::string& nodeId, std::string_view argument)
 {
     int port = 0;

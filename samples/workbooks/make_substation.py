@@ -277,7 +277,18 @@ def email_notify(wb):
             ["#smtp_sender", "ps17@severnaya.example"], ["#object_id", "17"],
             ["#object_full_name", "ПС 110/10 кВ Северная"], ["#time_before", "10"], ["#time_after", "30"],
             ["#comp_node", "КП1"], [None, None, "dispatcher@severnaya.example"]]
+    add_email_rows(rows)
     sheet(wb, "EmailNotify", codes, [["Параметр", "Значение", "Получатель"], []], rows, 4)
+
+
+def add_email_rows(rows):
+    """The first server's DNS and account, a second server by its address, the report options and a recipient (a
+    recipient is listed only on a row that also names a parameter)."""
+    rows += [["#smtp_dns", "192.168.10.1"], ["#smtp_lgn", "ps17"], ["#smtp_pwd", "Sev-17-mail"],
+             ["#smtp_ssl", "STARTTLS"],
+             ["#smtp_address_2", "192.168.20.25"], ["#smtp_port_2", "465"], ["#smtp_ssl_2", "SSL"],
+             ["#add_report_fmt", "Бреслер"], ["#add_max_rows_count", "1000"], ["#add_csv_delim", ";"],
+             ["#add_global_prefix", "ПС17", "relay@severnaya.example"]]
 
 
 def server61850(wb):

@@ -1,0 +1,61 @@
+// A build of the sample substation with an OPC-model folder: the three documents it leaves are well-formed for an
+// independent parser, the model document lists the units, and the e-mail component sits on the operator station.
+#include "OutXmlTables.h"
+#include "SampleInstallation.h"
+
+#include "TestSupport.h"
+
+#include "app/DirsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using sampletest::hasLine;
+using sampletest::SampleInstallation;
+
+TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
+{
+    SampleInstallation sample;
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
+    const fs::path model = sample.dir.path() / "Модель";
+    pellimor::writeDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
+                            {sample.workbook().string(), sample.project().string(), model.string(), ""});
+    const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
+    EXPECT_TRUE(hasLine(result.output, "Модель:  Конфигурация записана в xml.")) << result.output;
+
+    const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
+    for (const fs::path& file : {out, model / "dicts.xml", model / "model.xml"}) {
+        ASSERT_TRUE(fs::exists(file)) << file;
+        const auto lint = testsupport::runCommand({"xmllint", "--noout", file.string()});
+        EXPECT_EQ(lint.exitCode, 0) << file << "\n" << lint.output;
+    }
+    // out.xml carries the mail account: only its owner may read it.
+    struct stat info {};
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    // The account reaches only out.xml, never the log.
+    EXPECT_EQ(result.output.find("Sev-17-mail"), std::string::npos);
+
+    const std::string modelXml = testsupport::readFile(model / "model.xml");
+    EXPECT_NE(modelXml.find("Ident=\"КП1\""), std::string::npos);
+    EXPECT_NE(modelXml.find("Core=\"RV9\""), std::string::npos);
+    EXPECT_NE(modelXml.find("Type=\"CISCO\""), std::string::npos);
+    EXPECT_NE(testsupport::readFile(model / "dicts.xml").find("GlobalPrefix=\"ПС17\""), std::string::npos);
+
+    // The workbook has an operator station: the component and both mail servers are there.
+    const auto controllers = outxml::readControllers(out);
+    ASSERT_EQ(controllers.count("АРМ"), 1u);
+    const outxml::Tables& station = controllers.at("АРМ");
+    EXPECT_EQ(outxml::rowsOf(station, "MailNotify/Params").size(), 1u);
+    const std::vector<std::string> servers = outxml::rowsOf(station, "MailNotify/SMTP_Config");
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_NE(servers[0].find("LinkDiscret=99905"), std::string::npos) << servers[0];
+    EXPECT_NE(servers[1].find("LinkDiscret=99910"), std::string::npos) << servers[1];
+    EXPECT_EQ(outxml::rowsOf(station, "MailNotify/ExtraParams").size(), 3u);
+}

@@ -314,9 +314,6 @@ public:
     std::int32_t m_substationNumber = -1;
     // The node that carries the e-mail notification component; null until chosen.
     qorController* m_compNode = nullptr;
-    // The nodes a redundant controller pings, by network address (equal addresses in insertion order); read by the
-    // controllers' post-processing.
-    std::multimap<int, stPingData> m_pingTargetsByAddress;
 
 private:
     // The node rows of the controllers the model made from rows, kept for the controllers' lives.

@@ -85,7 +85,6 @@ contrKLNVS::contrKLNVS(qorConfiguration* owner, _mapColumnPCell* nodeRow, int or
 
 // ---- operations whose work comes with the lines, signals and services of later work ----
 
-void qorController::processEquipSignals() {}
 bool qorController::isStub() const
 {
     return false;
@@ -95,7 +94,6 @@ void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
 void qorController::addManualAnalog(_mapColumnPCell&) {}
 void qorController::clearStub() {}
-void contrKLNVS::processEquipSignals() {}
 
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}

@@ -53,18 +53,20 @@ void qorConfiguration::addConfigRoute(const _mapColumnPCell& sheetRow)
 
     const std::string ip = row.getText("#subnet_ip");
     const std::string network = applySubnetMask(ip, row.getText("#subnet_mask"));
+    if (network.empty()) {
+        // Only a missing address or mask is left here (the network check refused any malformed one); a route
+        // without them would otherwise be dropped, or filed without its subnet, without a word.
+        if (!row.count("#subnet_ip"))
+            addRowError(msg::kRouteNoSubnetIp, row);
+        if (!row.count("#subnet_mask"))
+            addRowError(msg::kRouteNoSubnetMask, row);
+        return;
+    }
     if (ip != network) {
-        if (network == "Err") {
+        if (network == "Err")
             addRowError(msg::kRouteSubnetUnreadable, row);
-        } else if (!network.empty()) {
+        else
             addRowError(msg::ERROR_CONFIG_ROUTES_BAD_SUBNET_IP_AND_MASK_P1, {network}, row);
-        } else {
-            // Only a missing address or mask is left here (the network check refused any malformed one).
-            if (!row.count("#subnet_ip"))
-                addRowError(msg::kRouteNoSubnetIp, row);
-            if (!row.count("#subnet_mask"))
-                addRowError(msg::kRouteNoSubnetMask, row);
-        }
         return;
     }
 

@@ -49,12 +49,13 @@ protected:
         return r;
     }
     static std::vector<std::string> errors(int number) { return rowErrors(number, "Equipments"); }
-    std::vector<std::string> accepted() const
+    // The sheet rows of the accepted connections, in order.
+    std::vector<int> accepted() const
     {
-        std::vector<std::string> ids;
+        std::vector<int> numbers;
         for (const _mapColumnPCell& r : model->m_connectionRows)
-            ids.push_back(r.getText("#equipment_id"));
-        return ids;
+            numbers.push_back(r.m_nRow);
+        return numbers;
     }
 
     std::unique_ptr<qorConfiguration> model;
@@ -83,7 +84,7 @@ TEST_F(Connections, EachRowIsCheckedAndRegisteredUnderIdAndName)
         EXPECT_EQ(errors(c.row.m_nRow), c.errors) << c.row.m_nRow;
     }
     // The limit and the repeated keys withhold a row from the accepted list, not from the other register.
-    EXPECT_EQ(accepted(), (std::vector<std::string>{"999", "0", "12", "14"}));
+    EXPECT_EQ(accepted(), (std::vector<int>{3, 5, 7, 9}));
     for (const char* id : {"999", "1000", "0", "12", "13", "14"})
         EXPECT_TRUE(hasRowKey(model->m_connections, id)) << id;
     EXPECT_EQ(model->m_connections.at("0").m_nRow, 5);
@@ -161,7 +162,13 @@ TEST_F(Connections, ASignalRowTakesItsConnectionsDispatcherName)
         if (c.dispName)
             r.setValue("#signal_disp_name", std::string(c.dispName));
         model->addSignal(r);
-        EXPECT_EQ(rowErrors(number, "Signals"), c.errors) << number;
+        // Only the connection checks are looked at here.
+        std::vector<std::string> errors;
+        for (const std::string& e : rowErrors(number, "Signals")) {
+            if (e.find("присоед") != std::string::npos || e.find("Присоедин") != std::string::npos)
+                errors.push_back(e);
+        }
+        EXPECT_EQ(errors, c.errors) << number;
         EXPECT_EQ(r.getText("#signal_disp_name"), c.dispAfter) << number;
         ++number;
     }

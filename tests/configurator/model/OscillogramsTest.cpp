@@ -4,6 +4,7 @@
 #include "../lines/LineFixture.h"
 
 #include "lines/devIEC_103.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using linetest::LineTest;
@@ -15,6 +16,9 @@ protected:
     void SetUp() override
     {
         LineTest::SetUp();
+        // The binding a run's workbook decoder makes: the type's COMTRADE preset reaches the device row's flag.
+        cfgEncoder::appendCustomField(tables::IEC103_Master_DeviceCONFIG, "FlgComtrade", *special::MEK103_ReadComtrade,
+                                      true, Variant());
         qorInterface* relays = controller->addInterface(iface(10, {{"#controller_port", "C"},
                                                                    {"#protocol", "мэк-103"},
                                                                    {"#role", "Мастер"},

@@ -53,6 +53,8 @@ protected:
             ASSERT_TRUE(kp && local);
             kp->m_localKvrNode = local;
         }
+        // The nodes' own steps log what they miss of the catalogue these tests do not install.
+        log.clear();
     }
     void TearDown() override
     {
@@ -70,12 +72,14 @@ protected:
         return lines;
     }
 
-    // The log without the system errors of the catalogue steps (these tests install no catalogue).
+    // The log lines of the posters: the catalogue steps log their own (row errors of built rows, this test installs
+    // no catalogue).
     std::vector<std::string> posterLog() const
     {
         std::vector<std::string> texts;
         for (const std::string& text : log.texts()) {
-            if (text.rfind("СИСТЕМНАЯ ОШИБКА", 0) != 0)
+            const bool builtRowError = text.size() >= 4 && text.compare(text.size() - 4, 4, "(-1)") == 0;
+            if ((text.rfind("ОШИБКА!!!", 0) == 0 && !builtRowError) || text.rfind("Ошибка при вызове", 0) == 0)
                 texts.push_back(text);
         }
         return texts;

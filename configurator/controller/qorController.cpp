@@ -92,19 +92,13 @@ void qorController::clearStub() {}
 
 // ---- operations whose work comes with the lines, signals and services of later work ----
 
-void qorController::processEquipSignals() {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
 void qorController::addManualAnalog(_mapColumnPCell&) {}
-void contrKLNVS::processEquipSignals() {}
 
 // The node's Ethernet interface records come with the board network settings.
 void qorController::appendConfigSwitchRecord(_mapColumnPCell&) {}
-_mapColumnPCell* qorController::appendCreateInterfaceRecord(_mapColumnPCell&)
-{
-    return nullptr;
-}
 _mapColumnPCell* qorController::appendVlanInterfaceRecord(const std::string&, const std::string&, const std::string&,
                                                           const std::string&)
 {

@@ -238,6 +238,18 @@ public:
     // A fresh copy of the node row that names this node as a publisher with that list type and suffix.
     _mapColumnPCell makeBaseClientSourceRow(const std::string& listType, const std::string& suffix) const;
 
+    // ---- network interfaces, posters and operator signals (qorControllerCreateInterface, qorControllerPosters,
+    // qorControllerOperatorSignals) ----
+    // Declares the interface the row's "$EthName" names in "Ethernet"/"CreateInterface", once per name; the stored
+    // row, or null when the name was declared before.
+    _mapColumnPCell* appendCreateInterfaceRecord(_mapColumnPCell& row);
+    // On an operator station of the workbook: one discrete per valid poster of the operator workstation's schemes,
+    // published to the main node and every local KVR node.
+    void appendPosters();
+    // On a controller with a local KVR node: its signals, companions and node-wide signals published to that node,
+    // its model document (given the further signal numbers) and the archive instance kept for that node.
+    void addOperatorSignals(const std::set<int>& signalNumbers);
+
     // ---- kind and identity ----
     bool isLocalNode() const;
     bool isLocalControllerNode() const;

@@ -168,6 +168,19 @@ qorController* qorConfiguration::getControllerByAddress(int address) const
     return it == m_controllersByAddress.end() ? nullptr : it->second;
 }
 
+qorController* qorConfiguration::getRowController(const _mapColumnPCell& row, std::string_view tag) const
+{
+    const std::string nodeId = row.getText(tag);
+    qorController* node = getControllerById(nodeId);
+    if (!node) {
+        if (!nodeId.empty())
+            addRowError(msg::ERROR_CONTROLLER_NAME_NOT_FOUND_P1, {nodeId}, row);
+        else
+            addRowError(msg::ERROR_NO_NODE_ID, row);
+    }
+    return node;
+}
+
 std::list<qorController*> qorConfiguration::getLocalNodes() const
 {
     std::list<qorController*> nodes;
@@ -184,13 +197,6 @@ void qorConfiguration::checkArchiveNodes() {}
 
 void qorConfiguration::addNodeInterfaces() {}
 
-void qorConfiguration::addConfigRoute(const _mapColumnPCell&) {}
-
-void qorConfiguration::addConnection(const _mapColumnPCell&) {}
-
-void qorConfiguration::addAlarm(const _mapColumnPCell&) {}
-
-void qorConfiguration::addOscillogramSignal(const _mapColumnPCell&) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
 

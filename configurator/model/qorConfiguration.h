@@ -13,6 +13,7 @@
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
 #include "kernel/stTagData.h"
+#include "model/NorikAlarms.h"
 #include "model/stDictData.h"
 
 #include "xml/DictsXml.h"
@@ -102,6 +103,9 @@ public:
     // The controller of that node id (exact comparison), or null.
     qorController* getControllerById(std::string_view nodeId) const;
     qorController* getControllerByAddress(int address) const;
+    // The controller a row names in the cell under `tag`, or null after the row's error (no node id, or an unknown
+    // one).
+    qorController* getRowController(const _mapColumnPCell& row, std::string_view tag) const;
     // The local KVR nodes of the ordinary controllers, in the address order of their controllers.
     std::list<qorController*> getLocalNodes() const;
     // Makes the node a Unit-sheet row (origin 0) or the model (origin 1) describes; null when the row makes no
@@ -315,6 +319,21 @@ public:
     // The node that carries the e-mail notification component; null until chosen.
     qorController* m_compNode = nullptr;
 
+    // ---- connections, alarms, oscillogram signals and subnet routes (their sheets' handlers above) ----
+    // Connection rows by dispatcher name (in a МЭС project prefixed by the substation part and a backslash).
+    std::map<std::string, _mapColumnPCell, std::less<>> m_connectionsByName;
+    // The connections that passed every check, in sheet order.
+    std::list<_mapColumnPCell> m_connectionRows;
+    // The described alarms and the nodes of every alarm class.
+    NorikAlarms m_alarms;
+    // After the last sheet: the alarm classes become signals of their nodes and of the operator station.
+    void addAlarmSignals();
+
+    // ---- the module-configuration document (its own unit; the operator signals of a node call it) ----
+    // Completes and saves the document: the whole substation without a node, else the node's own document with the
+    // further signal numbers it shows.
+    void processModelXmlFile(IXMLSSNorik& document, qorController* node, const std::set<int>* signalNumbers);
+
 private:
     // The node rows of the controllers the model made from rows, kept for the controllers' lives.
     std::deque<_mapColumnPCell> m_nodeRows;
@@ -335,6 +354,9 @@ bool looksLikeIpAddress(std::string text);
 // A dotted IPv4 address: four parts of decimal digits, none above `maximum` (254 for addresses and gateways, 255
 // for masks), the first not 0, nothing after the fourth.
 bool isValidIpAddress(std::string_view text, std::uint32_t maximum);
+// The network address of a dotted address under a mask (the parts ANDed), as dotted text; empty when either is not
+// a valid dotted address (addresses up to 254 a part, masks up to 255); "Err" when a part cannot be read.
+std::string applySubnetMask(std::string_view address, std::string_view mask);
 // The address of the "VLAN+100" scheme: the last octet plus 100, modulo 256, where 0 and 255 become 1. The
 // address is replaced by the result, which is also returned; a last octet above 154 is reported against the row,
 // with the row's own "#general_ip".

@@ -7,6 +7,7 @@
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/Messages.h"
+#include "model/RegisterMessages.h"
 
 #include "platform/text/Numbers.h"
 
@@ -63,8 +64,19 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
         name = module + "\\" + name;
     const std::string fullName = getSignalFullName(row, false);
 
-    // 9. The feeder and its dispatcher name are checked against the feeder register, which the Equipments sheet's
-    // work brings; until then no feeder is known and the row's names stand as written.
+    // 9. The connection the row names, and its dispatcher name, which the row then carries.
+    if (const std::string equipmentId = row.getText("#equipment_id"); !dispName.empty() || !equipmentId.empty()) {
+        if (const auto connection = m_connections.find(equipmentId); connection != m_connections.end()) {
+            if (connection->second.getText("#equipment_disp_name") != dispName) {
+                addRowError(msg::ERROR_SIGNAL_ILLEGAL_EQUIP_NAME_P2, {equipmentId, dispName}, row);
+                const auto name = connection->second.find("#equipment_disp_name");
+                row.setValue("#signal_disp_name",
+                             _mapColumnPCell::cellValue(name == connection->second.end() ? nullptr : name->second));
+            }
+        } else {
+            addRowError(msg::ERROR_SIGNAL_UNKNOWN_EQUIP_NAME_P1, {equipmentId}, row);
+        }
+    }
 
     // 10. Name uniqueness: within the feeder when the row has a dispatcher name, else among the unnamed ones.
     if (!dispName.empty()) {
@@ -77,9 +89,10 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
             addRowError(msg::ERROR_SIGNAL_EMPTY_EQUIP_ID_NAME_ALREADY_SET_P2, {name, it->second}, row);
     }
 
-    // 11. The alarm class. The class itself is checked by the alarm-class register of the Alarms sheet's work.
+    // 11. The alarm class.
     if (row.count("#alarmclass") || row.count("#analog_alarmclass")) {
         row.setValue("#apts", std::string("true"));
+        m_alarms.checkSignalAlarmClass(row, *this);
     } else if (getSignalClass(row, false) == sigclass::kAnalog) {
         int limits = 0;
         for (const char* tag : {"#lower_aver", "#lower_warn", "#upper_warn", "#upper_aver"})

@@ -34,8 +34,10 @@ void qorConfiguration::buildSystemSignals()
         controller->postProcess();
     snapshot = m_controllersByAddress;
 
+    addAlarmSignals();
     if (m_operatorStation) {
         m_operatorStation->processEquipSignals();
+        m_operatorStation->appendPosters();
         m_operatorStation->postProcess();
     }
 

@@ -3,6 +3,7 @@
 // its shut-down, and TqorSvg, the helpers that need no panel.
 #pragma once
 
+#include "svgpanel/TqorSvgPosterSource.h"
 #include "svgpanel/qorSvgTypes.h"
 
 #include "platform/svgview/qorsvgproxy.h"
@@ -82,13 +83,22 @@ void SvgUnitShutDown();
 // The unit's life for the length of a scope (a program's main).
 class TqorSvgUnit {
 public:
+    // The runs of the program read their posters through the library while the unit lives.
     TqorSvgUnit(const std::vector<std::string>& arguments, const std::filesystem::path& programFolder)
     {
         SvgUnitStartUp(arguments, programFolder);
+        setPosterSource(&m_posters);
     }
-    ~TqorSvgUnit() { SvgUnitShutDown(); }
+    ~TqorSvgUnit()
+    {
+        setPosterSource(nullptr);
+        SvgUnitShutDown();
+    }
     TqorSvgUnit(const TqorSvgUnit&) = delete;
     TqorSvgUnit& operator=(const TqorSvgUnit&) = delete;
+
+private:
+    TqorSvgPosterSource m_posters;
 };
 
 } // namespace pellimor::svgpanel

@@ -587,12 +587,12 @@ void getPostersList2(const char16_t* folder, char16_t*** names, std::int32_t** i
             continue;
         bool numeric = std::all_of(file.begin(), file.begin() + static_cast<long>(bar),
                                    [](char c) { return c >= '0' && c <= '9'; });
-        const int index = numeric && bar <= 3 ? std::stoi(file.substr(0, bar)) : 0;
-        if (index < 1 || index > 50)
+        // Any index of up to three digits is listed: the caller judges it (1 to 50 are valid).
+        if (!numeric || bar > 3)
             continue;
-        posters.emplace_back(file.substr(bar + 1, file.size() - bar - 1 - 4), index);
+        posters.emplace_back(file.substr(bar + 1, file.size() - bar - 1 - 4), std::stoi(file.substr(0, bar)));
     }
-    std::sort(posters.begin(), posters.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(posters.begin(), posters.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     const std::size_t n = posters.size();
     char16_t** nameArray = nullptr;
     std::int32_t* indexArray = nullptr;

@@ -140,7 +140,7 @@ void activatePostersMode(void* view, bool activate);
 void enablePostersSync(void* view, bool enable);
 void checkPosters(void* view);
 void setEnabledOpcTags(void* view, const char16_t* tags);
-// The posters of an SVG folder: files "<index>_<name>.svg" with an index of 1 to 50.
+// The posters of an SVG folder: files "<index>_<name>.svg" (an index of up to three digits), in index order.
 void getPostersList2(const char16_t* folder, char16_t*** names, std::int32_t** indexes, std::int32_t* count);
 
 // Pattern window

@@ -166,6 +166,7 @@ def interface(wb):
     add_iec_rows(rows)
     add_polled_line_rows(rows)
     rows += spabus_aist_61850_rows()
+    add_station_output_rows(rows)
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
 
 
@@ -230,35 +231,79 @@ def files(wb):
             ws.cell(5 + i // 1024, column, stored[i:i + 1024])
 
 
+# The rows of the substation-wide registers: routes of КП1 to further subnets (one through a VLAN), the connections
+# (feeders) the signals name by id, two alarm classes the operator station sounds on its own output module, and the
+# oscillogram signals of the protection relay on КП2's IEC 60870-5-103 line.
+REGISTER_ROWS = {
+    "ConfigRoutes": [
+        {"#node_id": "КП1", "#subnet_intf_name": "prp1", "#subnet_ip": "10.0.0.0", "#subnet_mask": "255.0.0.0",
+         "#subnet_gateway": "192.168.10.254"},
+        {"#node_id": "КП1", "#subnet_vlan": 5, "#subnet_ip": "172.16.32.0", "#subnet_mask": "255.255.224.0",
+         "#subnet_gateway": "192.168.10.254"},
+    ],
+    "Equipments": [
+        {"#equipment_id": 1, "#equipment_subst": "ПС Северная", "#equipment_disp_name": "Ввод 110 кВ Т1",
+         "#level_u": "110"},
+        {"#equipment_id": 2, "#equipment_subst": "ПС Северная", "#equipment_disp_name": "Ввод 10 кВ Т1",
+         "#level_u": "10"},
+        {"#equipment_id": 12, "#equipment_subst": "ПС Северная", "#equipment_disp_name": "Отходящая линия 12",
+         "#level_u": "10"},
+    ],
+    "Alarms": [
+        {"#class_alarm_id": 1, "#alarm_node_id": "АРМ", "#alarm_magistral": "C", "#alarm_module_type": "SAB16-T05",
+         "#alarm_module_num": 4, "#alarm_channel": 1},
+        {"#class_alarm_id": "Пожар", "#alarm_node_id": "АРМ", "#alarm_magistral": "C",
+         "#alarm_module_type": "SAB16-T05", "#alarm_module_num": 4, "#alarm_channel": 2},
+    ],
+    "Oscillograms": [
+        {"#signal_type": "BI", "#oscillo_node_id": "КП2", "#oscillo_magistral": "C",
+         "#oscillo_module_type": "IEC103-RELAY", "#oscillo_module_num": 3, "#oscillo_signal_name": "Отключение",
+         "#oscillo_discret_func": 160, "#oscillo_discret_inf": 90},
+        {"#signal_type": "AI", "#oscillo_node_id": "КП2", "#oscillo_magistral": "C",
+         "#oscillo_module_type": "IEC103-RELAY", "#oscillo_module_num": 3, "#oscillo_signal_name": "Ia",
+         "#oscillo_analog_channel": 1, "#oscillo_analog_units": "А"},
+    ],
+}
+
+
+def add_station_output_rows(rows):
+    """The operator station's own bus with the output module that sounds the alarms."""
+    station = {"#node_id": "АРМ", "#controller_port": "C"}
+    rows += [
+        dict(station, **{"#protocol": "QOR", "#role": "Мастер", "#interface_type": "RS485", "#line_speed": 115200}),
+        dict(station, **{"#module_type": "SAB16-T05", "#module_short_name": "DO1", "#module_addr": 4}),
+    ]
+
+
+def add_connection_names(rows):
+    """A signal that names its connection carries the connection's dispatcher name."""
+    names = {r["#equipment_id"]: r["#equipment_disp_name"] for r in REGISTER_ROWS["Equipments"]}
+    for row in rows:
+        if "#equipment_id" in row:
+            row["#signal_disp_name"] = names[row["#equipment_id"]]
+
+
 def simple_sheets(wb):
     routes = ["#not_use", "#node_id", "#subnet_intf_name", "#subnet_vlan", "#subnet_ip", "#subnet_mask",
               "#subnet_gateway"]
     sheet(wb, "ConfigRoutes", routes, [["Не исп.", "Узел", "Интерфейс"]],
-          [row_of(routes, {"#node_id": "КП1", "#subnet_intf_name": "prp1", "#subnet_ip": "10.0.0.0",
-                           "#subnet_mask": "255.0.0.0", "#subnet_gateway": "192.168.10.254"})], 3)
+          [row_of(routes, r) for r in REGISTER_ROWS["ConfigRoutes"]], 3)
 
     equipments = ["#not_use", "#equipment_id", "#equipment_subst", "#equipment_disp_name", "#level_u",
                   "#ldevice_suf"]
     sheet(wb, "Equipments", equipments, [["Не исп.", "ID", "ПС", "Имя", "U"]],
-          [row_of(equipments, {"#equipment_id": 1, "#equipment_subst": "ПС Северная",
-                               "#equipment_disp_name": "Ввод 110 кВ Т1", "#level_u": "110"}),
-           row_of(equipments, {"#equipment_id": 2, "#equipment_subst": "ПС Северная",
-                               "#equipment_disp_name": "Ввод 10 кВ Т1", "#level_u": "10"})], 3)
+          [row_of(equipments, r) for r in REGISTER_ROWS["Equipments"]], 3)
 
     alarms = ["#not_use", "#class_alarm_id", "#alarm_node_id", "#alarm_magistral", "#alarm_module_type",
               "#alarm_module_num", "#alarm_channel"]
     sheet(wb, "Alarms", alarms, [["Не исп.", "Класс", "Узел"]],
-          [row_of(alarms, {"#class_alarm_id": 1, "#alarm_node_id": "КП1", "#alarm_magistral": "C",
-                           "#alarm_module_type": "SAB16-T05", "#alarm_module_num": 4, "#alarm_channel": 1})], 3)
+          [row_of(alarms, r) for r in REGISTER_ROWS["Alarms"]], 3)
 
     oscillo = ["#not_use", "#signal_type", "#oscillo_node_id", "#oscillo_magistral", "#oscillo_module_type",
                "#oscillo_module_num", "#oscillo_signal_name", "#oscillo_discret_func", "#oscillo_discret_inf",
                "#oscillo_analog_channel", "#oscillo_analog_units"]
     sheet(wb, "Oscillograms", oscillo, [["Не исп.", "Тип"], [], []],
-          [row_of(oscillo, {"#signal_type": "AI", "#oscillo_node_id": "КП1", "#oscillo_magistral": "C",
-                            "#oscillo_module_type": "RV7-AIN6-I20", "#oscillo_module_num": 5,
-                            "#oscillo_signal_name": "Ia", "#oscillo_analog_channel": 1,
-                            "#oscillo_analog_units": "А"})], 5)
+          [row_of(oscillo, r) for r in REGISTER_ROWS["Oscillograms"]], 5)
 
     dicts = ["#not_use", "#dic_id", "#dic_name", "#value0", "#value1", "#dp_00", "#dp_11", "#cmd_val", "#cmd_text"]
     sheet(wb, "Dicts", dicts, [["Не исп.", "ID", "Имя"]],
@@ -407,6 +452,7 @@ def signals(wb):
     add_discret_rows(rows, common)
     add_link_state_rows(rows, common)
     add_dictionary_names(rows)
+    add_connection_names(rows)
     sheet(wb, "Signals", SIGNALS,
           [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],
           [row_of(SIGNALS, r) for r in rows], 7)

@@ -174,14 +174,23 @@ TEST_F(SignalRegistry, RefusedRowsSayWhyAndHoldNoNumber)
 
 TEST_F(SignalRegistry, NamesClashWithinTheirFeederOrAmongTheUnnamedOnes)
 {
+    // The feeders Q1 (id 1) and Q2 (id 2): a row with a dispatcher name names its feeder by id.
+    for (const auto& [id, name] : {std::pair{1, "Q1"}, std::pair{2, "Q2"}}) {
+        _mapColumnPCell feeder(id + 2, "Equipments");
+        feeder.setValue("#equipment_id", id);
+        feeder.setValue("#equipment_disp_name", std::string(name));
+        model->addConnection(feeder);
+    }
     const auto named = [&](int number, int x, const char* module, const char* name, const char* disp) {
         auto r = signal(number, {{"#node_id", "КП1"}, {"#signal_globalnum", x}, {"#signal_type", "BI"}});
         if (*module)
             r->setValue("#module_short_name", std::string(module));
         if (*name)
             r->setValue("#signal_name", std::string(name));
-        if (*disp)
+        if (*disp) {
             r->setValue("#signal_disp_name", std::string(disp));
+            r->setValue("#equipment_id", std::string(disp).substr(1));
+        }
         add(std::move(r));
         return rowErrors(number, "Signals");
     };
@@ -215,7 +224,11 @@ TEST_F(SignalRegistry, AnAnalogWithLimitsNeedsAnAlarmClass)
          {"Аналог:  Не заполненны Аварийные и/или Предупредительные \"Границы\".",
           "Аналог:  Не задан \"Класс тревоги\"."}},
         {{"#lower_aver", "#lower_warn", "#upper_warn", "#upper_aver"}, false, {"Аналог:  Не задан \"Класс тревоги\"."}},
-        {{"#lower_aver", "#upper_aver"}, true, {}},
+        // With a class the limits are checked by the class: all four are needed.
+        {{"#lower_aver", "#upper_aver"},
+         true,
+         {"Аналог:  Не заполненны Аварийные и/или Предупредительные \"Границы\"."}},
+        {{"#lower_aver", "#lower_warn", "#upper_warn", "#upper_aver"}, true, {}},
     };
     int number = 10;
     for (const auto& c : cases) {

@@ -180,8 +180,6 @@ std::list<qorController*> qorConfiguration::getLocalNodes() const
 
 // ---- handlers of the sheets whose model work comes later: they accept their row and do nothing ----
 
-void qorConfiguration::checkArchiveNodes() {}
-
 void qorConfiguration::addNodeInterfaces() {}
 
 void qorConfiguration::addConfigRoute(const _mapColumnPCell&) {}
@@ -197,8 +195,6 @@ void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 void qorConfiguration::readSubstationDescription(bool) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
-
-void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 
 void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
 

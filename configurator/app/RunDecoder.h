@@ -52,7 +52,8 @@ public:
     virtual void saveConfigurationXml(const std::string& path, bool checkOnly) = 0;
     virtual void processModelXmlFile() = 0;
     virtual void saveDictionariesXml(const std::string& path) = 0;
-    // The "#node_id" of the node that carries the e-mail notification component; empty when there is none.
+    // The "#node_id" of the node that carries the e-mail notification component; empty when there is none or when
+    // it cannot name a folder of the project (then a row error of the node's row).
     virtual std::string mailNodeId() const = 0;
 
     // ---- Excel ----

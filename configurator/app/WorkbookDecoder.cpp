@@ -5,6 +5,8 @@
 #include "controller/qorController.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/qorConfiguration.h"
+#include "output/AddonsXml.h"
+#include "output/CfgFiles.h"
 #include "reader/ErrorWriteBack.h"
 #include "reader/IExcel.h"
 #include "reader/XlsDecoder.h"
@@ -54,8 +56,9 @@ public:
     void saveDictionariesXml(const std::string& path) override { model().saveDictionariesXml(path); }
     std::string mailNodeId() const override
     {
+        // Asked while the row errors can still be written back: a node id that cannot name a folder is one.
         const qorConfiguration* model = m_decoder.configuration();
-        return model && model->m_compNode ? getNodeIdText(*model->m_compNode) : std::string();
+        return cfgFilesHostFolder(model ? model->m_compNode : nullptr);
     }
 
     bool openWorkbook(const std::string& path) override { return IExcel::openWorkbook(path, false); }
@@ -83,10 +86,12 @@ public:
     std::string installFolder() const override { return decoderProcessState().installFolder; }
     std::string binFolder() const override { return Globals::binFolder(); }
 
-    // Not in this build: the project's own files after a successful import.
-    void writeAddonsXml() override {}
-    bool writeCfgFiles(const std::string&, const std::string&) override { return false; }
-    void saveControllerFiles() override {}
+    void writeAddonsXml() override { pellimor::writeAddonsXml(); }
+    bool writeCfgFiles(const std::string& nodeFolder, const std::string& dictsPath) override
+    {
+        return pellimor::writeCfgFiles(nodeFolder, dictsPath);
+    }
+    void saveControllerFiles() override { pellimor::saveControllerFiles(); }
 
 private:
     // The model of the run; createModel makes it before any other model step is called.

@@ -56,4 +56,11 @@ inline constexpr std::string_view kNoLinkLine =
 inline constexpr Message SYSERR_CANT_CREATE_P2{"SYSERR_CANT_CREATE_P2",
                                                "СИСТЕМНАЯ ОШИБКА!  %s =  Не удалось создать %s."};
 
+// ---- the controller's generated files (ControllerFiles.cpp) ----
+inline constexpr Message ERROR_NODE_ID_NOT_FOLDER_NAME_P1{
+    "ERROR_NODE_ID_NOT_FOLDER_NAME_P1",
+    "'Идентификатор узла'  <%s>  не может быть именем папки проекта: файлы узла не будут записаны."};
+inline constexpr Message ERROR_CONTROLLER_FILE_NAME_P1{
+    "ERROR_CONTROLLER_FILE_NAME_P1", "Имя файла  <%s>  не может быть именем файла проекта: файл не будет записан."};
+
 } // namespace pellimor::msg

@@ -108,8 +108,12 @@ void devDorvik::writeConfig()
     const std::string name =
         "Dorvik" + std::to_string(static_cast<int>(row().getNumber("#module_num"))) + "\\signals.xml";
     // Two panels with one module number would share a file: the second is reported rather than silently lost.
-    if (m_controller && !addControllerFile(name, *m_controller, parametersDocument()))
+    if (!m_controller)
+        return;
+    if (findControllerFile(name, *m_controller))
         addRowError(msg::kDorvikFileTaken, {name}, row());
+    else
+        addControllerFile(name, *m_controller, parametersDocument());
 }
 
 } // namespace pellimor

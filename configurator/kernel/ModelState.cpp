@@ -13,6 +13,7 @@ std::string workstationProjectPath;
 std::string workbookFolder;
 std::string norikPath;
 std::map<std::string, std::map<std::string, std::string>> generatedFiles;
+std::set<std::string> refusedFolderKeys;
 std::set<std::string> unbuiltLineKinds;
 
 std::string getMainInterfaceName()
@@ -30,6 +31,7 @@ void resetModelState()
          {&projectPath, &templatePath, &modelPath, &workstationProjectPath, &workbookFolder, &norikPath})
         folder->clear();
     generatedFiles.clear();
+    refusedFolderKeys.clear();
     unbuiltLineKinds.clear();
 }
 

@@ -41,6 +41,9 @@ extern std::string norikPath;
 // Generated controller files: folder -> file name -> contents.
 extern std::map<std::string, std::map<std::string, std::string>> generatedFiles;
 
+// Node ids already reported as unusable for a controller's folder of the project (each reported once per run).
+extern std::set<std::string> refusedFolderKeys;
+
 // Kinds of line whose rows this run skipped because their line class is not built yet (each noticed once).
 extern std::set<std::string> unbuiltLineKinds;
 

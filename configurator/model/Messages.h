@@ -137,8 +137,9 @@ inline constexpr std::string_view kDictionariesWritten = "Справочники
 // ---- IEC 61850 control blocks ----
 inline constexpr Message ERROR_NO_CTRL_BLOCK_NAME{"L\"Не задано \\\"Имя управляющего блока\\\"\"",
                                                   "Не задано \"Имя управляющего блока\""};
-inline constexpr Message ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1{"ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1",
-                                                               "\"Имя управляющего блока\" <%s> уже используется."};
+// This message never had an identifier: its fallback names it by its text.
+inline constexpr Message ERROR_CTRL_BLOCK_NAME_ALREADY_USED_P1{
+    "L\"\\\"Имя управляющего блока\\\" <%s> уже используется.\"", "\"Имя управляющего блока\" <%s> уже используется."};
 
 // ---- e-mail notification: mail servers and the component ----
 inline constexpr Message ERROR_SMTP_BAD_SERVER_IP_P1{"L\"Некорректный IP-адрес сервера <%s>\"",

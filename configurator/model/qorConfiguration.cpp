@@ -193,14 +193,10 @@ std::list<qorController*> qorConfiguration::getLocalNodes() const
 
 // ---- handlers of the sheets whose model work comes later: they accept their row and do nothing ----
 
-void qorConfiguration::checkArchiveNodes() {}
-
 void qorConfiguration::addNodeInterfaces() {}
 
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
-
-void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 
 // The FTP-enabled controllers join the model with the system-signal driver.
 void qorConfiguration::addDeviceController(qorController*) {}

@@ -159,7 +159,6 @@ public:
     void saveConfigurationXml(const std::string& path, const std::atomic<std::uint8_t>* breakByte, bool checkOnly);
 
     // ---- handlers of the sheets whose model work comes later ----
-    void checkArchiveNodes();
     void addNodeInterfaces();
     void addConfigRoute(const _mapColumnPCell& row);
     void addConnection(const _mapColumnPCell& row);
@@ -225,11 +224,18 @@ public:
     // The retranslation records a signal row asks for; accepts its row until the retranslation work lands.
     void addSignalRetranslation(qorController& controller, _mapColumnPCell& row);
 
+    // ---- archive nodes and archive space (qorConfigurationArchive.cpp) ----
+    // After the Unit sheet: marks the nodes that carry the link to the upper level and gives every local node its
+    // archive node and that node's shared free-space counter; problems are row errors of the node rows.
+    void checkArchiveNodes();
+    // The controller whose row carries "$AdjToLinkContr"; null when none was chosen.
+    qorController* m_linkAdjacentController = nullptr;
+
     // ---- archiving and e-mail reports of signals ----
     // Enters a local controller that does not take its time over a line into m_archivingControllers.
     void addArchivingController(qorController* controller);
-    // Charges an archived analog against the free space of its archive node; accepts its row until the archive
-    // sizing work lands.
+    // Charges an archived analog with a period against the free space of its archive node (records a day over 31
+    // days for one-second records, 730 days for others, 6 bytes each); below 900 MB every signal is reported.
     void obtainArcRecordSize(const _mapColumnPCell& row);
     // Registers a signal row that asks for e-mail reports; accepts its row until the e-mail report work lands.
     void addEmailReportSignal(qorController& controller, _mapColumnPCell& row);

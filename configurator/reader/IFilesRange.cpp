@@ -1,6 +1,7 @@
 #include "reader/IFilesRange.h"
 
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ModelState.h"
 #include "reader/AutoHelpers.h"
 #include "reader/Base64Convertor.h"
 #include "reader/IExcel.h"
@@ -300,8 +301,17 @@ IFilesRange* getFilesRange()
 std::optional<std::string> readEmbeddedFile(const std::string& name)
 {
     IFilesRange* files = getFilesRange();
+    if (!files)
+        return std::nullopt;
+    // The file next to the workbook is the current copy: it wins over the stored one and replaces it in the sheet.
+    if (!workbookFolder.empty()) {
+        const auto path = platform::win::joinComponent(platform::win::toPath(workbookFolder), name);
+        std::stringstream fromDisk;
+        if (path && files->importFile(path->string(), &fromDisk))
+            return fromDisk.str();
+    }
     std::stringstream contents;
-    if (!files || !files->extractFile(name, &contents))
+    if (!files->extractFile(name, &contents))
         return std::nullopt;
     return contents.str();
 }

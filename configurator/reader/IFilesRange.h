@@ -68,8 +68,9 @@ private:
 // The store of the current workbook, built at the first call after a workbook was opened; null when the
 // workbook has no sheet "FILES". Valid until the next IExcel::openWorkbook.
 IFilesRange* getFilesRange();
-// The bytes of the file stored under exactly that name in the current workbook's store; nullopt when there is no
-// store, no such file, or its cells do not decode. The controllers take their embedded files through it.
+// The bytes of the file of exactly that name: the file next to the workbook (the run's workbook folder) when there
+// is one, which is then also stored into the sheet, else the copy stored in the sheet; nullopt when the workbook
+// has no store, or neither has the file (or its cells do not decode). The controllers take their files through it.
 std::optional<std::string> readEmbeddedFile(const std::string& name);
 
 namespace IExcel {

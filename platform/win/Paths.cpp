@@ -1,6 +1,9 @@
 #include "platform/win/Paths.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -97,6 +100,28 @@ bool isSingleComponent(std::string_view name)
     if (hasDrive(name))
         return false;
     return std::none_of(name.begin(), name.end(), [](char c) { return isSeparator(c) || c == '\0'; });
+}
+
+bool isPortableName(std::string_view name)
+{
+    constexpr std::size_t kMaxNameBytes = 255;
+    if (!isSingleComponent(name) || name.size() > kMaxNameBytes)
+        return false;
+    const auto forbidden = [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+    };
+    if (std::any_of(name.begin(), name.end(), forbidden) || name.back() == ' ' || name.back() == '.')
+        return false;
+    // Windows reserves its device names whatever the extension and the letter case.
+    std::string stem(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const std::set<std::string, std::less<>> devices = {
+        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    return !devices.contains(stem);
 }
 
 bool staysUnder(const fs::path& base, const fs::path& path)

@@ -27,6 +27,12 @@ std::string folderOf(std::string_view text);
 // ("C:"), no NUL.
 bool isSingleComponent(std::string_view name);
 
+// True when `name` can name a file or folder of a project that is carried between Linux and Windows: a single
+// component (isSingleComponent) of at most 255 bytes, without control characters or any of <>:"|?*, not ending in
+// a blank or a dot (Windows drops them), and not a device name of Windows ("CON", "prn.txt", "COM1", ...), which
+// never names a file there.
+bool isPortableName(std::string_view name);
+
 // True when `path` is `base` or lies inside it, both lexically (after removing "." and "..") and after resolving
 // the symbolic links of the parts that exist.
 bool staysUnder(const std::filesystem::path& base, const std::filesystem::path& path);

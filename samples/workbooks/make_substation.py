@@ -72,7 +72,7 @@ UNIT = ["#not_use", "#descr", "#node_id", "#controller_type", "#net_address", "#
 def unit(wb):
     rows = [
         {"#descr": "Контроллер ОРУ-110", "#node_id": "КП1", "#controller_type": "RV7", "#net_address": 1,
-         "#allocation": "ОПУ, шкаф 1", "#arc_signals": "да",
+         "#allocation": "ОПУ, шкаф 1", "#arc_signals": "АРХ",
          "#intf_node_id": "КП1", "#intf_name": "prp1", "#intf_type": "PRP", "#intf_num1": "eth0",
          "#intf_2or_vlan": "eth1",
          "#ipv4_node_id": "КП1", "#ipv4_name": "prp1", "#ipv4_ip": "192.168.10.11", "#ipv4_mask": "255.255.255.0",
@@ -423,6 +423,15 @@ def add_link_state_rows(rows, common):
                                 "#module_channel": "*связь"}))
 
 
+def add_61850_server_rows(rows, common):
+    """A protection trip of bay Q1 that КП1 serves over IEC 61850 in the report block of the Server61850 sheet, so
+    that the build files the controller's server model "61850.scfg"."""
+    rows.append(dict(common, **{"#equipment_id": 1, "#signal_type": "ТС", "#signal_name": "Срабатывание защиты",
+                                "#signal_globalnum": 14, "#module_type": "VEK16-24", "#module_num": 3,
+                                "#module_channel": 14, "#61850_lnode_type": "GGIO", "#61850_obj_inst": 1,
+                                "#61850_ctrl_block": "brcbMeas"}))
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -451,6 +460,7 @@ def signals(wb):
     rows += analog_rows(common)
     add_discret_rows(rows, common)
     add_link_state_rows(rows, common)
+    add_61850_server_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)
     sheet(wb, "Signals", SIGNALS,

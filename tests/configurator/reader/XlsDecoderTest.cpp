@@ -467,7 +467,8 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:14",
                                                "addSignal:15",
                                                "addSignal:16",
-                                               "addSignal:17"};
+                                               "addSignal:17",
+                                               "addSignal:18"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one

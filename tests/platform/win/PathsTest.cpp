@@ -67,6 +67,50 @@ TEST(Paths, OutsideInputMustBeOneComponent)
         EXPECT_EQ(isSingleComponent(c.name), c.single) << c.name;
 }
 
+static std::string repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+TEST(Paths, PortableNamesAreUsableOnBothSystems)
+{
+    struct Case {
+        std::string name;
+        bool portable;
+    };
+    const std::vector<Case> cases = {
+        {"KVR  SCADA = КП1", true},
+        {"Терминал РЗА Т1.dpc", true},
+        {"CONSOLE", true}, // only the device names themselves are reserved
+        {"COM10", true},
+        {std::string(255, 'a'), true},
+        {std::string(256, 'a'), false},
+        {repeated("Ж", 127) + "x", true}, // bytes count, not characters
+        {repeated("Ж", 128), false},
+        {"..", false},
+        {"a\\b", false},
+        {"C:x", false},
+        {"con", false},
+        {"Aux.xml", false},
+        {"LPT9 .txt", false},
+        {"nul", false},
+        {"a:b", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a|b", false},
+        {"a\"b", false},
+        {"a<b>", false},
+        {"tab\there", false},
+        {"ends with dot.", false},
+        {"ends with blank ", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isPortableName(c.name), c.portable) << c.name;
+}
+
 TEST(Paths, JoinedOutsideInputStaysUnderItsBase)
 {
     testsupport::TempDir dir;

@@ -196,10 +196,13 @@ void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 
 void qorConfiguration::readSubstationDescription(bool) {}
 
-void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
-
 void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 
 void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
+
+// Placeholders of the diagnostics links of retranslation directions.
+void qorConfiguration::buildIecDiagnosticsLink(const std::string&, _mapColumnPCell&, qorController&) {}
+
+void qorConfiguration::buildBusDiagnosticsLink(const std::string&, _mapColumnPCell&, qorController&) {}
 
 } // namespace pellimor

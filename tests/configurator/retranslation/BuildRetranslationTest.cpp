@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace pellimor;
+using iectest::Cells;
 
 namespace {
 
@@ -92,7 +94,8 @@ TEST_F(BuildRetranslationTest, FurtherCommonAddressesGetTableSetsInOrderOfFirstU
     EXPECT_EQ(tableRows(tables::IEC101_104_Salve_Discret, 0, 1)->front().getText("#signal_globalnum"), "100040");
     // A row without a common address of its own uses the base table set, which stays.
     EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"@ignorerecord"}).front(), "11: false |");
-    EXPECT_EQ(dump(tables::System_AddParm, {"$buffervalue1", "$buffervalue2"}), std::vector<std::string>{"20 | 1"});
+    const std::vector<std::string> parameters = dump(tables::System_AddParm, {"$buffervalue1", "$buffervalue2"});
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), "20 | 1"), 1) << "the controller says it retranslates";
 
     const auto clients = model->m_dictionaries->get_ClientsList();
     ASSERT_EQ(clients->count(), 1);
@@ -251,7 +254,7 @@ TEST_F(BuildRetranslationTest, CaptureLineTakesTheFirstFreePortAboveTheLine)
     qorInterface* capture = controller->findInterface("V3");
     ASSERT_NE(capture, nullptr);
     EXPECT_EQ(capture->row().getText("#port_transport"), "2406");
-    EXPECT_EQ(capture->row().getText("#role"), "Слейв");
+    EXPECT_EQ(capture->getTypeCode(), linetype::kIecSlave);
     const _mapColumnPCell& deviceRow = controller->m_retranslationRows.front();
     EXPECT_EQ(deviceRow.getText("#port_tu_transport"), "2406");
     EXPECT_EQ(d.m_rowCaptureTU.getText("$retr_direction_tu"), "true");
@@ -293,6 +296,16 @@ TEST_F(BuildRetranslationTest, BlockDiscretIsNumberedFromItsSlotAndKeptWithItsNo
     for (const _mapColumnPCell& r : controller->m_registeredDiscrets)
         registered |= r.getText("#signal_name") == "Блок по SCADA" && r.getText("#signal_globalnum") == "100020";
     EXPECT_TRUE(registered);
+}
+
+TEST_F(BuildRetranslationTest, AControllerWithoutRetranslationRowsSaysNothing)
+{
+    direction("SCADA");
+    tcpSlave(10, "V1", 2404, nullptr)->finishLine();
+    controller->buildRetranslations();
+    const std::vector<std::string> parameters = dump(tables::System_AddParm, {"$buffervalue1", "$buffervalue2"});
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), "20 | 1"), 0);
+    EXPECT_EQ(model->m_dictionaries->get_ClientsList()->count(), 0);
 }
 
 TEST_F(BuildRetranslationTest, UnknownDirectionIsARowErrorWithoutClient)

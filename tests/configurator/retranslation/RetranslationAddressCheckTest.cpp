@@ -186,8 +186,9 @@ TEST_P(RetranslationDuplicateTest, MarksTheSecondRowOnly)
     if (c.aistMark)
         expected[kAist].push_back("Ретр.:  Dir.  \"АИСТ\"  =  Номер сигнала  <10>  уже используется.");
     EXPECT_EQ(deferred(d), expected);
-    if (c.mekMark)
+    if (c.mekMark) {
         EXPECT_TRUE(d.m_mapErrors[kIec].front().anyIecLine) << "a duplicate holds for two-byte IEC lines too";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Duplicates, RetranslationDuplicateTest,

@@ -94,6 +94,9 @@ public:
     void processGsmDevice(_mapColumnPCell& row);
     // Keeps one retranslation row per protocol family and retranslation id; the first row of a key wins.
     void addRetranslationRow(_mapColumnPCell& row, const qorInterface* line);
+    // After every controller's post-processing: builds each kept retranslation row's direction and marks in the
+    // system parameters that the controller retranslates (configurator/retranslation).
+    void buildRetranslations();
 
     // True for a port whose line was skipped because its protocol's line class is not built yet.
     bool isUnbuiltLinePort(std::string_view port) const;

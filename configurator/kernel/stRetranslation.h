@@ -17,10 +17,13 @@
 
 namespace pellimor {
 
-// One deferred error of the retranslation builder: a copy of the offending row and the message.
+// One deferred error of the retranslation builder: a copy of the offending row and the message (empty when it could
+// not be formatted). `anyIecLine` marks an error filed under the three-byte IEC code that holds for every IEC line
+// (a common address or a duplicate), so that a direction served only by two-byte IEC lines shows it too.
 struct errStruct {
     _mapColumnPCell row;
     std::string text;
+    bool anyIecLine = false;
 };
 
 // The prefixes of the six column families, in the order the header scan tests them. A column's code is the

@@ -196,9 +196,12 @@ std::list<qorController*> qorConfiguration::getLocalNodes() const
 void qorConfiguration::addNodeInterfaces() {}
 
 
-void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
-
 // The FTP-enabled controllers join the model with the system-signal driver.
 void qorConfiguration::addDeviceController(qorController*) {}
+
+// Placeholders of the diagnostics links of retranslation directions.
+void qorConfiguration::buildIecDiagnosticsLink(const std::string&, _mapColumnPCell&, qorController&) {}
+
+void qorConfiguration::buildBusDiagnosticsLink(const std::string&, _mapColumnPCell&, qorController&) {}
 
 } // namespace pellimor

@@ -37,6 +37,8 @@ class qorController;
 class qorDevice;
 class qorInterface;
 struct stSMTPData;
+struct _TaskTable;
+struct stCommandData;
 
 // One interface row of the Unit sheet: node id ("#intf_node_id"), interface type ("#intf_type"), first port
 // ("#intf_num1"), second port or VLAN ("#intf_2or_vlan").
@@ -230,6 +232,35 @@ public:
     void checkArchiveNodes();
     // The controller whose row carries "$AdjToLinkContr"; null when none was chosen.
     qorController* m_linkAdjacentController = nullptr;
+    // ---- retranslation to upper levels (configurator/retranslation) ----
+    // Binds the telecontrol block or capture discrete of a direction (the lower-case id of the purpose) to its
+    // controller; false after a complaint (the caller then makes no block discrete).
+    bool addRetranslationBlockSignal(qorController& controller, const _mapColumnPCell& row,
+                                     const std::string& directionId);
+    // Builds the direction a retranslation device row names on its controller: the client entry, the slave tables,
+    // the catalogue entries, the direction rows, the capture line and the diagnostics link.
+    void buildRetranslation(qorController* controller, _mapColumnPCell& deviceRow);
+    // Writes one list of the direction under build into `table` (nothing for a table without names).
+    void buildRetranslation(std::list<_mapColumnPCell>& rows, const _TaskTable& table, const std::string& listType,
+                            bool telecontrol);
+    // The completion discrete of a retranslated command, published to the controller under build.
+    void addCompletionSignalToCatalog(const _mapColumnPCell& commandRow, qorController& controller,
+                                      const stCommandData& descriptor, _mapColumnPCell& catalogueRow);
+    // The deferred retranslation errors of every direction, as row errors, for the line kinds it reaches.
+    void reportRetranslationErrors();
+    // The diagnostics link of an IEC or bus retranslation device (direction id, device row, its controller).
+    void buildIecDiagnosticsLink(const std::string& directionId, _mapColumnPCell& deviceRow, qorController& controller);
+    void buildBusDiagnosticsLink(const std::string& directionId, _mapColumnPCell& deviceRow, qorController& controller);
+    // Direction id (lower case) -> common address -> the direction rows the diagnostics links build on.
+    std::map<std::string, std::map<int, std::list<_mapColumnPCell>>, std::less<>> m_retranslationRowsByCa;
+    // The entry the build in progress records direction rows in: set only by a direction's first build.
+    std::map<int, std::list<_mapColumnPCell>>* m_currentRetranslationRows = nullptr;
+    qorController* m_retranslationController = nullptr;
+    _mapColumnPCell* m_retranslationDeviceRow = nullptr;
+    // Common address -> number of its extra IEC table set, for the build in progress.
+    std::map<int, int> m_retranslationAsduNumbers;
+    // The controller that holds the block and capture discretes of every direction; null while there is none.
+    qorController* m_tuBlockController = nullptr;
 
     // ---- archiving and e-mail reports of signals ----
     // Enters a local controller that does not take its time over a line into m_archivingControllers.

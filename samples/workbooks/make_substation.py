@@ -167,6 +167,7 @@ def interface(wb):
     add_polled_line_rows(rows)
     rows += spabus_aist_61850_rows()
     add_station_output_rows(rows)
+    add_retranslation_lines(rows)
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
 
 
@@ -382,7 +383,9 @@ def add_polled_line_rows(rows):
 # One retranslation direction, to the control centre "ЦУС": its six columns.
 RETRANSLATION = ["#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_ЦУС", "#retr_opov_tu_ЦУС",
                  "#retr_type_ЦУС", "#retr_aperture_ЦУС"]
-SIGNALS = SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLATION
+# A second direction, to the dispatch point "ДП" that the AIST slave line of КП1 serves.
+RETRANSLATION_DP = [code.replace("ЦУС", "ДП") for code in RETRANSLATION]
+SIGNALS = SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLATION + RETRANSLATION_DP
 
 
 def add_dictionary_names(rows):
@@ -463,9 +466,30 @@ def signals(wb):
     add_61850_server_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)
+    add_retranslation_cells(rows)
     sheet(wb, "Signals", SIGNALS,
           [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],
           [row_of(SIGNALS, r) for r in rows], 7)
+
+
+def add_retranslation_lines(rows):
+    """The AIST slave line of КП1 serves the dispatch point "ДП"."""
+    for row in rows:
+        if row.get("#node_id") == "КП1" and row.get("#protocol") == "АИСТ":
+            row["#retranslate_id"] = "ДП"
+
+
+def add_retranslation_cells(rows):
+    """Signals sent to the dispatch point over AIST, within AIST's limits (common address up to 8, numbers per kind up
+    to 32 discretes and 16 analogs): the breaker Q1 and the scaled voltage Uab under common address 2, the breaker Q2
+    under the line's default address; the control centre also gets Q2, as a double-point signal numbered 1002."""
+    cells = {
+        1: {"#retr_sign_ca_ДП": 2, "#retr_sign_ioa_ДП": 1},
+        5: {"#retr_sign_ioa_ДП": 2, "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 1002},
+        6: {"#retr_sign_ca_ДП": 2, "#retr_sign_ioa_ДП": 1, "#retr_aperture_ДП": "0,5"},
+    }
+    for row in rows:
+        row.update(cells.get(row.get("#signal_globalnum"), {}))
 
 
 def analog_rows(common):

@@ -1,0 +1,115 @@
+#include "retranslation/RetranslationAddressCheck.h"
+
+#include "controller/ControllerHelpers.h"
+#include "controller/qorController.h"
+#include "kernel/Cfgbuginspector.h"
+#include "retranslation/Messages.h"
+#include "retranslation/RetranslationErrors.h"
+#include "vocabulary/SpecialTags.h"
+
+namespace pellimor {
+
+namespace {
+
+// True when an earlier row of the list (every row but the last) carries that object address.
+bool earlierRowHasAddress(const std::list<_mapColumnPCell>& rows, int ioa)
+{
+    const std::string& tag = special::retr_IEC->name;
+    for (auto it = rows.begin(); it != rows.end() && std::next(it) != rows.end(); ++it) {
+        if (it->count(tag) && truncatedNumber(*it, tag) == ioa)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+RetranslationKind retranslationKindOf(std::string_view kindText, const _mapColumnPCell& row)
+{
+    RetranslationKind kind;
+    kind.message = std::string(kindText);
+    const bool alarm = row.count("#apts") != 0;
+    const std::string signal = "Сигнал";
+    if (const auto at = kind.message.find(signal); at != std::string::npos) {
+        kind.index = retrkind::kDiscrete;
+        kind.message.insert(at + signal.size(), "а");
+        if (alarm) {
+            kind.index = retrkind::kAlarm;
+            if (const auto bracket = kind.message.find('['); bracket != std::string::npos)
+                kind.message.insert(bracket + 1, "АП");
+        }
+    }
+    const bool analog = kind.message.find("[ТИ]") != std::string::npos;
+    kind.aistLimit = analog ? kAistAnalogLimit : (alarm ? kAistAlarmLimit : kAistDiscreteLimit);
+    if (analog)
+        kind.index = retrkind::kAnalog;
+    return kind;
+}
+
+void checkRetranslationAddresses(stRetranslation& direction, std::list<_mapColumnPCell>& rows,
+                                 std::string_view kindText, bool allowNonUniqueIec)
+{
+    if (rows.empty())
+        return;
+    _mapColumnPCell& row = rows.back();
+    const int ca = truncatedNumber(row, special::retr_CA->name);
+    const int ioa = truncatedNumber(row, special::retr_IEC->name);
+    const RetranslationKind kind = retranslationKindOf(kindText, row);
+    const std::string& name = direction.m_strName;
+
+    if (ca > kIecMaxCommonAddress) {
+        addDeferredError(direction, linekind::kIec, row, msg::ERROR_RETR_CA_ADDRESS_NOT_VALID_P5,
+                         {name, "МЭК", kind.message, kIecMaxCommonAddress, ca})
+            .anyIecLine = true;
+    }
+    if (ioa > kIecMaxTwoByteAddress) {
+        addDeferredError(direction, linekind::kIecTwoByte, row, msg::ERROR_RETR_IOA_ADDRESS_NOT_VALID_P6,
+                         {name, "МЭК-101", kind.message, kIecMaxTwoByteAddress, " (2 байта)", ioa});
+    }
+    if (ioa > kIecMaxThreeByteAddress) {
+        addDeferredError(direction, linekind::kIec, row, msg::ERROR_RETR_IOA_ADDRESS_NOT_VALID_P6,
+                         {name, "МЭК-104", kind.message, kIecMaxThreeByteAddress, " (3 байта)", ioa});
+    }
+    if (ca > kAistMaxCommonAddress) {
+        addDeferredError(direction, linekind::kAist, row, msg::ERROR_RETR_CA_ADDRESS_NOT_VALID_P5,
+                         {name, "АИСТ", kind.message, kAistMaxCommonAddress, ca});
+    }
+    if (ioa > kind.aistLimit) {
+        addDeferredError(direction, linekind::kAist, row, msg::ERROR_RETR_IOA_ADDRESS_NOT_VALID_P6,
+                         {name, "АИСТ", kind.message, kind.aistLimit, "", ioa});
+    }
+
+    if (direction.m_setCA.insert(ca).second &&
+        direction.m_setCA.size() > static_cast<std::size_t>(kMaxCommonAddressesPerDirection)) {
+        direction.m_setCA.erase(ca);
+        addRowError(msg::ERROR_MEK_MAX_CA_PER_INTERFACE_REACHED_P3,
+                    {name, std::string(kindText), kMaxCommonAddressesPerDirection}, row);
+        const _mapColumnPCell refused = row;
+        rows.remove_if([&refused](const _mapColumnPCell& r) { return !rowsDiffer(r, refused); });
+        return;
+    }
+
+    auto& byKind = direction.m_mapRows[ca];
+    auto& all = byKind[retrkind::kAny];
+    auto& own = byKind[kind.index];
+    bool iecDuplicate = false;
+    if (!all.count(ioa))
+        all.emplace(ioa, row.deepCopy());
+    else
+        iecDuplicate = !allowNonUniqueIec || earlierRowHasAddress(rows, ioa);
+    if (iecDuplicate) {
+        row.setValue(special::Retr_MEK_Ingore->name, std::string());
+        addDeferredError(direction, linekind::kIec, row, msg::ERROR_MEK_IEC_ADDRESS_ALREADY_IN_USE_P3,
+                         {name, "МЭК", ioa})
+            .anyIecLine = true;
+    }
+    if (own.count(ioa)) {
+        row.setValue(special::Retr_AIST_Ingore->name, std::string());
+        addDeferredError(direction, linekind::kAist, row, msg::ERROR_MEK_IEC_ADDRESS_ALREADY_IN_USE_P3,
+                         {name, "АИСТ", ioa});
+    } else {
+        own.emplace(ioa, row.deepCopy());
+    }
+}
+
+} // namespace pellimor

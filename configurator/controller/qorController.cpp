@@ -101,6 +101,16 @@ void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
+void qorController::appendSambaShareRecords() {}
+void qorController::appendNtpServerRecord() {}
+void qorController::appendFtpServerRecord() {}
+void qorController::appendPosters() {}
+void qorController::buildRetranslations() {}
+void qorController::appendNodeSwitchRecord(const _mapColumnPCell&) {}
+int qorController::getFreeVirtualPort() const
+{
+    return 1;
+}
 
 // ---- signals ----
 

@@ -254,6 +254,20 @@ public:
     std::shared_ptr<IXMLTable> addXmlTable(IXMLTask& task, const std::string& tableName, int tableNumber,
                                            const stTaskTable& description);
 
+    // ---- operations of other units that the system signals call ----
+    // Node services (services unit).
+    void appendSambaShareRecords();
+    void appendNtpServerRecord();
+    void appendFtpServerRecord();
+    // Poster signals of the operator-workstation project (posters unit).
+    void appendPosters();
+    // The controller's retranslation devices built into their tables (retranslation unit).
+    void buildRetranslations();
+    // The "Ethernet"/"ConfigSwitch" record of a node parameter row (node switch parameters unit).
+    void appendNodeSwitchRecord(const _mapColumnPCell& parameterRow);
+    // The first n from 1 such that no line of the controller has the port "V" + n (node switch parameters unit).
+    int getFreeVirtualPort() const;
+
     const _mapColumnPCell& nodeRow() const { return *m_nodeRow; }
     _mapColumnPCell& nodeRow() { return *m_nodeRow; }
 

@@ -143,6 +143,7 @@ void qorDevice::addCommand(_mapColumnPCell& command, const stCommandData& descri
 }
 
 void qorDevice::addCommandFeedback(_mapColumnPCell&) {}
+void qorDevice::addRetranslatedCommand(_mapColumnPCell&) {}
 void qorDevice::checkInputRow(_mapColumnPCell&, const std::string&) {}
 void qorDevice::checkOutputRow(_mapColumnPCell&, const std::string&) {}
 

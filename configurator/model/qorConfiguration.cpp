@@ -182,8 +182,6 @@ std::list<qorController*> qorConfiguration::getLocalNodes() const
 
 void qorConfiguration::checkArchiveNodes() {}
 
-void qorConfiguration::addNodeInterfaces() {}
-
 void qorConfiguration::addConfigRoute(const _mapColumnPCell&) {}
 
 void qorConfiguration::addConnection(const _mapColumnPCell&) {}
@@ -201,5 +199,7 @@ void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) 
 void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 
 void qorConfiguration::addEmailReportSignal(qorController&, _mapColumnPCell&) {}
+
+void qorConfiguration::addAlarmSignals(qorController*) {}
 
 } // namespace pellimor

@@ -213,6 +213,39 @@ public:
     // The substation name, a blank and the dispatcher number; the name alone while the number is unset (-1).
     std::string getSubstationTitle() const;
 
+    // ---- system and diagnostic signals (qorConfigurationSystemSignals, signals/qorConfigurationLinkDiagnostics,
+    // qorConfigurationSwitchDiagnostics, lines/qorConfigurationKvrDiagnostics, qorConfigurationNodeInterfaces) ----
+    // What a watching node needs to supervise a controller: a route, a device record, the link signals, and (through
+    // addControllerStateSignals) the controller's status and operator-command signals.
+    void addControllerLinkDiagnostics(qorController& watcher, qorController& controller);
+    void addControllerStateSignals(qorController& watcher, qorController& controller);
+    // The ping, SNMP, device and port records and signals of every network switch, on the switch diagnostics node.
+    void buildSwitchDiagnostics();
+    // The generated KVR node that mirrors a retranslation device of an IEC slave line or of the base bus.
+    void buildIecDiagnosticsLink(const std::string& directionId, const _mapColumnPCell& deviceRow,
+                                 qorController* controller);
+    void buildBusDiagnosticsLink(const std::string& directionId, const _mapColumnPCell& deviceRow,
+                                 qorController* controller);
+    // Enters a controller whose devices deliver files over FTP (once; nothing for null).
+    void addDeviceController(qorController* controller);
+    // The controllers of `current` whose address `snapshot` does not hold: the nodes made since it was taken.
+    static std::map<int, qorController*> getNewControllers(const std::map<int, qorController*>& snapshot,
+                                                           const std::map<int, qorController*>& current);
+    // The node rows of generated KVR nodes; only appended, so the nodes' pointers to them stay valid.
+    std::list<_mapColumnPCell> m_generatedRows;
+    // The network address of the next generated KVR node.
+    int m_nextGeneratedAddress = 15000;
+    // Controllers whose devices deliver files over FTP, in the order they came.
+    std::vector<qorController*> m_deviceControllers;
+
+    // ---- operations of other units that the system signals call ----
+    // The alarm classes' signals on the node (alarm classes' unit).
+    void addAlarmSignals(qorController* node);
+    // Retranslation build (retranslation unit): direction id -> common address -> the direction rows.
+    std::map<std::string, std::map<int, std::list<_mapColumnPCell>>, std::less<>> m_retranslationRowsByCa;
+    // E-mail report signals (e-mail unit): per node, its signal rows to report, in the order of arrival.
+    std::map<qorController*, std::list<const _mapColumnPCell*>> m_emailReportSignals;
+
     // ---- members ----
     // Node ids of the Unit sheet's interface rows whose type names PRP or HSR, and those rows' ports.
     std::vector<std::string> m_prpNodeIds;
@@ -280,5 +313,8 @@ bool isValidIpAddress(std::string_view text, std::uint32_t maximum);
 // address is replaced by the result, which is also returned; a last octet above 154 is reported against the row,
 // with the row's own "#general_ip".
 std::string shiftIpForVlan(std::string& address, const _mapColumnPCell& row);
+
+// The Ethernet redundancy code of the settings word: 7 with PRP, else 0 with a simple switch, else 1.
+int getEthernetRedundancyCode();
 
 } // namespace pellimor

@@ -109,7 +109,11 @@ void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-void qorController::addOperatorSignals(const std::set<int>&) {}
+void qorController::appendNodeSwitchRecord(const _mapColumnPCell&) {}
+int qorController::getFreeVirtualPort() const
+{
+    return 1;
+}
 
 // ---- signals ----
 

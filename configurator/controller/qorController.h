@@ -183,9 +183,6 @@ public:
     // ---- post-processing (qorControllerPostProcess) ----
     // A TolvaneReserve/CommonConfig row naming an address the node pings; false (nothing appended) for an empty one.
     bool appendReserveValue(const std::string& address);
-    // The operator signals of a node operated from its local KVR node, with the numbers of other nodes' signals
-    // the post-processing imported for it.
-    void addOperatorSignals(const std::set<int>& importedNumbers);
 
     // ---- expression records (qorControllerExpressions) ----
     // Files the expression of the row's cell `tag` (a column name, or its "src_" form) as "NORIK"/"Expressions"
@@ -303,6 +300,20 @@ public:
     std::shared_ptr<IXMLTask> addXmlTask(IXMLContr& contr, const qorTask& task);
     std::shared_ptr<IXMLTable> addXmlTable(IXMLTask& task, const std::string& tableName, int tableNumber,
                                            const stTaskTable& description);
+
+    // ---- operations of other units that the system signals call ----
+    // Node services (services unit).
+    void appendSambaShareRecords();
+    void appendNtpServerRecord();
+    void appendFtpServerRecord();
+    // Poster signals of the operator-workstation project (posters unit).
+    void appendPosters();
+    // The controller's retranslation devices built into their tables (retranslation unit).
+    void buildRetranslations();
+    // The "Ethernet"/"ConfigSwitch" record of a node parameter row (node switch parameters unit).
+    void appendNodeSwitchRecord(const _mapColumnPCell& parameterRow);
+    // The first n from 1 such that no line of the controller has the port "V" + n (node switch parameters unit).
+    int getFreeVirtualPort() const;
 
     const _mapColumnPCell& nodeRow() const { return *m_nodeRow; }
     _mapColumnPCell& nodeRow() { return *m_nodeRow; }

@@ -64,6 +64,8 @@ public:
     // One output of a command row; the base binds the command's channel.
     virtual void addCommand(_mapColumnPCell& row, const stCommandData& command);
     virtual void addCommandFeedback(_mapColumnPCell& row);
+    // A telecontrol command a generated diagnostics node receives from a retranslating controller; nothing here.
+    virtual void addRetranslatedCommand(_mapColumnPCell& row);
     virtual void checkInputRow(_mapColumnPCell& row, const std::string& prefix);
     virtual void checkOutputRow(_mapColumnPCell& row, const std::string& prefix);
     virtual bool deliversOscillograms() const { return false; }

@@ -199,6 +199,23 @@ void devIEC::addCommandFeedback(_mapColumnPCell& command)
     command.setValue(g_masterResultDescr.tags[0].name, 1);
 }
 
+void devIEC::addRetranslatedCommand(_mapColumnPCell& command)
+{
+    if (!isOnMasterLine())
+        return;
+    // While a command of the device is being added, the row is only an input of the device.
+    const bool addingCommand = hasAttribute(kIecCommandBit);
+    if (!addingCommand) {
+        const std::string source = makeSourceName("#signal_name");
+        if (command.count(source))
+            command.setValue("#signal_name", command.getText(source));
+    }
+    command.setValue(special::mekmaster_writedatatype->name, 45);
+    processSignal(command, false);
+    if (!addingCommand && m_controller)
+        m_controller->processSignalCommand(command, g_masterCommandDescr);
+}
+
 // ---- identity and checks ----
 
 bool devIEC::isReserveDevice() const

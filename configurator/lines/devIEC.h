@@ -21,6 +21,7 @@ public:
     void processSignal(_mapColumnPCell& row, bool flag) override;
     void addCommand(_mapColumnPCell& row, const stCommandData& command) override;
     void addCommandFeedback(_mapColumnPCell& row) override;
+    void addRetranslatedCommand(_mapColumnPCell& row) override;
     bool isReserveDevice() const override;
     std::uint32_t getKindCode() const override;
     void checkAddress(int mode) override;

@@ -186,4 +186,30 @@ inline constexpr Message ERROR_CONFIG_DUPLICATE_MODELS_P2{
     "Ошибка!!!  Обнаружено несколько (%d) моделей, настроенных на папку <%s>, у которых установлены РАЗНЫЕ Архивы."};
 inline constexpr std::string_view kDuplicateModelsTitle = "Обнаружены дублирующиеся Модели";
 
+// ---- system and diagnostic signals ----
+inline constexpr Message ERROR_GROUP_GEN_SIGNAL_NOT_FOUND_P1{
+    "ERROR_GROUP_GEN_SIGNAL_NOT_FOUND_P1",
+    " 'Групповой Обобщенный Сигнал' под номером <%i> отсутствует в списке \"Глобальных Сигналов\"."};
+inline constexpr Message ERROR_ARC_CONTR_NOT_FOUND_P1{"ERROR_ARC_CONTR_NOT_FOUND_P1",
+                                                      "Архивный контроллер с ID  <%s>  не существует."};
+inline constexpr Message ERROR_CONTR_ISNT_ARC_CONTROLLER_P1{"ERROR_CONTR_ISNT_ARC_CONTROLLER_P1",
+                                                            "Контроллер  <%s>  не является узлом Архивации."};
+inline constexpr std::string_view kNoComtradeArchiveNode = "Не задан \"Узел архивации COMTRADE\".";
+inline constexpr Message kArchiveFreeSpace{"%s:  %.2f  Мб  свободно  (%.2f  Мб занято).",
+                                           "%s:  %.2f  Мб  свободно  (%.2f  Мб занято)."};
+inline constexpr Message kSwitchDiagnosticsNode{"Узел диагностики для устройств CISCO/HIRSCHMANN  =  %s",
+                                                "Узел диагностики для устройств CISCO/HIRSCHMANN  =  %s"};
+
+// ---- node network interfaces ----
+inline constexpr Message kUnknownInterfaceNode{"Неизвестный \"Идентификатор узла\"  <%s>.",
+                                               "Неизвестный \"Идентификатор узла\"  <%s>."};
+inline constexpr Message kUnknownNodeParameter{"Неизвестный параметр  <%s>.", "Неизвестный параметр  <%s>."};
+inline constexpr Message kInterfaceAlreadyDescribed{"Интерфейс <%s> для узла <%s> уже описан.",
+                                                    "Интерфейс <%s> для узла <%s> уже описан."};
+inline constexpr Message kInterfaceNotDescribed{"Интерфейс <%s> для узла <%s> не описан.",
+                                                "Интерфейс <%s> для узла <%s> не описан."};
+inline constexpr Message kMtuNotPositive{"Значение MTU интерфейса <%s> для узла <%s> должно быть больше 0.",
+                                         "Значение MTU интерфейса <%s> для узла <%s> должно быть больше 0."};
+inline constexpr Message kNodeIpv4Network{" \"Узлы. IPv4.[%s]\" ", " \"Узлы. IPv4.[%s]\" "};
+
 } // namespace pellimor::msg

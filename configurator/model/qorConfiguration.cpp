@@ -193,15 +193,10 @@ std::list<qorController*> qorConfiguration::getLocalNodes() const
 
 // ---- handlers of the sheets whose model work comes later: they accept their row and do nothing ----
 
-void qorConfiguration::addNodeInterfaces() {}
 
-
-// The FTP-enabled controllers join the model with the system-signal driver.
-void qorConfiguration::addDeviceController(qorController*) {}
 
 // Placeholders of the diagnostics links of retranslation directions.
-void qorConfiguration::buildIecDiagnosticsLink(const std::string&, _mapColumnPCell&, qorController&) {}
 
-void qorConfiguration::buildBusDiagnosticsLink(const std::string&, _mapColumnPCell&, qorController&) {}
+
 
 } // namespace pellimor

@@ -248,9 +248,6 @@ public:
                                       const stCommandData& descriptor, _mapColumnPCell& catalogueRow);
     // The deferred retranslation errors of every direction, as row errors, for the line kinds it reaches.
     void reportRetranslationErrors();
-    // The diagnostics link of an IEC or bus retranslation device (direction id, device row, its controller).
-    void buildIecDiagnosticsLink(const std::string& directionId, _mapColumnPCell& deviceRow, qorController& controller);
-    void buildBusDiagnosticsLink(const std::string& directionId, _mapColumnPCell& deviceRow, qorController& controller);
     // Direction id (lower case) -> common address -> the direction rows the diagnostics links build on.
     std::map<std::string, std::map<int, std::list<_mapColumnPCell>>, std::less<>> m_retranslationRowsByCa;
     // The entry the build in progress records direction rows in: set only by a direction's first build.
@@ -300,9 +297,30 @@ public:
     // The accepted Equipments rows in sheet order (the Equipments row handler fills it); both documents list them.
     std::list<_mapColumnPCell> m_connectionRows;
 
-    // ---- the system-signal driver ----
-    // Enters a controller that runs an FTP server into the set the archive sizing reads.
+    // ---- system and diagnostic signals (qorConfigurationSystemSignals, signals/qorConfigurationLinkDiagnostics,
+    // qorConfigurationSwitchDiagnostics, lines/qorConfigurationKvrDiagnostics, qorConfigurationNodeInterfaces) ----
+    // What a watching node needs to supervise a controller: a route, a device record, the link signals, and (through
+    // addControllerStateSignals) the controller's status and operator-command signals.
+    void addControllerLinkDiagnostics(qorController& watcher, qorController& controller);
+    void addControllerStateSignals(qorController& watcher, qorController& controller);
+    // The ping, SNMP, device and port records and signals of every network switch, on the switch diagnostics node.
+    void buildSwitchDiagnostics();
+    // The generated KVR node that mirrors a retranslation device of an IEC slave line or of the base bus.
+    void buildIecDiagnosticsLink(const std::string& directionId, const _mapColumnPCell& deviceRow,
+                                 qorController* controller);
+    void buildBusDiagnosticsLink(const std::string& directionId, const _mapColumnPCell& deviceRow,
+                                 qorController* controller);
+    // Enters a controller whose devices deliver files over FTP (once; nothing for null).
     void addDeviceController(qorController* controller);
+    // The controllers of `current` whose address `snapshot` does not hold: the nodes made since it was taken.
+    static std::map<int, qorController*> getNewControllers(const std::map<int, qorController*>& snapshot,
+                                                           const std::map<int, qorController*>& current);
+    // The node rows of generated KVR nodes; only appended, so the nodes' pointers to them stay valid.
+    std::list<_mapColumnPCell> m_generatedRows;
+    // The network address of the next generated KVR node.
+    int m_nextGeneratedAddress = 15000;
+    // Controllers whose devices deliver files over FTP, in the order they came.
+    std::vector<qorController*> m_deviceControllers;
 
     // ---- members ----
     // Node ids of the Unit sheet's interface rows whose type names PRP or HSR, and those rows' ports.
@@ -398,5 +416,8 @@ std::string applySubnetMask(std::string_view address, std::string_view mask);
 // address is replaced by the result, which is also returned; a last octet above 154 is reported against the row,
 // with the row's own "#general_ip".
 std::string shiftIpForVlan(std::string& address, const _mapColumnPCell& row);
+
+// The Ethernet redundancy code of the settings word: 7 with PRP, else 0 with a simple switch, else 1.
+int getEthernetRedundancyCode();
 
 } // namespace pellimor

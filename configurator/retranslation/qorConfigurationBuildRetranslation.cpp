@@ -245,9 +245,9 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
             deviceRow.setValue(special::MekSlave_IgnoreBaseASDU->name, std::string("true"));
     }
     if (masked == linetype::kQor)
-        buildBusDiagnosticsLink(id, deviceRow, *controller);
+        buildBusDiagnosticsLink(id, deviceRow, controller);
     else if (masked == linetype::kIec)
-        buildIecDiagnosticsLink(id, deviceRow, *controller);
+        buildIecDiagnosticsLink(id, deviceRow, controller);
 }
 
 void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, const _TaskTable& table,

@@ -240,9 +240,6 @@ public:
 
     // ---- network interfaces, posters and operator signals (qorControllerCreateInterface, qorControllerPosters,
     // qorControllerOperatorSignals) ----
-    // Declares the interface the row's "$EthName" names in "Ethernet"/"CreateInterface", once per name; the stored
-    // row, or null when the name was declared before.
-    _mapColumnPCell* appendCreateInterfaceRecord(_mapColumnPCell& row);
     // On an operator station of the workbook: one discrete per valid poster of the operator workstation's schemes,
     // published to the main node and every local KVR node.
     void appendPosters();
@@ -302,14 +299,6 @@ public:
                                            const stTaskTable& description);
 
     // ---- operations of other units that the system signals call ----
-    // Node services (services unit).
-    void appendSambaShareRecords();
-    void appendNtpServerRecord();
-    void appendFtpServerRecord();
-    // Poster signals of the operator-workstation project (posters unit).
-    void appendPosters();
-    // The controller's retranslation devices built into their tables (retranslation unit).
-    void buildRetranslations();
     // The "Ethernet"/"ConfigSwitch" record of a node parameter row (node switch parameters unit).
     void appendNodeSwitchRecord(const _mapColumnPCell& parameterRow);
     // The first n from 1 such that no line of the controller has the port "V" + n (node switch parameters unit).

@@ -377,17 +377,10 @@ public:
     // ---- connections, alarms, oscillogram signals and subnet routes (their sheets' handlers above) ----
     // Connection rows by dispatcher name (in a МЭС project prefixed by the substation part and a backslash).
     std::map<std::string, _mapColumnPCell, std::less<>> m_connectionsByName;
-    // The connections that passed every check, in sheet order.
-    std::list<_mapColumnPCell> m_connectionRows;
     // The described alarms and the nodes of every alarm class.
     NorikAlarms m_alarms;
     // After the last sheet: the alarm classes become signals of their nodes and of the operator station.
     void addAlarmSignals();
-
-    // ---- the module-configuration document (its own unit; the operator signals of a node call it) ----
-    // Completes and saves the document: the whole substation without a node, else the node's own document with the
-    // further signal numbers it shows.
-    void processModelXmlFile(IXMLSSNorik& document, qorController* node, const std::set<int>* signalNumbers);
 
 private:
     // The node rows of the controllers the model made from rows, kept for the controllers' lives.

@@ -7,7 +7,7 @@
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/Truncation.h"
+#include "platform/text/Numbers.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -129,7 +129,7 @@ void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell& row)
     const bool oneSecondRow = row.count(special::ArcOneSecondCustomRec->name) != 0;
     const double period = row.getNumber("#archive_period");
     const std::string type = platform::text::toLower(row.getText("#archive_period_type"));
-    if (truncateToInt32(period) == 0)
+    if (platform::text::truncateToInt32(period) == 0)
         return;
 
     bool seconds = false;

@@ -23,7 +23,7 @@ std::int32_t retranslationLineKind(const qorDevice& device)
 {
     auto code = static_cast<std::int32_t>(device.isKind(linetype::kFamilyMask));
     if (code == linekind::kIec) {
-        const bool twoByte = truncatedNumber(device.row(), special::mek_Len_IEC->name) == 2 ||
+        const bool twoByte = device.row().getInteger(special::mek_Len_IEC->name) == 2 ||
                              (device.m_line && !device.m_line->isVirtualPort(true));
         if (twoByte)
             code = linekind::kIecTwoByte;
@@ -37,7 +37,7 @@ void registerRetranslationLine(stRetranslation& direction, const qorDevice* devi
         return;
     const std::int32_t code = retranslationLineKind(*device);
     if (code == linekind::kAist)
-        checkAistDefaultAddress(direction, truncatedNumber(device->row(), "#module_addr"));
+        checkAistDefaultAddress(direction, device->row().getInteger("#module_addr"));
     direction.m_setLineKinds.insert(code);
 }
 

@@ -16,7 +16,7 @@ bool earlierRowHasAddress(const std::list<_mapColumnPCell>& rows, int ioa)
 {
     const std::string& tag = special::retr_IEC->name;
     for (auto it = rows.begin(); it != rows.end() && std::next(it) != rows.end(); ++it) {
-        if (it->count(tag) && truncatedNumber(*it, tag) == ioa)
+        if (it->count(tag) && it->getInteger(tag) == ioa)
             return true;
     }
     return false;
@@ -52,8 +52,8 @@ void checkRetranslationAddresses(stRetranslation& direction, std::list<_mapColum
     if (rows.empty())
         return;
     _mapColumnPCell& row = rows.back();
-    const int ca = truncatedNumber(row, special::retr_CA->name);
-    const int ioa = truncatedNumber(row, special::retr_IEC->name);
+    const int ca = row.getInteger(special::retr_CA->name);
+    const int ioa = row.getInteger(special::retr_IEC->name);
     const RetranslationKind kind = retranslationKindOf(kindText, row);
     const std::string& name = direction.m_strName;
 

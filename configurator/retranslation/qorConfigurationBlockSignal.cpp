@@ -36,7 +36,7 @@ bool qorConfiguration::addRetranslationBlockSignal(qorController& controller, co
         addRowError(msg::kBlockDiscretsOnOneController, row);
     }
     if (d.m_nBlockTU == 0) {
-        d.m_nBlockTU = truncatedNumber(row, "#signalglobalnum_base") + kBlockSlot - kFirstSlot;
+        d.m_nBlockTU = row.getInteger("#signalglobalnum_base") + kBlockSlot - kFirstSlot;
         // The node row goes with the number it names: a second discrete of the direction changes neither.
         d.m_rowBlockTU = controller.nodeRow().deepCopy();
     } else {

@@ -69,7 +69,7 @@ const stCommandData& imageDescriptor(const _mapColumnPCell& row, bool& discrete)
 
 int imageNumber(const _mapColumnPCell& row, const stCommandData& descriptor, bool discrete)
 {
-    return truncatedNumber(row, discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") +
+    return row.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") +
            descriptor.numberOffset;
 }
 
@@ -109,7 +109,7 @@ _mapColumnPCell makeDirectionRow(const _mapColumnPCell& row, int commonAddress, 
 bool transportPortTaken(const qorController& controller, int port)
 {
     for (const auto& [name, line] : controller.m_lines) {
-        if (line && line->row().count("#port_transport") && truncatedNumber(line->row(), "#port_transport") == port)
+        if (line && line->row().count("#port_transport") && line->row().getInteger("#port_transport") == port)
             return true;
     }
     return false;
@@ -163,7 +163,7 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         const auto client = m_dictionaries->get_ClientsList()->add();
         const int instance = device->m_line ? device->m_line->m_instanceNumber : 0;
         client->set_id(static_cast<std::int32_t>(retranslationClientCode(
-            truncatedNumber(controller->nodeRow(), "#net_address"), Globals::getTaskID(tables->component), instance)));
+            controller->nodeRow().getInteger("#net_address"), Globals::getTaskID(tables->component), instance)));
         client->set_name(d.m_strName);
     }
 
@@ -186,7 +186,7 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
     m_retranslationController = controller;
     m_retranslationDeviceRow = &deviceRow;
     m_currentRetranslationRows = nullptr;
-    const int moduleAddress = truncatedNumber(deviceRow, "#module_addr");
+    const int moduleAddress = (deviceRow).getInteger("#module_addr");
     m_retranslationAsduNumbers.clear();
     if (!isAist && !m_retranslationRowsByCa.count(id))
         m_currentRetranslationRows = &m_retranslationRowsByCa[id];
@@ -194,8 +194,8 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
     if (isIecSlave && d.m_lstTS.empty() && d.m_lstTI.empty()) {
         _mapColumnPCell discret = makeDiscretProcessingRow(linetype::kIecSlave);
         controller->appendTableRecord(tables::IEC101_104_Salve_Discret, discret,
-                                      truncatedNumber(deviceRow, special::device_number_by_IEC->name),
-                                      truncatedNumber(deviceRow, special::mek_slave_instance_number->name));
+                                      (deviceRow).getInteger(special::device_number_by_IEC->name),
+                                      (deviceRow).getInteger(special::mek_slave_instance_number->name));
     }
 
     buildRetranslation(d.m_lstTS, *tables->discretes, "517", false);
@@ -211,9 +211,9 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         int port = 0;
         if (!lineRow.count("#port_tu_transport")) {
             addRowError(msg::ERROR_TAKE_TU_PORT_NOT_SET, {d.m_strName}, deviceRow);
-            port = freeTransportPort(*controller, truncatedNumber(lineRow, "#port_transport"));
+            port = freeTransportPort(*controller, lineRow.getInteger("#port_transport"));
         } else {
-            port = truncatedNumber(lineRow, "#port_tu_transport");
+            port = lineRow.getInteger("#port_tu_transport");
         }
         const int n = freeVirtualPort(*controller);
         _mapColumnPCell& captureLineRow = controller->m_generatedRows.emplace_back(lineRow.emptyCopy());
@@ -264,8 +264,8 @@ void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, cons
     const bool isIecSlave = device->getKindCode() == devkind::kIecSlave;
     const std::int32_t lineKind = retranslationLineKind(*device);
     const bool noType = listType.empty();
-    const int instance = truncatedNumber(deviceRow, special::mek_slave_instance_number->name);
-    const int moduleAddress = truncatedNumber(deviceRow, "#module_addr");
+    const int instance = (deviceRow).getInteger(special::mek_slave_instance_number->name);
+    const int moduleAddress = (deviceRow).getInteger("#module_addr");
     const bool writes = !table.component.empty() || !table.table.empty();
     const _TaskTable& alarmTable =
         isAist && sameTable(table, tables::AIST_Slave_CFG_TS) ? tables::AIST_Slave_CFG_APTS : table;
@@ -275,9 +275,9 @@ void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, cons
         if (row.count(isAist ? special::Retr_AIST_Ingore->name : special::Retr_MEK_Ingore->name))
             continue;
         const bool own = row.count(special::retr_CA->name) != 0;
-        const int ca = own ? truncatedNumber(row, special::retr_CA->name) : moduleAddress;
+        const int ca = own ? row.getInteger(special::retr_CA->name) : moduleAddress;
         // An address the line cannot carry is never written: the upper level would read another signal.
-        if (!addressFitsLine(lineKind, ca, truncatedNumber(row, special::retr_IEC->name), aistLimitOf(table, row)))
+        if (!addressFitsLine(lineKind, ca, row.getInteger(special::retr_IEC->name), aistLimitOf(table, row)))
             continue;
         int tableNumber = 1;
         bool addedCommonAddress = false;

@@ -158,7 +158,7 @@ void telecontrolStep(stRetranslation& d, const _mapColumnPCell& row, bool allowN
         copyAddressCells(note, row, d.m_tagOpovTU, d.m_tagSignCA);
         note.setValue(special::mekslave_sporadic_datatype->name, kSinglePointTimed);
         note.setValue("#signal_name", row.getText("#signal_name") + g_tuNotifyDescr.nameSuffix);
-        note.setValue("#signal_globalnum", truncatedNumber(row, "#signal_globalnum") + g_tuNotifyDescr.numberOffset);
+        note.setValue("#signal_globalnum", row.getInteger("#signal_globalnum") + g_tuNotifyDescr.numberOffset);
         checkRetranslationAddresses(d, d.m_lstOpovTU, "Опов.ТУ", allowNonUniqueIec);
     }
     const bool commanded = command.count("#on_module_num") || command.count(special::Is_CustomHandleSignal->name);

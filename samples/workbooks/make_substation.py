@@ -418,14 +418,6 @@ def add_discret_rows(rows, common):
     ]
 
 
-def add_link_state_rows(rows, common):
-    """The link state of the bay's input module, read as a signal: its expression names the module's link
-    discretes."""
-    rows.append(dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#signal_name": "Связь с модулем ТС",
-                                "#signal_globalnum": 41, "#module_type": "VEK16-24", "#module_num": 3,
-                                "#module_channel": "*связь"}))
-
-
 def add_61850_server_rows(rows, common):
     """A protection trip of bay Q1 that КП1 serves over IEC 61850 in the report block of the Server61850 sheet, so
     that the build files the controller's server model "61850.scfg"."""
@@ -462,7 +454,6 @@ def signals(wb):
     ]
     rows += analog_rows(common)
     add_discret_rows(rows, common)
-    add_link_state_rows(rows, common)
     add_61850_server_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)

@@ -8,7 +8,8 @@ twenty more controllers, each with its own bus of input, output and analog modul
 ROWS data rows of 40 filled cells each, written in the same form openpyxl writes them (openpyxl itself would need
 gigabytes for millions of cells). The rows repeat the sample's own discrete, analog and command rows, each with its
 own number and name, spread over the controllers in turn; each takes the next free channel of a module of its kind
-on its controller's bus, and once those are taken it becomes a manually entered signal (no module).
+on its controller's bus, and once those are taken it becomes a manually entered signal (no module). A substation
+numbers at most 50 000 signals, so the rows past the 50 000th are marked not used: they are read, not built.
 """
 import os
 import re
@@ -27,6 +28,8 @@ EXTRA_NUMBER = ["#61850_lnode_inst", "#61850_obj_inst", "#scale_x0", "#scale_y0"
                 "#lower_aver", "#lower_warn", "#upper_warn", "#upper_aver", "#impulse_duration", "#cmd_duration",
                 "#archive_period", "#sound", "#inversion", "#dp_00_time", "#dp_11_time", "#tu_type"]
 FILLED = 40
+# The highest global number a substation's signal may have.
+MAX_GLOBAL_NUMBER = 50000
 
 
 def column_name(index):
@@ -135,6 +138,9 @@ def grown_rows(templates, count):
         # Every controller gets every kind of row in turn.
         values = dict(templates[(i // len(CONTROLLERS)) % len(templates)])
         values["#signal_globalnum"] = i + 1
+        if i >= MAX_GLOBAL_NUMBER:
+            # A substation numbers at most 50 000 signals: the rows past that are read but marked not used.
+            values["#not_use"] = "да"
         values["#signal_name"] = "%s %d" % (values.get("#signal_name", "Сигнал"), i + 1)
         place(values, CONTROLLERS[i % len(CONTROLLERS)][0], channels)
         filled = sum(1 for v in values.values() if v is not None)

@@ -1,11 +1,11 @@
 // The decoder that a real run of Pellimor uses: the workbook decoder (XlsDecoder) with its model, Excel access and
 // the error write-back, behind the operations the run pipeline drives.
 //
-// The configuration model of this build holds only the entry points of its row handlers, which accept rows and do
-// nothing with them yet: the system signals, out.xml, the model data, dicts.xml and the project's own files
-// (addons.xml, CfgFiles, generated files) are not made, and the project folder is only created. A run says so once
-// in the log; the sheets are read in full (headers, columns, cells, user translations, workbook devices), the row
-// errors found are written back, and a build starts the configurator, which finds no out.xml to import.
+// A run reads every sheet (headers, columns, cells, user translations, workbook devices) into the configuration
+// model, which builds the nodes, their lines and devices, the signals with their catalogues, archive lists and
+// dictionaries, and each controller's IEC 61850 server model. A build writes out.xml and dicts.xml for the
+// configurator; the model document, the system signals of a node and the project's own files (addons.xml,
+// CfgFiles, generated files) are not made yet. The row errors found are written back into the workbook.
 #pragma once
 
 #include "app/RunDecoder.h"

@@ -5,6 +5,7 @@
 #include "svgpanel/qorSvg.h"
 
 #include "platform/win/Folders.h"
+#include "platform/win/RegionalSettings.h"
 
 #include <exception>
 #include <iostream>
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
             setup.dirsFile = (*folder / pellimor::kDirsFileName).string();
         setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
         pellimor::useInstallFolderForSettings();
+        platform::win::applyRegionalSettings();
         const int status = pellimor::runConsoleFace(arguments, setup);
         pellimor::releaseWorkbooks();
         return status;

@@ -9,6 +9,7 @@
 
 #include "platform/win/Folders.h"
 #include "platform/win/NamedMutex.h"
+#include "platform/win/RegionalSettings.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
             setup.dirsFile = (*folder / pellimor::kDirsFileName).string();
         setup.programFolder = platform::win::programFolder().string();
         pellimor::useInstallFolderForSettings();
+        platform::win::applyRegionalSettings();
         setup.run.makeDecoder = pellimor::makeWorkbookDecoder;
         setup.openInShell = [](const std::string& path) { return platform::win::shellOpen(path).ok(); };
         pellimor::TMainForm window(std::move(setup));

@@ -17,7 +17,8 @@ struct stTableField {
     stTagData tag;       // the row tag that feeds the field (only its name is read)
     int dictionary = -1; // set when the table is prepared
     bool useDictionary = true;
-    bool numeric = false; // set when the table is prepared
+    bool numeric = false;  // set when the table is prepared
+    bool floating = false; // a FLOAT field; set when the table is prepared
     bool hasFixedValue = false;
     platform::text::Variant fixedValue;
 

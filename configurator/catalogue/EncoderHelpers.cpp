@@ -161,6 +161,12 @@ std::string makeSourceName(std::string_view name)
     return "src_" + std::string(name);
 }
 
+std::string stripSourcePrefix(std::string_view text)
+{
+    constexpr std::string_view prefix = "src_";
+    return std::string(text.starts_with(prefix) ? text.substr(prefix.size()) : text);
+}
+
 void putRequiredSetting(_mapStringString& settings, std::string_view key, std::string_view value,
                         const _mapColumnPCell& row, std::string_view label)
 {

@@ -81,6 +81,8 @@ bool sameTextNoCase(std::string_view a, std::string_view b);
 
 // "src_" followed by the text, letter case unchanged: the name under which a row keeps a column's text as typed.
 std::string makeSourceName(std::string_view text);
+// The text without a leading "src_"; unchanged when it does not begin with it.
+std::string stripSourcePrefix(std::string_view text);
 
 // Stores a required value under its key; an empty value is recorded against the row as "Не заполненно поле
 // '<label>'." and leaves the settings as they were.

@@ -8,6 +8,7 @@
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/mapColumnPCell.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
 namespace pellimor::cfgEncoder {
@@ -24,8 +25,24 @@ void completeField(stTableField& field, const stTaskTable& moduleTable)
     if (const auto dictionary = moduleTable.dictionaries.find(field.name);
         dictionary != moduleTable.dictionaries.end() && field.useDictionary)
         field.dictionary = dictionary->second;
-    if (const auto type = moduleTable.types.find(field.name); type != moduleTable.types.end())
+    if (const auto type = moduleTable.types.find(field.name); type != moduleTable.types.end()) {
         field.numeric = isNumericDataType(type->second);
+        field.floating = type->second == "FLOAT";
+    }
+}
+
+// A number typed into a text cell keeps the separator it was typed with; the configurator reads floating fields
+// with the user's decimal separator, so such a number is written with that one, like every number the program
+// converts itself.
+std::string withDecimalSeparator(std::string text)
+{
+    if (!platform::text::parseDouble(text))
+        return text;
+    for (char& c : text) {
+        if (c == ',' || c == '.')
+            c = platform::text::decimalSeparator();
+    }
+    return text;
 }
 
 stContrTask* findDescription(const std::string& componentName)
@@ -94,8 +111,9 @@ bool writeField(IXMLTableItem& item, const stTableField& field, const Variant* v
     const auto valueText = value ? heldText(*value) : std::nullopt;
     if (!valueText)
         return false;
-    const std::string text =
-        field.dictionary > 0 ? Globals::findDictionaryKey(*valueText, field.dictionary) : *valueText;
+    std::string text = field.dictionary > 0 ? Globals::findDictionaryKey(*valueText, field.dictionary) : *valueText;
+    if (field.floating && field.dictionary <= 0)
+        text = withDecimalSeparator(std::move(text));
     if (text.empty() || text == "NULL")
         return false;
     auto written = item.add();

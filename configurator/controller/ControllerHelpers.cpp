@@ -130,10 +130,4 @@ bool containsStandaloneOneOrTwo(std::string_view text)
     return !(at > 0 && isDigit(static_cast<unsigned char>(text[at - 1])));
 }
 
-int truncatedNumber(const _mapColumnPCell& row, std::string_view tag, bool* ok)
-{
-    const double value = row.getNumber(tag, ok);
-    return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0)) : 0;
-}
-
 } // namespace pellimor

@@ -32,8 +32,4 @@ bool isDigit(char32_t c);
 // too when the text holds neither.
 bool containsStandaloneOneOrTwo(std::string_view text);
 
-// The cell read as a number and truncated toward zero, kept inside the 32-bit range (a value that is not finite reads
-// 0); an absent cell reads 0 and a value that is not a number reads 0 after its row error.
-int truncatedNumber(const _mapColumnPCell& row, std::string_view tag, bool* ok = nullptr);
-
 } // namespace pellimor

@@ -5,7 +5,6 @@
 #include "controller/SensorTableMessages.h"
 #include "controller/qorController.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/Truncation.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -119,7 +118,7 @@ void buildSensorTable(qorController& controller, _mapColumnPCell& row)
     const std::string& sensorIndex = special::datchik_index->name;
     if (const auto cell = row.find(sensorIndex); cell != row.end())
         row.setValue(special::sensor_tableindex->name, _mapColumnPCell::cellValue(cell->second));
-    const int tableNumber = truncateToInt32(row.getNumber(special::sensor_tableindex->name));
+    const int tableNumber = row.getInteger(special::sensor_tableindex->name);
 
     // 3.-4. The type as compared, and the row the points are written through.
     const std::string rawType = row.getText("#sensor_type");

@@ -83,24 +83,27 @@ contrKLNVS::contrKLNVS(qorConfiguration* owner, _mapColumnPCell* nodeRow, int or
 {
 }
 
-// ---- operations whose work comes with the lines, signals and services of later work ----
-
-void qorController::processEquipSignals() {}
+// Only a contrKLNVS can hold the operator-station role; every other node answers no and has no flag to clear.
 bool qorController::isStub() const
 {
     return false;
 }
+void qorController::clearStub() {}
+
+// ---- operations whose work comes with the lines, signals and services of later work ----
+
+void qorController::processEquipSignals() {}
 void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
 void qorController::addManualDiscret(_mapColumnPCell&) {}
 void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
 void qorController::addManualAnalog(_mapColumnPCell&) {}
-void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
 
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
+void qorController::addOperatorSignals(const std::set<int>&) {}
 
 // ---- signals ----
 

@@ -176,6 +176,19 @@ public:
     // it is new); returns what the entry returned.
     int addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode);
 
+    // ---- post-processing (qorControllerPostProcess) ----
+    // A TolvaneReserve/CommonConfig row naming an address the node pings; false (nothing appended) for an empty one.
+    bool appendReserveValue(const std::string& address);
+    // The operator signals of a node operated from its local KVR node, with the numbers of other nodes' signals
+    // the post-processing imported for it.
+    void addOperatorSignals(const std::set<int>& importedNumbers);
+
+    // ---- expression records (qorControllerExpressions) ----
+    // Files the expression of the row's cell `tag` (a column name, or its "src_" form) as "NORIK"/"Expressions"
+    // rows of 255 characters each, with the kind the column gives and the signal's global number; nothing for a
+    // row without that cell, an empty expression or a column that holds no expression.
+    void appendExpressionRecord(const _mapColumnPCell& row, std::string_view tag);
+
     // ---- discrete inputs, lamps and commands (configurator/signals) ----
     // Binds the row to the channel its group of line, module-address, channel and module-type columns names; false
     // when no device has that line and address (explained as a row error when `report` is set) or the channel
@@ -342,6 +355,10 @@ private:
     void finishLines();
     void addDefaultGeneralAddress();
     void publishQueuedSignals();
+    // The addresses a node of a redundant pair pings: every other local node's, up to the configured count.
+    void addReservePartnerAddresses();
+    // The event buffer of each busy discrete event list and of the node.
+    void sizeArchiveBuffers();
     bool checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row);
     void appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const;
 };

@@ -199,10 +199,4 @@ void copyCellWithSource(_mapColumnPCell& target, const _mapColumnPCell& source, 
     }
 }
 
-int truncatedCellNumber(const _mapColumnPCell& row, std::string_view tag)
-{
-    const double value = std::trunc(row.getNumber(tag));
-    return value >= -2147483648.0 && value <= 2147483647.0 ? static_cast<int>(value) : 0;
-}
-
 } // namespace pellimor

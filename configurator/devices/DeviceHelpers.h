@@ -53,8 +53,4 @@ bool assignNamedIndex(qorDevice& device, const std::string& key, _mapColumnPCell
 // absent cell leaves the target unchanged.
 void copyCellWithSource(_mapColumnPCell& target, const _mapColumnPCell& source, const std::string& tag);
 
-// The cell's number truncated toward zero; 0 for an absent cell, a value that is no number (reported by the row) and
-// a number beyond the 32-bit range, so that no wrapped number reaches a table.
-int truncatedCellNumber(const _mapColumnPCell& row, std::string_view tag);
-
 } // namespace pellimor

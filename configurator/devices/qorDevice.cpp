@@ -142,6 +142,8 @@ void qorDevice::addCommand(_mapColumnPCell& command, const stCommandData& descri
     bindCommandChannel(*this, command, descriptor, prefix, 0);
 }
 
+// Hooks a device class overrides when it has something to say: the command output of a device that reports
+// commands back (an IEC 60870-5 device) and the checks of an input-only module; a plain device has none.
 void qorDevice::addCommandFeedback(_mapColumnPCell&) {}
 void qorDevice::checkInputRow(_mapColumnPCell&, const std::string&) {}
 void qorDevice::checkOutputRow(_mapColumnPCell&, const std::string&) {}

@@ -5,6 +5,8 @@
 #include "kernel/Messages.h"
 #include "kernel/mapColumnPCell.h"
 
+#include "platform/text/Numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -57,9 +59,7 @@ double _mapColumnPCell::getNumber(std::string_view tag, bool* ok) const
 int _mapColumnPCell::getInteger(std::string_view tag, bool* ok) const
 {
     const double value = getNumber(tag, ok);
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+    return std::isfinite(value) ? platform::text::truncateToInt32(value) : 0;
 }
 
 double _mapColumnPCell::getNumberOr(std::string_view tag, double fallback) const

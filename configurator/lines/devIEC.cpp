@@ -25,11 +25,6 @@ using platform::text::truncateToInt32;
 constexpr const char* kMasterComponent = "IEC101_104_Master";
 constexpr int kMaxTwoOctets = 65535;
 
-int wholeNumber(const _mapColumnPCell& row, std::string_view tag)
-{
-    return truncateToInt32(row.getNumber(tag));
-}
-
 // The highest value a field of that many octets holds; an unknown length counts as the default one.
 int maxOfOctets(int octets, int defaultOctets)
 {
@@ -67,14 +62,14 @@ int devIEC::maxCommonAddress() const
 {
     if (!m_line || m_line->isVirtualPort(true))
         return kMaxTwoOctets;
-    return maxOfOctets(wholeNumber(row(), special::mek_Len_ASDU->name), 1);
+    return maxOfOctets(row().getInteger(special::mek_Len_ASDU->name), 1);
 }
 
 int devIEC::maxObjectAddress() const
 {
     if (!m_line || m_line->isVirtualPort(true))
         return maxOfOctets(3, 3);
-    return maxOfOctets(wholeNumber(row(), special::mek_Len_IEC->name), 2);
+    return maxOfOctets(row().getInteger(special::mek_Len_IEC->name), 2);
 }
 
 // ---- signals ----
@@ -126,13 +121,13 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
     case sigclass::kDiscrete:
         processing = "Обработка ДИСКРЕТОВ";
         rangeTable = output ? &tables::RangeReserve_DTU : &tables::RangeReserve_DRange;
-        base = wholeNumber(signal, "#signalglobalnum_base");
+        base = signal.getInteger("#signalglobalnum_base");
         number = output ? ++m_commandCount : ++m_discreteCount;
         break;
     case sigclass::kAnalog:
         processing = "Обработка АНАЛОГОВ";
         rangeTable = &tables::RangeReserve_ARange;
-        base = wholeNumber(signal, "#signalglobalnum_base_a");
+        base = signal.getInteger("#signalglobalnum_base_a");
         number = output ? ++m_commandCount : ++m_analogCount;
         break;
     default:
@@ -149,7 +144,7 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
     _mapColumnPCell parameter = signal.deepCopy();
     m_controller->appendTableRecord(
         output ? tables::IEC101_104_Master_ParamCONFIG_WRITE : tables::IEC101_104_Master_ParamCONFIG_READ, parameter,
-        wholeNumber(signal, special::device_number_by_IEC->name), m_line->m_instanceNumber);
+        signal.getInteger(special::device_number_by_IEC->name), m_line->m_instanceNumber);
     m_bHasTableRows = true;
 
     if (!m_reserveDevice || !row().count(special::mekmaster_reserveindex->name))
@@ -158,9 +153,9 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
     _mapColumnPCell range = signal.deepCopy();
     range.setValue(special::BufferValue1->name, output ? base + 4 : base + 2);
     range.setValue(special::BufferValue2->name, output ? base + 5 : base + 3);
-    m_controller->appendTableRecord(*rangeTable, range, 1, wholeNumber(row(), special::mekmaster_reserveindex->name));
+    m_controller->appendTableRecord(*rangeTable, range, 1, row().getInteger(special::mekmaster_reserveindex->name));
     if (!output)
-        signal.setValue(special::mekmaster_reservnum->name, wholeNumber(m_reserveDevice->row(), "#module_num"));
+        signal.setValue(special::mekmaster_reservnum->name, m_reserveDevice->row().getInteger("#module_num"));
 }
 
 void devIEC::addCommand(_mapColumnPCell& command, const stCommandData& descriptor)
@@ -189,7 +184,7 @@ void devIEC::addCommand(_mapColumnPCell& command, const stCommandData& descripto
         return;
     if (m_controller)
         m_controller->registerSignal(command.deepCopy());
-    command.setValue(special::mekmaster_reservnum->name, wholeNumber(m_reserveDevice->row(), "#module_num"));
+    command.setValue(special::mekmaster_reservnum->name, m_reserveDevice->row().getInteger("#module_num"));
     command.setValue("#signal_globalnum", command.getNumber("#signalglobalnum_base") + 45 - 41);
     command.setValue("#signal_name", command.getText(makeSourceName("#signal_name")) + "\\ТУ. 1");
 }
@@ -236,8 +231,8 @@ void devIEC::checkAddress(int mode)
 std::string devIEC::getLinkSignalList(const std::string& channel) const
 {
     // In 64 bits: a module number far out of range gives a number far out of range, never a wrapped one.
-    const std::int64_t net = m_controller ? wholeNumber(m_controller->nodeRow(), "#net_address") : 0;
-    const std::int64_t base = net * 1050 + std::int64_t{wholeNumber(row(), "#module_num")} * 10 - 1010;
+    const std::int64_t net = m_controller ? m_controller->nodeRow().getInteger("#net_address") : 0;
+    const std::int64_t base = net * 1050 + std::int64_t{row().getInteger("#module_num")} * 10 - 1010;
     const bool secondChannel =
         row().count("#rsrv_ip_transport") && platform::text::toLower(channel).find("канал 2") != std::string::npos;
     return std::to_string(secondChannel ? base + 2 : base + 1);
@@ -249,7 +244,7 @@ void devIEC::writeConfig()
         return;
     _mapColumnPCell parameter = makeDiscretProcessingRow(linetype::kIecMaster);
     m_controller->appendTableRecord(tables::IEC101_104_Master_ParamCONFIG_READ, parameter,
-                                    wholeNumber(row(), special::device_number_by_IEC->name), m_line->m_instanceNumber);
+                                    row().getInteger(special::device_number_by_IEC->name), m_line->m_instanceNumber);
 }
 
 _mapColumnPCell makeDiscretProcessingRow(std::uint32_t lineTypeCode)

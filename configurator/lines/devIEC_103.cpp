@@ -178,7 +178,7 @@ void devIEC_103::appendDeviceTable(const _TaskTable& table, _mapColumnPCell& sig
 {
     if (!m_controller)
         return;
-    m_controller->appendTableRecord(table, signal, truncatedCellNumber(row(), special::device_number_by_IEC->name),
+    m_controller->appendTableRecord(table, signal, row().getInteger(special::device_number_by_IEC->name),
                                     m_line ? m_line->m_instanceNumber : 0);
 }
 

@@ -98,7 +98,7 @@ void devMODBUS::addCommand(_mapColumnPCell& row, const stCommandData& command)
         if (m_controller) {
             _mapColumnPCell parameter = row.deepCopy();
             m_controller->appendTableRecord(tables::MODBUS_M_ParamCONFIG, parameter,
-                                            truncatedCellNumber(this->row(), tagName(special::MBUS_DeviceNumber)),
+                                            this->row().getInteger(tagName(special::MBUS_DeviceNumber)),
                                             m_line ? m_line->m_instanceNumber : 0);
         }
         if (description.count(tagName(special::Signals_NoFromCount))) {
@@ -119,7 +119,7 @@ void devMODBUS::setAccessMark(_mapColumnPCell& row, const _mapColumnPCell& descr
         if (const auto cell = row.find("#signal_globalnum"); cell != row.end() && cell->second)
             row.setValue(tagName(special::signal_command_channel), *cell->second);
     };
-    switch (truncatedCellNumber(description, tagName(special::MBUS_TypeRequest))) {
+    switch (description.getInteger(tagName(special::MBUS_TypeRequest))) {
     case 1:
     case 3:
         row.setValue(std::string(kReadMarkTag), identifier);
@@ -167,7 +167,7 @@ void devMODBUS::addAcknowledgement(_mapColumnPCell& row, const _mapColumnPCell& 
     } else {
         std::int64_t value = 1;
         if (description.count(tagName(special::AutoAlg_BitIndex))) {
-            const int bit = truncatedCellNumber(description, tagName(special::AutoAlg_BitIndex));
+            const int bit = description.getInteger(tagName(special::AutoAlg_BitIndex));
             if (bit >= 1 && bit <= 32)
                 value = std::int64_t{1} << (bit - 1);
         }

@@ -29,11 +29,6 @@ using platform::text::truncateToInt32;
 constexpr int kDefaultIec104Port = 2404;
 constexpr int kHighestTcpPort = 65535;
 
-int wholeNumber(const _mapColumnPCell& row, std::string_view tag)
-{
-    return truncateToInt32(row.getNumber(tag));
-}
-
 // Sets the target row's cell to a copy of the source row's cell under another tag, when the source has one.
 void copyCellAs(_mapColumnPCell& target, const std::string& targetTag, const _mapColumnPCell& source,
                 const std::string& sourceTag)
@@ -123,7 +118,7 @@ void intfMEK::processDevice(_mapColumnPCell& r)
         m_controller->assignConnectionNumber(r, iec104, !slave);
     if (!m_controller)
         return;
-    const int deviceNumber = wholeNumber(r, special::device_number_by_IEC->name);
+    const int deviceNumber = r.getInteger(special::device_number_by_IEC->name);
 
     if (!slave || first) {
         if (slave)
@@ -167,7 +162,7 @@ void intfMEK::processDevice(_mapColumnPCell& r)
 void intfMEK::processSlaveRow(_mapColumnPCell& r, bool first)
 {
     if (!r.count("#module_addr") && m_controller)
-        r.setValue("#module_addr", wholeNumber(m_controller->nodeRow(), "#net_address"));
+        r.setValue("#module_addr", m_controller->nodeRow().getInteger("#net_address"));
     // Retranslation and time synchronisation of a slave line belong to the line; its devices take the line's.
     if (r.count("#retranslate_id")) {
         r.erase("#retranslate_id");
@@ -272,7 +267,7 @@ void intfMEK::makeReserveChannel(_mapColumnPCell& r)
     status.setValue(special::BufferValue1->name, number);
     status.setValue(special::BufferValue2->name, static_cast<std::int64_t>(number) + 10);
     m_controller->appendTableRecord(tables::RangeReserve_DStatus, status, 1,
-                                    wholeNumber(r, special::mekmaster_reserveindex->name));
+                                    r.getInteger(special::mekmaster_reserveindex->name));
 }
 
 // ---- finishing ----
@@ -316,7 +311,7 @@ void intfMEK::finishSlaveWithoutDevices()
     if (!processDeviceRow(deviceRow) || !m_controller)
         return;
     // The signal rows that named the line find its default device now.
-    const int address = wholeNumber(deviceRow, "#module_addr");
+    const int address = deviceRow.getInteger("#module_addr");
     for (_mapColumnPCell& signal : m_lineSignalRows) {
         signal.setValue("#module_num", address);
         m_controller->addSignalRow(signal, false);
@@ -331,7 +326,7 @@ void intfMEK::writeMasterAsduTables()
     // "ConfigASDU" table of its own, numbered as the connection.
     std::map<int, std::vector<_mapColumnPCell*>> connections;
     for (_mapColumnPCell& deviceRow : m_activeDeviceRows)
-        connections[wholeNumber(deviceRow, special::tablenumberbymek->name)].push_back(&deviceRow);
+        connections[deviceRow.getInteger(special::tablenumberbymek->name)].push_back(&deviceRow);
     for (const auto& [number, rows] : connections) {
         if (rows.size() == 1) {
             m_controller->appendTableRecord(tables::IEC101_104_Master_ConfigASDU_Ver1, *rows.front(), 1,

@@ -241,7 +241,7 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
     if (code == linetype::kIecSlave && virtualPort && !onBoard) {
         if (!row.count("#port_transport"))
             row.setValue("#port_transport", 2404);
-        const int tcpPort = platform::text::truncateToInt32(row.getNumber("#port_transport"));
+        const int tcpPort = row.getInteger("#port_transport");
         // A port TCP cannot carry is refused the first time too, not only when a second line repeats it.
         if (tcpPort < 1 || tcpPort > 65535)
             addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {tcpPort}, row);

@@ -10,6 +10,7 @@
 #include "controller/ControllerTagSets.h"
 #include "controller/Messages.h"
 #include "devices/DeviceHelpers.h"
+#include "devices/devDorvik.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "lines/qorInterface.h"
@@ -47,9 +48,11 @@ std::string linkStateExpression(const qorDevice& device, const std::string& chan
 {
     return device.getLinkSignalList(channel);
 }
-// Expression records and panel signals come with the generalized-signal and panel work.
-void appendExpressionRecord(qorController&, _mapColumnPCell&, const std::string&) {}
-void addPanelSignal(qorController&, const std::string&, _mapColumnPCell&) {}
+// A mini operator panel of the controller shows the signal among its parameters.
+void addPanelSignal(devDorvik& panel, const _mapColumnPCell& row)
+{
+    panel.addSignal(row);
+}
 
 bool isLinkStateChannel(const std::string& channel)
 {
@@ -73,7 +76,7 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
     if (manual && row.count("#module_channel")) {
         manual = false;
         bool ok = true;
-        const int channel = truncatedNumber(row, "#module_channel", &ok);
+        const int channel = row.getInteger("#module_channel", &ok);
         internalChannel = ok && (channel == 1 || channel == 2);
     }
 
@@ -104,7 +107,7 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
 
     if (!derived) {
         // 6.1 The runtime numbers: the number x of the sheet owns the block 100000 + 50(x - 1) + 1 ... + 50.
-        const int x = truncatedNumber(row, makeSourceName("#signal_globalnum"));
+        const int x = row.getInteger(makeSourceName("#signal_globalnum"));
         if (x < 1) {
             addRowError(msg::ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2, {x, 1}, row);
             return false;
@@ -117,10 +120,11 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
         // 6.2 The panels that show the signal.
         for (const std::string& entry : splitText(row.getText("#dorvik"), U',')) {
             const std::string panel = platform::text::toUpper(platform::text::trim(entry));
-            if (m_dorvikPanels.find(panel) == m_dorvikPanels.end())
+            const auto found = m_dorvikPanels.find(panel);
+            if (found == m_dorvikPanels.end() || !found->second)
                 addRowError(msg::ERROR_WRONG_DORVIK, {panel, nodeId}, row);
             else
-                addPanelSignal(*this, panel, row);
+                addPanelSignal(*found->second, row);
         }
     }
 
@@ -158,14 +162,14 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
             } else if (isLinkStateChannel(channel)) {
                 row.setValue("#command_type", std::string("*связь"));
                 row.setValue("#generalized_signal_list", linkStateExpression(*device, channel));
-                appendExpressionRecord(*this, row, "#generalized_signal_list");
+                appendExpressionRecord(row, "#generalized_signal_list");
                 manual = true;
             }
         } else if (channel.starts_with("#") && line) {
             offerSignalRow(*line, row);
             return true;
         } else {
-            const int number = truncatedNumber(row, "#module_channel");
+            const int number = row.getInteger("#module_channel");
             const bool ownChannel =
                 (number == 1 || number == 2) && !row.count("#magistral") && !row.count("#module_num");
             if (!ownChannel) {
@@ -248,7 +252,7 @@ void qorController::processGeneralizedSignal(_mapColumnPCell& row)
         row.getText(special::unitedsignalsstatus->name) == "false" ||
         row.getText(special::IsGenGroupSignal->name) == "false")
         return;
-    appendExpressionRecord(*this, row, makeSourceName("#generalized_signal_list"));
+    appendExpressionRecord(row, makeSourceName("#generalized_signal_list"));
     const int signalClass = getSignalClass(row, false);
     if (signalClass == sigclass::kDiscrete)
         addGeneralizedDiscret(row);

@@ -57,6 +57,17 @@ struct stSignalData {
     _mapColumnPCell* row = nullptr;      // not owned
 };
 
+// A node the redundancy component of a partner pings: its node id (empty for a hub), its address, a spare text.
+struct stPingData {
+    stPingData() = default;
+    explicit stPingData(std::string address) : ipAddress(std::move(address)) {}
+    stPingData(std::string node, std::string address) : nodeId(std::move(node)), ipAddress(std::move(address)) {}
+
+    std::string nodeId;
+    std::string ipAddress;
+    std::string spare;
+};
+
 // Highest global number a Signals-sheet row may carry.
 inline constexpr int kMaxSignalGlobalNumber = 50000;
 // The bit of a channel use that was the second channel of a double-point signal.
@@ -264,6 +275,9 @@ public:
     std::int32_t m_substationNumber = -1;
     // The node that carries the e-mail notification component; null until chosen.
     qorController* m_compNode = nullptr;
+    // The nodes a redundant controller pings, by network address (equal addresses in insertion order); read by the
+    // controllers' post-processing.
+    std::multimap<int, stPingData> m_pingTargetsByAddress;
 
 private:
     // The node rows of the controllers the model made from rows, kept for the controllers' lives.

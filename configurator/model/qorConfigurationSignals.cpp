@@ -18,15 +18,6 @@ namespace pellimor {
 
 namespace {
 
-// The cell's number truncated toward zero; a cell that is not a number reads 0 after its row error.
-int truncatedNumber(const _mapColumnPCell& row, std::string_view tag)
-{
-    const double value = row.getNumber(tag);
-    if (!(value > std::numeric_limits<int>::min() && value < std::numeric_limits<int>::max()))
-        return value > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
-    return static_cast<int>(std::trunc(value));
-}
-
 } // namespace
 
 void qorConfiguration::addSignal(_mapColumnPCell& row)
@@ -48,7 +39,7 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
         addRowError(msg::kNoSignalGlobalNumber, row);
         return;
     }
-    const int number = truncatedNumber(row, "#signal_globalnum");
+    const int number = row.getInteger("#signal_globalnum");
     if (number < 1) {
         addRowError(msg::ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2, {number, 1}, row);
         return;
@@ -120,7 +111,7 @@ void qorConfiguration::checkChannelUse(const _mapColumnPCell& row, bool derived)
         addRowError(msg::kNoSourceChannel, row);
         return;
     }
-    const int number = truncatedNumber(row, makeSourceName("#signal_globalnum"));
+    const int number = row.getInteger(makeSourceName("#signal_globalnum"));
     if (number == 0) {
         addRowError(msg::kNoSourceGlobalNumber, row);
         return;

@@ -9,10 +9,11 @@
 #include "controller/ControllerTagSets.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/Truncation.h"
 #include "model/qorConfiguration.h"
 #include "signals/AnalogMessages.h"
 #include "vocabulary/SpecialTags.h"
+
+#include "platform/text/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -65,7 +66,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
     // 3.-4. The analog's own number b, or its status number for a row retranslated onto a KVR node.
     if (const auto base = row.find("#signalglobalnum_base_a"); base != row.end())
         row.setValue("#signal_globalnum", _mapColumnPCell::cellValue(base->second));
-    const int b = truncateToInt32(row.getNumber("#signalglobalnum_base_a"));
+    const int b = row.getInteger("#signalglobalnum_base_a");
     if (getControllerKind(*this, false) == 2 && row.count(special::Retr_OpovTU_Mark->name))
         row.setValue("#signal_globalnum", b + kStatusOffset);
 
@@ -127,7 +128,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
             }
 
             entry.setValue(special::base_master_listtype->name, std::string("517"));
-            const int statusBase = truncateToInt32(status.getNumber("#signal_globalnum")) + 100000;
+            const int statusBase = status.getInteger("#signal_globalnum") + 100000;
             m_discretCountLimit = std::max(m_discretCountLimit, statusBase + kCountMargin);
             _mapColumnPCell auxiliary = status.deepCopy();
             auxiliary.setValue("#signal_type", std::string("BI"));
@@ -149,7 +150,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
         addRowError(msg::ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2,
                     {mark == "true" ? row.getText("#module_channel") : mark, row.getText("#module_type")}, row);
     } else {
-        const int reserveDevice = truncateToInt32(row.getNumber(special::mekmaster_reservnum->name));
+        const int reserveDevice = row.getInteger(special::mekmaster_reservnum->name);
         const _TaskTable& table =
             row.count(kReadWriteMarkTag) ? tables::AnalogProc_OutAnalogConfigRead : tables::AnalogProc_InAnalogConfig;
         const double baseValue = row.getNumber("#signalglobalnum_base_a");
@@ -179,8 +180,8 @@ void qorController::addAnalog(_mapColumnPCell& row)
 
     // 11. Lamps and the analog count.
     processLights(row, false, g_lampsDescr);
-    m_analogCountLimit =
-        std::max(m_analogCountLimit, truncateToInt32(row.getNumber("#signal_globalnum") + kCountMargin));
+    m_analogCountLimit = std::max(m_analogCountLimit,
+                                  platform::text::truncateToInt32(row.getNumber("#signal_globalnum") + kCountMargin));
 }
 
 void qorController::processAnalogPrimary(_mapColumnPCell& row)

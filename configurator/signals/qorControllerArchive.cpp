@@ -7,7 +7,6 @@
 #include "catalogue/EncoderHelpers.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/Truncation.h"
 #include "model/qorConfiguration.h"
 #include "signals/ArchiveMessages.h"
 #include "signals/qorDefines.h"
@@ -125,7 +124,7 @@ int qorController::assignArchiveList(_mapColumnPCell& row, int group)
     } else if (signalClass == sigclass::kAnalog) {
         const bool oneSecondRow = row.count(special::ArcOneSecondCustomRec->name) != 0;
         if (!onChange && !oneSecondRow) {
-            if (periodType.find("сек") != std::string::npos && truncateToInt32(row.getNumber("#archive_period")) != 0) {
+            if (periodType.find("сек") != std::string::npos && row.getInteger("#archive_period") != 0) {
                 addRowError(msg::kArchivePeriodBelowMinute, row);
                 return -1;
             }
@@ -134,7 +133,7 @@ int qorController::assignArchiveList(_mapColumnPCell& row, int group)
         }
         m_configuration->obtainArcRecordSize(row);
 
-        const int lastChangeList = truncateToInt32(m_lastChangeAnalogRow.getNumber(special::signal_ArcID->name));
+        const int lastChangeList = m_lastChangeAnalogRow.getInteger(special::signal_ArcID->name);
         if (onChange) {
             list = lastChangeList;
             key += std::to_string(list);

@@ -62,7 +62,7 @@ void reportMissingDevice(const qorController& controller, const _mapColumnPCell&
             addRowError(messages.addressNotSet, {prefix}, row);
         else
             addRowError(messages.addressNotFound,
-                        {prefix, getNodeIdText(controller), lineText, truncatedNumber(row, moduleNumTag)}, row);
+                        {prefix, getNodeIdText(controller), lineText, row.getInteger(moduleNumTag)}, row);
     } else if (!row.count(lineTag)) {
         addRowError(messages.portNotSet, {prefix}, row);
     } else {

@@ -26,7 +26,7 @@ constexpr int kCommandNotification = 27;
 
 int blockNumber(const _mapColumnPCell& row, int position)
 {
-    return truncatedNumber(row, "#signalglobalnum_base") + kBlockStart + position;
+    return row.getInteger("#signalglobalnum_base") + kBlockStart + position;
 }
 
 // Enters a fresh copy of the signal into the client's catalogue under a fresh copy of the source row.
@@ -54,7 +54,7 @@ void qorController::commandWriteTags(const _mapColumnPCell& row, qorController* 
 
     signal.setValue("#signal_type", std::string("BI"));
     signal.setValue("#signal_name", row.getText("#signal_name") + descriptor.nameSuffix);
-    signal.setValue("#signal_globalnum", truncatedNumber(row, "#signalglobalnum_base") + descriptor.numberOffset);
+    signal.setValue("#signal_globalnum", row.getInteger("#signalglobalnum_base") + descriptor.numberOffset);
     publish(*client, source, signal);
 
     if (getSignalClass(row, true) == sigclass::kAnalog) {
@@ -62,8 +62,7 @@ void qorController::commandWriteTags(const _mapColumnPCell& row, qorController* 
         source.setValue(special::basemaster_typeextrasuffix->name, std::string("_commandWrite"));
         signal.setValue("#signal_type", std::string("AI"));
         signal.setValue("#signal_name", row.getText("#signal_name") + g_tuCommandDescr.nameSuffix);
-        signal.setValue("#signal_globalnum",
-                        truncatedNumber(row, "#signalglobalnum_base_a") + g_tuCommandDescr.numberOffset);
+        signal.setValue("#signal_globalnum", row.getInteger("#signalglobalnum_base_a") + g_tuCommandDescr.numberOffset);
         if (client == m_configuration->m_defaultController)
             registerSignal(signal.deepCopy());
         publish(*client, source, signal);
@@ -98,7 +97,7 @@ void qorController::addCommandStatusSignals(_mapColumnPCell& row)
     qorConfiguration& model = *m_configuration;
     _mapColumnPCell copy = row.deepCopy();
     const bool manual = row.getText(special::Signal_IsHandleSignal->name) == "true";
-    const int workbookNumber = truncatedNumber(row, makeSourceName("#signal_globalnum"));
+    const int workbookNumber = row.getInteger(makeSourceName("#signal_globalnum"));
     const auto archive = [this](const _mapColumnPCell& signal, int group) {
         _mapColumnPCell record = signal.deepCopy();
         appendArchiveRecord(record, group);
@@ -116,13 +115,13 @@ void qorController::addCommandStatusSignals(_mapColumnPCell& row)
         copy.erase("#archive_period_type");
         copy.setValue("#signal_type", std::string("BI"));
         _mapColumnPCell companion = copy.deepCopy();
-        companion.setValue("#signal_globalnum", truncatedNumber(copy, "#signal_globalnum") + 100000);
+        companion.setValue("#signal_globalnum", copy.getInteger("#signal_globalnum") + 100000);
         archive(companion, 1);
         model.addAnalogUnitEntry(row);
-        dictionaryObject(truncatedNumber(companion, "#signal_globalnum"), dictionary, manual,
+        dictionaryObject(companion.getInteger("#signal_globalnum"), dictionary, manual,
                          row.getText("#analog_alarmclass"));
     } else {
-        dictionaryObject(truncatedNumber(copy, "#signal_globalnum"), dictionary, manual, row.getText("#alarmclass"));
+        dictionaryObject(copy.getInteger("#signal_globalnum"), dictionary, manual, row.getText("#alarmclass"));
     }
 
     const std::string rawName = row.getText(sourceNameTag());
@@ -146,11 +145,10 @@ void qorController::addCommandStatusSignals(_mapColumnPCell& row)
         _mapColumnPCell setPoint = row.deepCopy();
         setPoint.setValue("#archive_period", std::string("0"));
         setPoint.setValue("#signal_globalnum",
-                          truncatedNumber(row, "#signalglobalnum_base_a") + g_tuCommandDescr.numberOffset);
+                          row.getInteger("#signalglobalnum_base_a") + g_tuCommandDescr.numberOffset);
         archive(setPoint, 1);
     }
-    dictionaryObject(truncatedNumber(row, special::Signal_CommandTU_Num->name), commandDictionary, false,
-                     std::string());
+    dictionaryObject(row.getInteger(special::Signal_CommandTU_Num->name), commandDictionary, false, std::string());
 }
 
 } // namespace pellimor

@@ -41,7 +41,7 @@ void addMasterCompletion(qorController& controller, qorDevice& device, _mapColum
         return;
     _mapColumnPCell completion = command.deepCopy();
     completion.setValue("#signal_globalnum",
-                        truncatedNumber(row, "#signalglobalnum_base") + g_masterResultDescr.numberOffset);
+                        row.getInteger("#signalglobalnum_base") + g_masterResultDescr.numberOffset);
     completion.setValue("#signal_name", row.getText("#signal_name") + g_masterResultDescr.nameSuffix);
     controller.appendTableRecord(tables::DiscretProc_OutDiscrConfigReal, completion, 1, 0);
     if (reserve != 0) {
@@ -59,7 +59,7 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
         return false;
     const std::string& lineTag = lineTagOf(descriptor).name;
     const std::string& moduleNumTag = moduleNumTagOf(descriptor).name;
-    const int base = truncatedNumber(row, "#signalglobalnum_base");
+    const int base = row.getInteger("#signalglobalnum_base");
 
     _mapColumnPCell command = row.deepCopy();
     command.setValue("#signal_globalnum", base + descriptor.numberOffset);
@@ -77,9 +77,9 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
     if (kind == devkind::kIecMaster)
         row.setValue(special::SignalFlag_Cmd_IEC104->name, std::string("-"));
     if (&descriptor == &g_onDescr)
-        row.setValue(special::NORIK_DeviceIndex_TU_ON->name, truncatedNumber(device->row(), "#module_num"));
+        row.setValue(special::NORIK_DeviceIndex_TU_ON->name, device->row().getInteger("#module_num"));
     else if (&descriptor == &g_offDescr)
-        row.setValue(special::NORIK_DeviceIndex_TU_OFF->name, truncatedNumber(device->row(), "#module_num"));
+        row.setValue(special::NORIK_DeviceIndex_TU_OFF->name, device->row().getInteger("#module_num"));
 
     device->addCommand(command, descriptor);
     const std::string& commandChannel = special::signal_command_channel->name;
@@ -91,7 +91,7 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
 
     createAuxDiscret(row);
 
-    const int reserve = truncatedNumber(command, special::mekmaster_reservnum->name);
+    const int reserve = command.getInteger(special::mekmaster_reservnum->name);
     // Another controller on the maker's bus writes its own records for the command.
     if (kind != devkind::kTolVANE) {
         registerSignal(command);
@@ -115,7 +115,7 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
 
 void qorController::createAuxDiscret(_mapColumnPCell& row)
 {
-    const int base = truncatedNumber(row, "#signalglobalnum_base");
+    const int base = row.getInteger("#signalglobalnum_base");
     if (!row.count(nameTagOf(g_tuCommandDescr).name)) {
         row.setValue(nameTagOf(g_tuCommandDescr).name, row.getText(sourceNameTag()) + g_tuCommandDescr.nameSuffix);
         row.setValue(numberTagOf(g_tuCommandDescr).name, base + g_tuCommandDescr.numberOffset);

@@ -34,7 +34,7 @@ void addAnalogOutput(qorController& controller, const _mapColumnPCell& row, cons
     _mapColumnPCell output;
     const double onModule = row.getNumber("#on_module_num");
     output.setValue("#signal_type", row.getText(makeSourceName("#signal_type")));
-    output.setValue("#signal_globalnum", truncatedNumber(row, "#signalglobalnum_base_a") + g_onDescr.numberOffset);
+    output.setValue("#signal_globalnum", row.getInteger("#signalglobalnum_base_a") + g_onDescr.numberOffset);
     output.setValue(special::Device_ModuleNum->name, onModule);
     output.setValue(special::signal_command_channel->name, onChannel.toNumber().value_or(0.0));
     output.setValue("#module_num", onModule);
@@ -51,7 +51,7 @@ void addAnalogOutput(qorController& controller, const _mapColumnPCell& row, cons
 
 void qorController::processControlGroup(_mapColumnPCell& row)
 {
-    const int type = truncatedNumber(row, "#tu_type");
+    const int type = row.getInteger("#tu_type");
     const std::string& commandChannel = special::signal_command_channel->name;
 
     const bool on = processSignalCommand(row, g_onDescr);

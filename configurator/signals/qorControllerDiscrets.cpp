@@ -63,7 +63,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
         addRowError(msg::kNoModuleChannel, row);
         return;
     }
-    const long long limit = truncatedNumber(row, "#signal_globalnum") + 50LL;
+    const long long limit = row.getInteger("#signal_globalnum") + 50LL;
     m_discretCountLimit =
         static_cast<int>(std::min<long long>(std::max<long long>(m_discretCountLimit, limit), INT_MAX));
     normaliseRefiningType(row);
@@ -72,7 +72,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
     if (qorDevice* device = getDeviceByRow(row, "#magistral", "#module_num", "qorController::addDiscret"))
         device->processSignal(row, generated);
 
-    const int base = truncatedNumber(row, "#signalglobalnum_base");
+    const int base = row.getInteger("#signalglobalnum_base");
     const bool local = isLocalNode();
     _mapColumnPCell status;
     if (local && !generated) {
@@ -138,7 +138,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
                     main->addToBaseClientCatalog(testSource, probe, 1);
                     m_bTestSignalsAdded = true;
                 }
-                const int first = truncatedNumber(status, "#signal_globalnum");
+                const int first = status.getInteger("#signal_globalnum");
                 for (int i = 1; i < static_cast<int>(g_discretAuxSuffixes.size()); ++i) {
                     if (g_discretAuxSuffixes[i].empty())
                         continue;
@@ -166,7 +166,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
             // A bit-coded indication is kept in a counter of its register, which comes with the bit-coded work.
             const auto& inputTable = output.count(kMbusReadWriteMark) ? tables::DiscretProc_OutDiscrConfigRead
                                                                       : tables::DiscretProc_InDiscrConfig;
-            const int reserve = truncatedNumber(output, special::mekmaster_reservnum->name);
+            const int reserve = output.getInteger(special::mekmaster_reservnum->name);
             if (reserve != 0) {
                 registerSignal(output.deepCopy());
                 output.setValue("#signal_globalnum", base + 2);
@@ -194,7 +194,7 @@ void qorController::addOffPoint(_mapColumnPCell& row)
         return;
 
     _mapColumnPCell off = row.deepCopy();
-    off.setValue("#signal_globalnum", truncatedNumber(row, "#signal_globalnum") + g_tsOffDescr.numberOffset);
+    off.setValue("#signal_globalnum", row.getInteger("#signal_globalnum") + g_tsOffDescr.numberOffset);
     off.setValue("#signal_name", row.getText("#signal_name") + g_tsOffDescr.nameSuffix);
     off.setValue(special::Buffer_DP_Mark->name, 1);
     // The second point's columns take the place of the first point's. The device compares the module type as the

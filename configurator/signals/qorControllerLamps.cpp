@@ -41,7 +41,7 @@ void qorController::processLights(const _mapColumnPCell& row, bool generated, co
     const int signalClass = getSignalClass(row, false);
     lamp.erase("#inversion");
     if (signalClass == sigclass::kDiscrete) {
-        lamp.setValue("#signal_globalnum", truncatedNumber(row, "#signalglobalnum_base") + descriptor.numberOffset);
+        lamp.setValue("#signal_globalnum", row.getInteger("#signalglobalnum_base") + descriptor.numberOffset);
         lamp.setValue("#signal_name", row.getText("#signal_name") + descriptor.nameSuffix);
     }
     const std::string& commandChannel = special::signal_command_channel->name;

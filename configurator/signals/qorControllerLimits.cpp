@@ -3,7 +3,6 @@
 #include "controller/qorController.h"
 
 #include "catalogue/EncoderHelpers.h"
-#include "kernel/Truncation.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 
@@ -59,7 +58,7 @@ void qorController::addAnalogLimitSignals(const _mapColumnPCell& row, const _map
     if (!mainKvrController || !hasLimit(row))
         return;
 
-    const int base = truncateToInt32(row.getNumber("#signalglobalnum_base_a"));
+    const int base = row.getInteger("#signalglobalnum_base_a");
     const std::string name = row.getText(makeSourceName("#signal_name"));
 
     _mapColumnPCell derived = row.emptyCopy();

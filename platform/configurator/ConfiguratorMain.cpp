@@ -5,6 +5,8 @@
 #include "platform/configurator/ExportedConfiguration.h"
 #include "platform/configurator/StandIn.h"
 
+#include "platform/win/RegionalSettings.h"
+#include "platform/win/Registry.h"
 #include "platform/win/WindowMessages.h"
 
 #include <chrono>
@@ -44,6 +46,21 @@ void report(win::MessageId message, std::int64_t result)
     }
 }
 
+// The installed components' field types, from the base software's task folder that the registry names.
+cfg::ComponentFields installedFields()
+{
+    const win::Registry registry;
+    const auto taskDir = registry.readString(win::Hive::LocalMachine, "SOFTWARE\\QOR\\TolvaneCfg\\Root", "TaskDir");
+    if (!taskDir || taskDir->empty())
+        return {};
+    return cfg::ComponentFields::load(win::registryFolder(*taskDir));
+}
+
+cfg::FieldReading fieldReading(const cfg::ComponentFields& fields)
+{
+    return {&fields, win::readDecimalSeparator(win::Registry())};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +87,7 @@ int main(int argc, char** argv)
     }
 
     const auto document = cfg::importDocument(argc, argv);
+    const cfg::ComponentFields fields = document ? installedFields() : cfg::ComponentFields();
     const bool reports =
         document && (settings->outcome == cfg::Outcome::Check || settings->outcome == cfg::Outcome::Success ||
                      settings->outcome == cfg::Outcome::Errors);
@@ -78,7 +96,7 @@ int main(int argc, char** argv)
         if (reports && std::chrono::steady_clock::now() >= reportAt) {
             std::int64_t result = settings->outcome == cfg::Outcome::Success ? 1 : 2;
             if (settings->outcome == cfg::Outcome::Check) {
-                const cfg::DocumentCheck check = cfg::checkExportedConfiguration(*document);
+                const cfg::DocumentCheck check = cfg::checkExportedConfiguration(*document, fieldReading(fields));
                 if (!check.ok)
                     std::fprintf(stderr, "Configurator.exe: %s: %s\n", document->c_str(), check.problem.c_str());
                 result = check.ok ? 1 : 2;

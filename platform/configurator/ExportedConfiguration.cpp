@@ -1,4 +1,5 @@
 #include "platform/configurator/ExportedConfiguration.h"
+#include "platform/configurator/XmlAttribute.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -94,7 +95,28 @@ std::string where(const xmlNode* node)
     return "line " + std::to_string(xmlGetLineNo(node)) + ": ";
 }
 
-std::string checkElement(const xmlNode* element)
+// Where a Field lies: the component and version of its Task and the name of its Table.
+struct FieldContext {
+    std::string component;
+    int version = 0;
+    std::string table;
+};
+
+std::string checkFieldValue(const xmlNode* field, const FieldContext& context, const FieldReading& reading)
+{
+    if (reading.fields == nullptr)
+        return {};
+    const std::string fieldName = xmlAttribute(field, "Name");
+    const auto type = reading.fields->type(context.component, context.version, context.table, fieldName);
+    const std::string value = xmlAttribute(field, "Value");
+    if (type == "FLOAT" && !isFloatText(value, reading.decimalSeparator))
+        return where(field) + "field " + fieldName + " of " + context.component + "/" + context.table +
+               " is not a floating value with the decimal separator '" + reading.decimalSeparator + "': \"" + value +
+               "\"";
+    return {};
+}
+
+std::string checkElement(const xmlNode* element, FieldContext context, const FieldReading& reading)
 {
     const std::string elementName = name(element);
     if (element->ns != nullptr)
@@ -123,6 +145,15 @@ std::string checkElement(const xmlNode* element)
         if (a.type == Type::Integer && !isInteger(value))
             return where(element) + "attribute " + std::string(a.name) + " of <" + elementName +
                    "> is not an integer: \"" + value + "\"";
+    }
+    if (elementName == "Task") {
+        context.component = xmlAttribute(element, "CompClassName");
+        context.version = std::atoi(xmlAttribute(element, "VerID").c_str());
+    } else if (elementName == "Table") {
+        context.table = xmlAttribute(element, "Name");
+    } else if (elementName == "Field") {
+        if (std::string problem = checkFieldValue(element, context, reading); !problem.empty())
+            return problem;
     }
     if (elementName == "qor_project") {
         xmlChar* version = xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>("version"));
@@ -154,7 +185,7 @@ std::string checkElement(const xmlNode* element)
             return where(child) + "<" + childName + "> is not allowed inside <" + elementName + ">";
         if (rule->second.singleChildren && ++seen[childName] > 1)
             return where(child) + "<" + elementName + "> holds more than one <" + childName + ">";
-        std::string problem = checkElement(child);
+        std::string problem = checkElement(child, context, reading);
         if (!problem.empty())
             return problem;
     }
@@ -171,7 +202,7 @@ void silentErrors(void*, const char*, ...) {}
 
 } // namespace
 
-DocumentCheck checkExportedConfigurationText(const std::string& xml)
+DocumentCheck checkExportedConfigurationText(const std::string& xml, const FieldReading& reading)
 {
     DocumentCheck result;
     // No network, no DTD loading, no entity expansion: the document is read as it stands.
@@ -199,12 +230,12 @@ DocumentCheck checkExportedConfigurationText(const std::string& xml)
         result.problem = "the root element is not <qor_project>";
         return result;
     }
-    result.problem = checkElement(root);
+    result.problem = checkElement(root, {}, reading);
     result.ok = result.problem.empty();
     return result;
 }
 
-DocumentCheck checkExportedConfiguration(const std::string& path)
+DocumentCheck checkExportedConfiguration(const std::string& path, const FieldReading& reading)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -219,7 +250,7 @@ DocumentCheck checkExportedConfiguration(const std::string& path)
     in.read(text.data(), size);
     if (!in)
         return {false, "cannot read " + path};
-    return checkExportedConfigurationText(text);
+    return checkExportedConfigurationText(text, reading);
 }
 
 } // namespace platform::configurator

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -62,3 +65,37 @@ TEST(SampleBuild, TheSampleBuildsIntoTheSameImportedDocumentsEveryTime)
     EXPECT_TRUE(first.outXml == second.outXml) << "out.xml differs between two builds";
     EXPECT_TRUE(first.dictsXml == second.dictsXml) << "dicts.xml differs between two builds";
 }
+
+// The decimal separator of the user's regional settings, shared through the registry: the floating fields of
+// out.xml are written with it, whether the workbook gave a number or a number typed as text, and the configurator
+// stand-in reads them with it and imports the document.
+class SampleSeparator : public ::testing::TestWithParam<char> {};
+
+TEST_P(SampleSeparator, FloatingFieldsAreWrittenAndImportedWithTheUsersSeparator)
+{
+    const char separator = GetParam();
+    SampleInstallation sample;
+    {
+        std::ofstream registry(sample.root() / "registry.reg", std::ios::app);
+        registry << "\n[HKEY_CURRENT_USER\\Control Panel\\International]\n\"sDecimal\"=\"" << separator << "\"\n";
+    }
+    const Built built = build(sample); // the stand-in checks the document (its default outcome)
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_TRUE(hasLine(built.output, "Проект в папке <" + sample.project().string() + "> построен.")) << built.output;
+    ASSERT_FALSE(built.outXml.empty());
+    // The analog's aperture was typed as the text "0,5", its scale points are numbers.
+    std::set<std::string> values;
+    const std::regex field(R"rx(<Field Name="(?:Aperture|X0|X1|Y1)" Value="([^"]*)")rx");
+    for (auto it = std::sregex_iterator(built.outXml.begin(), built.outXml.end(), field); it != std::sregex_iterator();
+         ++it)
+        values.insert((*it)[1]);
+    const std::string half = std::string("0") + separator + "5";
+    EXPECT_TRUE(values.contains(half)) << ::testing::PrintToString(values);
+    for (const std::string& value : values)
+        EXPECT_EQ(value.find(separator == ',' ? '.' : ','), std::string::npos) << value;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleBuild, SampleSeparator, ::testing::Values(',', '.'),
+                         [](const ::testing::TestParamInfo<char>& info) {
+                             return std::string(info.param == ',' ? "comma" : "point");
+                         });

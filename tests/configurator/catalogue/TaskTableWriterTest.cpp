@@ -133,6 +133,26 @@ TEST_F(TaskTableWriter, FloatingValuesFollowTheNumberSetting)
     platform::text::setDecimalSeparator(',');
 }
 
+TEST_F(TaskTableWriter, ANumberTypedAsTextIsWrittenWithTheSettingsSeparatorInAFloatingFieldOnly)
+{
+    // value typed, separator setting, what the floating field and a text field of the same value get
+    const struct {
+        const char* typed;
+        char separator;
+        const char* floating;
+    } cases[] = {
+        {"0,5", '.', "0.5"}, {"0.5", ',', "0,5"}, {"0,5", ',', "0,5"}, {"-1.25E-3", ',', "-1,25E-3"}, {"7", '.', "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.separator);
+        platform::text::setDecimalSeparator(c.separator);
+        EXPECT_EQ(
+            write(row({{"ratio", c.typed}, {"sname", c.typed}})),
+            (std::vector<std::string>{std::string("Name=") + c.typed, std::string("Ratio=") + c.floating, "Type=3"}));
+    }
+    platform::text::setDecimalSeparator(',');
+}
+
 TEST_F(TaskTableWriter, ActiveComponentAndMissingDescriptions)
 {
     EXPECT_FALSE(cfgEncoder::activateTask("Missing"));

@@ -265,4 +265,24 @@ TEST_F(BusModules, TheMiniPanelNumbersItsParametersAndFilesAWindows1251Parameter
                                                        }));
 }
 
+TEST_F(BusModules, ASignalRowReachesEveryKnownPanelItsPanelListNames)
+{
+    auto* panel = dynamic_cast<devDorvik*>(module("DORVIK", 7));
+    ASSERT_NE(panel, nullptr);
+    // Sheet number 3 owns the runtime block 100101..100150; the panel shows its first number.
+    _mapColumnPCell& r = rows.emplace_back(20, "Signals");
+    r.setValue("#signal_type", std::string("BI"));
+    r.setValue("#signal_globalnum", 3);
+    r.setValue("src_#signal_globalnum", 3);
+    r.setValue("#signal_name", std::string("Выключатель"));
+    r.setValue("#dorvik", std::string(" c-7 , Нет "));
+    controller->addSignalRow(r, false);
+
+    EXPECT_EQ(signalErrors(20), std::vector<std::string>{"Дорвик <НЕТ> не описанна для <КП12>."});
+    ASSERT_EQ(panel->m_parameters.size(), 1u);
+    EXPECT_EQ(panel->m_parameters.begin()->first, 100101);
+    EXPECT_EQ(dump(tables::Dorvik_ParmIN, {"#dorvik_param", "#signal_globalnum", "#signal_name"}, 1),
+              std::vector<std::string>{"100101 | 100101 | Выключатель"});
+}
+
 } // namespace

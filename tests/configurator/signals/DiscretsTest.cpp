@@ -47,6 +47,31 @@ TEST_F(Discrets, ASinglePointInputMakesItsProcessingRowStatusSignalsAndInputRow)
     EXPECT_EQ(controller->m_discretCountLimit, 100091);
 }
 
+TEST_F(Discrets, TheMainNodeReceivesTheInputItsCompanionsAndItsCommandSignals)
+{
+    model->addSignal(discreteInput(60, 1, "Выключатель Q1", 1));
+    ASSERT_EQ(signalErrors(60), kNone);
+    const qorController& main = *model->m_defaultController;
+    ASSERT_EQ(main.nodeRow().getText("#descr"), "Основной");
+    // Every list of the main node: the publishing node's address, list type and suffix, then the numbers in it.
+    std::vector<std::string> lists;
+    for (const auto& [key, number] : main.m_baseClientListNumbers) {
+        std::string line = key.substr(0, key.rfind('_')) + ":";
+        if (const auto list = main.m_baseClientCatalog.find(number); list != main.m_baseClientCatalog.end()) {
+            for (const auto& [signal, row] : list->second)
+                line += " " + std::to_string(signal);
+        }
+        lists.push_back(line);
+    }
+    EXPECT_EQ(lists,
+              (std::vector<std::string>{"12_517_:"
+                                        " 100001 100002 100004 100005",  // the input's status and its status companions
+                                        "12_521__commandWrite: 100012",  // the command a client writes
+                                        "12_773_: 100010 100026 100027", // command result, completion, notification
+                                        "12_9_: 99999 100000",           // the node's test command and heartbeat
+                                        "12_9__wtest: 100041"}));        // the input itself
+}
+
 TEST_F(Discrets, ARowWithoutItsChannelIsDroppedWithOneError)
 {
     _mapColumnPCell& row = discreteInput(61, 2, "Q2", 1);

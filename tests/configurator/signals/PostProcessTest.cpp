@@ -1,7 +1,10 @@
 // The post-processing of a controller after the last sheet.
 #include "SignalsFixture.h"
 
+#include "kernel/ModelState.h"
+
 #include <algorithm>
+#include <list>
 
 #include <ostream>
 
@@ -143,5 +146,134 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalCounts,
                                            CountCase{"moreDiscrets", 150001, 50000, "150001", "-"},
                                            CountCase{"moreAnalogs", 150000, 50001, "-", "50001"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ReserveCase {
+    const char* name;
+    const char* type;
+    bool reserved;    // the node row has "#node_reserv"
+    bool overRs485;   // and "#node_reserve_rs485"
+    int maxAddresses; // the configured number of ping targets
+    std::vector<std::string> pinged;
+};
+
+void PrintTo(const ReserveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReservePartners : public PostProcess, public ::testing::WithParamInterface<ReserveCase> {
+protected:
+    void TearDown() override
+    {
+        maxIpCount = 4;
+        PostProcess::TearDown();
+    }
+};
+
+TEST_P(ReservePartners, ANodeOfAPairPingsTheOtherNodesUpToTheConfiguredCount)
+{
+    const ReserveCase& c = GetParam();
+    maxIpCount = c.maxAddresses;
+    qorController* node = addNode(3, "КП5", c.type, 5);
+    if (c.reserved)
+        node->nodeRow().setValue("#node_reserv", std::string("КП6"));
+    if (c.overRs485)
+        node->nodeRow().setValue("#node_reserve_rs485", std::string("B"));
+    // Out of address order on purpose: the targets are visited by address; the node's own entry and a node
+    // without an address do not count.
+    auto& targets = model->m_pingTargetsByAddress;
+    targets.emplace(9, stPingData("КП9", "10.0.0.9"));
+    targets.emplace(5, stPingData("КП5", "10.0.0.5"));
+    targets.emplace(2, stPingData("КП2", "10.0.0.2"));
+    targets.emplace(3, stPingData());
+    targets.emplace(7, stPingData("КП7", "10.0.0.7"));
+    targets.emplace(1, stPingData("КП1", "10.0.0.1"));
+    targets.emplace(8, stPingData("", "10.0.1.8"));
+    targets.emplace(6, stPingData("КП6", "10.0.0.6"));
+
+    node->postProcess();
+
+    const auto made = rows(*node, tables::TolvaneReserve_CommonConfig);
+    EXPECT_EQ(column(made, special::unitreserv_value->name), c.pinged);
+    for (const _mapColumnPCell& r : made)
+        EXPECT_EQ(r.getText(special::unitreserv_paramindex->name), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReservePartners,
+    ::testing::Values(
+        ReserveCase{"reservedFour", "RV7", true, false, 4, {"10.0.0.1", "10.0.0.2", "10.0.0.6", "10.0.0.7"}},
+        ReserveCase{"reservedTwo", "RV7", true, false, 2, {"10.0.0.1", "10.0.0.2"}},
+        ReserveCase{"reservedAll",
+                    "RV7",
+                    true,
+                    false,
+                    10,
+                    {"10.0.0.1", "10.0.0.2", "10.0.0.6", "10.0.0.7", "10.0.1.8", "10.0.0.9"}},
+        ReserveCase{"notReserved", "RV7", false, false, 4, {}}, ReserveCase{"kvrOverRs485", "KVR", true, true, 4, {}},
+        ReserveCase{"kvrOverNetwork", "KVR", true, false, 1, {"10.0.0.1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BufferCase {
+    const char* name;
+    int group;        // event group of the discretes (buffer step 60, 1, 1, 10)
+    int count;        // discretes archived in that group
+    const char* list; // "$ArcEventBufferSize" of the group's event list
+    const char* node; // and of the node row ("-": none)
+};
+
+void PrintTo(const BufferCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ArchiveBuffers : public PostProcess, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(ArchiveBuffers, AListAndANodeThatBufferMoreThan1000EventsGetTheirOwnSize)
+{
+    const BufferCase& c = GetParam();
+    addNode(4, "ЗН1", "ЗНЕВ", 2);
+    ASSERT_NE(model->m_archiveNode, nullptr);
+    qorController* node = addNode(3, "КП1", "RV7", 1);
+    std::list<_mapColumnPCell> signals;
+    for (int i = 0; i < c.count; ++i) {
+        _mapColumnPCell& r = signals.emplace_back(signal(10 + i, "BI", 100041 + 50 * i));
+        node->appendArchiveRecord(r, c.group);
+    }
+    node->postProcess();
+
+    const auto lists = rows(*node, tables::TessalyTCP_IP_cfgEvent);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].getText(special::signal_ArcListNum->name), std::to_string(c.group));
+    EXPECT_EQ(lists[0].getText(special::ArcEventBufferSize->name), c.list);
+    const _mapColumnPCell& row = node->nodeRow();
+    EXPECT_EQ(row.count(special::ArcEventBufferSize->name) ? row.getText(special::ArcEventBufferSize->name) : "-",
+              c.node);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArchiveBuffers,
+                         ::testing::Values(BufferCase{"exactly1000", 4, 100, "1000", "-"},
+                                           BufferCase{"oneEventMore", 2, 1001, "1001", "1001"},
+                                           BufferCase{"group1Of17", 1, 17, "1020", "1020"},
+                                           BufferCase{"small", 3, 5, "1000", "-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostProcess, TheNodeBuffersTheEventsOfAllItsListsTogether)
+{
+    addNode(4, "ЗН1", "ЗНЕВ", 2);
+    qorController* node = addNode(3, "КП1", "RV7", 1);
+    std::list<_mapColumnPCell> signals;
+    // 600 events in list 2 and 600 in list 3: neither list is busy, the node is.
+    for (const int group : {2, 3}) {
+        for (int i = 0; i < 600; ++i) {
+            _mapColumnPCell& r = signals.emplace_back(signal(10 + i, "BI", 100041 + 50 * i));
+            node->appendArchiveRecord(r, group);
+        }
+    }
+    node->postProcess();
+    EXPECT_EQ(column(rows(*node, tables::TessalyTCP_IP_cfgEvent), special::ArcEventBufferSize->name),
+              (std::vector<std::string>{"1000", "1000"}));
+    EXPECT_EQ(node->nodeRow().getText(special::ArcEventBufferSize->name), "1200");
+}
 
 } // namespace

@@ -134,3 +134,84 @@ TEST(ConfiguratorStandInSettings, EnvironmentIsValidated)
     env.set("QOR_CONFIGURATOR_OUTCOME", "crash");
     EXPECT_FALSE(cfg::settingsFromEnvironment(error));
 }
+
+namespace {
+
+// A component description as the base software installs it: two versions of one component, a floating, a number
+// and a text field.
+const char* kDescription = R"(<?xml version="1.0" encoding="windows-1251"?>
+<taskmodule version="1"><tasklist>
+  <task ID="5" Name="AnalogProc"><taskversion Num="3" Current="true"><taskconfig><tablelist>
+    <table Name="InAnalogConfig">
+      <field Name="Aperture" DataType="FLOAT"/><field Name="NN" DataType="DWORD"/><field Name="Name" DataType="STRING"/>
+    </table>
+  </tablelist></taskconfig></taskversion>
+  <taskversion Num="2"><taskconfig><tablelist>
+    <table Name="InAnalogConfig"><field Name="Aperture" DataType="STRING"/></table>
+  </tablelist></taskconfig></taskversion></task>
+</tasklist></taskmodule>)";
+
+std::string analogDocument(const char* version, const char* field, const char* value)
+{
+    return std::string(R"(<?xml version="1.0"?><qor_project version="1" ProjectPath="" TemplatePath="t"><ContrList>
+<Contr Name="KP1" LA="1" Hdw="RV7"><TaskList><Task CompClassName="AnalogProc" InstNo="0" VerID=")") +
+           version + R"("><TableList><Table Name="InAnalogConfig"><TableItem><Field Name=")" + field + R"(" Value=")" +
+           value + R"("/></TableItem></Table></TableList></Task></TaskList></Contr>
+</ContrList></qor_project>)";
+}
+
+} // namespace
+
+TEST(ExportedConfigurationCheck, ReadsFloatingFieldsWithTheUsersDecimalSeparator)
+{
+    cfg::ComponentFields fields;
+    fields.addDescription(kDescription);
+    ASSERT_EQ(fields.type("AnalogProc", 3, "InAnalogConfig", "Aperture"), std::optional<std::string>("FLOAT"));
+    const struct {
+        const char* version;
+        const char* field;
+        const char* value;
+        char separator;
+        bool ok;
+    } cases[] = {
+        {"3", "Aperture", "0,5", ',', true},  {"3", "Aperture", "0.5", '.', true},
+        {"3", "Aperture", "0.5", ',', false}, {"3", "Aperture", "0,5", '.', false},
+        {"3", "Aperture", "-12", ',', true},  {"3", "Aperture", "1,5E-3", ',', true},
+        {"3", "Aperture", "", ',', false},    {"3", "Aperture", "abc", '.', false},
+        {"3", "Name", "0.5", ',', true},     // a text field holds any text
+        {"2", "Aperture", "0.5", ',', true}, // in this version the field is a text
+        {"3", "Unknown", "0.5", ',', true},  // a field the descriptions do not name is not judged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.field + " " + c.value + " " + c.separator);
+        const auto check =
+            cfg::checkExportedConfigurationText(analogDocument(c.version, c.field, c.value), {&fields, c.separator});
+        EXPECT_EQ(check.ok, c.ok) << check.problem;
+        if (!c.ok) {
+            EXPECT_NE(check.problem.find("field Aperture of AnalogProc/InAnalogConfig"), std::string::npos)
+                << check.problem;
+        }
+        // Without the field types the values are not read.
+        EXPECT_TRUE(cfg::checkExportedConfigurationText(analogDocument(c.version, c.field, c.value)).ok);
+    }
+}
+
+TEST(ExportedConfigurationCheck, TheFieldTypesComeFromTheTaskFolderAndTheModulesItLists)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.path() / "taskmoduleQOR.xml", kDescription);
+    std::filesystem::create_directories(dir.path() / "Components" / "Extra");
+    testsupport::writeFile(dir.path() / "tasks.xml", R"(<tasks><taskmoduleList>
+  <taskmodule ModulName="Extra" ModulSrcDir="Components\Extra"/><taskmodule ModulName="Missing" ModulSrcDir="Nowhere"/>
+  <taskmodule ModulName="../taskmoduleQOR" ModulSrcDir="Components"/>
+</taskmoduleList></tasks>)");
+    testsupport::writeFile(dir.path() / "Components" / "Extra" / "Extra.xml",
+                           R"(<taskmodule><tasklist><task Name="Extra"><taskversion Num="1"><taskconfig><tablelist>
+  <table Name="T"><field Name="K" DataType="FLOAT"/></table></tablelist></taskconfig></taskversion></task>
+</tasklist></taskmodule>)");
+    const cfg::ComponentFields fields = cfg::ComponentFields::load(dir.path());
+    EXPECT_EQ(fields.type("AnalogProc", 3, "InAnalogConfig", "NN"), std::optional<std::string>("DWORD"));
+    EXPECT_EQ(fields.type("Extra", 1, "T", "K"), std::optional<std::string>("FLOAT"));
+    EXPECT_EQ(fields.type("Extra", 2, "T", "K"), std::nullopt);
+    EXPECT_TRUE(cfg::ComponentFields::load(dir.path() / "absent").empty());
+}

@@ -28,7 +28,7 @@ Runtime::Runtime(Options options)
     m_sysData.maxDiscret = m_sysDataOld.maxDiscret = m_options.discretCount;
     m_sysData.maxAnalog = m_sysDataOld.maxAnalog = m_options.analogCount;
     m_sysData.maxCounter = m_sysDataOld.maxCounter = m_options.counterCount;
-    if (m_stopChannel.open())
+    if (m_stopChannel.open(false))
         m_systemInfo.stopFd = m_stopChannel.readable();
     if (!m_options.systemDir.empty()) {
         m_systemDirText = m_options.systemDir;

@@ -167,7 +167,7 @@ HMESSAGE Runtime::selectToMessageSet(HXCHANGE exchange, uint32_t type, const fd_
     if (!m_poller)
         m_poller = std::make_unique<Poller>();
     if (!m_poller->running) {
-        if (!m_poller->wake.open() || ::pthread_create(&m_poller->thread, nullptr, pollerThreadMain, this) != 0) {
+        if (!m_poller->wake.open(true) || ::pthread_create(&m_poller->thread, nullptr, pollerThreadMain, this) != 0) {
             error("the readiness watcher could not start");
             return nullptr;
         }

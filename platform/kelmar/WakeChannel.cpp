@@ -37,7 +37,7 @@ void pollEntries(PollEntry* entries, size_t count, int timeoutMs)
     ::WSAPoll(entries, static_cast<ULONG>(count), timeoutMs);
 }
 
-bool WakeChannel::open()
+bool WakeChannel::open(bool nonBlocking)
 {
     startSockets();
     SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -47,11 +47,11 @@ bool WakeChannel::open()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int length = sizeof address;
-    u_long nonBlocking = 1;
+    u_long mode = nonBlocking ? 1 : 0;
     if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
+        ::ioctlsocket(s, FIONBIO, &mode) != 0) {
         ::closesocket(s);
         return false;
     }
@@ -91,10 +91,10 @@ void pollEntries(PollEntry* entries, size_t count, int timeoutMs)
     ::poll(entries, count, timeoutMs);
 }
 
-bool WakeChannel::open()
+bool WakeChannel::open(bool nonBlocking)
 {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(fds, O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0)) != 0)
         return false;
     m_read = fds[0];
     m_write = fds[1];

@@ -31,7 +31,8 @@ public:
     WakeChannel& operator=(const WakeChannel&) = delete;
     ~WakeChannel() { close(); }
 
-    bool open();
+    // A blocking channel suits a reader that waits on it alone; drain() needs a non-blocking one.
+    bool open(bool nonBlocking);
     void close();
     bool isOpen() const { return m_read >= 0; }
     // The descriptor that becomes readable.

@@ -359,14 +359,6 @@ def add_discret_rows(rows, common):
     ]
 
 
-def add_link_state_rows(rows, common):
-    """The link state of the bay's input module, read as a signal: its expression names the module's link
-    discretes."""
-    rows.append(dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#signal_name": "Связь с модулем ТС",
-                                "#signal_globalnum": 41, "#module_type": "VEK16-24", "#module_num": 3,
-                                "#module_channel": "*связь"}))
-
-
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -394,7 +386,6 @@ def signals(wb):
     ]
     rows += analog_rows(common)
     add_discret_rows(rows, common)
-    add_link_state_rows(rows, common)
     add_dictionary_names(rows)
     sheet(wb, "Signals", SIGNALS,
           [["Не исп.", "Присоед.", "Тип", "Наименование"], [], [], [], []],

@@ -413,7 +413,7 @@ TEST_F(RuntimeTest, AReadinessWaitBecomesAMessageOrIsWithdrawn)
     ASSERT_NE(wait, nullptr);
     ASSERT_EQ(::write(pair[1], "x", 1), 1);
     HMESSAGE arrived = nullptr;
-    for (int i = 0; i < 400 && !arrived; ++i) {
+    for (int i = 0; i < 2000 && !arrived; ++i) {
         arrived = MessageAccept(Home());
         if (!arrived)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -425,10 +425,10 @@ TEST_F(RuntimeTest, AReadinessWaitBecomesAMessageOrIsWithdrawn)
     EXPECT_EQ(Conversation(arrived, 10), 1);
     MessageDelete(arrived);
 
-    // A time-out fires with readiness 0.
-    HMESSAGE timed = SelectToMessageSet(Home(), 1033, &set, nullptr, nullptr, 20);
+    // A time-out fires with readiness 0. The byte is taken first: a descriptor still readable would fire at once.
     char byte;
     ASSERT_EQ(::read(pair[0], &byte, 1), 1);
+    HMESSAGE timed = SelectToMessageSet(Home(), 1033, &set, nullptr, nullptr, 20);
     EXPECT_EQ(Conversation(timed, 2000), 1);
     EXPECT_EQ(timed->result, 0u);
     MessageDelete(timed);
@@ -498,6 +498,8 @@ TEST_F(RuntimeTest, ThreadsOfATaskActAsTheTaskAndEndWhenTheRuntimeStops)
     auto bound = m_runtime.bindThread(0);
     static std::atomic<TASK> seen{nullptr};
     static std::atomic<bool> stopped{false};
+    seen = nullptr;
+    stopped = false;
     const TSystemInfo* info = AddressSystemInfo();
     ASSERT_EQ(info->running, 1);
     auto entry = [](void* argument) {

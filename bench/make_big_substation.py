@@ -4,12 +4,14 @@
 Usage: make_big_substation.py ROWS OUTPUT.xlsx
 
 The workbook is the sample one (samples/workbooks/make_substation.py, written by openpyxl: inline strings) with
-twenty more controllers, each with its own bus of input, output and analog modules; its Signals sheet then gets
-ROWS data rows of 40 filled cells each, written in the same form openpyxl writes them (openpyxl itself would need
-gigabytes for millions of cells). The rows repeat the sample's own discrete, analog and command rows, each with its
-own number and name, spread over the controllers in turn; each takes the next free channel of a module of its kind
-on its controller's bus, and once those are taken it becomes a manually entered signal (no module). A substation
-numbers at most 50 000 signals, so the rows past the 50 000th are marked not used: they are read, not built.
+twenty more controllers, each with its own bus of input, output and analog modules; its Signals sheet is replaced by
+ROWS data rows, written in the same form openpyxl writes them (openpyxl itself would need gigabytes for millions of
+cells). The rows are what an engineer writes for a substation: breaker positions, currents with their archive,
+voltages with scale and limits, thermometers and breaker commands, each complete for its kind, with its own number
+and name, spread over the controllers in turn. Each takes the next free channel of a module of its kind on its
+controller's bus; once those are taken it becomes a manually entered signal (no module). A substation numbers at most
+50 000 signals, so the rows past the 50 000th are marked not used: they are read, not built. A correct workbook:
+the build ends without row errors.
 """
 import os
 import re
@@ -20,16 +22,30 @@ from xml.sax.saxutils import escape
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples", "workbooks"))
 import make_substation  # noqa: E402
 
-# Text columns filled beside the sample's own values, so that a row holds 40 cells.
-EXTRA_TEXT = ["#short_signal_name", "#module_short_name", "#signal_unit", "#61850_lnode_pref", "#61850_lnode_type",
-              "#61850_obj_name", "#61850_obj_attr", "#signal_dic_name", "#alarmclass", "#archive_period_type",
-              "#sensor_type", "#analog_alarmclass", "#generalized_signal_group", "#command_type"]
-EXTRA_NUMBER = ["#61850_lnode_inst", "#61850_obj_inst", "#scale_x0", "#scale_y0", "#scale_x1", "#scale_y1",
-                "#lower_aver", "#lower_warn", "#upper_warn", "#upper_aver", "#impulse_duration", "#cmd_duration",
-                "#archive_period", "#sound", "#inversion", "#dp_00_time", "#dp_11_time", "#tu_type"]
-FILLED = 40
 # The highest global number a substation's signal may have.
 MAX_GLOBAL_NUMBER = 50000
+# Cells every row has: the sample's first bay.
+COMMON_CELLS = {"#equipment_id": 1, "#subst": "ПС Северная", "#signal_disp_name": "Ввод 110 кВ Т1"}
+# The archive node has room for about a thousand periodically archived analogs (each also keeps its one-second
+# records for a month): only the analogs of each controller's first turns are archived periodically.
+ARCHIVED_TURNS = 50
+# The kinds of rows, in turn: a breaker position, a current with its archive, a voltage with its scale and limits,
+# an oil temperature from a resistance thermometer, and a breaker command with its feedback input.
+KINDS = [
+    {"#signal_type": "ТС", "#signal_name": "Выключатель", "#bounce": 20, "#dic_id": 1,
+     "#signal_dic_name": "Положение выключателя"},
+    {"#signal_type": "ТИ", "#signal_name": "Ток фазы А", "#signal_unit": "А", "#tr_primary": 600,
+     "#tr_secondary": 5, "#precision": 1, "#aperture": "0,5", "#archive_period": 1,
+     "#archive_period_type": "Минуты"},
+    {"#signal_type": "ТИ", "#signal_name": "Напряжение Uab", "#signal_unit": "кВ", "#tr_primary": 126,
+     "#tr_secondary": 20, "#scale_x0": 4, "#scale_y0": 0, "#scale_x1": 20, "#scale_y1": 126,
+     "#analog_alarmclass": 1, "#lower_aver": 95, "#lower_warn": 99, "#upper_warn": 121, "#upper_aver": 124,
+     "#precision": 2, "#aperture": "0,5"},
+    {"#signal_type": "ТИ", "#signal_name": "Температура масла", "#signal_unit": "°C", "#tr_primary": 1,
+     "#sensor_type": "100П", "#analog_alarmclass": 1, "#lower_aver": -40, "#lower_warn": -30, "#upper_warn": 85,
+     "#upper_aver": 95, "#precision": 1},
+    {"#signal_type": "ТУ", "#signal_name": "Управление выключателем"},
+]
 
 
 def column_name(index):
@@ -55,13 +71,7 @@ def cell_xml(ref, value):
 # follow the order of the rows, so that each module's number is its address.
 CONTROLLERS = [("Б%d" % a, a) for a in range(51, 71)]
 BUS_MODULES = [("VEK16-24", 16, 40), ("SAB16-T05", 16, 20), ("RV7-AIN6-I20", 6, 20)]
-MODULE_OF_TYPE = {"ТС": "VEK16-24", "ТУ": "SAB16-T05", "ТИ": "RV7-AIN6-I20"}
-# Cells of the sample's rows that only its first controller can satisfy (its retranslation line, its panel).
-FIRST_CONTROLLER_ONLY = ["#dorvik", "#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_ЦУС",
-                         "#retr_opov_tu_ЦУС", "#retr_type_ЦУС", "#retr_aperture_ЦУС"]
-MODULE_CELLS = ["#magistral", "#module_type", "#module_num", "#module_channel"] + \
-    ["#%s_%s" % (what, part) for what in ("on", "off") for part in ("module_num", "magistral", "channel",
-                                                                     "module_type")]
+MODULE_OF_TYPE = {"ТС": "VEK16-24", "ТИ": "RV7-AIN6-I20"}
 
 
 def unit_rows():
@@ -109,53 +119,54 @@ class Channels:
         return None
 
 
+def module_cells(address, module_type, channel):
+    return {"#magistral": "C", "#module_type": module_type, "#module_num": address, "#module_channel": channel,
+            "#module_short_name": "M%d" % address}
+
+
 def place(values, node_id, channels):
-    """Moves a sample row onto a controller: a free channel of its module kind, or no module at all."""
-    for code in FIRST_CONTROLLER_ONLY:
-        values.pop(code, None)
+    """Puts a row onto a controller: the next free channel of its module kind, or, once those are taken, no module
+    (a manually entered signal). A command takes a feedback input and the on and off outputs of one output module;
+    without them it is not placed (False)."""
     values["#node_id"] = node_id
-    module_type = MODULE_OF_TYPE.get(values.get("#signal_type"))
-    command = values.get("#signal_type") == "ТУ"
-    taken = channels.take(node_id, module_type, 2 if command else 1) if module_type else None
-    if taken is None:
-        for code in MODULE_CELLS:
-            values.pop(code, None)
-        return
-    address = taken[0][0]
-    values.update({"#magistral": "C", "#module_type": module_type, "#module_num": address,
-                   "#module_channel": taken[0][1]})
-    if command:
-        for what, (_, channel) in zip(("on", "off"), taken):
-            values.update({"#%s_module_num" % what: address, "#%s_magistral" % what: "C",
-                           "#%s_channel" % what: channel, "#%s_module_type" % what: module_type})
+    if values["#signal_type"] == "ТУ":
+        outputs = channels.take(node_id, "SAB16-T05", 2)
+        feedback = channels.take(node_id, "VEK16-24", 1) if outputs else None
+        if feedback is None:
+            return False
+        values.update(module_cells(feedback[0][0], "VEK16-24", feedback[0][1]))
+        for what, (address, channel) in zip(("on", "off"), outputs):
+            values.update({"#%s_magistral" % what: "C", "#%s_module_type" % what: "SAB16-T05",
+                           "#%s_module_num" % what: address, "#%s_channel" % what: channel})
+        return True
+    module_type = MODULE_OF_TYPE[values["#signal_type"]]
+    taken = channels.take(node_id, module_type, 1)
+    if taken is not None:
+        values.update(module_cells(taken[0][0], module_type, taken[0][1]))
+    return True
 
 
-def grown_rows(templates, count):
+def grown_rows(count):
     codes = make_substation.SIGNALS
-    templates = [t for t in templates if t.get("#signal_type")]
     channels = Channels()
     for i in range(count):
-        # Every controller gets every kind of row in turn.
-        values = dict(templates[(i // len(CONTROLLERS)) % len(templates)])
+        node_id = CONTROLLERS[i % len(CONTROLLERS)][0]
+        # Every controller gets every kind of row in turn; a command its modules cannot take any more gives way to
+        # the next kind.
+        turn = i // len(CONTROLLERS)
+        for step in range(len(KINDS)):
+            values = dict(COMMON_CELLS, **KINDS[(turn + step) % len(KINDS)])
+            if place(values, node_id, channels):
+                break
         values["#signal_globalnum"] = i + 1
         if i >= MAX_GLOBAL_NUMBER:
-            # A substation numbers at most 50 000 signals: the rows past that are read but marked not used.
             values["#not_use"] = "да"
-        values["#signal_name"] = "%s %d" % (values.get("#signal_name", "Сигнал"), i + 1)
-        place(values, CONTROLLERS[i % len(CONTROLLERS)][0], channels)
-        filled = sum(1 for v in values.values() if v is not None)
-        for code in EXTRA_TEXT:
-            if filled >= FILLED:
-                break
-            if values.get(code) is None:
-                values[code] = "%s %d" % (code[1:], i % 50)
-                filled += 1
-        for code in EXTRA_NUMBER:
-            if filled >= FILLED:
-                break
-            if values.get(code) is None:
-                values[code] = i % 100
-                filled += 1
+        values["#signal_name"] = "%s %d" % (values["#signal_name"], i + 1)
+        values["#short_signal_name"] = "С%d" % (i + 1)
+        if turn >= ARCHIVED_TURNS and values["#signal_type"] == "ТИ":
+            # Archived on change: no periodic records.
+            values.pop("#archive_period_type", None)
+            values["#archive_period"] = 0
         yield [values.get(code) for code in codes]
 
 
@@ -201,7 +212,7 @@ def main(rows, path):
                 with out.open(grown, "w", force_zip64=True) as stream:
                     stream.write(head.encode())
                     chunk = []
-                    for r, values in enumerate(grown_rows(captured["templates"], rows), start=first):
+                    for r, values in enumerate(grown_rows(rows), start=first):
                         cells = "".join(cell_xml("%s%d" % (column_name(c), r), v)
                                         for c, v in enumerate(values, start=1) if v is not None)
                         chunk.append('<row r="%d">%s</row>' % (r, cells))

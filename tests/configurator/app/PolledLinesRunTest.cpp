@@ -85,11 +85,14 @@ TEST(PolledLinesRun, TheSampleBuildsItsModbus103AndGpsLinesWithoutRowErrors)
     EXPECT_EQ(items("MODBUS_M", "DeviceCONFIG"),
               (std::vector<std::string>{"DiscretState=1101 LinkIndex=1 PAddress=5",
                                         "DiscretState=1121 LinkIndex=2 PAddress=6 Timeout=300"}));
-    // The relay: its device row with the COMTRADE flag of its type and the placeholders of tables it has none of,
-    // and its sector row.
+    // The relay: its device row with the COMTRADE flag of its type and the numbers of its name tables (the
+    // Oscillograms sheet names one discrete and one analog of it, a row in each table; the sample's description
+    // binds no field of those tables), and its sector row.
     EXPECT_EQ(items("IEC103_Master", "DeviceCONFIG"),
               std::vector<std::string>{"DinState=1131 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=3 "
-                                       "TablNameA=0 TablNameD=0"});
+                                       "TablNameA=1 TablNameD=1"});
+    EXPECT_EQ(items("IEC103_Master", "NameDiscCONFIG").size(), 1u);
+    EXPECT_EQ(items("IEC103_Master", "NameAnalogCONFIG").size(), 1u);
     EXPECT_EQ(items("IEC103_Master", "SectorCONFIG"),
               std::vector<std::string>{"ConfigNumberTI=0 ConfigNumberTS=0 ConfigNumberTU=0"});
     // The lines in the link layer's interface table: the relay line speaks through the Modbus master's protocol,

@@ -76,8 +76,16 @@ TEST(SampleIecLines, TheSlaveAndMasterLinesOfTheSampleWriteTheirComponentTables)
               std::vector<std::string>{"ConfigNumber=1"});
     EXPECT_EQ(tableRows(doc.get(), "КП1", "IEC101_104_Salve", "ConfigASDU", 1),
               std::vector<std::string>{"TableIndex=1"});
-    // The line retranslates, so the slave gets no default discrete of its own.
-    EXPECT_TRUE(tableRows(doc.get(), "КП1", "IEC101_104_Salve", "Discret", 1).empty());
+    // The line retranslates, so the slave gets no default discrete of its own (address 1): its discretes are the
+    // direction's, the breakers Q1 and Q2 and the notification discrete of the command to Q1; its measurement is the
+    // direction's too.
+    std::vector<std::string> discreteAddresses;
+    for (const std::string& row : tableRows(doc.get(), "КП1", "IEC101_104_Salve", "Discret", 1))
+        discreteAddresses.push_back(row.substr(0, row.find(' ')));
+    EXPECT_EQ(discreteAddresses, (std::vector<std::string>{"IecAddr=1001", "IecAddr=1002", "IecAddr=3101"}));
+    EXPECT_EQ(tableRows(doc.get(), "КП1", "IEC101_104_Salve", "Analog", 1),
+              std::vector<std::string>{"Aperture=1,0 IecAddr=2001 RequestType=(13) FLOAT SporadicType=(36) FLOAT + "
+                                       "время 7 байт"});
 
     // КП2 polls one relay as a 101 master on its serial port: one-octet common address and cause, two-octet object
     // address; the relay is its own connection.

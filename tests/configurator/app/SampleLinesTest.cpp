@@ -61,7 +61,10 @@ TEST_F(SampleLines, TheBuildEndsWithoutErrors)
 {
     EXPECT_EQ(exitCode, 0) << *output;
     EXPECT_FALSE(hasLine(*output, "ОШИБКА")) << *output;
-    EXPECT_EQ(controllers->size(), 8u);
+    // The workbook's eight nodes and the generated diagnostics node of the direction that КП1's IEC 104 slave line
+    // serves.
+    EXPECT_EQ(controllers->size(), 9u);
+    EXPECT_EQ(controllers->count("KVR  ЦУС = КП1"), 1u);
 }
 
 // Every controller, the default one included, has its link line "V16" and the record of its own end on it.

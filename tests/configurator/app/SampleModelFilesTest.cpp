@@ -32,7 +32,7 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
     for (const fs::path& file : {out, model / "dicts.xml", model / "model.xml"}) {
         ASSERT_TRUE(fs::exists(file)) << file;
-        const auto lint = testsupport::runCommand({"xmllint", "--noout", file.string()});
+        const auto lint = testsupport::runCommand({"/usr/bin/xmllint", "--noout", file.string()});
         EXPECT_EQ(lint.exitCode, 0) << file << "\n" << lint.output;
     }
     // out.xml carries the mail account: only its owner may read it.

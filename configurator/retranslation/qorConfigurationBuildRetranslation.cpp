@@ -69,8 +69,7 @@ const stCommandData& imageDescriptor(const _mapColumnPCell& row, bool& discrete)
 
 int imageNumber(const _mapColumnPCell& row, const stCommandData& descriptor, bool discrete)
 {
-    return row.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") +
-           descriptor.numberOffset;
+    return row.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") + descriptor.numberOffset;
 }
 
 // The highest AIST number of a row of that table.
@@ -122,15 +121,6 @@ int freeTransportPort(const qorController& controller, int from)
     while (transportPortTaken(controller, port))
         ++port;
     return port;
-}
-
-// The first n from 1 for which the controller has no line on port "V<n>".
-int freeVirtualPort(const qorController& controller)
-{
-    int n = 1;
-    while (controller.findInterface("V" + std::to_string(n)))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -215,7 +205,7 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         } else {
             port = lineRow.getInteger("#port_tu_transport");
         }
-        const int n = freeVirtualPort(*controller);
+        const int n = controller->getFreeVirtualPort();
         _mapColumnPCell& captureLineRow = controller->m_generatedRows.emplace_back(lineRow.emptyCopy());
         copyCellWithSource(captureLineRow, lineRow, "#node_id");
         copyCellWithSource(captureLineRow, lineRow, "#module_num");

@@ -110,10 +110,6 @@ void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
 void qorController::appendNodeSwitchRecord(const _mapColumnPCell&) {}
-int qorController::getFreeVirtualPort() const
-{
-    return 1;
-}
 
 // ---- signals ----
 

@@ -10,15 +10,6 @@
 
 namespace pellimor {
 
-namespace {
-
-std::uint32_t truncatedNumber(const _mapColumnPCell& row, std::string_view tag)
-{
-    return static_cast<std::uint32_t>(row.getInteger(tag));
-}
-
-} // namespace
-
 void qorController::writeXmlModelData(IXMLSSNorik& root)
 {
     const _mapColumnPCell& row = *m_nodeRow;
@@ -26,10 +17,10 @@ void qorController::writeXmlModelData(IXMLSSNorik& root)
     unit->set_Desc(row.getText("#descr"));
     unit->set_Ident(row.getText("#node_id"));
     unit->set_Type(row.getText(makeSourceName("#controller_type")));
-    unit->set_Address(truncatedNumber(row, "#net_address"));
-    unit->set_Num(truncatedNumber(row, "#net_address"));
+    unit->set_Address(row.getInteger("#net_address"));
+    unit->set_Num(row.getInteger("#net_address"));
     unit->set_Reserved(row.contains("#node_reserv"));
-    unit->set_ArcNode(truncatedNumber(row, special::ArcOneSecondCustomRec->name));
+    unit->set_ArcNode(row.getInteger(special::ArcOneSecondCustomRec->name));
     unit->set_Core(Globals::hardwareName(getControllerKind(*this, true)));
 
     static const std::string sourceModuleType = makeSourceName("#module_type");
@@ -45,8 +36,8 @@ void qorController::writeXmlModelData(IXMLSSNorik& root)
         element->set_Desc(deviceRow->getText(sourceShortName));
         element->set_Type(deviceRow->getText(sourceModuleType));
         element->set_Interface(deviceRow->getText("#controller_port"));
-        element->set_Address(truncatedNumber(*deviceRow, "#module_addr"));
-        element->set_Num(truncatedNumber(*deviceRow, "#module_num"));
+        element->set_Address(deviceRow->getInteger("#module_addr"));
+        element->set_Num(deviceRow->getInteger("#module_num"));
         element->set_Reserved(deviceRow->contains("#m_reserv"));
         element->set_DevicePos(deviceRow->getText("#allocation"));
         if (deviceRow->contains("#retranslate_id"))

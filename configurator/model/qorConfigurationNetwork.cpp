@@ -7,9 +7,7 @@
 #include "vocabulary/TagSets.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace pellimor {
@@ -39,18 +37,6 @@ std::string networkPrefix(std::string_view address)
 {
     const std::size_t dot = address.rfind('.');
     return std::string(dot == std::string_view::npos ? std::string_view() : address.substr(0, dot + 1));
-}
-
-// A cell read as a number and truncated to an integer; values beyond the 64-bit range keep their sign.
-std::int64_t truncatedNumber(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2e18)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9.2e18)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
 }
 
 } // namespace
@@ -94,7 +80,7 @@ bool qorConfiguration::checkNetworkSettings(_mapColumnPCell& row, const stTagDat
 
     if (row.contains(vlan.name)) {
         bool isNumber = true;
-        const std::int64_t number = truncatedNumber(row.getNumber(vlan.name, &isNumber));
+        const int number = row.getInteger(vlan.name, &isNumber);
         if (!isNumber) {
             // Reported by the number read; the cell goes so that nothing downstream reads it as VLAN 0.
             row.erase(vlan.name);

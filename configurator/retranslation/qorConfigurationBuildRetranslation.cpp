@@ -123,15 +123,6 @@ int freeTransportPort(const qorController& controller, int from)
     return port;
 }
 
-// The first n from 1 for which the controller has no line on port "V<n>".
-int freeVirtualPort(const qorController& controller)
-{
-    int n = 1;
-    while (controller.findInterface("V" + std::to_string(n)))
-        ++n;
-    return n;
-}
-
 } // namespace
 
 void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnPCell& deviceRow)
@@ -214,7 +205,7 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         } else {
             port = lineRow.getInteger("#port_tu_transport");
         }
-        const int n = freeVirtualPort(*controller);
+        const int n = controller->getFreeVirtualPort();
         _mapColumnPCell& captureLineRow = controller->m_generatedRows.emplace_back(lineRow.emptyCopy());
         copyCellWithSource(captureLineRow, lineRow, "#node_id");
         copyCellWithSource(captureLineRow, lineRow, "#module_num");

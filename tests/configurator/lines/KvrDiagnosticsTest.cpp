@@ -17,11 +17,11 @@ namespace {
 
 class KvrDiagnostics : public IecTest {
 protected:
-    // The device row of the retranslating slave line on port V3 of КП12.
-    _mapColumnPCell& slaveDevice(int moduleAddress)
+    // The device row of the retranslating slave line on a port of КП12, V3 unless told.
+    _mapColumnPCell& slaveDevice(int moduleAddress, const char* port = "V3")
     {
-        iecLine(10, "V3", "Слейв");
-        return deviceRow(11, "V3", {{"#module_addr", moduleAddress}, {"#retranslate_id", "up"}});
+        iecLine(10, port, "Слейв");
+        return deviceRow(11, port, {{"#module_addr", moduleAddress}, {"#retranslate_id", "up"}});
     }
     // A direction row under a common address: a discrete with its signal base.
     void directionRow(int commonAddress, int base, int ioa)
@@ -136,9 +136,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BaseAddress,
                                            BaseCase{"absent", "", {3, 5, 9}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KvrDiagnostics, TheCaptureRowGetsALineOnAFreeVirtualPort)
+// The port of the mirrored master line and the virtual port the capture line then takes.
+struct CapturePortCase {
+    const char* name;
+    const char* masterPort;
+    const char* capturePort;
+};
+
+class CapturePort : public KvrDiagnostics, public ::testing::WithParamInterface<CapturePortCase> {};
+
+TEST_P(CapturePort, TheCaptureRowGetsALineOnTheFirstFreeVirtualPort)
 {
-    _mapColumnPCell& device = slaveDevice(5);
+    const CapturePortCase& c = GetParam();
+    _mapColumnPCell& device = slaveDevice(5, c.masterPort);
     device.setValue("#port_tu_transport", 2406);
     directionRow(0, 1041, 101);
     model->m_retranslationRowsByCa["up"][0].back().setValue(special::Retr_Direction_TU->name, std::string());
@@ -146,14 +156,22 @@ TEST_F(KvrDiagnostics, TheCaptureRowGetsALineOnAFreeVirtualPort)
 
     qorController* node = diagnosticsNode();
     ASSERT_NE(node, nullptr);
-    ASSERT_NE(node->findInterface("V1"), nullptr);
-    const std::vector<int> addresses = deviceAddresses(*node, "V1");
+    ASSERT_NE(node->findInterface(c.masterPort), nullptr);
+    ASSERT_NE(node->findInterface(c.capturePort), nullptr);
+    EXPECT_NE(node->findInterface(c.capturePort), node->findInterface(c.masterPort));
+    const std::vector<int> addresses = deviceAddresses(*node, c.capturePort);
     ASSERT_EQ(addresses.size(), 1u);
-    const _mapColumnPCell* capture = node->findDeviceRow("V1", addresses[0]);
+    const _mapColumnPCell* capture = node->findDeviceRow(c.capturePort, addresses[0]);
     ASSERT_NE(capture, nullptr);
     EXPECT_EQ(static_cast<int>(capture->getNumber("#module_num")), 6);
     EXPECT_EQ(static_cast<int>(capture->getNumber("#port_transport")), 2406);
+    EXPECT_TRUE(errorsOf(11).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CapturePort,
+                         ::testing::Values(CapturePortCase{"MasterOffTheVirtualPorts", "V3", "V1"},
+                                           CapturePortCase{"MasterOnV1", "V1", "V2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KvrDiagnostics, ABusLinkListsTheSignalsByClass)
 {

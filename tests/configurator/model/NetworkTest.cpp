@@ -121,6 +121,13 @@ TEST_F(Network, SettingsOfOneRow)
         {"VLAN truncated", {{"#general_vlan", "4094,9"}}, true, true, true, {}},
         {"VLAN 4095", {{"#general_vlan", "4095"}}, true, true, false, {badVlan + "4095" + vlanRange}},
         {"VLAN -1", {{"#general_vlan", "-1"}}, true, true, false, {badVlan + "-1" + vlanRange}},
+        // A number past the 32-bit range is still refused; the message shows it held at the range's end.
+        {"VLAN far too large",
+         {{"#general_vlan", "5000000000"}},
+         true,
+         true,
+         false,
+         {badVlan + "2147483647" + vlanRange}},
         {"VLAN not a number", {{"#general_vlan", "abc"}}, true, true, true, {"Некорректное число = <abc>."}, false},
         {"IP octet 255",
          {{"#general_ip", "10.0.255.1"}},

@@ -5,6 +5,7 @@
 
 #include "signals/qorDefines.h"
 
+#include <set>
 #include <tuple>
 
 using namespace pellimor;
@@ -21,10 +22,29 @@ protected:
     {
         AnalogsTest::SetUp();
         addArchiveNode();
+        // As after the Unit sheet: КП1 archives on ЗН1 and shares its space counter.
+        model->checkArchiveNodes();
+    }
+    // Signals rows of КП1: the archive charges a signal to the archive node of the node the row names.
+    _mapColumnPCell& signal(int number, std::initializer_list<std::pair<const char*, Variant>> cells)
+    {
+        return onController(AnalogsTest::signal(number, cells));
+    }
+    _mapColumnPCell& analog(int number, int x, std::initializer_list<std::pair<const char*, Variant>> cells = {})
+    {
+        return onController(AnalogsTest::analog(number, x, cells));
     }
     _mapColumnPCell& discret(int number, int globalNumber)
     {
         return signal(number, {{"#signal_type", "BI"}, {"#signal_globalnum", globalNumber}});
+    }
+
+private:
+    static _mapColumnPCell& onController(_mapColumnPCell& row)
+    {
+        row.setValue("#node_id", std::string("КП1"));
+        row.setValue(makeSourceName("#node_id"), std::string("КП1"));
+        return row;
     }
 };
 
@@ -48,6 +68,10 @@ TEST_F(ArchiveLists, APeriodicAnalogFirstGivesItsOneSecondRowList9AndItselfList1
               (std::map<std::string, int, std::less<>>{{"1_секунды", 9}, {"30_минуты", 10}}));
     EXPECT_EQ(model->m_archivingControllers.count(controller), 1u);
     EXPECT_TRUE(rowErrors(7, "Signals").empty());
+    // The archive node is charged for both rows: 31 days of one-second records, two years of half-hourly ones.
+    ASSERT_NE(controller->m_archiveFreeSpace, nullptr);
+    constexpr double kMegabytesPerRecord = 6.0 / (1024.0 * 1024.0);
+    EXPECT_NEAR(*controller->m_archiveFreeSpace, 16384.0 - (86400.0 * 31 + 48.0 * 730) * kMegabytesPerRecord, 1e-9);
 
     // A second analog of the same period joins the lists; no list is configured again.
     controller->appendArchiveRecord(analog(8, 2), 1);
@@ -144,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ArchiveLists, NothingIsArchivedWithoutAnArchiveNodeOffALocalNodeOrOnATimeSynchronisedOne)
 {
+    // The archive node archives its own memory-limit signal as it is made; no other node archives anything here.
+    qorController* archiveNode = model->m_archiveNode;
+    ASSERT_EQ(model->m_archivingControllers, (std::set<qorController*>{archiveNode}));
     qorController* remote = model->addController(node(5, "КП95", "RV7", 95), kOriginWorkbook);
     ASSERT_NE(remote, nullptr);
     remote->appendArchiveRecord(analog(7, 1), 1);
@@ -158,7 +185,7 @@ TEST_F(ArchiveLists, NothingIsArchivedWithoutAnArchiveNodeOffALocalNodeOrOnATime
     model->m_archiveNode = nullptr;
     controller->appendArchiveRecord(analog(9, 3), 1);
     EXPECT_EQ(controller->findTable(tables::TessalyTCP_IP_ListAnalog), nullptr);
-    EXPECT_TRUE(model->m_archivingControllers.empty());
+    EXPECT_EQ(model->m_archivingControllers, (std::set<qorController*>{archiveNode}));
 }
 
 TEST_F(ArchiveLists, EventGroupsHaveTheirBufferStepsAndAnUnknownGroupIsShownAndArchivedWithStep0)

@@ -90,16 +90,12 @@ bool qorController::isStub() const
 {
     return false;
 }
-void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
-void qorController::addManualDiscret(_mapColumnPCell&) {}
-void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
-void qorController::addManualAnalog(_mapColumnPCell&) {}
 void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
 
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
-void qorController::processGeneralizedList(_mapColumnPCell&) {}
-void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
+void qorController::createLocalKvrNode(const _mapColumnPCell&) {}
+void qorController::appendExpressionRecord(_mapColumnPCell&, const std::string&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
 
 // ---- signals ----

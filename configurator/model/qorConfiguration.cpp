@@ -197,6 +197,10 @@ void qorConfiguration::addEmailSettings(const _mapColumnPCell&) {}
 void qorConfiguration::readSubstationDescription(bool) {}
 
 void qorConfiguration::addSignalRetranslation(qorController&, _mapColumnPCell&) {}
+bool qorConfiguration::addRetranslationBlockSignal(qorController&, _mapColumnPCell&, const std::string&)
+{
+    return false;
+}
 
 void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell&) {}
 

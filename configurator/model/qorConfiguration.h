@@ -201,6 +201,9 @@ public:
     void appendSystemSignalRow(const _mapColumnPCell& row);
     // The retranslation records a signal row asks for; accepts its row until the retranslation work lands.
     void addSignalRetranslation(qorController& controller, _mapColumnPCell& row);
+    // Makes the row the block discrete of the retranslation direction the identifier names; false (after the row's
+    // error) when the direction is unknown, already has one, or block discretes sit on another controller.
+    bool addRetranslationBlockSignal(qorController& controller, _mapColumnPCell& row, const std::string& identifier);
 
     // ---- archiving and e-mail reports of signals ----
     // Enters a local controller that does not take its time over a line into m_archivingControllers.

@@ -1,7 +1,7 @@
 // The post-processing of a controller after the last sheet: it completes the controller from what its rows left
 // behind (its lines finished, a default address, the module blocking signal, the archive server of a synchronised
-// node dropped, its queued signals published to the main node, the signal counts in its node row, its IEC 61850
-// server model).
+// node dropped, its generalised signals resolved, its queued signals published to the main node, the signal counts in
+// its node row, its IEC 61850 server model).
 #include "controller/qorController.h"
 
 #include "catalogue/Cfgdefs.h"
@@ -46,6 +46,9 @@ void qorController::postProcess()
     // A node that takes its time over a line keeps no archive server of its own.
     if (acceptsTimeSync() && hasRows(*this, tables::TessalyTCP_IP_cfgServer))
         removeTable(tables::TessalyTCP_IP_cfgServer);
+    // Numbers of other nodes' signals this node imports; they join the node's operator signals.
+    std::set<int> importedNumbers;
+    resolveGeneralizedSignals(importedNumbers);
     publishQueuedSignals();
     appendDisplayParamBlocks(*this);
     writeSignalCounts();

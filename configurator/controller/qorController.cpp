@@ -90,13 +90,6 @@ bool qorController::isStub() const
 }
 void qorController::clearStub() {}
 
-// ---- operations whose work comes with the lines, signals and services of later work ----
-
-void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
-void qorController::addManualDiscret(_mapColumnPCell&) {}
-void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
-void qorController::addManualAnalog(_mapColumnPCell&) {}
-
 // The node's Ethernet interface records come with the board network settings.
 void qorController::appendConfigSwitchRecord(_mapColumnPCell&) {}
 _mapColumnPCell* qorController::appendVlanInterfaceRecord(const std::string&, const std::string&, const std::string&,
@@ -106,8 +99,6 @@ _mapColumnPCell* qorController::appendVlanInterfaceRecord(const std::string&, co
 }
 
 void qorController::checkForComplexCommand(_mapColumnPCell&) {}
-void qorController::processGeneralizedList(_mapColumnPCell&) {}
-void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
 void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
 void qorController::appendNodeSwitchRecord(const _mapColumnPCell&) {}
 int qorController::getFreeVirtualPort() const

@@ -427,6 +427,27 @@ def add_61850_server_rows(rows, common):
                                 "#61850_ctrl_block": "brcbMeas"}))
 
 
+def add_purpose_rows(rows, common):
+    """Signals of the node itself: a lamp-test input and a key reader on the input module, a manually kept discrete
+    and measurement, generalised signals over signals of the sheet, and a discrete that groups others."""
+    inputs = dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#module_type": "VEK16-24", "#module_num": 3})
+    own = {"#subst": common["#subst"], "#node_id": common["#node_id"], "#equipment_id": 2}
+    rows += [
+        dict(inputs, **{"#signal_name": "Тест ламп", "#signal_globalnum": 20, "#module_channel": 10,
+                        "#command_type": "Тест лампочек"}),
+        dict(inputs, **{"#signal_name": "Замок шкафа", "#signal_globalnum": 21, "#module_channel": 11,
+                        "#command_type": "Доступ по ключу"}),
+        dict(own, **{"#signal_type": "ТС", "#signal_name": "Заземление вручную", "#signal_globalnum": 22}),
+        dict(own, **{"#signal_type": "ТИ", "#signal_name": "Уставка вручную", "#signal_globalnum": 23}),
+        dict(own, **{"#signal_type": "ТС", "#signal_name": "Любой выключатель включен", "#signal_globalnum": 24,
+                     "#generalized_signal_list": "d1 or d5"}),
+        dict(own, **{"#signal_type": "ТИ", "#signal_name": "Сумма напряжений", "#signal_globalnum": 25,
+                     "#generalized_signal_list": "a6 + a7"}),
+        dict(own, **{"#signal_type": "ТС", "#signal_name": "Группа положений", "#signal_globalnum": 26,
+                     "#generalized_signal_group": "1, 5"}),
+    ]
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -455,6 +476,7 @@ def signals(wb):
     rows += analog_rows(common)
     add_discret_rows(rows, common)
     add_61850_server_rows(rows, common)
+    add_purpose_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)
     add_retranslation_cells(rows)

@@ -97,10 +97,9 @@ void qorController::addManualAnalog(_mapColumnPCell&) {}
 void qorController::clearStub() {}
 void contrKLNVS::processEquipSignals() {}
 
-void qorController::checkForComplexCommand(_mapColumnPCell&) {}
 void qorController::processGeneralizedList(_mapColumnPCell&) {}
 void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
-void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
+void qorController::appendExpressionRecord(_mapColumnPCell&, const std::string&) {}
 
 // ---- signals ----
 

@@ -202,6 +202,32 @@ public:
     // signal's status row; nothing on a node that accepts time synchronisation over a line.
     void addCommandStatusSignals(_mapColumnPCell& row);
 
+    // ---- control prohibitions, BRP control, board network settings and node switch parameters
+    //      (configurator/signals: qorControllerProhibitions, qorControllerBRP, qorControllerBoards,
+    //      qorControllerNodeSwitch) ----
+    // Checks one prohibition expression cell ("#prohibition_on" or "#prohibition_off"): a cell that does not parse
+    // is removed; every signal number the text mentions is remembered in m_prohibitionLists with a copy of the row.
+    void processProhibitionExpression(_mapColumnPCell& row, const std::string& tag);
+    // After the last sheet: the remembered numbers that name no signal are reported on their command rows; signals
+    // of other nodes are imported (their workbook numbers added to `importedNumbers` when a local KVR node gets them).
+    void resolveProhibitionSignals(std::set<int>& importedNumbers);
+    // The test input, completion and command discretes and the BRP_NORIK rows of a row of control type 1.
+    void processBRPControl(_mapColumnPCell& row);
+    // Stores the expression cell of a row as NORIK/Expressions rows.
+    void appendExpressionRecord(_mapColumnPCell& row, const std::string& tag);
+    // The switch record of the network diagnostics discrete a row names ("$Ethernet_NetStatDiscret").
+    void appendConfigSwitchRecord(const _mapColumnPCell& row);
+    // Creates the interface the row names ("$EthName") once; null when it was created before.
+    _mapColumnPCell* appendCreateInterfaceRecord(_mapColumnPCell& row);
+    _mapColumnPCell* appendVlanInterfaceRecord(const std::string& name, const std::string& type,
+                                               const std::string& root, const std::string& vlan);
+    // One channel line of an RV9-RS485_8 board in extension slot X1 or X2.
+    void processBoardSettings(qorInterface& line);
+    // The "Ethernet"/"ConfigSwitch" row of a node parameter row.
+    void appendNodeSwitchRecord(const _mapColumnPCell& row);
+    // The smallest n for which no line of the controller is on the port "V<n>".
+    int getFreeVirtualPort() const;
+
     // ---- base-client catalogue: the lists of other nodes' signals this node receives ----
     // Finds or opens the list of the source row's node, list type and suffix (a full list overflows into the next
     // one) and returns its number, also an out-of-range one after reporting it. The source row keeps the number.

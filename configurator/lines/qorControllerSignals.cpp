@@ -47,8 +47,7 @@ std::string linkStateExpression(const qorDevice& device, const std::string& chan
 {
     return device.getLinkSignalList(channel);
 }
-// Expression records and panel signals come with the generalized-signal and panel work.
-void appendExpressionRecord(qorController&, _mapColumnPCell&, const std::string&) {}
+// Panel signals come with the panel work.
 void addPanelSignal(qorController&, const std::string&, _mapColumnPCell&) {}
 
 bool isLinkStateChannel(const std::string& channel)
@@ -158,7 +157,7 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
             } else if (isLinkStateChannel(channel)) {
                 row.setValue("#command_type", std::string("*связь"));
                 row.setValue("#generalized_signal_list", linkStateExpression(*device, channel));
-                appendExpressionRecord(*this, row, "#generalized_signal_list");
+                appendExpressionRecord(row, "#generalized_signal_list");
                 manual = true;
             }
         } else if (channel.starts_with("#") && line) {
@@ -248,7 +247,7 @@ void qorController::processGeneralizedSignal(_mapColumnPCell& row)
         row.getText(special::unitedsignalsstatus->name) == "false" ||
         row.getText(special::IsGenGroupSignal->name) == "false")
         return;
-    appendExpressionRecord(*this, row, makeSourceName("#generalized_signal_list"));
+    appendExpressionRecord(row, makeSourceName("#generalized_signal_list"));
     const int signalClass = getSignalClass(row, false);
     if (signalClass == sigclass::kDiscrete)
         addGeneralizedDiscret(row);

@@ -46,6 +46,8 @@ void qorController::postProcess()
     // A node that takes its time over a line keeps no archive server of its own.
     if (acceptsTimeSync() && hasRows(*this, tables::TessalyTCP_IP_cfgServer))
         removeTable(tables::TessalyTCP_IP_cfgServer);
+    std::set<int> importedNumbers;
+    resolveProhibitionSignals(importedNumbers);
     publishQueuedSignals();
     appendDisplayParamBlocks(*this);
     writeSignalCounts();

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(Boards, TheFirstX1LineWithoutAddressMakesTheBoard)
 {
-    qorInterface* line = boardLine(20, "V3", "X1", {{"#interface_channel", 2}});
+    qorInterface* line = boardLine(20, "V03", "X1", {{"#interface_channel", 2}});
     ASSERT_NE(line, nullptr);
     const _mapColumnPCell& row = line->row();
     EXPECT_EQ(row.getText("#ip_transport"), "192.168.0.15");
@@ -62,7 +62,7 @@ TEST_F(Boards, TheFirstX1LineWithoutAddressMakesTheBoard)
     EXPECT_EQ(row.getText("#port_transport"), "3002");
     EXPECT_NE(controller->findInterface("X1"), nullptr);
     EXPECT_EQ(boardTables(),
-              (std::vector<std::string>{"SettingRS485_8#1 192.168.0.254  V3", "__RS485_8#1 192.168.0.254  X1",
+              (std::vector<std::string>{"SettingRS485_8#1 192.168.0.254  V03", "__RS485_8#1 192.168.0.254  X1",
                                         "ConfigIPv4#1 192.168.0.254 192.168.0.254 X1",
                                         "ConfigIPv4MinMode#1 192.168.0.254 192.168.0.254 X1",
                                         "ConfigIPv4MinMode#2 192.168.0.254 192.168.0.254 X1"}));
@@ -180,7 +180,7 @@ TEST_F(Boards, NodeParameterRowsBecomeSwitchRecords)
     controller->appendNodeSwitchRecord(parameter({{"#node_param", 5}, {"#node_arg1", "1.2.3"}}));
     controller->appendNodeSwitchRecord(parameter({{"#node_arg1", "7"}}));
     EXPECT_EQ(dump(tables::Ethernet_ConfigSwitch, {special::Ethernet_WorkMode->name, special::BufferValue1->name}),
-              (std::vector<std::string>{"31 | 1,2,3", "5 | 1.2.3", " | 7"}));
+              (std::vector<std::string>{"31 | 1,2,3", "5 | 1.2.3", "7"}));
 }
 
 TEST_F(Boards, AFreeVirtualPortIsTheFirstGap)

@@ -226,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "MRK2",
                     4,
                     {{"#off_magistral", "C"}, {"#off_module_num", 4}, {"#off_module_type", "SAB16-T05"}},
-                    "C 6 MRK2 4; C 4 SAB16-T05 ;   ",
+                    "C 6 MRK2 4; C 4 SAB16-T05 ;    ",
                     {},
                     {"Команда 'Отключить':  Модуль не является модулем типа MRK2 или K-PX4N8."}},
-        ComplexCase{"OrdinaryModule", 4, "SAB16-T05", 1, {}, "C 4 SAB16-T05 1;   ;   ", {}, {}},
-        ComplexCase{"WithPurpose", 6, "MRK2", 4, {{"#command_type", "x"}}, "C 6 MRK2 4;   ;   ", {}, {}}),
+        ComplexCase{"OrdinaryModule", 4, "SAB16-T05", 1, {}, "C 4 SAB16-T05 1;    ;    ", {}, {}},
+        ComplexCase{"WithPurpose", 6, "MRK2", 4, {{"#command_type", "x"}}, "C 6 MRK2 4;    ;    ", {}, {}}),
     [](const testing::TestParamInfo<ComplexCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -62,15 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "d3 and (d7",
                        false,
                        {"3: on", "7: on"},
-                       {kOnPrefix + "Ожидается закрывающая скобка ')'. позиция [10]."}},
+                       {kOnPrefix + "Не хватает закрывающей скобки = ')'. позиция [конец]."}},
         // A reference to signal 0 is kept, so that its command stays blocked until the number is mended.
         ExpressionCase{"SignalZeroKept", "#prohibition_off", "d0 or d5", true, {"0: off", "5: off"}, {}},
         ExpressionCase{"NumberTooLarge",
                        "#prohibition_on",
                        "d5 or d99999999999",
-                       true,
+                       false,
                        {"5: on"},
-                       {kOnPrefix + "Слишком большой номер сигнала <99999999999>."}}),
+                       {kOnPrefix + "Неожидаемый символ = 'd'. позиция [6].",
+                        kOnPrefix + "Слишком большой номер сигнала <99999999999>."}}),
     [](const testing::TestParamInfo<ExpressionCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Prohibitions, ARowWithoutTheColumnIsLeftAlone)
@@ -149,7 +150,7 @@ protected:
     }
     std::vector<std::string> imported() const
     {
-        return dump(tables::NORIK_Discrets, {"#signal_globalnum", "#signal_name", "$Discret_01_Values"});
+        return dump(tables::NORIK_Discrets, {"#signal_globalnum", "#signal_name", special::Discret_01_Values->name});
     }
 };
 

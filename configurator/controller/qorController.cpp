@@ -90,22 +90,6 @@ bool qorController::isStub() const
 }
 void qorController::clearStub() {}
 
-// The node's Ethernet interface records come with the board network settings.
-void qorController::appendConfigSwitchRecord(_mapColumnPCell&) {}
-_mapColumnPCell* qorController::appendVlanInterfaceRecord(const std::string&, const std::string&, const std::string&,
-                                                          const std::string&)
-{
-    return nullptr;
-}
-
-void qorController::checkForComplexCommand(_mapColumnPCell&) {}
-void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-void qorController::appendNodeSwitchRecord(const _mapColumnPCell&) {}
-int qorController::getFreeVirtualPort() const
-{
-    return 1;
-}
-
 // ---- signals ----
 
 void qorController::registerSignal(const _mapColumnPCell& row)

@@ -258,6 +258,19 @@ public:
     // its signal processing.
     void importGeneralizedMember(int number, std::set<int>& importedNumbers);
 
+    // ---- control prohibitions, BRP control and board lines (configurator/signals: qorControllerProhibitions,
+    //      qorControllerBRP, qorControllerBoards) ----
+    // Checks one prohibition expression cell ("#prohibition_on" or "#prohibition_off"): a cell that does not parse
+    // is removed; every signal number the text mentions is remembered in m_prohibitionLists with a copy of the row.
+    void processProhibitionExpression(_mapColumnPCell& row, const std::string& tag);
+    // After the last sheet: the remembered numbers that name no signal are reported on their command rows; signals
+    // of other nodes are imported (their workbook numbers added to `importedNumbers` when a local KVR node gets them).
+    void resolveProhibitionSignals(std::set<int>& importedNumbers);
+    // The test input, completion and command discretes and the BRP_NORIK rows of a row of control type 1.
+    void processBRPControl(_mapColumnPCell& row);
+    // One channel line of an RV9-RS485_8 board in extension slot X1 or X2.
+    void processBoardSettings(qorInterface& line);
+
     // ---- base-client catalogue: the lists of other nodes' signals this node receives ----
     // Finds or opens the list of the source row's node, list type and suffix (a full list overflows into the next
     // one) and returns its number, also an out-of-range one after reporting it. The source row keeps the number.
@@ -300,8 +313,9 @@ public:
     std::string getNetInterfaceName() const;
 
     // ---- board network settings: the node's Ethernet interface records ----
-    // At most one "Ethernet"/"ConfigSwitch" row, from the row's work mode and options.
-    void appendConfigSwitchRecord(_mapColumnPCell& row);
+    // The switch record of the network diagnostics discrete a row names ("$Ethernet_NetStatDiscret"); nothing for a
+    // row without one.
+    void appendConfigSwitchRecord(const _mapColumnPCell& row);
     // The row appended to "Ethernet"/"CreateInterface" once per interface name ("$EthName"); the stored row, or null
     // when that name was created already.
     _mapColumnPCell* appendCreateInterfaceRecord(_mapColumnPCell& row);

@@ -8,8 +8,8 @@
 #include "devices/DeviceHelpers.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "platform/text/Numbers.h"
 #include "lines/qorInterface.h"
+#include "platform/text/Numbers.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -185,8 +185,7 @@ void devSPABUS::addEventSignal(_mapColumnPCell& signal, const _mapColumnPCell& d
     // A fault record with a bit number is also a bit-coded indication, kept in a counter of its own.
     if (counted && m_controller && m_controller->addBitCodedDiscrets(fault, hasAttribute(kOffFormAttribute))) {
         _mapColumnPCell counter = fault.deepCopy();
-        counter.setValue("#signal_globalnum",
-                         2.0 * signal.getInteger(makeSourceName("#signal_globalnum")));
+        counter.setValue("#signal_globalnum", 2.0 * signal.getInteger(makeSourceName("#signal_globalnum")));
         m_controller->appendTableRecord(tables::CounterProc_CounterCfg, counter, 1, 0);
     }
 }

@@ -1,5 +1,6 @@
-// The global signal numbers a signal expression or a group list mentions: every maximal run of decimal digits,
-// whatever stands before it. Runs too long for a signal number are kept apart rather than wrapped or cut.
+// The global signal numbers an expression text mentions: every maximal run of decimal digits is one number, whatever
+// stands before it (a letter of a signal reference, an operator, a blank). Prohibition expressions hide quoted parts
+// (an apostrophe or a double quote opens and closes them alike); group lists know no quotes.
 #pragma once
 
 #include <set>
@@ -10,15 +11,16 @@
 namespace pellimor {
 
 struct ExpressionNumbers {
-    std::set<int> numbers;
-    // Each number in the order it was met, repeats included.
-    std::vector<int> inOrder;
-    // Runs of digits whose value is past the largest signal number, as written.
-    std::vector<std::string> tooBig;
+    std::set<int> numbers;             // ascending, each once
+    std::vector<int> repeated;         // numbers met again after their first run, in text order
+    std::vector<std::string> tooLarge; // digit runs whose value does not fit into an int (never recorded as numbers)
 };
 
-// `skipQuoted`: the apostrophe and the double quote both open and close a quoted part, and digits in it are not
-// numbers (expressions); without it every digit counts (group lists).
-ExpressionNumbers scanExpressionNumbers(std::string_view text, bool skipQuoted);
+// Walks the text once; leading zeros are ignored ("007" is 7). A run whose value passes INT_MAX is not converted
+// but kept as text in `tooLarge`, so a huge run can neither overflow nor stand for another signal.
+ExpressionNumbers scanExpressionNumbers(std::string_view text, bool quotesHide);
+
+// A digit run as messages show it: runs longer than 20 digits are cut and end in "...".
+std::string shownDigitRun(std::string_view run);
 
 } // namespace pellimor

@@ -25,7 +25,8 @@ constexpr int kCountMargin = 50;
 
 int bitCodedCounterNumber(const _mapColumnPCell& row, bool generated)
 {
-    return platform::text::truncateToInt32(2.0 * row.getNumber(makeSourceName("#signal_globalnum")) + (generated ? 1 : 0));
+    return platform::text::truncateToInt32(2.0 * row.getNumber(makeSourceName("#signal_globalnum")) +
+                                           (generated ? 1 : 0));
 }
 
 bool qorController::addBitCodedDiscrets(_mapColumnPCell& row, bool generated)
@@ -41,7 +42,8 @@ bool qorController::addBitCodedDiscrets(_mapColumnPCell& row, bool generated)
     const bool newCounter = existing == row.end();
     if (newCounter) {
         const double base = row.getNumber("#signalglobalnum_base");
-        row.setValue("#signal_globalnum", platform::text::truncateToInt32(base + (generated ? kOffCounterOffset : kOnCounterOffset)));
+        row.setValue("#signal_globalnum",
+                     platform::text::truncateToInt32(base + (generated ? kOffCounterOffset : kOnCounterOffset)));
         row.setValue("#signal_name", scan.getText(makeSourceName("#signal_name")) +
                                          (generated ? "\\ТС Откл (битовое)" : "\\ТС Вкл (битовое)"));
     } else {

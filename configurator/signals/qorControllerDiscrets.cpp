@@ -97,6 +97,8 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
             workbookNumber != table.end() && workbookNumber->second)
             table.setValue("#signal_globalnum", *workbookNumber->second);
         appendSignalRecord(tables::NORIK_Discrets, table);
+        appendExpressionRecord(table, "#prohibition_on");
+        appendExpressionRecord(table, "#prohibition_off");
 
         status = table.deepCopy();
         status.setValue("#signal_globalnum", base - 40);

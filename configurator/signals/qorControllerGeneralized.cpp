@@ -6,8 +6,8 @@
 #include "catalogue/EncoderHelpers.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
-#include "platform/text/Numbers.h"
 #include "model/qorConfiguration.h"
+#include "platform/text/Numbers.h"
 #include "signals/DLocalParser.h"
 #include "signals/ExpressionNumbers.h"
 #include "signals/PurposeMessages.h"
@@ -22,9 +22,6 @@ namespace pellimor {
 
 namespace {
 
-// The longest expression the runtime takes, in single-byte characters.
-constexpr int kMaxExpressionLength = 65535;
-
 // The row's own global number: the number column as the sheet gave it.
 int ownGlobalNumber(const _mapColumnPCell& row)
 {
@@ -33,8 +30,8 @@ int ownGlobalNumber(const _mapColumnPCell& row)
 
 void reportTooBigNumbers(const ExpressionNumbers& found, const std::string& prefix, const _mapColumnPCell& row)
 {
-    for (const std::string& run : found.tooBig)
-        addRowError(msg::ERROR_EXPRESSION_NUMBER_TOO_BIG_P2, {prefix, run}, row);
+    for (const std::string& run : found.tooLarge)
+        addRowError(msg::ERROR_EXPRESSION_NUMBER_TOO_BIG_P2, {prefix, shownDigitRun(run)}, row);
 }
 
 } // namespace
@@ -99,11 +96,8 @@ void qorController::processGeneralizedGroup(_mapColumnPCell& row)
         return;
     const ExpressionNumbers found = scanExpressionNumbers(row.getText("#generalized_signal_group"), false);
     reportTooBigNumbers(found, std::string(), row);
-    std::set<int> seen;
-    for (const int number : found.inOrder) {
-        if (!seen.insert(number).second)
-            addRowError(msg::kGroupNumberRepeated, {number}, row);
-    }
+    for (const int number : found.repeated)
+        addRowError(msg::kGroupNumberRepeated, {number}, row);
     const int own = ownGlobalNumber(row);
     if (found.numbers.count(own))
         addRowError(msg::ERROR_GEN_LIST_CANT_USER_CURRENT_P1, {own}, row);

@@ -8,8 +8,8 @@
 #include "catalogue/EncoderHelpers.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
-#include "platform/text/Numbers.h"
 #include "model/qorConfiguration.h"
+#include "platform/text/Numbers.h"
 #include "signals/PurposeMessages.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -144,8 +144,7 @@ void qorController::processGeneralizedMembers(std::set<int>& importedNumbers)
         int used = 0;
         for (_mapColumnPCell& row : rows) {
             if (row.count(special::IsGenGroupSignal->name)) {
-                const stSignalData& group =
-                    m_configuration->getSignalData(row.getInteger("#signal_globalnum"));
+                const stSignalData& group = m_configuration->getSignalData(row.getInteger("#signal_globalnum"));
                 if (!isRegistered(group) || !group.row)
                     continue;
                 _mapColumnPCell& groupRow = *group.row;
@@ -197,8 +196,7 @@ void qorController::importGeneralizedMember(int number, std::set<int>& importedN
     _mapColumnPCell signal = source.row->deepCopy();
     signal.setValue("#signal_name", signal.getText("#signal_name"));
     signal.setValue("#signal_globalnum",
-                    signal.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") +
-                        kStatusOffset);
+                    signal.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") + kStatusOffset);
 
     const std::string sourceNumberTag = makeSourceName("#signal_globalnum");
     {

@@ -6,8 +6,8 @@
 
 #include "controller/ControllerTagSets.h"
 #include "kernel/Cfgbuginspector.h"
-#include "platform/text/Numbers.h"
 #include "model/qorConfiguration.h"
+#include "platform/text/Numbers.h"
 #include "signals/AnalogMessages.h"
 #include "signals/PurposeMessages.h"
 #include "vocabulary/SpecialTags.h"
@@ -55,7 +55,8 @@ void qorController::addAnalogWithoutChannel(_mapColumnPCell& row, bool manual)
     processLights(row, false, g_lampsDescr);
     if (!manual)
         row.setValue(special::unitedsignalsisprocessed->name, std::string("true"));
-    m_analogCountLimit = std::max(m_analogCountLimit, platform::text::truncateToInt32(row.getNumber("#signal_globalnum") + 50));
+    m_analogCountLimit =
+        std::max(m_analogCountLimit, platform::text::truncateToInt32(row.getNumber("#signal_globalnum") + 50));
 }
 
 } // namespace pellimor

@@ -448,6 +448,26 @@ def add_purpose_rows(rows, common):
     ]
 
 
+def add_control_rows(rows, common):
+    """Bays Q4 to Q6: a breaker whose switch-on is prohibited while the cabinet door is open, a breaker under BRP
+    control with its circuit-test input, and a breaker switched through a K-PX4N8 module (a complex command)."""
+    inputs = dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#module_type": "VEK16-24", "#module_num": 3})
+    outputs = {"magistral": "C", "module_num": 4, "module_type": "SAB16-T05"}
+    rows += [
+        dict(inputs, **{"#signal_name": "Выключатель Q4", "#signal_globalnum": 30, "#module_channel": 8,
+                        "#tu_type": 3, **{"#on_" + part: value for part, value in outputs.items()}, "#on_channel": 9,
+                        **{"#off_" + part: value for part, value in outputs.items()}, "#off_channel": 10,
+                        "#prohibition_on": "d12", "#prohibition_off": "d12 and d11"}),
+        dict(inputs, **{"#signal_name": "Выключатель Q5", "#signal_globalnum": 31, "#module_channel": 15,
+                        "#tu_type": 1, **{"#on_" + part: value for part, value in outputs.items()}, "#on_channel": 11,
+                        **{"#off_" + part: value for part, value in outputs.items()}, "#off_channel": 12,
+                        "#test_magistral": "C", "#test_module_num": 3, "#test_module_type": "VEK16-24",
+                        "#test_channel": 12}),
+        dict(inputs, **{"#signal_name": "Выключатель Q6", "#signal_globalnum": 32, "#module_channel": 13,
+                        "#on_magistral": "C", "#on_module_num": 6, "#on_module_type": "K-PX4N8", "#on_channel": 1}),
+    ]
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -477,6 +497,7 @@ def signals(wb):
     add_discret_rows(rows, common)
     add_61850_server_rows(rows, common)
     add_purpose_rows(rows, common)
+    add_control_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)
     add_retranslation_cells(rows)

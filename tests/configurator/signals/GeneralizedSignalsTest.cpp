@@ -126,9 +126,10 @@ TEST_F(Generalized, TheNumberScanSkipsQuotedPartsAndKeepsHugeRunsApart)
 {
     const ExpressionNumbers quoted = scanExpressionNumbers("d1 '22' d3 \"44' d5 00 x2147483647 2147483648", true);
     EXPECT_EQ(quoted.numbers, (std::set<int>{0, 1, 3, 5, 2147483647}));
-    EXPECT_EQ(quoted.tooBig, std::vector<std::string>{"2147483648"});
+    EXPECT_EQ(quoted.tooLarge, std::vector<std::string>{"2147483648"});
     const ExpressionNumbers all = scanExpressionNumbers("12, '15', 12", false);
-    EXPECT_EQ(all.inOrder, (std::vector<int>{12, 15, 12}));
+    EXPECT_EQ(all.numbers, (std::set<int>{12, 15}));
+    EXPECT_EQ(all.repeated, std::vector<int>{12});
 }
 
 TEST_F(Generalized, ALongExpressionIsReportedWithItsLength)

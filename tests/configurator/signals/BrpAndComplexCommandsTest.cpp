@@ -41,8 +41,9 @@ protected:
     std::vector<std::string> brpRows() const
     {
         return dump(tables::BRP_NORIK_TuDiscrets,
-                    {"$TU_ForBRP", "$BRP_TestDiscret", "$BRP_ResultDiscret", "$BRP_OnChannel", "$BRP_OffChannel",
-                     "$BRP_RfChannel", "#impulse_duration"});
+                    {special::TU_ForBRP->name, special::BRP_TestDiscret->name, special::BRP_ResultDiscret->name,
+                     special::BRP_OnChannel->name, special::BRP_OffChannel->name, special::BRP_RfChannel->name,
+                     "#impulse_duration"});
     }
     std::vector<std::string> inputs() const
     {

@@ -145,6 +145,9 @@ protected:
                                                 {"#signal_globalnum", x},
                                                 {"#signal_disp_name", "Яч.1"}});
         r.setValue("#node_id", std::string(node));
+        // The signal's connection, described as the Equipments sheet would.
+        r.setValue("#equipment_id", std::string("1"));
+        model->m_connections["1"].setValue("#equipment_disp_name", std::string("Яч.1"));
         model->addSignal(r);
         return r;
     }
@@ -174,7 +177,7 @@ TEST_F(ProhibitionSignals, ASignalOfAnotherNodeIsImportedOnceAndOneOfThisNodeNot
 {
     sheetSignal(60, "КП7", 3);
     sheetSignal(61, "КП12", 4);
-    ASSERT_TRUE(signalErrors(60).empty());
+    ASSERT_EQ(signalErrors(60), std::vector<std::string>{});
     const std::size_t before = imported().size();
     for (const int number : {70, 71}) {
         _mapColumnPCell& row = numberedRow(number, 1000, {{"#signal_type", "BI"}, {"#prohibition_on", "d3 or d4"}});

@@ -90,27 +90,6 @@ bool qorController::isStub() const
 }
 void qorController::clearStub() {}
 
-// ---- operations whose work comes with the lines, signals and services of later work ----
-
-void qorController::addGeneralizedDiscret(_mapColumnPCell&) {}
-void qorController::addManualDiscret(_mapColumnPCell&) {}
-void qorController::addGeneralizedAnalog(_mapColumnPCell&) {}
-void qorController::addManualAnalog(_mapColumnPCell&) {}
-
-// The node's Ethernet interface records come with the board network settings.
-void qorController::appendConfigSwitchRecord(_mapColumnPCell&) {}
-_mapColumnPCell* qorController::appendVlanInterfaceRecord(const std::string&, const std::string&, const std::string&,
-                                                          const std::string&)
-{
-    return nullptr;
-}
-
-void qorController::checkForComplexCommand(_mapColumnPCell&) {}
-void qorController::processGeneralizedList(_mapColumnPCell&) {}
-void qorController::processGeneralizedGroup(_mapColumnPCell&) {}
-void qorController::setClientCountParam(_mapColumnPCell&, qorDevice*) {}
-void qorController::appendNodeSwitchRecord(const _mapColumnPCell&) {}
-
 // ---- signals ----
 
 void qorController::registerSignal(const _mapColumnPCell& row)

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellimor {
 
@@ -216,6 +217,60 @@ public:
     // signal's status row; nothing on a node that accepts time synchronisation over a line.
     void addCommandStatusSignals(_mapColumnPCell& row);
 
+    // ---- discrete purposes, bit-coded discretes, manual and generalised signals (configurator/signals) ----
+    // Replaces the purpose text of a discrete row (or of a table copy sharing its cells) by its purpose code and
+    // makes what the purpose brings with it; a row whose purpose cell already holds a number is left alone.
+    void processDiscretPurpose(_mapColumnPCell& row);
+    // The block discrete of a retranslation direction, when the direction accepts it.
+    void addBlockDiscret(_mapColumnPCell& row, const std::string& identifier);
+    // The capture discrete of a direction, or the capture of the whole substation.
+    void addCaptureDiscret(_mapColumnPCell& row, const std::string& identifier, bool wholeSubstation);
+    // The key reader: its key-read input, two key counters, its lock row and its switching discrete.
+    void addKeyReader(_mapColumnPCell& row);
+    // The scan row of a discrete that a device delivers as one bit of a register; true when the register's counter
+    // does not exist yet, so that the caller must create it (the row is then renamed and renumbered for it).
+    bool addBitCodedDiscrets(_mapColumnPCell& row, bool generated);
+    // The status signals of a discrete's status row (numbered after it, named after the source name) registered
+    // and entered into the main node's catalogue with the template row.
+    void publishDiscretStatusSuffixes(const _mapColumnPCell& status, const std::string& sourceName,
+                                      _mapColumnPCell& catalogueTemplate, qorController& main);
+    // The frame of a manually entered (`manual`) or generalised discrete.
+    void addDiscretWithoutChannel(_mapColumnPCell& row, bool manual);
+    // A stored runtime row that a signal row refers to by the handle in its "@ClassPtr" cell: numbers from 1, kept
+    // by the controller that stored the row, so that a handle is never taken for an address.
+    std::int64_t registerHandleRow(_mapColumnPCell* stored);
+    _mapColumnPCell* handleRow(const _mapColumnPCell& row) const;
+    // The analog's number b into "#signal_globalnum" (its status number for a row retranslated onto a KVR node);
+    // returns b.
+    int numberAnalogRow(_mapColumnPCell& row);
+    // On a local node: the analog's runtime row (with the handle flag when given), its status row and its catalogue
+    // entries; an analog read from a device also publishes its value with test and the test signals, one without a
+    // channel is retranslated as its status row. Returns the stored runtime row, or null when none was stored.
+    _mapColumnPCell* publishAnalogSignal(_mapColumnPCell& row, const std::string* handle, bool readFromDevice);
+    // The frame of a manually entered (`manual`) or generalised analog.
+    void addAnalogWithoutChannel(_mapColumnPCell& row, bool manual);
+    // The generalised-signal steps of the post-processing: checks and lists of every member, then the rows made
+    // into generalised signals and the members of other nodes imported; the imported numbers are added to the set.
+    void resolveGeneralizedSignals(std::set<int>& importedNumbers);
+    void checkGeneralizedMembers();
+    void processGeneralizedMembers(std::set<int>& importedNumbers);
+    // Makes this node receive the signal `number` of another node through its catalogue and describes it once in
+    // its signal processing.
+    void importGeneralizedMember(int number, std::set<int>& importedNumbers);
+
+    // ---- control prohibitions, BRP control and board lines (configurator/signals: qorControllerProhibitions,
+    //      qorControllerBRP, qorControllerBoards) ----
+    // Checks one prohibition expression cell ("#prohibition_on" or "#prohibition_off"): a cell that does not parse
+    // is removed; every signal number the text mentions is remembered in m_prohibitionLists with a copy of the row.
+    void processProhibitionExpression(_mapColumnPCell& row, const std::string& tag);
+    // After the last sheet: the remembered numbers that name no signal are reported on their command rows; signals
+    // of other nodes are imported (their workbook numbers added to `importedNumbers` when a local KVR node gets them).
+    void resolveProhibitionSignals(std::set<int>& importedNumbers);
+    // The test input, completion and command discretes and the BRP_NORIK rows of a row of control type 1.
+    void processBRPControl(_mapColumnPCell& row);
+    // One channel line of an RV9-RS485_8 board in extension slot X1 or X2.
+    void processBoardSettings(qorInterface& line);
+
     // ---- base-client catalogue: the lists of other nodes' signals this node receives ----
     // Finds or opens the list of the source row's node, list type and suffix (a full list overflows into the next
     // one) and returns its number, also an out-of-range one after reporting it. The source row keeps the number.
@@ -258,8 +313,9 @@ public:
     std::string getNetInterfaceName() const;
 
     // ---- board network settings: the node's Ethernet interface records ----
-    // At most one "Ethernet"/"ConfigSwitch" row, from the row's work mode and options.
-    void appendConfigSwitchRecord(_mapColumnPCell& row);
+    // The switch record of the network diagnostics discrete a row names ("$Ethernet_NetStatDiscret"); nothing for a
+    // row without one.
+    void appendConfigSwitchRecord(const _mapColumnPCell& row);
     // The row appended to "Ethernet"/"CreateInterface" once per interface name ("$EthName"); the stored row, or null
     // when that name was created already.
     _mapColumnPCell* appendCreateInterfaceRecord(_mapColumnPCell& row);
@@ -356,6 +412,8 @@ public:
     std::map<int, std::list<_mapColumnPCell>> m_generalizedLists;
     std::string m_rs485ReservePort; // "B", "C", "D" or empty
     std::map<int, std::list<_mapColumnPCell>> m_prohibitionLists;
+    // Stored runtime rows of manual signals, by handle - 1 (not owned: they live in the component tables).
+    std::vector<_mapColumnPCell*> m_handleRows;
     // Lines by controller port; owned.
     std::map<std::string, qorInterface*, std::less<>> m_lines;
     // Port aliases: a port as typed -> the port used.

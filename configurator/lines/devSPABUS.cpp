@@ -9,6 +9,7 @@
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
 #include "lines/qorInterface.h"
+#include "platform/text/Numbers.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
@@ -181,8 +182,12 @@ void devSPABUS::addEventSignal(_mapColumnPCell& signal, const _mapColumnPCell& d
         if (m_controller)
             m_controller->appendTableRecord(tables::SPABus_ParamList, fault, table, instance());
     }
-    // The bit-coded counter indication of a fault record with a bit number comes with the bit-coded discretes;
-    // until then the fault record is filed without it.
+    // A fault record with a bit number is also a bit-coded indication, kept in a counter of its own.
+    if (counted && m_controller && m_controller->addBitCodedDiscrets(fault, hasAttribute(kOffFormAttribute))) {
+        _mapColumnPCell counter = fault.deepCopy();
+        counter.setValue("#signal_globalnum", 2.0 * signal.getInteger(makeSourceName("#signal_globalnum")));
+        m_controller->appendTableRecord(tables::CounterProc_CounterCfg, counter, 1, 0);
+    }
 }
 
 } // namespace pellimor

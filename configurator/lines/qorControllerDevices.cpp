@@ -66,22 +66,6 @@ qorInterface* qorController::findInterface(std::string_view port) const
     return it == m_lines.end() ? nullptr : it->second;
 }
 
-int qorController::getFreeVirtualPort() const
-{
-    // Compared with the port text of each line's row as written, not through the port aliases.
-    const auto used = [this](const std::string& port) {
-        for (const auto& [name, line] : m_lines) {
-            if (line && line->row().getText("#controller_port") == port)
-                return true;
-        }
-        return false;
-    };
-    int n = 1;
-    while (used("V" + std::to_string(n)))
-        ++n;
-    return n;
-}
-
 int qorController::allocateLinkSignalNumber(_mapColumnPCell& row)
 {
     const int slot = m_linkSignalCount++;

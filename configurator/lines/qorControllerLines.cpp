@@ -159,6 +159,7 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
 
     if (virtualPort) {
         if (onBoard) {
+            processBoardSettings(*line);
             row.setValue("#interface_type", std::string("UDP_IP"));
             if (!row.count("#line_speed"))
                 line->setLineSpeed(307200);
@@ -172,6 +173,8 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
             if (row.count("#ip_transport") && isLocalNode()) {
                 _mapColumnPCell network = networkRow(row, {"#transport_intf_eth", "#transport_vlan", "#ip_transport",
                                                            "#mask_transport", "#gateway_transport"});
+                if (network.count("#general_vlan"))
+                    appendCreateInterfaceRecord(network);
                 appendTableRecord(tables::Ethernet_ConfigIPv4, network, 1, 0);
             }
         }
@@ -183,6 +186,8 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
             _mapColumnPCell network =
                 networkRow(row, {"#rsrv_transport_intf_eth", "#rsrv_transport_vlan", "#rsrv_ip_transport",
                                  "#rsrv_mask_transport", "#rsrv_gateway_transport"});
+            if (network.count("#general_vlan"))
+                appendCreateInterfaceRecord(network);
             appendTableRecord(tables::Ethernet_ConfigIPv4, network, 1, 0);
             if (m_configuration) {
                 static const stTagData vlan = stTagData::withKind("#general_vlan", tagkind::optional);

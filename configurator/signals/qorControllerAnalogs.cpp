@@ -64,11 +64,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
     }
 
     // 3.-4. The analog's own number b, or its status number for a row retranslated onto a KVR node.
-    if (const auto base = row.find("#signalglobalnum_base_a"); base != row.end())
-        row.setValue("#signal_globalnum", _mapColumnPCell::cellValue(base->second));
-    const int b = row.getInteger("#signalglobalnum_base_a");
-    if (getControllerKind(*this, false) == 2 && row.count(special::Retr_OpovTU_Mark->name))
-        row.setValue("#signal_globalnum", b + kStatusOffset);
+    numberAnalogRow(row);
 
     // 5.-7. Scale, primary value, device channel, e-mail reports.
     addAnalogScale(row);
@@ -80,69 +76,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
     const std::string sourceName = row.getText(makeSourceName("#signal_name"));
 
     // 8. The runtime signal and its publications, on a node of the workbook's own network.
-    if (isLocalNode()) {
-        _mapColumnPCell tableCopy = row.deepCopy();
-        if (const auto source = row.find(makeSourceName("#signal_globalnum")); source != row.end())
-            tableCopy.setValue("#signal_globalnum", _mapColumnPCell::cellValue(source->second));
-        appendSignalRecord(tables::NORIK_Analogs, tableCopy);
-
-        _mapColumnPCell status = tableCopy.deepCopy();
-        status.setValue("#signal_globalnum", b + kStatusOffset);
-        status.setValue("#signal_name", row.getText("#signal_name"));
-        registerSignal(status.deepCopy());
-        addCommandStatusSignals(status);
-
-        _mapColumnPCell entry = catalogueEntry(nodeRow(), "774");
-        if (qorController* mainKvr = m_configuration->m_defaultController) {
-            _mapColumnPCell statusEntry = entry.deepCopy();
-            _mapColumnPCell published = status.deepCopy();
-            mainKvr->addToBaseClientCatalog(statusEntry, published, 0);
-
-            _mapColumnPCell discreteCopy = status.deepCopy();
-            discreteCopy.setValue("#signal_type", std::string("BI"));
-            discreteCopy.setValue("#signal_globalnum", status.getNumber("#signal_globalnum") + kDiscreteNumberShift);
-            registerSignal(discreteCopy.deepCopy());
-            _mapColumnPCell discreteEntry = catalogueEntry(entry, "517");
-            mainKvr->addToBaseClientCatalog(discreteEntry, discreteCopy, 0);
-
-            _mapColumnPCell valueEntry = catalogueEntry(entry, "778");
-            valueEntry.setValue(special::basemaster_typeextrasuffix->name, std::string("_wtest"));
-            valueEntry.setValue(special::basemaster_blockperiod->name, std::string("0"));
-            valueEntry.setValue(special::basemaster_blockdiscret->name, std::string("50"));
-            mainKvr->addToBaseClientCatalog(valueEntry, row, 0);
-
-            addAnalogLimitSignals(row, entry, mainKvr);
-
-            if (!m_bTestSignalsAdded) {
-                _mapColumnPCell testEntry = catalogueEntry(entry, "9");
-                _mapColumnPCell test;
-                test.setValue("#signal_type", std::string("BI"));
-                test.setValue("#signal_globalnum", std::string("99999"));
-                test.setValue("#signal_name", std::string("Команда на тестирование"));
-                _mapColumnPCell testCommand = test.deepCopy();
-                mainKvr->addToBaseClientCatalog(testEntry, testCommand, 1);
-                test.setValue("#signal_globalnum", std::string("100000"));
-                test.setValue("#signal_name", std::string("Сердцебиение"));
-                mainKvr->addToBaseClientCatalog(testEntry, test, 1);
-                m_bTestSignalsAdded = true;
-            }
-
-            entry.setValue(special::base_master_listtype->name, std::string("517"));
-            const int statusBase = status.getInteger("#signal_globalnum") + 100000;
-            m_discretCountLimit = std::max(m_discretCountLimit, statusBase + kCountMargin);
-            _mapColumnPCell auxiliary = status.deepCopy();
-            auxiliary.setValue("#signal_type", std::string("BI"));
-            for (int i = 1; i < static_cast<int>(g_analogAuxSuffixes.size()); ++i) {
-                if (g_analogAuxSuffixes[i].empty())
-                    continue;
-                auxiliary.setValue("#signal_globalnum", statusBase + i);
-                auxiliary.setValue("#signal_name", sourceName + g_analogAuxSuffixes[i]);
-                registerSignal(auxiliary.deepCopy());
-                _mapColumnPCell published = auxiliary.deepCopy();
-                mainKvr->addToBaseClientCatalog(entry, published, 0);
-            }
-        }
-    }
+    publishAnalogSignal(row, nullptr, true);
 
     // 9.-10. The input configuration row(s), unless the channel can only be written.
     if (const auto writeMark = row.find(kWriteMarkTag); writeMark != row.end()) {
@@ -182,6 +116,98 @@ void qorController::addAnalog(_mapColumnPCell& row)
     processLights(row, false, g_lampsDescr);
     m_analogCountLimit = std::max(m_analogCountLimit,
                                   platform::text::truncateToInt32(row.getNumber("#signal_globalnum") + kCountMargin));
+}
+
+int qorController::numberAnalogRow(_mapColumnPCell& row)
+{
+    if (const auto base = row.find("#signalglobalnum_base_a"); base != row.end())
+        row.setValue("#signal_globalnum", _mapColumnPCell::cellValue(base->second));
+    const int b = row.getInteger("#signalglobalnum_base_a");
+    if (getControllerKind(*this, false) == 2 && row.count(special::Retr_OpovTU_Mark->name))
+        row.setValue("#signal_globalnum", b + kStatusOffset);
+    return b;
+}
+
+_mapColumnPCell* qorController::publishAnalogSignal(_mapColumnPCell& row, const std::string* handle,
+                                                    bool readFromDevice)
+{
+    const int b = row.getInteger("#signalglobalnum_base_a");
+    const std::string sourceName = row.getText(makeSourceName("#signal_name"));
+    _mapColumnPCell* stored = nullptr;
+    if (isLocalNode()) {
+        _mapColumnPCell tableCopy = row.deepCopy();
+        if (const auto source = row.find(makeSourceName("#signal_globalnum")); source != row.end())
+            tableCopy.setValue("#signal_globalnum", _mapColumnPCell::cellValue(source->second));
+        if (handle)
+            tableCopy.setValue(special::Is_CustomHandleSignal->name, *handle);
+        stored = appendSignalRecord(tables::NORIK_Analogs, tableCopy);
+        // The writer hands back the given row when it stored nothing; that row does not outlive this call.
+        if (stored == &tableCopy)
+            stored = nullptr;
+
+        _mapColumnPCell status = tableCopy.deepCopy();
+        status.setValue("#signal_globalnum", b + kStatusOffset);
+        status.setValue("#signal_name", row.getText("#signal_name"));
+        registerSignal(status.deepCopy());
+        addCommandStatusSignals(status);
+
+        _mapColumnPCell entry = catalogueEntry(nodeRow(), "774");
+        if (qorController* mainKvr = m_configuration->m_defaultController) {
+            _mapColumnPCell statusEntry = entry.deepCopy();
+            _mapColumnPCell published = status.deepCopy();
+            mainKvr->addToBaseClientCatalog(statusEntry, published, 0);
+
+            _mapColumnPCell discreteCopy = status.deepCopy();
+            discreteCopy.setValue("#signal_type", std::string("BI"));
+            discreteCopy.setValue("#signal_globalnum", status.getNumber("#signal_globalnum") + kDiscreteNumberShift);
+            registerSignal(discreteCopy.deepCopy());
+            _mapColumnPCell discreteEntry = catalogueEntry(entry, "517");
+            mainKvr->addToBaseClientCatalog(discreteEntry, discreteCopy, 0);
+
+            if (readFromDevice) {
+                _mapColumnPCell valueEntry = catalogueEntry(entry, "778");
+                valueEntry.setValue(special::basemaster_typeextrasuffix->name, std::string("_wtest"));
+                valueEntry.setValue(special::basemaster_blockperiod->name, std::string("0"));
+                valueEntry.setValue(special::basemaster_blockdiscret->name, std::string("50"));
+                mainKvr->addToBaseClientCatalog(valueEntry, row, 0);
+            }
+
+            addAnalogLimitSignals(row, entry, mainKvr);
+
+            if (readFromDevice && !m_bTestSignalsAdded) {
+                _mapColumnPCell testEntry = catalogueEntry(entry, "9");
+                _mapColumnPCell test;
+                test.setValue("#signal_type", std::string("BI"));
+                test.setValue("#signal_globalnum", std::string("99999"));
+                test.setValue("#signal_name", std::string("Команда на тестирование"));
+                _mapColumnPCell testCommand = test.deepCopy();
+                mainKvr->addToBaseClientCatalog(testEntry, testCommand, 1);
+                test.setValue("#signal_globalnum", std::string("100000"));
+                test.setValue("#signal_name", std::string("Сердцебиение"));
+                mainKvr->addToBaseClientCatalog(testEntry, test, 1);
+                m_bTestSignalsAdded = true;
+            }
+
+            entry.setValue(special::base_master_listtype->name, std::string("517"));
+            const int statusBase = status.getInteger("#signal_globalnum") + 100000;
+            m_discretCountLimit = std::max(m_discretCountLimit, statusBase + kCountMargin);
+            _mapColumnPCell auxiliary = status.deepCopy();
+            auxiliary.setValue("#signal_type", std::string("BI"));
+            for (int i = 1; i < static_cast<int>(g_analogAuxSuffixes.size()); ++i) {
+                if (g_analogAuxSuffixes[i].empty())
+                    continue;
+                auxiliary.setValue("#signal_globalnum", statusBase + i);
+                auxiliary.setValue("#signal_name", sourceName + g_analogAuxSuffixes[i]);
+                registerSignal(auxiliary.deepCopy());
+                _mapColumnPCell published = auxiliary.deepCopy();
+                mainKvr->addToBaseClientCatalog(entry, published, 0);
+            }
+        }
+        // An analog without a channel is retranslated as its status row; the dispatch retranslates the others.
+        if (!readFromDevice)
+            m_configuration->addSignalRetranslation(*this, status);
+    }
+    return stored;
 }
 
 void qorController::processAnalogPrimary(_mapColumnPCell& row)

@@ -63,6 +63,8 @@ void qorController::processControlGroup(_mapColumnPCell& row)
     const bool off = processSignalCommand(row, g_offDescr);
     // Control type 1 has its own test command in place of the circuit test.
     const bool test = type != kControlBrp && processSignalCommand(row, g_testDescr);
+    if (type == kControlBrp)
+        processBRPControl(row);
 
     const std::string& iecFlag = special::SignalFlag_Cmd_IEC104->name;
     if (on && off)
@@ -105,6 +107,8 @@ void qorController::processControlGroup(_mapColumnPCell& row)
     if (count != 0) {
         if (row.count("#command_type"))
             addRowError(msg::kCommandsNotForPurpose, row);
+        processProhibitionExpression(row, "#prohibition_on");
+        processProhibitionExpression(row, "#prohibition_off");
         row.setValue(special::Signal_HaveCommand->name, std::string("true"));
         if (row.getText(special::Signal_IsHandleSignal->name) == "true")
             row.setValue(special::Signal_IsHandleSignal->name, std::string("false"));

@@ -12,6 +12,7 @@
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/qorConfiguration.h"
+#include "signals/BitCodedDiscrets.h"
 #include "signals/ChannelGroups.h"
 #include "signals/DiscretMessages.h"
 #include "vocabulary/SpecialTags.h"
@@ -83,6 +84,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
         table.erase("#signal_globalnum");
         if (row.getText("#add_signal_type") == kDoublePoint && hasSecondChannel(row))
             table.setValue(special::BufferValue1->name, std::string("true"));
+        processDiscretPurpose(table);
         if (row.count("#sound")) {
             if (!row.count("#alarmclass"))
                 addRowError(msg::kSoundWithoutAlarmClass, row);
@@ -95,6 +97,8 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
             workbookNumber != table.end() && workbookNumber->second)
             table.setValue("#signal_globalnum", *workbookNumber->second);
         appendSignalRecord(tables::NORIK_Discrets, table);
+        appendExpressionRecord(table, "#prohibition_on");
+        appendExpressionRecord(table, "#prohibition_off");
 
         status = table.deepCopy();
         status.setValue("#signal_globalnum", base - 40);
@@ -138,18 +142,7 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
                     main->addToBaseClientCatalog(testSource, probe, 1);
                     m_bTestSignalsAdded = true;
                 }
-                const int first = status.getInteger("#signal_globalnum");
-                for (int i = 1; i < static_cast<int>(g_discretAuxSuffixes.size()); ++i) {
-                    if (g_discretAuxSuffixes[i].empty())
-                        continue;
-                    // Each status signal is a row of its own: the catalogue and the register keep what they are
-                    // given, so the next signal must not be written through their cells.
-                    _mapColumnPCell auxiliary = status.deepCopy();
-                    auxiliary.setValue("#signal_globalnum", first + i);
-                    auxiliary.setValue("#signal_name", row.getText(sourceNameTag()) + g_discretAuxSuffixes[i]);
-                    registerSignal(auxiliary.deepCopy());
-                    main->addToBaseClientCatalog(statusTemplate, auxiliary, 0);
-                }
+                publishDiscretStatusSuffixes(status, row.getText(sourceNameTag()), statusTemplate, *main);
             }
         }
     }
@@ -162,8 +155,19 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
             addRowError(msg::ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2,
                         {mark == "true" ? output.getText("#module_channel") : mark, output.getText("#module_type")},
                         output);
-        } else if (!output.count(special::AutoAlg_BitIndex->name)) {
-            // A bit-coded indication is kept in a counter of its register, which comes with the bit-coded work.
+        } else if (output.count(special::AutoAlg_BitIndex->name)) {
+            // A bit-coded indication is read from a counter that holds its register.
+            if (addBitCodedDiscrets(output, generated)) {
+                const int counter = bitCodedCounterNumber(output, generated);
+                _mapColumnPCell counterRow = output.deepCopy();
+                counterRow.setValue("#signal_globalnum", counter);
+                const bool readWrite = output.count(kMbusReadWriteMark) && !output.count("#ds_mbus_table_type");
+                appendTableRecord(readWrite ? tables::CounterProc_COutStCfg : tables::CounterProc_CounterCfg,
+                                  counterRow, 1, 0);
+                if (counter <= INT_MAX - 50)
+                    m_counterCountLimit = std::max(m_counterCountLimit, counter + 50);
+            }
+        } else {
             const auto& inputTable = output.count(kMbusReadWriteMark) ? tables::DiscretProc_OutDiscrConfigRead
                                                                       : tables::DiscretProc_InDiscrConfig;
             const int reserve = output.getInteger(special::mekmaster_reservnum->name);
@@ -184,6 +188,23 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
 
     addOffPoint(row);
     processLights(row, generated, g_lampsDescr);
+}
+
+void qorController::publishDiscretStatusSuffixes(const _mapColumnPCell& status, const std::string& sourceName,
+                                                 _mapColumnPCell& catalogueTemplate, qorController& main)
+{
+    const int first = status.getInteger("#signal_globalnum");
+    for (int i = 1; i < static_cast<int>(g_discretAuxSuffixes.size()); ++i) {
+        if (g_discretAuxSuffixes[i].empty())
+            continue;
+        // Each status signal is a row of its own: the catalogue and the register keep what they are given, so the
+        // next signal must not be written through their cells.
+        _mapColumnPCell auxiliary = status.deepCopy();
+        auxiliary.setValue("#signal_globalnum", first + i);
+        auxiliary.setValue("#signal_name", sourceName + g_discretAuxSuffixes[i]);
+        registerSignal(auxiliary.deepCopy());
+        main.addToBaseClientCatalog(catalogueTemplate, auxiliary, 0);
+    }
 }
 
 void qorController::addOffPoint(_mapColumnPCell& row)

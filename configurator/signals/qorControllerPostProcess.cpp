@@ -1,7 +1,8 @@
 // The post-processing of a controller after the last sheet: it completes the controller from what its rows left
 // behind (its lines finished, a default address, the module blocking signal, the archive server of a synchronised
-// node dropped, the addresses a redundant node pings, its operator signals, its queued signals published to the
-// main node, the buffers of its busy archive lists, the signal counts in its node row, its IEC 61850 server model).
+// node dropped, the addresses a redundant node pings, its generalised signals and prohibition references resolved,
+// its operator signals, its queued signals published to the main node, the buffers of its busy archive lists, the
+// signal counts in its node row, its IEC 61850 server model).
 #include "controller/qorController.h"
 
 #include "catalogue/Cfgdefs.h"
@@ -56,7 +57,9 @@ void qorController::postProcess()
     addReservePartnerAddresses();
     // Signals of other nodes that the generalized signals and the control prohibitions of this node import; the
     // operator signals hand them on to the node's model document.
-    const std::set<int> importedNumbers;
+    std::set<int> importedNumbers;
+    resolveGeneralizedSignals(importedNumbers);
+    resolveProhibitionSignals(importedNumbers);
     addOperatorSignals(importedNumbers);
     publishQueuedSignals();
     sizeArchiveBuffers();

@@ -168,6 +168,8 @@ def interface(wb):
     rows += spabus_aist_61850_rows()
     add_station_output_rows(rows)
     add_retranslation_lines(rows)
+    # A second input module for the purpose and control rows, so that the inputs of the first stay free.
+    rows.append(dict(bus, **{"#module_type": "VEK16-24", "#module_short_name": "DI2", "#module_addr": 10}))
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
 
 
@@ -427,6 +429,47 @@ def add_61850_server_rows(rows, common):
                                 "#61850_ctrl_block": "brcbMeas"}))
 
 
+def add_purpose_rows(rows, common):
+    """Signals of the node itself: a lamp-test input and a key reader on the input module, a manually kept discrete
+    and measurement, generalised signals over signals of the sheet, and a discrete that groups others."""
+    inputs = dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#module_type": "VEK16-24", "#module_num": 10})
+    own = {"#subst": common["#subst"], "#node_id": common["#node_id"], "#equipment_id": 2}
+    rows += [
+        dict(inputs, **{"#signal_name": "Тест ламп", "#signal_globalnum": 20, "#module_channel": 1,
+                        "#command_type": "Тест лампочек"}),
+        dict(inputs, **{"#signal_name": "Замок шкафа", "#signal_globalnum": 21, "#module_channel": 2,
+                        "#command_type": "Доступ по ключу"}),
+        dict(own, **{"#signal_type": "ТС", "#signal_name": "Заземление вручную", "#signal_globalnum": 22}),
+        dict(own, **{"#signal_type": "ТИ", "#signal_name": "Уставка вручную", "#signal_globalnum": 23}),
+        dict(own, **{"#signal_type": "ТС", "#signal_name": "Любой выключатель включен", "#signal_globalnum": 24,
+                     "#generalized_signal_list": "d1 or d5"}),
+        dict(own, **{"#signal_type": "ТИ", "#signal_name": "Сумма напряжений", "#signal_globalnum": 25,
+                     "#generalized_signal_list": "a6 + a7"}),
+        dict(own, **{"#signal_type": "ТС", "#signal_name": "Группа положений", "#signal_globalnum": 26,
+                     "#generalized_signal_group": "1, 5"}),
+    ]
+
+
+def add_control_rows(rows, common):
+    """Bays Q4 to Q6: a breaker whose switch-on is prohibited while the cabinet door is open, a breaker under BRP
+    control with its circuit-test input, and a breaker switched through a K-PX4N8 module (a complex command)."""
+    inputs = dict(common, **{"#equipment_id": 2, "#signal_type": "ТС", "#module_type": "VEK16-24", "#module_num": 10})
+    outputs = {"magistral": "C", "module_num": 4, "module_type": "SAB16-T05"}
+    rows += [
+        dict(inputs, **{"#signal_name": "Выключатель Q4", "#signal_globalnum": 30, "#module_channel": 3,
+                        "#tu_type": 3, **{"#on_" + part: value for part, value in outputs.items()}, "#on_channel": 13,
+                        **{"#off_" + part: value for part, value in outputs.items()}, "#off_channel": 14,
+                        "#prohibition_on": "d12", "#prohibition_off": "d12 and d11"}),
+        dict(inputs, **{"#signal_name": "Выключатель Q5", "#signal_globalnum": 31, "#module_channel": 4,
+                        "#tu_type": 1, **{"#on_" + part: value for part, value in outputs.items()}, "#on_channel": 15,
+                        **{"#off_" + part: value for part, value in outputs.items()}, "#off_channel": 16,
+                        "#test_magistral": "C", "#test_module_num": 10, "#test_module_type": "VEK16-24",
+                        "#test_channel": 5}),
+        dict(inputs, **{"#signal_name": "Выключатель Q6", "#signal_globalnum": 32, "#module_channel": 6,
+                        "#on_magistral": "C", "#on_module_num": 6, "#on_module_type": "K-PX4N8", "#on_channel": 1}),
+    ]
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -455,6 +498,8 @@ def signals(wb):
     rows += analog_rows(common)
     add_discret_rows(rows, common)
     add_61850_server_rows(rows, common)
+    add_purpose_rows(rows, common)
+    add_control_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)
     add_retranslation_cells(rows)

@@ -132,10 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Неизвестный 'Уточняющий тип сигнала'  <(01) Одноэлементная ТС>."}},
                     RefiningCase{"PurposeForbidsARefiningType",
                                  kDouble.c_str(),
-                                 "Ключ",
+                                 "Тест лампочек",
                                  kSingle,
                                  {"Для \"Назначения сигнала\" (BI)  нельзя задавать 'Уточняющий тип'."}},
-                    RefiningCase{"PurposeWithoutRefiningType", nullptr, "Ключ", kSingle, {}}),
+                    RefiningCase{"PurposeWithoutRefiningType", nullptr, "Тест лампочек", kSingle, {}}),
     [](const testing::TestParamInfo<RefiningCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Discrets, AlarmSignallingNeedsAClassAndANumber)

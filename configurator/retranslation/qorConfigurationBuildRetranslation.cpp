@@ -69,8 +69,7 @@ const stCommandData& imageDescriptor(const _mapColumnPCell& row, bool& discrete)
 
 int imageNumber(const _mapColumnPCell& row, const stCommandData& descriptor, bool discrete)
 {
-    return row.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") +
-           descriptor.numberOffset;
+    return row.getInteger(discrete ? "#signalglobalnum_base" : "#signalglobalnum_base_a") + descriptor.numberOffset;
 }
 
 // The highest AIST number of a row of that table.

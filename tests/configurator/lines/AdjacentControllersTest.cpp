@@ -16,15 +16,24 @@ namespace {
 
 class AdjacentRow : public modeltest::ConfigurationTest {
 protected:
+    // Every local node asks for the version of the redundancy component.
+    AdjacentRow()
+    {
+        const std::string end = "</QOR_Configurator_Data>";
+        system = modeltest::kSystemXml;
+        system.insert(system.find(end), R"(<Task Name="TolvaneReserve"><Version num="2"/></Task>)");
+        systemXml = system.c_str();
+    }
+
     void SetUp() override
     {
         ConfigurationTest::SetUp();
         model = std::make_unique<qorConfiguration>(false, false);
-        _mapColumnPCell seven = modeltest::ModelTest::node(3, "КП7", "RV7", 7);
-        seven.setValue("#general_ip", std::string("10.0.0.7"));
-        ASSERT_NE(model->addController(seven, kOriginWorkbook), nullptr);
+        // A local node's IP address is its subnet's prefix and its network address: 10.0.0.7 for node 7.
+        model->checkSubnets(modeltest::ModelTest::row(2, {{"#general_ip", "10.0.0.254"}, {"#reserve_ip", "10.0.1.254"}},
+                                                      "Description"));
+        ASSERT_NE(model->addController(modeltest::ModelTest::node(3, "КП7", "RV7", 7), kOriginWorkbook), nullptr);
         _mapColumnPCell twelve = modeltest::ModelTest::node(4, "КП12", "RV7", 12);
-        twelve.setValue("#general_ip", std::string("10.0.0.12"));
         twelve.setValue("#general_mask", std::string("255.255.255.0"));
         owner = model->addController(twelve, kOriginWorkbook);
         ASSERT_NE(owner, nullptr);
@@ -39,6 +48,7 @@ protected:
         return lines;
     }
 
+    std::string system;
     std::unique_ptr<qorConfiguration> model;
     qorController* owner = nullptr;
 };
@@ -154,7 +164,6 @@ protected:
              {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"G", 3}, std::pair{"X1", 11}, std::pair{"X2", 15},
               std::pair{"X3", 13}, std::pair{"L1", 21}, std::pair{"L2", 22}}) {
             _mapColumnPCell r = modeltest::ModelTest::node(unitRow++, id, "RV7", address);
-            r.setValue("#general_ip", "192.168.10." + std::to_string(address));
             r.setValue("#general_mask", std::string("255.255.255.0"));
             nodes[id] = model->addController(r, kOriginWorkbook);
             ASSERT_NE(nodes[id], nullptr) << id;
@@ -264,9 +273,9 @@ TEST_F(NodeLinks, TheDeviceOfALinkedNodeCarriesItsAddressAndNetwork)
     for (const char* tag : {"#module_type", "#module_addr", "#module_num", "#ip_transport", "#mask_transport"})
         cells.push_back(std::string(tag) + "=" + device->row().getText(tag));
     cells.push_back("FrameTime=" + device->row().getText(frameTime));
-    EXPECT_EQ(cells, (std::vector<std::string>{"#module_type=TolVANE", "#module_addr=2", "#module_num=92",
-                                               "#ip_transport=192.168.10.2", "#mask_transport=255.255.255.0",
-                                               "FrameTime=1000"}));
+    EXPECT_EQ(cells,
+              (std::vector<std::string>{"#module_type=TolVANE", "#module_addr=2", "#module_num=92",
+                                        "#ip_transport=10.0.0.2", "#mask_transport=255.255.255.0", "FrameTime=1000"}));
     EXPECT_EQ(errorStatus(), 0);
 }
 

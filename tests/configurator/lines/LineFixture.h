@@ -1,6 +1,6 @@
 // A controller of the bundled sample installation, ready for lines: the catalogue and description files loaded, the
-// controller tag sets filled, a configuration with node 12 ("КП12", an RV7) and node 7 ("КП7"), and builders of
-// Interface rows that keep the rows alive for the test and give the translated columns their typed text.
+// controller tag sets filled, a configuration with its subnets, node 12 ("КП12", an RV7) and node 7 ("КП7"), and
+// builders of Interface rows that keep the rows alive for the test and give the translated columns their typed text.
 #pragma once
 
 #include "../catalogue/CatalogueTestSupport.h"
@@ -37,9 +37,12 @@ protected:
         ASSERT_TRUE(pellimor::cfgEncoder::descriptionFilesChanged());
         ASSERT_TRUE(pellimor::cfgEncoder::loadDescriptionFiles());
         model = std::make_unique<pellimor::qorConfiguration>(false, false);
+        // The subnets of the Description sheet: a local node's IP address is its subnet's prefix and its network
+        // address (192.168.10.12 for node 12).
+        model->checkSubnets(modeltest::ModelTest::row(
+            2, {{"#general_ip", "192.168.10.254"}, {"#reserve_ip", "192.168.20.254"}}, "Description"));
         for (const auto& [row, id, address] : {std::tuple{3, "КП12", 12}, std::tuple{4, "КП7", 7}}) {
             _mapColumnPCell node = modeltest::ModelTest::node(row, id, "RV7", address);
-            node.setValue("#general_ip", "192.168.10." + std::to_string(address));
             node.setValue("#general_mask", std::string("255.255.255.0"));
             model->addController(node, 0);
         }

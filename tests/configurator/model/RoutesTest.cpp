@@ -15,12 +15,10 @@ protected:
     {
         ModelTest::SetUp();
         model = std::make_unique<qorConfiguration>(false, false);
-        for (const auto& [id, address, ip] :
-             {std::tuple{"KP1", 1, "10.0.0.1"}, std::tuple{"KP2", 2, "10.0.0.2"}, std::tuple{"KP3", 3, "10.0.0.3"}}) {
-            _mapColumnPCell r = node(3 + address, id, "RV7", address);
-            r.setValue("#general_ip", std::string(ip));
-            nodes.push_back(model->addController(r, 0));
-        }
+        // A local node's IP address is its subnet's prefix and its network address: 10.0.0.1 for KP1.
+        model->checkSubnets(row(2, {{"#general_ip", "10.0.0.254"}, {"#reserve_ip", "10.0.1.254"}}, "Description"));
+        for (const auto& [id, address] : {std::pair{"KP1", 1}, std::pair{"KP2", 2}, std::pair{"KP3", 3}})
+            nodes.push_back(model->addController(node(3 + address, id, "RV7", address), 0));
     }
 
     // A device at a bus address on a line of the given role of a node.

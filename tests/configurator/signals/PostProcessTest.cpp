@@ -18,8 +18,10 @@ class PostProcess : public SignalsTest {};
 struct AddressCase {
     const char* name;
     const char* type;
+    int address;      // above 90 the node is not local: its subnet gives it no address
     bool hasAddress;  // the node row has "#general_ip"
     bool hasEthernet; // the controller has Ethernet/ConfigIPv4 rows
+    const char* ip;   // "#general_ip" afterwards
     bool defaulted;
 };
 
@@ -34,29 +36,34 @@ class DefaultAddress : public PostProcess, public ::testing::WithParamInterface<
 TEST_P(DefaultAddress, OnlyAnRV7NodeWithoutAnyAddressGetsZero)
 {
     const AddressCase& c = GetParam();
-    qorController* node = addNode(3, "КП1", c.type, 1);
+    model->checkSubnets(row(2, {{"#general_ip", "10.0.0.254"}, {"#reserve_ip", "10.0.1.254"}}, "Description"));
+    qorController* node = addNode(3, "КП1", c.type, c.address);
+    ASSERT_NE(node, nullptr);
     if (c.hasAddress)
-        node->nodeRow().setValue("#general_ip", std::string("10.0.0.1"));
+        node->nodeRow().setValue("#general_ip", std::string("10.0.0.91"));
     if (c.hasEthernet) {
         _mapColumnPCell ip;
         ip.setValue("#general_ip", std::string("10.0.0.9"));
         node->appendTableRecord(tables::Ethernet_ConfigIPv4, ip, 1, 0);
     }
     node->postProcess();
-    EXPECT_EQ(node->nodeRow().getText("#general_ip"), c.defaulted ? "0" : c.hasAddress ? "10.0.0.1" : "");
+    EXPECT_EQ(node->nodeRow().getText("#general_ip"), c.ip);
     EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4).size(), c.defaulted || c.hasEthernet ? 1u : 0u);
     EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4MinMode, 1).size(), c.defaulted ? 1u : 0u);
-    EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4MinMode, 2).size(), c.defaulted ? 1u : 0u);
+    const std::vector<_mapColumnPCell> second = rows(*node, tables::Ethernet_ConfigIPv4MinMode, 2);
+    ASSERT_EQ(second.size(), c.defaulted ? 1u : 0u);
     if (c.defaulted) {
-        EXPECT_EQ(rows(*node, tables::Ethernet_ConfigIPv4MinMode, 2)[0].getText("#node_id"), "КП1");
+        EXPECT_EQ(second[0].getText("#node_id"), "КП1");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultAddress,
-                         ::testing::Values(AddressCase{"rv7", "RV7", false, false, true},
-                                           AddressCase{"rv7WithAddress", "RV7", true, false, false},
-                                           AddressCase{"rv7WithEthernetRows", "RV7", false, true, false},
-                                           AddressCase{"kvr", "KVR", false, false, false}),
+                         ::testing::Values(AddressCase{"rv7", "RV7", 91, false, false, "0", true},
+                                           AddressCase{"rv7WithAddress", "RV7", 91, true, false, "10.0.0.91", false},
+                                           AddressCase{"rv7WithEthernetRows", "RV7", 91, false, true, "", false},
+                                           AddressCase{"localRv7TakesItsSubnetAddress", "RV7", 1, false, false,
+                                                       "10.0.0.1", false},
+                                           AddressCase{"kvr", "KVR", 1, false, false, "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PostProcess, TestSignalsBringOneModuleBlockingSignal)

@@ -100,11 +100,6 @@ inline constexpr Message ERROR_CONFIGURATOR_NOT_RUNNING{
 inline constexpr Message WARNING_NO_PROJECT_FOLDER{
     "WARNING_NO_PROJECT_FOLDER",
     "Внимание!!!  Папка проекта не задана: addons.xml, CfgFiles и файлы контроллеров не записаны."};
-inline constexpr Message WARNING_MODEL_NOT_BUILT{
-    "WARNING_MODEL_NOT_BUILT",
-    "Внимание!!!  В этой сборке Пеллимора модель подстанции строится только из листов Description и Unit: линии, "
-    "устройства, сигналы, аварии, справочники, ретрансляция и системные сигналы ещё не строятся; данные модели, "
-    "dicts.xml и файлы проекта не записываются."};
 inline constexpr std::string_view kExcelErrorPrefix = "Ошибка с Excel:  ";
 inline constexpr std::string_view kSystemErrorPrefix = "Системная Ошибка:  ";
 inline constexpr std::string_view kUnhandledException = "Unhandled exception.";

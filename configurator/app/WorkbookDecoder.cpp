@@ -40,7 +40,6 @@ public:
         m_decoder.m_bOnlyCheckForErrors = checkOnly;
         m_decoder.m_bGenerate61850 = generate61850;
         m_decoder.setConfiguration(new qorConfiguration(checkOnly, generate61850));
-        logMessage(msg::WARNING_MODEL_NOT_BUILT);
     }
     void setModelPath(const std::string& folder) override { model().setModelPath(folder); }
     void setWorkbookPath(const std::string& path) override { model().setWorkbookPath(path); }

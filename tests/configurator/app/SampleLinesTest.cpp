@@ -61,10 +61,11 @@ TEST_F(SampleLines, TheBuildEndsWithoutErrors)
 {
     EXPECT_EQ(exitCode, 0) << *output;
     EXPECT_FALSE(hasLine(*output, "ОШИБКА")) << *output;
-    // The workbook's eight nodes and the generated diagnostics node of the direction that КП1's IEC 104 slave line
-    // serves.
-    EXPECT_EQ(controllers->size(), 9u);
+    // The workbook's eight nodes, the generated diagnostics node of the direction that КП1's IEC 104 slave line
+    // serves, and КП1's local KVR node that its local/remote switch row asks for.
+    EXPECT_EQ(controllers->size(), 10u);
     EXPECT_EQ(controllers->count("KVR  ЦУС = КП1"), 1u);
+    EXPECT_EQ(controllers->count("KVR_КП1"), 1u);
 }
 
 // Every controller, the default one included, has its link line "V16" and the record of its own end on it.
@@ -107,6 +108,7 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
                   "Address=4 LinkIndex=4 ProcDin=true StateDin=81 Type=SAB16-T05",
                   "Address=5 LinkIndex=5 ProcDin=false StateDin=91 Type=RV7-AIN6-I20",
                   "Address=6 LinkIndex=6 ProcDin=true StateDin=101 Type=K-PX4N8",
+                  "Address=10 LinkIndex=9 Modify=1 ProcDin=true StateDin=171 Type=VEK16-24",
               }));
     EXPECT_EQ(rowsOf(kp1, "Display/DeviceList"),
               std::vector<std::string>{"Address=7 Funcs=1 Ixxx=Интерфейс C LinkIndex=7"});
@@ -115,6 +117,7 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
     std::vector<std::string> polled;
     for (int address = 1; address <= 8; ++address)
         polled.push_back("Address=" + std::to_string(address) + " LinkIndex=" + std::to_string(address) + " Options=0");
+    polled.push_back("Address=10 LinkIndex=9 Options=0"); // the second input module, after the panel
     EXPECT_EQ(rowsOf(kp1, "LLC/P_SDLC_M"), polled);
     // The other nodes have no bus of their own in the sample.
     EXPECT_EQ(rowsOf(controller("КП2"), "BUS-driver/LusoConfig"), std::vector<std::string>{});

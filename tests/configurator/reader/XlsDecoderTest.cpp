@@ -439,6 +439,7 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "processDeviceRow:28",
                                                "processDeviceRow:30",
                                                "processDeviceRow:32",
+                                               "processDeviceRow:33",
                                                "addConfigRoute:3",
                                                "addConfigRoute:4",
                                                "addConnection:3",
@@ -485,7 +486,17 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:15",
                                                "addSignal:16",
                                                "addSignal:17",
-                                               "addSignal:18"};
+                                               "addSignal:18",
+                                               "addSignal:19",
+                                               "addSignal:20",
+                                               "addSignal:21",
+                                               "addSignal:22",
+                                               "addSignal:23",
+                                               "addSignal:24",
+                                               "addSignal:25",
+                                               "addSignal:26",
+                                               "addSignal:27",
+                                               "addSignal:28"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one

@@ -518,7 +518,7 @@ def add_retranslation_lines(rows):
 def add_retranslation_cells(rows):
     """Signals sent to the dispatch point over AIST, within AIST's limits (common address up to 8, numbers per kind up
     to 32 discretes and 16 analogs): the breaker Q1 and the scaled voltage Uab under common address 2, the breaker Q2
-    under the line's default address; the control centre also gets Q2, as a double-point signal numbered 1002."""
+    under the line's default address; the control centre also gets Q2, numbered 1002."""
     cells = {
         1: {"#retr_sign_ca_ДП": 2, "#retr_sign_ioa_ДП": 1},
         5: {"#retr_sign_ioa_ДП": 2, "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 1002},

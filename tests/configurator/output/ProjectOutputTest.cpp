@@ -164,12 +164,15 @@ TEST_F(ProjectOutput, SavingNeverWritesThroughALinkOutOfTheProject)
     generatedFiles["L"]["x.txt"] = "x";
     generatedFiles["A1"]["sub\\x.txt"] = "x";
     generatedFiles["A1"]["..\\..\\x.txt"] = "x";
-    generatedFiles[".."]["x.txt"] = "x";
+    // Named after the temporary folder, so that no other file beside it can be mistaken for a write.
+    const std::string besideName = dir.path().filename().string() + ".txt";
+    generatedFiles[".."][besideName] = "x";
     generatedFiles["A1"]["ok.txt"] = "ok";
 
     saveControllerFiles();
     EXPECT_TRUE(filesUnder(outside).empty());
-    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x.txt"));
+    for (const fs::path& beside : {dir / besideName, dir.path().parent_path() / besideName, dir / "x.txt"})
+        EXPECT_FALSE(fs::exists(beside)) << beside;
     EXPECT_EQ(filesUnder(project()), std::vector<std::string>{"A1/CfgFiles/ok.txt"});
     const std::vector<std::string> texts = log.texts();
     EXPECT_EQ(

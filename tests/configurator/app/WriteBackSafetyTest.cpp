@@ -190,7 +190,10 @@ void interruptAndFailedWriteBack()
             }
         }
         expectAllOrNothing(sample.workbook(), before, fullCounts, trial.at, output);
-        if (trial.stopFirst) { // the interrupt came before the write-back ended
+        // The interrupt came before the write-back ended, unless a loaded machine let the program finish writing
+        // the errors before it was stopped (the line it waited for can reach this test late): then the save may
+        // rightly follow, and only the all-or-nothing rule above holds.
+        if (trial.stopFirst && !hasLine(output, "Запись ошибок в XLS-файл. =  100%")) {
             EXPECT_TRUE(kept) << trial.at << ": an interrupted run saved the workbook\n" << output;
         }
     }

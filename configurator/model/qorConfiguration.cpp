@@ -191,8 +191,4 @@ std::list<qorController*> qorConfiguration::getLocalNodes() const
     return nodes;
 }
 
-// ---- handlers of the sheets whose model work comes later: they accept their row and do nothing ----
-
-// Placeholders of the diagnostics links of retranslation directions.
-
 } // namespace pellimor

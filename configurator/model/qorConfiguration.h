@@ -160,7 +160,7 @@ public:
     // Builds out.xml and, unless `checkOnly`, saves it to the path (owner-only: it may hold a password).
     void saveConfigurationXml(const std::string& path, const std::atomic<std::uint8_t>* breakByte, bool checkOnly);
 
-    // ---- handlers of the sheets whose model work comes later ----
+    // ---- handlers of the other sheets: routes, feeders, alarms, oscillograms, dictionaries, e-mail ----
     void addNodeInterfaces();
     void addConfigRoute(const _mapColumnPCell& row);
     void addConnection(const _mapColumnPCell& row);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/text/Format.h"
+#include "signals/ExpressionMessages.h"
 
 #include <string_view>
 
@@ -14,14 +15,6 @@ using platform::text::Message;
 // ---- expressions ----
 inline constexpr Message PROHIBITION_PREFIX_P1{"L\"\\\"Выраж. запр. управл. (%s.)\\\" =  \"",
                                                "\"Выраж. запр. управл. (%s.)\" =  "};
-inline constexpr Message ERROR_BAD_EXPRESSION_STRING_P2{"ERROR_BAD_EXPRESSION_STRING_P2",
-                                                        "%sОшибка при вычислении значения выражения = <%s>."};
-inline constexpr Message ERROR_EXPRESSION_STRING_IS_TOO_LONG_P3{
-    "ERROR_EXPRESSION_STRING_IS_TOO_LONG_P3",
-    "%sСлишком длинное выражение (%i симв.). Длина должна быть не более <%i>."};
-// A digit run too large for a signal number is refused rather than cut into some other signal's number.
-inline constexpr Message ERROR_EXPRESSION_NUMBER_TOO_LARGE_P2{"ERROR_EXPRESSION_NUMBER_TOO_LARGE_P2",
-                                                              "%sСлишком большой номер сигнала <%s>."};
 inline constexpr Message ERROR_PROHIB_SIGNAL_NOT_FOUND_P2{
     "ERROR_PROHIB_SIGNAL_NOT_FOUND_P2",
     "Сигнал <%i>  \"Выраж. запр. управл. (%s.)\" отсутствует в списке Глобальных Сигналов."};

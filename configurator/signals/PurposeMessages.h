@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/text/Format.h"
+#include "signals/ExpressionMessages.h"
 
 #include <string_view>
 
@@ -30,19 +31,11 @@ inline constexpr std::string_view kGeneralizedGroupAnalog =
 
 // ---- generalised signal expressions and group lists ----
 inline constexpr std::string_view kGeneralizedPrefix = "Обобщенные сигналы = ";
-inline constexpr Message ERROR_BAD_EXPRESSION_STRING_P2{"ERROR_BAD_EXPRESSION_STRING_P2",
-                                                        "%sОшибка при вычислении значения выражения = <%s>."};
-inline constexpr Message ERROR_EXPRESSION_STRING_IS_TOO_LONG_P3{
-    "ERROR_EXPRESSION_STRING_IS_TOO_LONG_P3",
-    "%sСлишком длинное выражение (%i симв.). Длина должна быть не более <%i>."};
 inline constexpr Message ERROR_GEN_LIST_CANT_USER_CURRENT_P1{
     "ERROR_GEN_LIST_CANT_USER_CURRENT_P1",
     "Текущий 'Глобальный номер' <%i> не может использоваться в списке 'Обобщенных сигналов'."};
 inline constexpr Message kGroupNumberRepeated{"L\" 'Глобальный номер' <%i> уже используется.\"",
                                               " 'Глобальный номер' <%i> уже используется."};
-// A run of digits too long for a signal number is reported and not recorded.
-inline constexpr Message ERROR_EXPRESSION_NUMBER_TOO_BIG_P2{"ERROR_EXPRESSION_NUMBER_TOO_BIG_P2",
-                                                            "%sСлишком большой номер сигнала <%s>."};
 
 // ---- resolution of generalised signals after the last sheet ----
 inline constexpr Message ERROR_GENERALIZED_SIGNAL_NOT_FOUND_P1{

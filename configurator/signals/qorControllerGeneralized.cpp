@@ -31,7 +31,7 @@ int ownGlobalNumber(const _mapColumnPCell& row)
 void reportTooBigNumbers(const ExpressionNumbers& found, const std::string& prefix, const _mapColumnPCell& row)
 {
     for (const std::string& run : found.tooLarge)
-        addRowError(msg::ERROR_EXPRESSION_NUMBER_TOO_BIG_P2, {prefix, shownDigitRun(run)}, row);
+        addRowError(msg::ERROR_EXPRESSION_NUMBER_TOO_LARGE_P2, {prefix, shownDigitRun(run)}, row);
 }
 
 } // namespace

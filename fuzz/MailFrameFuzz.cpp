@@ -7,8 +7,6 @@
 
 #include "platform/kelmar/Runtime.h"
 
-#include <sys/socket.h>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // What one socket pair buffers without a reader; the frames that matter are far shorter.
@@ -16,16 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     kelmar::Runtime runtime(kelmar::Options{});
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+    if (!fuzz::socketPairHolding(data, size, pair))
         return 0;
-    std::size_t sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::send(pair[1], data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += static_cast<std::size_t>(n);
-    }
-    ::shutdown(pair[1], SHUT_WR);
 
     mailnotify::SocketReader reader;
     static const std::string target = (fuzz::scratchFolder() / "oscillogram.zip").string();

@@ -111,3 +111,43 @@ seed("MailFrameFuzz", "two-requests", (request(2, b"A") + transfer(b"xyz", 1)) *
 seed("MailFrameFuzz", "command3", request(3, b"B"))
 seed("MailFrameFuzz", "broken", request(2, b"C") + transfer(b"0123456789", 2)[:-3])
 seed("MailFrameFuzz", "oversize", request(2, b"D") + frame(struct.pack("<II", 0xFFFFFFF0, 0) + b"\0"))
+
+
+# Archive answers as an archive peer sends them to the archive client: the connection answer, then the answer to its
+# request, parameter names first, then each parameter's events, spread over frames.
+def arc_record(seconds, previous, new, user):
+    return bytes(8) + struct.pack("<HIIHI", previous, seconds, 0, new, user)
+
+
+def arc_header(count, command=3, kind=3):
+    return struct.pack("<BB", command, kind) + bytes(5) + struct.pack("<III", 1, 2, count)
+
+
+connected = frame(b"\1\1")
+names = arc_header(2) + text(b"Pe_100002") + text(b"Q1 position") + text(b"Pe_100051") + text(b"Q1 state")
+events = (text(b"Pe_100002") + struct.pack("<I", 1) + arc_record(1741167780, 0, 1, 7)
+          + text(b"Pe_100051") + struct.pack("<I", 2) + arc_record(1741167781, 5, 3, 0x8001)
+          + arc_record(1741167782, 3, 5, 0x8000))
+seed("ArcAnswerFuzz", "one-frame", connected + frame(names + events))
+seed("ArcAnswerFuzz", "two-frames", connected + frame(names + events[:30]) + frame(events[30:]))
+seed("ArcAnswerFuzz", "no-data", connected + frame(arc_header(1) + text(b"P") + text(b"N") + text(b"P")
+                                                   + struct.pack("<I", 0)))
+seed("ArcAnswerFuzz", "other-kind", connected + frame(arc_header(0, kind=1)))
+seed("ArcAnswerFuzz", "old-version", frame(b"\1\2"))
+
+
+# Archive requests as a client of the archive server sends them: the greeting, then fixed request frames naming an
+# archive by kind and ID (the archives of TessalyRequestFuzz: events 1/3, 2/4, 9/5; periods 5/1, 200/2).
+greeting = struct.pack("<IB", 5, 1)
+
+
+def archive_request(type_arc, ident):
+    return struct.pack("<IBBI", 10, 3, type_arc, ident)
+
+
+seed("TessalyRequestFuzz", "every-archive",
+     greeting + b"".join(archive_request(t, i) for i, t in ((1, 3), (2, 4), (9, 5), (5, 1), (200, 2))))
+seed("TessalyRequestFuzz", "drain-limited", greeting + archive_request(4, 2) * 3)
+seed("TessalyRequestFuzz", "unknown-archive", greeting + archive_request(3, 1) + archive_request(6, 1))
+seed("TessalyRequestFuzz", "cut-off", greeting + archive_request(1, 5)[:7])
+seed("TessalyRequestFuzz", "bad-greeting", struct.pack("<IB", 5, 2) + archive_request(3, 1))

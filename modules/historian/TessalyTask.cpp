@@ -81,13 +81,6 @@ void tessalyTaskMain()
 
 } // namespace
 
-State& state()
-{
-    // The task's state lives as long as the process: the runtime ends the task only when it stops.
-    static State s;
-    return s;
-}
-
 } // namespace tessaly
 
 QOR_TASK_FORM(1024, tessaly::kDataSize, 1, 0x67, 0, &tessaly::tessalyTaskMain);

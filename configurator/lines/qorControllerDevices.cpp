@@ -118,7 +118,7 @@ bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _ma
         sourceRow.setValue(sourceTag, std::string("0"));
         source = sourceRow.find(sourceTag);
     }
-    destRow[destTag] = source->second;
+    destRow.insert_or_assign(destTag, source->second);
     return true;
 }
 

@@ -30,6 +30,10 @@ void CellValueStore::clear()
 
 namespace {
 
+// A copy that changes its cells mostly adds a few tags of its own: room for them up front spares the doubling of
+// the block.
+constexpr std::size_t kRoomForOwnTags = 8;
+
 bool tagBefore(const RowCell& cell, std::string_view tag)
 {
     return std::string_view(cell.first) < tag;
@@ -61,9 +65,6 @@ _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
     if (!m_cells) {
         m_cells = std::make_shared<Cells>();
     } else if (m_cells.use_count() > 1) {
-        // A copy that changes its cells mostly adds a few tags of its own: room for them up front spares the
-        // doubling of the block.
-        constexpr std::size_t kRoomForOwnTags = 8;
         auto own = std::make_shared<Cells>();
         own->reserve(m_cells->size() + kRoomForOwnTags);
         own->assign(m_cells->begin(), m_cells->end());
@@ -157,7 +158,7 @@ _mapColumnPCell _mapColumnPCell::deepCopy() const
     if (empty())
         return copy;
     Cells& cells = copy.ownCells();
-    cells.reserve(size());
+    cells.reserve(size() + kRoomForOwnTags);
     for (const auto& [tag, value] : *this)
         cells.push_back(RowCell{tag, g_lstCellValues->append(*value)});
     return copy;

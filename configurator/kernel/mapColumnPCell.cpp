@@ -34,6 +34,14 @@ namespace {
 // the block.
 constexpr std::size_t kRoomForOwnTags = 8;
 
+// Debug builds move the cells to a new block on every change, so that an iterator kept across a change is caught by
+// the address sanitizer instead of quietly reading the cell that moved into its place.
+#ifdef NDEBUG
+constexpr bool kMoveOnEveryChange = false;
+#else
+constexpr bool kMoveOnEveryChange = true;
+#endif
+
 bool tagBefore(const RowCell& cell, std::string_view tag)
 {
     return std::string_view(cell.first) < tag;
@@ -64,7 +72,7 @@ _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
 {
     if (!m_cells) {
         m_cells = std::make_shared<Cells>();
-    } else if (m_cells.use_count() > 1) {
+    } else if (m_cells.use_count() > 1 || kMoveOnEveryChange) {
         auto own = std::make_shared<Cells>();
         own->reserve(m_cells->size() + kRoomForOwnTags);
         own->assign(m_cells->begin(), m_cells->end());

@@ -30,6 +30,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,11 +70,21 @@ struct Stopwatch {
 
 fs::path workbookOf(int rows)
 {
-    const auto path = fs::temp_directory_path() / ("pellimor-bench-substation-" + std::to_string(rows) + ".xlsx");
+    // The kept workbook is named after the generators' text too: one written by an older generator is not reused.
+    const fs::path generator = kSource / "bench/make_big_substation.py";
+    std::string scripts;
+    for (const fs::path& script : {generator, kSource / "samples/workbooks/make_substation.py"}) {
+        std::ifstream in(script, std::ios::binary);
+        scripts.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    char version[17];
+    std::snprintf(version, sizeof version, "%016zx", std::hash<std::string>{}(scripts));
+    const auto path =
+        fs::temp_directory_path() / ("pellimor-bench-substation-" + std::to_string(rows) + "-" + version + ".xlsx");
     if (fs::exists(path))
         return path;
-    const std::string command = "/usr/bin/python3 '" + (kSource / "bench/make_big_substation.py").string() + "' " +
-                                std::to_string(rows) + " '" + path.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 '" + generator.string() + "' " + std::to_string(rows) + " '" + path.string() + "'";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);

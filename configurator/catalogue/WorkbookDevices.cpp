@@ -163,8 +163,9 @@ void parseSignal(std::vector<_mapColumnPCell>& rows, DeviceParse& device, stDevi
 
     // The device model's class test reads the type as written under the Signals sheet's code.
     if (const auto typeCell = row.find(name(col::dev_signal_type)); typeCell != row.end()) {
-        row.setValue(name(codes::signals::signal_type), *typeCell->second);
-        row.setValue(makeSourceTag(*codes::signals::signal_type).name, *typeCell->second);
+        const Variant typeValue = *typeCell->second; // the cell may move as the tags are added
+        row.setValue(name(codes::signals::signal_type), typeValue);
+        row.setValue(makeSourceTag(*codes::signals::signal_type).name, typeValue);
     }
     if (!input && !output) {
         if (type.empty())

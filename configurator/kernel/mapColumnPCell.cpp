@@ -2,29 +2,144 @@
 
 #include "kernel/stTagData.h"
 
+#include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 namespace pellimor {
 
 const _mapColumnPCell g_rowNotUsed(-1, std::string());
 
+Variant* CellValueStore::append(Variant value)
+{
+    const std::size_t inBlock = m_size % kBlockValues;
+    if (inBlock == 0)
+        m_blocks.push_back(std::make_unique<Variant[]>(kBlockValues));
+    Variant* slot = &m_blocks.back()[inBlock];
+    *slot = std::move(value);
+    ++m_size;
+    return slot;
+}
+
 void CellValueStore::clear()
 {
-    m_values.clear();
-    m_values.shrink_to_fit();
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_size = 0;
+}
+
+namespace {
+
+// A copy that changes its cells mostly adds a few tags of its own: room for them up front spares the doubling of
+// the block.
+constexpr std::size_t kRoomForOwnTags = 8;
+
+// Debug builds move the cells to a new block on every change, so that an iterator kept across a change is caught by
+// the address sanitizer instead of quietly reading the cell that moved into its place.
+#ifdef NDEBUG
+constexpr bool kMoveOnEveryChange = false;
+#else
+constexpr bool kMoveOnEveryChange = true;
+#endif
+
+bool tagBefore(const RowCell& cell, std::string_view tag)
+{
+    return std::string_view(cell.first) < tag;
+}
+
+} // namespace
+
+_mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(std::string_view tag) const
+{
+    return std::lower_bound(begin(), end(), tag, tagBefore);
+}
+
+_mapColumnPCell::const_iterator _mapColumnPCell::find(std::string_view tag) const
+{
+    const const_iterator it = lower_bound(tag);
+    return it != end() && it->first == tag ? it : end();
+}
+
+Variant* _mapColumnPCell::at(std::string_view tag) const
+{
+    const const_iterator it = find(tag);
+    if (it == end())
+        throw std::out_of_range("row " + std::to_string(m_nRow) + " has no cell " + std::string(tag));
+    return it->second;
+}
+
+_mapColumnPCell::Cells& _mapColumnPCell::ownCells()
+{
+    if (!m_cells) {
+        m_cells = std::make_shared<Cells>();
+    } else if (m_cells.use_count() > 1 || kMoveOnEveryChange) {
+        auto own = std::make_shared<Cells>();
+        own->reserve(m_cells->size() + kRoomForOwnTags);
+        own->assign(m_cells->begin(), m_cells->end());
+        m_cells = std::move(own);
+    }
+    return *m_cells;
+}
+
+_mapColumnPCell::Cells::iterator _mapColumnPCell::slot(Cells& cells, std::string_view tag)
+{
+    return std::lower_bound(cells.begin(), cells.end(), tag, tagBefore);
+}
+
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(std::string tag, Variant* value)
+{
+    if (const const_iterator it = find(tag); it != end())
+        return {it, false};
+    Cells& cells = ownCells();
+    const auto at = slot(cells, tag); // before the tag is moved into the cell
+    const auto it = cells.insert(at, RowCell{std::move(tag), value});
+    return {&*it, true};
+}
+
+void _mapColumnPCell::insert_or_assign(std::string tag, Variant* value)
+{
+    Cells& cells = ownCells();
+    const auto it = slot(cells, tag);
+    if (it != cells.end() && it->first == tag)
+        it->second = value;
+    else
+        cells.insert(it, RowCell{std::move(tag), value});
+}
+
+std::size_t _mapColumnPCell::erase(std::string_view tag)
+{
+    const const_iterator it = find(tag);
+    if (it == end())
+        return 0;
+    erase(it);
+    return 1;
+}
+
+_mapColumnPCell::const_iterator _mapColumnPCell::erase(const_iterator cell)
+{
+    const auto index = cell - begin();
+    Cells& cells = ownCells();
+    cells.erase(cells.begin() + index);
+    return begin() + index;
+}
+
+void _mapColumnPCell::reserve(std::size_t cells)
+{
+    ownCells().reserve(cells);
 }
 
 void _mapColumnPCell::setValue(std::string tag, Variant value)
 {
-    const auto it = lower_bound(tag);
-    if (it != end() && it->first == tag) {
+    if (const const_iterator it = find(tag); it != end()) {
         *it->second = std::move(value);
         return;
     }
     if (tag.empty())
         return;
     assert(g_lstCellValues && "the cell-value store exists from start-up to exit");
-    emplace_hint(it, std::move(tag), g_lstCellValues->append(std::move(value)));
+    Cells& cells = ownCells();
+    const auto at = slot(cells, tag); // before the tag is moved into the cell
+    cells.insert(at, RowCell{std::move(tag), g_lstCellValues->append(std::move(value))});
 }
 
 std::string _mapColumnPCell::getText(std::string_view tag) const
@@ -48,8 +163,12 @@ _mapColumnPCell _mapColumnPCell::emptyCopy() const
 _mapColumnPCell _mapColumnPCell::deepCopy() const
 {
     _mapColumnPCell copy(m_nRow, m_strSheet);
+    if (empty())
+        return copy;
+    Cells& cells = copy.ownCells();
+    cells.reserve(size() + kRoomForOwnTags);
     for (const auto& [tag, value] : *this)
-        copy.emplace_hint(copy.end(), tag, g_lstCellValues->append(*value));
+        cells.push_back(RowCell{tag, g_lstCellValues->append(*value)});
     return copy;
 }
 

@@ -1,49 +1,105 @@
 // One workbook row (or a row the program builds for itself): cells named by column tag, plus the number and the
 // sheet of the row it stands for. The values live in the process-wide cell-value store, which never moves an
-// element; a row holds pointers into it, so copying a row is cheap and the copy shares its values. The store is
-// emptied when a run ends, so no row outlives its run.
+// element; a row holds pointers into it, so a copy of a row shares its values. The cells of a row (tag and
+// pointer, sorted by tag) sit in one block that copies of the row share until one of them adds, drops or re-points
+// a cell: copying a row costs a reference, not a block. The store is emptied when a run ends, so no row outlives its
+// run.
 #pragma once
 
 #include "platform/text/Variant.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pellimor {
 
 using Variant = platform::text::Variant;
 struct stTagData;
 
-// The cell-value store: appends never move what is already there; values are only dropped all at once.
+// The cell-value store: appends never move what is already there; values are only dropped all at once. Values sit
+// in blocks of many, so a run's hundreds of thousands of cells cost a few hundred allocations, not one each.
 class CellValueStore {
 public:
     // Appends a value and returns where it lives until the store is emptied.
-    Variant* append(Variant value) { return &m_values.emplace_back(std::move(value)); }
+    Variant* append(Variant value);
     // Drops every value and gives the memory back.
     void clear();
-    std::size_t size() const { return m_values.size(); }
+    std::size_t size() const { return m_size; }
 
 private:
-    std::deque<Variant> m_values;
+    static constexpr std::size_t kBlockValues = 4096;
+
+    std::vector<std::unique_ptr<Variant[]>> m_blocks;
+    std::size_t m_size = 0;
 };
 
 // The store of the process; created at start-up with the tag vocabulary, emptied at the end of every run.
 extern CellValueStore* g_lstCellValues;
 
-// Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. Callers use the map
-// interface directly too: find a tag, walk the cells in tag order, count them, erase a tag's cell.
-class _mapColumnPCell : public std::map<std::string, Variant*, std::less<>> {
+// One cell of a row: its tag and where its value lives. Named like a map's element, so that rows read like the
+// maps they used to be (it->first, it->second, structured bindings).
+struct RowCell {
+    std::string first;         // the tag
+    Variant* second = nullptr; // the value, in the cell-value store
+};
+
+// Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks
+// the cells in tag order; iterators are read-only (a cell's value is still writable through its pointer), and any
+// change to the cells themselves goes through the members below. An iterator or reference is valid until the next
+// change to the cells of this row.
+class _mapColumnPCell {
 public:
+    using const_iterator = const RowCell*;
+    using iterator = const_iterator;
+    using value_type = RowCell;
+    using size_type = std::size_t;
+
     // A row without cells that stands for no sheet row (row number -1, no sheet name).
     _mapColumnPCell() = default;
     // A row without cells for the given sheet row.
     _mapColumnPCell(std::int32_t row, std::string sheet) : m_nRow(row), m_strSheet(std::move(sheet)) {}
+
+    // ---- the cells, in tag order ----
+
+    const_iterator begin() const { return m_cells ? m_cells->data() : nullptr; }
+    const_iterator end() const { return m_cells ? m_cells->data() + m_cells->size() : nullptr; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    std::size_t size() const { return m_cells ? m_cells->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // The tag's cell, or end().
+    const_iterator find(std::string_view tag) const;
+    // The first cell whose tag is not before `tag`.
+    const_iterator lower_bound(std::string_view tag) const;
+    std::size_t count(std::string_view tag) const { return find(tag) != end() ? 1 : 0; }
+    bool contains(std::string_view tag) const { return find(tag) != end(); }
+    // The tag's value; std::out_of_range for a tag the row lacks.
+    Variant* at(std::string_view tag) const;
+
+    // ---- changes to the cells of this row only (copies keep theirs) ----
+
+    // Adds the cell pointing at `value` unless the row has the tag already; the cell and whether it was added.
+    std::pair<const_iterator, bool> emplace(std::string tag, Variant* value);
+    std::pair<const_iterator, bool> insert(std::pair<std::string, Variant*> cell)
+    {
+        return emplace(std::move(cell.first), cell.second);
+    }
+    // Points the tag's cell at `value`, adding the cell when the row lacks it.
+    void insert_or_assign(std::string tag, Variant* value);
+    // Drops the tag's cell; how many were dropped (0 or 1).
+    std::size_t erase(std::string_view tag);
+    // Drops the cell and returns the one after it.
+    const_iterator erase(const_iterator cell);
+    void clear() { m_cells.reset(); }
+    // Room for `cells` cells without growing again.
+    void reserve(std::size_t cells);
 
     // Overwrites the tag's value in place (every row sharing it sees the change) or, for a tag the row lacks,
     // appends the value to the store and adds the cell. An empty tag is ignored.
@@ -80,7 +136,15 @@ public:
     std::string m_strSheet;   // the sheet's name in the workbook; empty for no sheet row
 
 private:
+    using Cells = std::vector<RowCell>;
+
+    // The cells, ready to change: a block shared with copies is copied first.
+    Cells& ownCells();
+    // Where `tag` sits or would sit in ownCells().
+    Cells::iterator slot(Cells& cells, std::string_view tag);
     void reportBadNumber(const Variant& value) const;
+
+    std::shared_ptr<Cells> m_cells; // null for a row without cells
 };
 
 // True when the value has a text form (Empty and texts do; Null and error values do not).

@@ -118,7 +118,7 @@ bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _ma
         sourceRow.setValue(sourceTag, std::string("0"));
         source = sourceRow.find(sourceTag);
     }
-    destRow[destTag] = source->second;
+    destRow.insert_or_assign(destTag, source->second);
     return true;
 }
 
@@ -266,8 +266,10 @@ void qorController::assignConnectionNumber(_mapColumnPCell& row, bool keyByAddre
         row.setValue(special::device_number_by_IEC->name, 1);
         return;
     }
-    const auto linkIndex = row.find(special::link_index->name);
-    const bool hasLinkIndex = linkIndex != row.end() && linkIndex->second;
+    // The value itself, not the row's cell: the cells below may move as tags are added.
+    const auto linkCell = row.find(special::link_index->name);
+    Variant* const linkIndex = linkCell != row.end() ? linkCell->second : nullptr;
+    const bool hasLinkIndex = linkIndex != nullptr;
     if (keyByAddress) {
         std::string port = row.getText("#port_transport");
         if (port.empty())
@@ -277,10 +279,10 @@ void qorController::assignConnectionNumber(_mapColumnPCell& row, bool keyByAddre
             number = static_cast<int>(m_iec104Connections.size());
         row.setValue(special::tablenumberbymek->name, number);
     } else if (hasLinkIndex) {
-        row.setValue(special::tablenumberbymek->name, *linkIndex->second);
+        row.setValue(special::tablenumberbymek->name, *linkIndex);
     }
     if (hasLinkIndex)
-        row.setValue(special::device_number_by_IEC->name, *linkIndex->second);
+        row.setValue(special::device_number_by_IEC->name, *linkIndex);
 }
 
 } // namespace pellimor

@@ -42,8 +42,8 @@ void showSheetBalloon(std::string_view title, const std::string& sheetName)
 // Enters a value under a name into a row being built; a name it holds already keeps its cell.
 void enterCell(_mapColumnPCell& row, const std::string& name, const Variant& value)
 {
-    Variant* stored = g_lstCellValues->append(value);
-    row.try_emplace(name, stored);
+    if (!row.contains(name))
+        row.emplace(name, g_lstCellValues->append(value));
 }
 
 } // namespace

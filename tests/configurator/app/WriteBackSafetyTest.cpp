@@ -182,7 +182,10 @@ void interruptAndFailedWriteBack()
         const std::string output = run.output();
         const bool kept = testsupport::readFile(sample.workbook()) == before;
         if (kept) {
-            EXPECT_EQ(code, 2) << trial.at << "\n" << output;
+            // A run stopped before its check ended could not complete (2); one whose check had ended found errors
+            // and could not save them (3), which a loaded machine can let happen in any trial.
+            const int expected = hasLine(output, "Проверка файла завершена.") ? 3 : 2;
+            EXPECT_EQ(code, expected) << trial.at << "\n" << output;
             // Once the errors were being written, the last line says that they were not saved, and why.
             if (hasLine(output, "Запись ошибок в Excel...")) {
                 EXPECT_TRUE(hasLine(lastLine(output), "не сохранена")) << output;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,4 +190,84 @@ TEST(RowRecord, NotUsedAndEmptyRowsAreDistinctRowsWithoutCells)
         EXPECT_EQ(row->m_nRow, -1);
         EXPECT_EQ(row->m_strSheet, "");
     }
+}
+
+// Rows and their copies against a map per row: every row must look like its own map of tags to value pointers after
+// any mix of changes, whichever of its copies made them (copies share one block of cells until one of them changes).
+TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
+{
+    using Oracle = std::map<std::string, Variant*>;
+    std::vector<_mapColumnPCell> rows(1);
+    std::vector<Oracle> oracles(1);
+    std::vector<Variant> values(8);
+    const std::vector<std::string> tags = {"#a", "#b", "#c", "#signal_disp_name_long", "$x", "@y", "#B", "#a1"};
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const std::size_t r = next(static_cast<unsigned>(rows.size()));
+        const std::string& tag = tags[next(static_cast<unsigned>(tags.size()))];
+        Variant* value = &values[next(static_cast<unsigned>(values.size()))];
+        switch (next(6)) {
+        case 0: // a copy of a row
+            if (rows.size() < 40) {
+                rows.push_back(rows[r]);
+                oracles.push_back(oracles[r]);
+            }
+            break;
+        case 1:
+            rows[r].emplace(tag, value);
+            oracles[r].emplace(tag, value);
+            break;
+        case 2:
+            rows[r].insert_or_assign(tag, value);
+            oracles[r].insert_or_assign(tag, value);
+            break;
+        case 3:
+            EXPECT_EQ(rows[r].erase(tag), oracles[r].erase(tag));
+            break;
+        case 4: // drop every other cell through iterators
+            for (auto it = rows[r].begin(); it != rows[r].end();) {
+                it = rows[r].erase(it);
+                if (it != rows[r].end())
+                    ++it;
+            }
+            for (auto it = oracles[r].begin(); it != oracles[r].end();) {
+                it = oracles[r].erase(it);
+                if (it != oracles[r].end())
+                    ++it;
+            }
+            break;
+        case 5:
+            rows[r].clear();
+            oracles[r].clear();
+            break;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            Oracle seen;
+            for (const auto& [t, v] : rows[i])
+                seen.emplace(t, v);
+            ASSERT_EQ(seen, oracles[i]) << "row " << i << " after step " << step;
+            ASSERT_EQ(rows[i].size(), oracles[i].size());
+            ASSERT_TRUE(std::is_sorted(rows[i].begin(), rows[i].end(),
+                                       [](const RowCell& a, const RowCell& b) { return a.first < b.first; }));
+            for (const std::string& t : tags) {
+                const auto found = rows[i].find(t);
+                const auto expected = oracles[i].find(t);
+                ASSERT_EQ(found == rows[i].end(), expected == oracles[i].end()) << t;
+                if (found != rows[i].end()) {
+                    EXPECT_EQ(found->second, expected->second);
+                }
+            }
+        }
+    }
+}
+
+TEST(RowRecord, AtGivesTheValueOrThrowsForAMissingTag)
+{
+    const _mapColumnPCell row = sampleRow();
+    EXPECT_EQ(row.at("#node_id")->text(), "Н1");
+    EXPECT_THROW(row.at("#missing"), std::out_of_range);
 }

@@ -123,11 +123,6 @@ _mapColumnPCell::const_iterator _mapColumnPCell::erase(const_iterator cell)
     return begin() + index;
 }
 
-void _mapColumnPCell::reserve(std::size_t cells)
-{
-    ownCells().reserve(cells);
-}
-
 void _mapColumnPCell::setValue(std::string tag, Variant value)
 {
     if (const const_iterator it = find(tag); it != end()) {

@@ -87,10 +87,6 @@ public:
 
     // Adds the cell pointing at `value` unless the row has the tag already; the cell and whether it was added.
     std::pair<const_iterator, bool> emplace(std::string tag, Variant* value);
-    std::pair<const_iterator, bool> insert(std::pair<std::string, Variant*> cell)
-    {
-        return emplace(std::move(cell.first), cell.second);
-    }
     // Points the tag's cell at `value`, adding the cell when the row lacks it.
     void insert_or_assign(std::string tag, Variant* value);
     // Drops the tag's cell; how many were dropped (0 or 1).
@@ -98,8 +94,6 @@ public:
     // Drops the cell and returns the one after it.
     const_iterator erase(const_iterator cell);
     void clear() { m_cells.reset(); }
-    // Room for `cells` cells without growing again.
-    void reserve(std::size_t cells);
 
     // Overwrites the tag's value in place (every row sharing it sees the change) or, for a tag the row lacks,
     // appends the value to the store and adds the cell. An empty tag is ignored.

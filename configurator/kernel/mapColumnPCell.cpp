@@ -47,14 +47,33 @@ bool tagBefore(const RowCell& cell, std::string_view tag)
     return std::string_view(cell.first) < tag;
 }
 
+// A handle's text is compared as text: handles of different tags hold different texts.
+bool tagBefore(const RowCell& cell, const RowTag& tag)
+{
+    return cell.first < tag;
+}
+
 } // namespace
 
 _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(std::string_view tag) const
 {
-    return std::lower_bound(begin(), end(), tag, tagBefore);
+    return std::lower_bound(begin(), end(), tag,
+                            [](const RowCell& cell, std::string_view t) { return tagBefore(cell, t); });
+}
+
+_mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(const RowTag& tag) const
+{
+    return std::lower_bound(begin(), end(), tag,
+                            [](const RowCell& cell, const RowTag& t) { return tagBefore(cell, t); });
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(std::string_view tag) const
+{
+    const const_iterator it = lower_bound(tag);
+    return it != end() && it->first == tag ? it : end();
+}
+
+_mapColumnPCell::const_iterator _mapColumnPCell::find(const RowTag& tag) const
 {
     const const_iterator it = lower_bound(tag);
     return it != end() && it->first == tag ? it : end();
@@ -81,29 +100,72 @@ _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
     return *m_cells;
 }
 
-_mapColumnPCell::Cells::iterator _mapColumnPCell::slot(Cells& cells, std::string_view tag)
+_mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, const RowTag& tag, Variant* value)
 {
-    return std::lower_bound(cells.begin(), cells.end(), tag, tagBefore);
+    Cells& cells = ownCells();
+    return &*cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(index), RowCell{tag, value});
 }
 
-std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(std::string tag, Variant* value)
+template <class Tag>
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(const Tag& tag, Variant* value)
 {
-    if (const const_iterator it = find(tag); it != end())
+    const const_iterator it = lower_bound(tag);
+    if (it != end() && it->first == tag)
         return {it, false};
-    Cells& cells = ownCells();
-    const auto at = slot(cells, tag); // before the tag is moved into the cell
-    const auto it = cells.insert(at, RowCell{std::move(tag), value});
-    return {&*it, true};
+    return {insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), value), true};
 }
 
-void _mapColumnPCell::insert_or_assign(std::string tag, Variant* value)
+template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, Variant* value)
 {
-    Cells& cells = ownCells();
-    const auto it = slot(cells, tag);
-    if (it != cells.end() && it->first == tag)
-        it->second = value;
+    const const_iterator it = lower_bound(tag);
+    const auto index = static_cast<std::size_t>(it - begin());
+    if (it != end() && it->first == tag)
+        ownCells()[index].second = value;
     else
-        cells.insert(it, RowCell{std::move(tag), value});
+        insertAt(index, RowTag(tag), value);
+}
+
+template <class Tag> void _mapColumnPCell::setValueTag(const Tag& tag, Variant value)
+{
+    const const_iterator it = lower_bound(tag);
+    if (it != end() && it->first == tag) {
+        *it->second = std::move(value);
+        return;
+    }
+    if (std::string_view(tag).empty())
+        return;
+    assert(g_lstCellValues && "the cell-value store exists from start-up to exit");
+    insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), g_lstCellValues->append(std::move(value)));
+}
+
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(std::string_view tag, Variant* value)
+{
+    return emplaceTag(tag, value);
+}
+
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(const RowTag& tag, Variant* value)
+{
+    return emplaceTag(tag, value);
+}
+
+void _mapColumnPCell::insert_or_assign(std::string_view tag, Variant* value)
+{
+    insertOrAssignTag(tag, value);
+}
+
+void _mapColumnPCell::insert_or_assign(const RowTag& tag, Variant* value)
+{
+    insertOrAssignTag(tag, value);
+}
+
+void _mapColumnPCell::setValue(std::string_view tag, Variant value)
+{
+    setValueTag(tag, std::move(value));
+}
+
+void _mapColumnPCell::setValue(const RowTag& tag, Variant value)
+{
+    setValueTag(tag, std::move(value));
 }
 
 std::size_t _mapColumnPCell::erase(std::string_view tag)
@@ -121,20 +183,6 @@ _mapColumnPCell::const_iterator _mapColumnPCell::erase(const_iterator cell)
     Cells& cells = ownCells();
     cells.erase(cells.begin() + index);
     return begin() + index;
-}
-
-void _mapColumnPCell::setValue(std::string tag, Variant value)
-{
-    if (const const_iterator it = find(tag); it != end()) {
-        *it->second = std::move(value);
-        return;
-    }
-    if (tag.empty())
-        return;
-    assert(g_lstCellValues && "the cell-value store exists from start-up to exit");
-    Cells& cells = ownCells();
-    const auto at = slot(cells, tag); // before the tag is moved into the cell
-    cells.insert(at, RowCell{std::move(tag), g_lstCellValues->append(std::move(value))});
 }
 
 std::string _mapColumnPCell::getText(std::string_view tag) const

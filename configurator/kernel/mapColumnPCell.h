@@ -1,11 +1,12 @@
 // One workbook row (or a row the program builds for itself): cells named by column tag, plus the number and the
 // sheet of the row it stands for. The values live in the process-wide cell-value store, which never moves an
 // element; a row holds pointers into it, so a copy of a row shares its values. The cells of a row (tag and
-// pointer, sorted by tag) sit in one block that copies of the row share until one of them adds, drops or re-points
-// a cell: copying a row costs a reference, not a block. The store is emptied when a run ends, so no row outlives its
-// run.
+// pointer, sorted by tag; the tag a handle to the process's one copy of its text) sit in one block that copies of the
+// row share until one of them adds, drops or re-points a cell: copying a row costs a reference, not a block. The store
+// is emptied when a run ends, so no row outlives its run.
 #pragma once
 
+#include "kernel/RowTag.h"
 #include "platform/text/Variant.h"
 
 #include <cstddef>
@@ -46,7 +47,7 @@ extern CellValueStore* g_lstCellValues;
 // One cell of a row: its tag and where its value lives. Named like a map's element, so that rows read like the
 // maps they used to be (it->first, it->second, structured bindings).
 struct RowCell {
-    std::string first;         // the tag
+    RowTag first;              // the tag
     Variant* second = nullptr; // the value, in the cell-value store
 };
 
@@ -76,8 +77,10 @@ public:
     bool empty() const { return size() == 0; }
     // The tag's cell, or end().
     const_iterator find(std::string_view tag) const;
+    const_iterator find(const RowTag& tag) const;
     // The first cell whose tag is not before `tag`.
     const_iterator lower_bound(std::string_view tag) const;
+    const_iterator lower_bound(const RowTag& tag) const;
     std::size_t count(std::string_view tag) const { return find(tag) != end() ? 1 : 0; }
     bool contains(std::string_view tag) const { return find(tag) != end(); }
     // The tag's value; std::out_of_range for a tag the row lacks.
@@ -86,9 +89,11 @@ public:
     // ---- changes to the cells of this row only (copies keep theirs) ----
 
     // Adds the cell pointing at `value` unless the row has the tag already; the cell and whether it was added.
-    std::pair<const_iterator, bool> emplace(std::string tag, Variant* value);
+    std::pair<const_iterator, bool> emplace(std::string_view tag, Variant* value);
+    std::pair<const_iterator, bool> emplace(const RowTag& tag, Variant* value);
     // Points the tag's cell at `value`, adding the cell when the row lacks it.
-    void insert_or_assign(std::string tag, Variant* value);
+    void insert_or_assign(std::string_view tag, Variant* value);
+    void insert_or_assign(const RowTag& tag, Variant* value);
     // Drops the tag's cell; how many were dropped (0 or 1).
     std::size_t erase(std::string_view tag);
     // Drops the cell and returns the one after it.
@@ -97,7 +102,8 @@ public:
 
     // Overwrites the tag's value in place (every row sharing it sees the change) or, for a tag the row lacks,
     // appends the value to the store and adds the cell. An empty tag is ignored.
-    void setValue(std::string tag, Variant value);
+    void setValue(std::string_view tag, Variant value);
+    void setValue(const RowTag& tag, Variant value);
 
     // The cell's value as text; empty text for a tag the row lacks. A value without a text form (Null, an error
     // value) raises platform::text::VariantConversionError: test values you did not write with isTextVariant.
@@ -134,8 +140,11 @@ private:
 
     // The cells, ready to change: a block shared with copies is copied first.
     Cells& ownCells();
-    // Where `tag` sits or would sit in ownCells().
-    Cells::iterator slot(Cells& cells, std::string_view tag);
+    // Adds a cell before the one at `index` (the tag's place in tag order); the new cell.
+    const_iterator insertAt(std::size_t index, const RowTag& tag, Variant* value);
+    template <class Tag> std::pair<const_iterator, bool> emplaceTag(const Tag& tag, Variant* value);
+    template <class Tag> void insertOrAssignTag(const Tag& tag, Variant* value);
+    template <class Tag> void setValueTag(const Tag& tag, Variant value);
     void reportBadNumber(const Variant& value) const;
 
     std::shared_ptr<Cells> m_cells; // null for a row without cells

@@ -217,12 +217,18 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
                 oracles.push_back(oracles[r]);
             }
             break;
-        case 1:
-            rows[r].emplace(tag, value);
+        case 1: // by text and by handle in turn: both must land in the same place
+            if (step % 2)
+                rows[r].emplace(RowTag(tag), value);
+            else
+                rows[r].emplace(tag, value);
             oracles[r].emplace(tag, value);
             break;
         case 2:
-            rows[r].insert_or_assign(tag, value);
+            if (step % 2)
+                rows[r].insert_or_assign(RowTag(tag), value);
+            else
+                rows[r].insert_or_assign(tag, value);
             oracles[r].insert_or_assign(tag, value);
             break;
         case 3:
@@ -257,6 +263,7 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
                 const auto found = rows[i].find(t);
                 const auto expected = oracles[i].find(t);
                 ASSERT_EQ(found == rows[i].end(), expected == oracles[i].end()) << t;
+                ASSERT_EQ(rows[i].find(RowTag(t)), found) << t;
                 if (found != rows[i].end()) {
                     EXPECT_EQ(found->second, expected->second);
                 }

@@ -22,9 +22,20 @@ function(pellimor_glob_sources var)
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
 
+# pellimor_unity_build(<target>): with PELLIMOR_UNITY, compile the target's sources a few files at a time in one
+# translation unit: the large targets spend most of their compile time on the same headers. A source whose names
+# clash with its neighbours' (or that includes Qt, whose keyword macros clash with ours) is marked
+# SKIP_UNITY_BUILD_INCLUSION where its target is made.
+function(pellimor_unity_build target)
+  if(PELLIMOR_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # pellimor_add_test_program(<name> SOURCES_DIR <dir> LIBS <libs...>): one GoogleTest program for a test area,
 # built from every .cpp under <dir> (recursively) except those in folders named "programs", which hold helper
-# programs that tests start as separate processes; each test case becomes one CTest test.
+# programs that tests start as separate processes; each test case becomes one CTest test, or with
+# PELLIMOR_TEST_SHARDS=N each program becomes N CTest tests that split its test cases between them.
 function(pellimor_add_test_program name)
   cmake_parse_arguments(ARG "" "SOURCES_DIR" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/*.cpp)
@@ -35,8 +46,28 @@ function(pellimor_add_test_program name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # The test code itself is not optimised in any build: the code under test keeps its build's flags, and optimising
+  # the test bodies cost more compile time than the tests run.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  pellimor_unity_build(${name})
+  if(PELLIMOR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in a file's anonymous namespace is that file's own; gcc says otherwise once files share a unit.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(PELLIMOR_TEST_SHARDS GREATER 0)
+    # A few processes, each running its share of the program's test cases: under the sanitizers a start of the
+    # program costs seconds, more than most of its test cases.
+    math(EXPR last "${PELLIMOR_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}.shard${index} COMMAND ${name})
+      set_tests_properties(${name}.shard${index} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${PELLIMOR_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT 3600)
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
 endfunction()

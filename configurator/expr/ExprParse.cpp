@@ -83,7 +83,8 @@ std::optional<double> constantValue(const std::string& text)
 
 class ParseRun {
 public:
-    ParseRun(DExprParser& parser, Variant variant, std::u32string text, bool bareNumbersAreModuleSignals, int context)
+    ParseRun(DExprParser& parser, expr::Variant variant, std::u32string text, bool bareNumbersAreModuleSignals,
+             int context)
         : m_parser(parser), m_variant(variant), m_text(std::move(text)), m_bare(bareNumbersAreModuleSignals),
           m_context(context)
     {
@@ -134,7 +135,7 @@ private:
     }
 
     DExprParser& m_parser;
-    Variant m_variant;
+    expr::Variant m_variant;
     std::u32string m_text;
     bool m_bare;
     int m_context;
@@ -516,8 +517,8 @@ bool DExprParser::reduceTop(std::uint32_t code, std::string* text)
     }
 }
 
-bool DExprParser::parseExpression(Variant variant, std::string_view text, stVar& root, bool bareNumbersAreModuleSignals,
-                                  std::vector<stTokenInfo>* tokens, int context)
+bool DExprParser::parseExpression(expr::Variant variant, std::string_view text, stVar& root,
+                                  bool bareNumbersAreModuleSignals, std::vector<stTokenInfo>* tokens, int context)
 {
     const std::string_view expression = splitConfig(text, root);
     if (expression.empty())

@@ -16,8 +16,6 @@ namespace pellimor {
 
 namespace {
 
-constexpr std::uint32_t kCtlModelSboEnhanced = 4;
-
 std::string trimmedText(const _mapColumnPCell& row, std::string_view tag)
 {
     return platform::text::trim(row.getText(tag));

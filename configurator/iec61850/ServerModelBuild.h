@@ -27,6 +27,9 @@ using _mapStrListPSignalData = std::map<std::string, _listPSignalData, std::less
 
 using LDevicePtr = std::shared_ptr<IXMLServerConfig_LDevice>;
 
+// The control model of every controllable object the server offers: select before operate, enhanced security.
+inline constexpr std::uint32_t kCtlModelSboEnhanced = 4;
+
 struct ServerModelBuild {
     ServerModelBuild(qorController& owner, qorConfiguration& model) : controller(owner), configuration(model) {}
 

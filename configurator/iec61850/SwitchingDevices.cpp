@@ -6,7 +6,6 @@ namespace pellimor {
 
 namespace {
 
-constexpr std::uint32_t kCtlModelSboEnhanced = 4;
 constexpr std::uint32_t kCommandTimeoutMs = 3000;
 // The signal of the local/remote switch lies this far below the position signal's base number.
 constexpr int kLocalSignalOffset = -36;

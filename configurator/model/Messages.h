@@ -190,10 +190,6 @@ inline constexpr std::string_view kDuplicateModelsTitle = "Обнаружены 
 inline constexpr Message ERROR_GROUP_GEN_SIGNAL_NOT_FOUND_P1{
     "ERROR_GROUP_GEN_SIGNAL_NOT_FOUND_P1",
     " 'Групповой Обобщенный Сигнал' под номером <%i> отсутствует в списке \"Глобальных Сигналов\"."};
-inline constexpr Message ERROR_ARC_CONTR_NOT_FOUND_P1{"ERROR_ARC_CONTR_NOT_FOUND_P1",
-                                                      "Архивный контроллер с ID  <%s>  не существует."};
-inline constexpr Message ERROR_CONTR_ISNT_ARC_CONTROLLER_P1{"ERROR_CONTR_ISNT_ARC_CONTROLLER_P1",
-                                                            "Контроллер  <%s>  не является узлом Архивации."};
 inline constexpr std::string_view kNoComtradeArchiveNode = "Не задан \"Узел архивации COMTRADE\".";
 inline constexpr Message kArchiveFreeSpace{"%s:  %.2f  Мб  свободно  (%.2f  Мб занято).",
                                            "%s:  %.2f  Мб  свободно  (%.2f  Мб занято)."};

@@ -8,6 +8,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
 #include "kernel/Cfgbuginspector.h"
+#include "model/ArchiveMessages.h"
 #include "model/Messages.h"
 #include "vocabulary/SpecialTags.h"
 

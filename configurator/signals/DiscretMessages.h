@@ -36,8 +36,6 @@ inline constexpr Message ERROR_COMMAND_N_PORT_NOT_FOUND_P3{
     "ERROR_COMMAND_N_PORT_NOT_FOUND_P3", "Команда '%s':  На Контроллере <%s> не найдена Магистраль <%s>."};
 inline constexpr Message ERROR_COMMAND_N_SIGN_CHANNEL_READ_ONLY_P2{
     "ERROR_COMMAND_N_SIGN_CHANNEL_READ_ONLY_P2", "Команда '%s':  'Канал модуля' <%s> доступен только для ЧТЕНИЯ."};
-inline constexpr Message ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2{
-    "ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2", " 'Канал Модуля'  <%s>  устройства  <%s>  доступен только для ЗАПИСИ."};
 
 // ---- discrete inputs ----
 inline constexpr std::string_view kNoModuleChannel = "Не задан 'Канал Модуля'.";

@@ -31,11 +31,6 @@ bool isFull(const std::map<int, _mapColumnPCell>& list)
     return list.size() >= kListSignalLimit || kBufferWordsPerSignal * list.size() >= kListBufferLimit;
 }
 
-int truncated(const _mapColumnPCell& row, std::string_view tag)
-{
-    return static_cast<int>(row.getNumber(tag));
-}
-
 } // namespace
 
 int qorController::addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode)
@@ -74,9 +69,9 @@ int qorController::getBaseClientListNumber(_mapColumnPCell& source, bool& create
 {
     const std::string& numberTag = special::Baza_Klient_Spisok_nomerov->name;
     if (source.count(numberTag))
-        return truncated(source, numberTag);
+        return source.getInteger(numberTag);
 
-    const int address = truncated(source, "#net_address");
+    const int address = source.getInteger("#net_address");
     const std::string key = std::to_string(address) + "_" + source.getText(special::base_master_listtype->name) + "_" +
                             source.getText(special::basemaster_typeextrasuffix->name) + "_" +
                             std::to_string(overflowIndex);
@@ -149,7 +144,7 @@ void qorController::appendLinkDevice(int rowNumber, const std::string& sheet, in
 int qorController::appendBaseClientSignal(const _mapColumnPCell& signal, int listNumber, int mode)
 {
     std::map<int, _mapColumnPCell>& list = m_baseClientCatalog[listNumber];
-    const int number = truncated(signal, "#signal_globalnum");
+    const int number = signal.getInteger("#signal_globalnum");
     const std::string type = signal.getText("#signal_type");
     if (type == "BI")
         m_discretCountLimit = std::max(m_discretCountLimit, number + 50);

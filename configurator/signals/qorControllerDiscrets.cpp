@@ -12,6 +12,7 @@
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/qorConfiguration.h"
+#include "signals/AnalogMessages.h"
 #include "signals/BitCodedDiscrets.h"
 #include "signals/ChannelGroups.h"
 #include "signals/DiscretMessages.h"

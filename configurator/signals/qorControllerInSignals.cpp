@@ -9,6 +9,7 @@
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/RowTags.h"
+#include "signals/AnalogMessages.h"
 #include "signals/ChannelGroups.h"
 #include "signals/DiscretMessages.h"
 

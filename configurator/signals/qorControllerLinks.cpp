@@ -27,11 +27,6 @@ constexpr int kKvrLinkBase = 97200;
 constexpr int kBufferParameter = 5;
 constexpr int kBufferWordsPerSignal = 60;
 
-int truncated(const _mapColumnPCell& row, std::string_view tag)
-{
-    return static_cast<int>(row.getNumber(tag));
-}
-
 // Offsets of a device's diagnostic signals from its link discrete.
 struct DiagnosticOffsets {
     int base;
@@ -81,7 +76,7 @@ void qorController::processControllerLinks()
         int signals = 0;
         int previous = -1;
         for (auto& [number, row] : list) {
-            const int serverNumber = truncated(row, special::BaseMaster_ServerSignalNum->name);
+            const int serverNumber = row.getInteger(special::BaseMaster_ServerSignalNum->name);
             if (serverNumber != 0 || number - previous != 1) {
                 if (head) {
                     closeBaseClientRange(*head, listNumber, count);

@@ -30,7 +30,7 @@ constexpr int kWorkModeGroup = 3;
 constexpr int kLocalArchiveDays = 31;
 constexpr int kLocalArchivePort = 2445;
 
-int truncated(const _mapColumnPCell& row, std::string_view tag)
+int truncatedToInt32(const _mapColumnPCell& row, std::string_view tag)
 {
     return platform::text::truncateToInt32(row.getNumber(tag));
 }
@@ -61,14 +61,14 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
         _mapColumnPCell copy = row.deepCopy();
         const int signalClass = getSignalClass(row, false);
         const bool discrete = signalClass == sigclass::kDiscrete;
-        const int sourceNumber = truncated(row, makeSourceName("#signal_globalnum"));
+        const int sourceNumber = truncatedToInt32(row, makeSourceName("#signal_globalnum"));
         const std::string rawName = row.getText(makeSourceName("#signal_name"));
-        const int base = truncated(row, "#signalglobalnum_base");
+        const int base = truncatedToInt32(row, "#signalglobalnum_base");
         copy.erase("#archive_period");
         copy.erase("#archive_period_type");
         copy.setValue("#signal_type", std::string("BI"));
 
-        if (truncated(copy, "#command_type") == kWorkModeCommandType) {
+        if (truncatedToInt32(copy, "#command_type") == kWorkModeCommandType) {
             const int workMode = base + kWorkModePosition - kMainStateOffset;
             copy.setValue("#signal_name", rawName + g_discretAuxSuffixes[kWorkModePosition - 1]);
             copy.setValue("#signal_globalnum", workMode);
@@ -90,7 +90,8 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
 
         _mapColumnPCell signalSource = makeBaseClientSourceRow(discrete ? "517" : "774", std::string());
         _mapColumnPCell sig = row.deepCopy();
-        const int firstPosition = (discrete ? base : truncated(row, "#signalglobalnum_base_a")) - kMainStateOffset + 1;
+        const int firstPosition =
+            (discrete ? base : truncatedToInt32(row, "#signalglobalnum_base_a")) - kMainStateOffset + 1;
         sig.setValue("#signal_globalnum", firstPosition);
         _mapColumnPCell source = signalSource.deepCopy();
         m_localKvrNode->addToBaseClientCatalog(source, sig, 0);
@@ -98,7 +99,7 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
         if (signalClass == sigclass::kAnalog) {
             _mapColumnPCell twin = sig.deepCopy();
             twin.setValue("#signal_type", std::string("BI"));
-            twin.setValue("#signal_globalnum", truncated(sig, "#signal_globalnum") + kAnalogTwinOffset);
+            twin.setValue("#signal_globalnum", truncatedToInt32(sig, "#signal_globalnum") + kAnalogTwinOffset);
             registerSignal(twin);
             _mapColumnPCell twinSource = companionSource.deepCopy();
             m_localKvrNode->addToBaseClientCatalog(twinSource, twin, 0);

@@ -19,6 +19,13 @@
 #define QOR_RECORD_SECTION ".qor.libsec"
 #endif
 
+// The record's section holds the record alone: clang's address sanitizer would pad the variable with a red zone.
+#if defined(__clang__)
+#define QOR_RECORD_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define QOR_RECORD_UNPADDED
+#endif
+
 namespace {
 
 int registerTask(HCTX context);
@@ -51,7 +58,7 @@ OlderRecord qorOlderRecord = {0x4C524F51u, // "QORL"
 extern "C" {
 // Its natural alignment, so that the section is exactly the record (a wider alignment pads a PE section).
 __attribute__((section(QOR_RECORD_SECTION), used, aligned(4)))
-LibInfo qorLibInfo = {QOR_LIB_ID, 0, QOR_LIB_VERSION, QOR_LIB_KIND, QOR_INTERFACE_VERSION};
+QOR_RECORD_UNPADDED LibInfo qorLibInfo = {QOR_LIB_ID, 0, QOR_LIB_VERSION, QOR_LIB_KIND, QOR_INTERFACE_VERSION};
 }
 #define QOR_RECORD qorLibInfo
 

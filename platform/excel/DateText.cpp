@@ -26,6 +26,12 @@ const char* const kDayLong[] = {"воскресенье", "понедельни�
 
 void appendDate(std::string& out, const Section& s, double serial)
 {
+    // Past the last day of the calendar (or not a number) a date shows as General; said before the arithmetic
+    // below, which would convert a too large count of seconds to an integer.
+    if (!std::isfinite(serial) || serial >= 2958467.0) {
+        appendGeneral(out, serial);
+        return;
+    }
     // Fractions of a second shown: the digits after a point that follows seconds.
     int secondDecimals = 0;
     for (std::size_t k = 0; k < s.tokens.size(); ++k)

@@ -84,7 +84,7 @@ bool readQuoted(std::string_view s, std::size_t& pos, std::string& out)
     return false;
 }
 
-std::string quoted(std::string_view value)
+std::string regQuoted(std::string_view value)
 {
     std::string out = "\"";
     for (char c : value) {
@@ -252,9 +252,9 @@ std::string RegFile::text() const
     for (const auto& key : m_keys) {
         out += "[" + key.path + "]\n";
         for (const auto& v : key.values) {
-            out += v.name.empty() ? std::string("@") : quoted(v.name);
+            out += v.name.empty() ? std::string("@") : regQuoted(v.name);
             out += "=";
-            out += v.isText ? quoted(v.data) : v.data;
+            out += v.isText ? regQuoted(v.data) : v.data;
             out += "\n";
         }
         out += "\n";

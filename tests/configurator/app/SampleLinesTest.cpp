@@ -78,7 +78,7 @@ TEST_F(SampleLines, EveryControllerHasItsVirtualLinkLine)
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), v16);
         // Its own end comes first; a node that receives other nodes' signals has their ends after it.
-        const auto first = [&](const char* table) {
+        const auto first = [&, &tables = tables](const char* table) {
             const std::vector<std::string> rows = rowsOf(tables, table);
             return rows.empty() ? std::string() : rows.front();
         };

@@ -81,7 +81,7 @@ void writeTableRow(const std::string& tableName, IXMLTableItem& item, const _map
     prepareTable(table->second);
     for (const auto& [name, field] : table->second.fields) {
         const auto cell = row.find(field.tag.name);
-        const Variant* value = cell == row.end() ? nullptr : cell->second;
+        const Variant* value = cell == row.end() ? nullptr : cell->second.get();
         if (field.hasFixedValue && !value) {
             writeField(item, field, &field.fixedValue);
             continue;

@@ -26,7 +26,7 @@ std::optional<double> toNumber(const Variant& value)
 
 } // namespace
 
-Variant _mapColumnPCell::cellValue(const Variant* cell)
+Variant _mapColumnPCell::cellValue(CellRef cell)
 {
     return cell ? *cell : Variant();
 }

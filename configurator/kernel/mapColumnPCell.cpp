@@ -10,22 +10,38 @@ namespace pellimor {
 
 const _mapColumnPCell g_rowNotUsed(-1, std::string());
 
-Variant* CellValueStore::append(Variant value)
+CellRef CellValueStore::append(Variant value)
 {
-    const std::size_t inBlock = m_size % kBlockValues;
-    if (inBlock == 0)
-        m_blocks.push_back(std::make_unique<Variant[]>(kBlockValues));
-    Variant* slot = &m_blocks.back()[inBlock];
-    *slot = std::move(value);
-    ++m_size;
-    return slot;
+    Variant* stored = m_values.append();
+    *stored = std::move(value);
+    CellSlot* slot = m_slots.append();
+    slot->value = stored;
+    return CellRef(slot);
+}
+
+CellRef CellValueStore::share(CellRef cell)
+{
+    cell.slot()->exclusive = false;
+    CellSlot* slot = m_slots.append();
+    slot->value = cell.slot()->value;
+    slot->exclusive = false;
+    return CellRef(slot);
+}
+
+void CellValueStore::write(CellRef cell, Variant value)
+{
+    CellSlot& slot = *cell.slot();
+    if (!slot.exclusive) {
+        slot.value = m_values.append();
+        slot.exclusive = true;
+    }
+    *slot.value = std::move(value);
 }
 
 void CellValueStore::clear()
 {
-    m_blocks.clear();
-    m_blocks.shrink_to_fit();
-    m_size = 0;
+    m_values.clear();
+    m_slots.clear();
 }
 
 namespace {
@@ -79,12 +95,12 @@ _mapColumnPCell::const_iterator _mapColumnPCell::find(const RowTag& tag) const
     return it != end() && it->first == tag ? it : end();
 }
 
-Variant* _mapColumnPCell::at(std::string_view tag) const
+const Variant* _mapColumnPCell::at(std::string_view tag) const
 {
     const const_iterator it = find(tag);
     if (it == end())
         throw std::out_of_range("row " + std::to_string(m_nRow) + " has no cell " + std::string(tag));
-    return it->second;
+    return it->second.get();
 }
 
 _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
@@ -100,14 +116,14 @@ _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
     return *m_cells;
 }
 
-_mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, const RowTag& tag, Variant* value)
+_mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, const RowTag& tag, CellRef value)
 {
     Cells& cells = ownCells();
     return &*cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(index), RowCell{tag, value});
 }
 
 template <class Tag>
-std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(const Tag& tag, Variant* value)
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(const Tag& tag, CellRef value)
 {
     const const_iterator it = lower_bound(tag);
     if (it != end() && it->first == tag)
@@ -115,7 +131,7 @@ std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(con
     return {insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), value), true};
 }
 
-template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, Variant* value)
+template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, CellRef value)
 {
     const const_iterator it = lower_bound(tag);
     const auto index = static_cast<std::size_t>(it - begin());
@@ -129,7 +145,7 @@ template <class Tag> void _mapColumnPCell::setValueTag(const Tag& tag, Variant v
 {
     const const_iterator it = lower_bound(tag);
     if (it != end() && it->first == tag) {
-        *it->second = std::move(value);
+        g_lstCellValues->write(it->second, std::move(value));
         return;
     }
     if (std::string_view(tag).empty())
@@ -138,22 +154,22 @@ template <class Tag> void _mapColumnPCell::setValueTag(const Tag& tag, Variant v
     insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), g_lstCellValues->append(std::move(value)));
 }
 
-std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(std::string_view tag, Variant* value)
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(std::string_view tag, CellRef value)
 {
     return emplaceTag(tag, value);
 }
 
-std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(const RowTag& tag, Variant* value)
+std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(const RowTag& tag, CellRef value)
 {
     return emplaceTag(tag, value);
 }
 
-void _mapColumnPCell::insert_or_assign(std::string_view tag, Variant* value)
+void _mapColumnPCell::insert_or_assign(std::string_view tag, CellRef value)
 {
     insertOrAssignTag(tag, value);
 }
 
-void _mapColumnPCell::insert_or_assign(const RowTag& tag, Variant* value)
+void _mapColumnPCell::insert_or_assign(const RowTag& tag, CellRef value)
 {
     insertOrAssignTag(tag, value);
 }
@@ -211,7 +227,7 @@ _mapColumnPCell _mapColumnPCell::deepCopy() const
     Cells& cells = copy.ownCells();
     cells.reserve(size() + kRoomForOwnTags);
     for (const auto& [tag, value] : *this)
-        cells.push_back(RowCell{tag, g_lstCellValues->append(*value)});
+        cells.push_back(RowCell{tag, g_lstCellValues->share(value)});
     return copy;
 }
 

@@ -24,21 +24,81 @@ namespace pellimor {
 using Variant = platform::text::Variant;
 struct stTagData;
 
-// The cell-value store: appends never move what is already there; values are only dropped all at once. Values sit
-// in blocks of many, so a run's hundreds of thousands of cells cost a few hundred allocations, not one each.
-class CellValueStore {
+// Where a cell's value lives: a slot of the cell-value store, pointing at a stored value. Rows that share a cell
+// share its slot and see every value written through it. A deep copy of a row gets slots of its own that point at
+// the same stored values, and a slot whose value another slot points at gets a fresh value when it is written (copy
+// on write): copying a row's values costs a slot per cell, not a value.
+struct CellSlot {
+    Variant* value = nullptr;
+    bool exclusive = true; // no other slot points at the value: it may be overwritten in place
+};
+
+// A cell's handle on its slot, read like a pointer to the value (*cell, cell->text()); writes go through the row
+// (setValue). Handles compare equal when they name the same slot, that is when the cells share their value.
+class CellRef {
 public:
-    // Appends a value and returns where it lives until the store is emptied.
-    Variant* append(Variant value);
-    // Drops every value and gives the memory back.
-    void clear();
-    std::size_t size() const { return m_size; }
+    CellRef() = default;
+    CellRef(std::nullptr_t) {}
+    explicit CellRef(CellSlot* slot) : m_slot(slot) {}
+
+    const Variant& operator*() const { return *m_slot->value; }
+    const Variant* operator->() const { return m_slot->value; }
+    // The value, or nullptr for a handle on no slot.
+    const Variant* get() const { return m_slot ? m_slot->value : nullptr; }
+    explicit operator bool() const { return m_slot != nullptr; }
+    CellSlot* slot() const { return m_slot; }
+
+    friend bool operator==(CellRef a, CellRef b) { return a.m_slot == b.m_slot; }
+    friend bool operator<(CellRef a, CellRef b) { return std::less<CellSlot*>()(a.m_slot, b.m_slot); }
 
 private:
-    static constexpr std::size_t kBlockValues = 4096;
+    CellSlot* m_slot = nullptr;
+};
 
-    std::vector<std::unique_ptr<Variant[]>> m_blocks;
-    std::size_t m_size = 0;
+// The cell-value store: appends never move what is already there; values and slots are only dropped all at once.
+// Both sit in blocks of many, so a run's millions of cells cost a few thousand allocations, not one each.
+class CellValueStore {
+public:
+    // Stores a value in a slot of its own; the slot lives until the store is emptied.
+    CellRef append(Variant value);
+    // A new slot that points at the value of `cell`; neither slot overwrites that value from now on.
+    CellRef share(CellRef cell);
+    // Writes through the slot: in place when no other slot points at its value, else into a value of its own.
+    void write(CellRef cell, Variant value);
+    // Drops every value and slot and gives the memory back.
+    void clear();
+    // How many slots the store holds.
+    std::size_t size() const { return m_slots.size(); }
+    // How many values the store holds (slots of deep copies share theirs until written).
+    std::size_t values() const { return m_values.size(); }
+
+private:
+    template <class T> class Blocks {
+    public:
+        T* append()
+        {
+            const std::size_t inBlock = m_size % kBlockItems;
+            if (inBlock == 0)
+                m_blocks.push_back(std::make_unique<T[]>(kBlockItems));
+            ++m_size;
+            return &m_blocks.back()[inBlock];
+        }
+        void clear()
+        {
+            m_blocks.clear();
+            m_blocks.shrink_to_fit();
+            m_size = 0;
+        }
+        std::size_t size() const { return m_size; }
+
+    private:
+        static constexpr std::size_t kBlockItems = 4096;
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
+
+    Blocks<Variant> m_values;
+    Blocks<CellSlot> m_slots;
 };
 
 // The store of the process; created at start-up with the tag vocabulary, emptied at the end of every run.
@@ -47,8 +107,8 @@ extern CellValueStore* g_lstCellValues;
 // One cell of a row: its tag and where its value lives. Named like a map's element, so that rows read like the
 // maps they used to be (it->first, it->second, structured bindings).
 struct RowCell {
-    RowTag first;              // the tag
-    Variant* second = nullptr; // the value, in the cell-value store
+    RowTag first;   // the tag
+    CellRef second; // the value's slot in the cell-value store
 };
 
 // Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks
@@ -84,16 +144,16 @@ public:
     std::size_t count(std::string_view tag) const { return find(tag) != end() ? 1 : 0; }
     bool contains(std::string_view tag) const { return find(tag) != end(); }
     // The tag's value; std::out_of_range for a tag the row lacks.
-    Variant* at(std::string_view tag) const;
+    const Variant* at(std::string_view tag) const;
 
     // ---- changes to the cells of this row only (copies keep theirs) ----
 
-    // Adds the cell pointing at `value` unless the row has the tag already; the cell and whether it was added.
-    std::pair<const_iterator, bool> emplace(std::string_view tag, Variant* value);
-    std::pair<const_iterator, bool> emplace(const RowTag& tag, Variant* value);
-    // Points the tag's cell at `value`, adding the cell when the row lacks it.
-    void insert_or_assign(std::string_view tag, Variant* value);
-    void insert_or_assign(const RowTag& tag, Variant* value);
+    // Adds the cell sharing `value`'s slot unless the row has the tag already; the cell and whether it was added.
+    std::pair<const_iterator, bool> emplace(std::string_view tag, CellRef value);
+    std::pair<const_iterator, bool> emplace(const RowTag& tag, CellRef value);
+    // Points the tag's cell at `value`'s slot, adding the cell when the row lacks it.
+    void insert_or_assign(std::string_view tag, CellRef value);
+    void insert_or_assign(const RowTag& tag, CellRef value);
     // Drops the tag's cell; how many were dropped (0 or 1).
     std::size_t erase(std::string_view tag);
     // Drops the cell and returns the one after it.
@@ -113,13 +173,14 @@ public:
 
     // Same row number and sheet, no cells.
     _mapColumnPCell emptyCopy() const;
-    // Same row number and sheet, with fresh copies of every value: shares nothing with this row.
+    // Same row number and sheet, with slots of its own for every value: shares nothing with this row (a value is
+    // copied only when one of the two rows writes it).
     _mapColumnPCell deepCopy() const;
 
     // ---- numeric reads (they never throw; a value that is not a number is a row error of this row) ----
 
-    // A copy of the value behind a cell pointer; an empty value for nullptr.
-    static Variant cellValue(const Variant* cell);
+    // A copy of the value behind a cell; an empty value for nullptr.
+    static Variant cellValue(CellRef cell);
     // The cell as a number; an absent cell reads as 0 without error. A value that is not a number gives 0, sets
     // *ok to false (it is set true on entry) and records "Некорректное число = <...>." against the row.
     double getNumber(std::string_view tag, bool* ok = nullptr) const;
@@ -141,9 +202,9 @@ private:
     // The cells, ready to change: a block shared with copies is copied first.
     Cells& ownCells();
     // Adds a cell before the one at `index` (the tag's place in tag order); the new cell.
-    const_iterator insertAt(std::size_t index, const RowTag& tag, Variant* value);
-    template <class Tag> std::pair<const_iterator, bool> emplaceTag(const Tag& tag, Variant* value);
-    template <class Tag> void insertOrAssignTag(const Tag& tag, Variant* value);
+    const_iterator insertAt(std::size_t index, const RowTag& tag, CellRef value);
+    template <class Tag> std::pair<const_iterator, bool> emplaceTag(const Tag& tag, CellRef value);
+    template <class Tag> void insertOrAssignTag(const Tag& tag, CellRef value);
     template <class Tag> void setValueTag(const Tag& tag, Variant value);
     void reportBadNumber(const Variant& value) const;
 

@@ -268,7 +268,7 @@ void qorController::assignConnectionNumber(_mapColumnPCell& row, bool keyByAddre
     }
     // The value itself, not the row's cell: the cells below may move as tags are added.
     const auto linkCell = row.find(special::link_index->name);
-    Variant* const linkIndex = linkCell != row.end() ? linkCell->second : nullptr;
+    const Variant* const linkIndex = linkCell != row.end() ? linkCell->second.get() : nullptr;
     const bool hasLinkIndex = linkIndex != nullptr;
     if (keyByAddress) {
         std::string port = row.getText("#port_transport");

@@ -16,14 +16,21 @@ void qorConfiguration::saveConfigurationXml(const std::string& path, const std::
 {
     logMessage(checkOnly ? msg::kCheckingConfiguration : msg::kWritingConfiguration);
 
-    const std::shared_ptr<IXMLqor_project> document = Newqor_project();
-    document->set_version(1);
-    document->set_ProjectPath(projectPath);
-    document->set_TemplatePath(templatePath);
-    const std::shared_ptr<IXMLContrList> controllers = document->get_ContrList();
+    // A check writes every controller's part to find its errors and keeps none of it: each part is built in a
+    // document of its own, let go before the next, so a large substation is checked in the memory of one controller.
+    const auto newDocument = [this] {
+        const std::shared_ptr<IXMLqor_project> document = Newqor_project();
+        document->set_version(1);
+        document->set_ProjectPath(projectPath);
+        document->set_TemplatePath(templatePath);
+        return document;
+    };
+    std::shared_ptr<IXMLqor_project> document = checkOnly ? nullptr : newDocument();
 
     for (const auto& [address, controller] : m_controllersByAddress) {
-        const std::shared_ptr<IXMLContr> contr = controllers->add();
+        if (checkOnly)
+            document = newDocument();
+        const std::shared_ptr<IXMLContr> contr = document->get_ContrList()->add();
         controller->writeXmlConfigData(*contr, breakByte);
         if (breakByte && breakByte->load() != 0)
             return; // a break saves nothing and says nothing more

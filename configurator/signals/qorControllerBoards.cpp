@@ -38,7 +38,7 @@ bool isUsableMask(std::string_view text)
 const Variant* cellOf(const _mapColumnPCell& row, std::string_view tag)
 {
     const auto cell = row.find(std::string(tag));
-    return cell != row.end() && cell->second ? cell->second : nullptr;
+    return cell != row.end() ? cell->second.get() : nullptr;
 }
 
 // Sets the target to a copy of the source cell's value, after removing it; nothing is set without a source.

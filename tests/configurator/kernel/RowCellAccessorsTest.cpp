@@ -145,6 +145,6 @@ TEST_F(RowCellAccessors, DecimalSeparatorSettingDoesNotChangeWhatIsRead)
 TEST(RowCellValue, CopiesTheValueOrGivesEmpty)
 {
     EXPECT_TRUE(_mapColumnPCell::cellValue(nullptr).isEmpty());
-    const Variant value("5");
-    EXPECT_EQ(_mapColumnPCell::cellValue(&value), value);
+    const CellRef cell = g_lstCellValues->append(Variant("5"));
+    EXPECT_EQ(_mapColumnPCell::cellValue(cell), Variant("5"));
 }

@@ -65,6 +65,44 @@ TEST(RowRecord, CopiesShareValuesDeepCopiesDoNot)
     }
 }
 
+// A deep copy takes slots of its own over the same stored values; whichever row writes a shared value first gets a
+// value of its own, and the rows sharing that row's cells (its plain copies, made before or after) see the write.
+TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
+{
+    _mapColumnPCell source = sampleRow();
+    const _mapColumnPCell sourceAlias = source;
+    const std::size_t valuesBefore = g_lstCellValues->values();
+    _mapColumnPCell deep = source.deepCopy();
+    _mapColumnPCell deeper = deep.deepCopy();
+    EXPECT_EQ(g_lstCellValues->values(), valuesBefore) << "copies share stored values until written";
+    const _mapColumnPCell deepAlias = deep;
+
+    deep.setValue("#node_id", Variant("Н2"));
+    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 1);
+    source.setValue("#signal_name", Variant("Разъединитель"));
+    deeper.setValue("#node_id", Variant("Н3"));
+    deep.setValue("#node_id", Variant("Н4")); // its own value now: written in place
+    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 3);
+
+    struct Case {
+        const char* name;
+        const _mapColumnPCell& row;
+        const char* node;
+        const char* signal;
+    };
+    const std::vector<Case> cases = {
+        {"source", source, "Н1", "Разъединитель"},
+        {"source's copy", sourceAlias, "Н1", "Разъединитель"},
+        {"deep copy", deep, "Н4", "Выключатель"},
+        {"deep copy's copy", deepAlias, "Н4", "Выключатель"},
+        {"copy of the deep copy", deeper, "Н3", "Выключатель"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.row.getText("#node_id"), c.node) << c.name;
+        EXPECT_EQ(c.row.getText("#signal_name"), c.signal) << c.name;
+    }
+}
+
 TEST(RowRecord, SetValueOverwritesInPlaceAndIgnoresEmptyTags)
 {
     _mapColumnPCell row(5, "Unit");
@@ -196,10 +234,12 @@ TEST(RowRecord, NotUsedAndEmptyRowsAreDistinctRowsWithoutCells)
 // any mix of changes, whichever of its copies made them (copies share one block of cells until one of them changes).
 TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
 {
-    using Oracle = std::map<std::string, Variant*>;
+    using Oracle = std::map<std::string, CellRef>;
     std::vector<_mapColumnPCell> rows(1);
     std::vector<Oracle> oracles(1);
-    std::vector<Variant> values(8);
+    std::vector<CellRef> values;
+    for (int i = 0; i < 8; ++i)
+        values.push_back(g_lstCellValues->append(Variant(i)));
     const std::vector<std::string> tags = {"#a", "#b", "#c", "#signal_disp_name_long", "$x", "@y", "#B", "#a1"};
     unsigned seed = 12345;
     const auto next = [&seed](unsigned bound) {
@@ -209,7 +249,7 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
     for (int step = 0; step < 4000; ++step) {
         const std::size_t r = next(static_cast<unsigned>(rows.size()));
         const std::string& tag = tags[next(static_cast<unsigned>(tags.size()))];
-        Variant* value = &values[next(static_cast<unsigned>(values.size()))];
+        const CellRef value = values[next(static_cast<unsigned>(values.size()))];
         switch (next(6)) {
         case 0: // a copy of a row
             if (rows.size() < 40) {

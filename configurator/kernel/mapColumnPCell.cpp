@@ -15,27 +15,25 @@ CellRef CellValueStore::append(Variant value)
     Variant* stored = m_values.append();
     *stored = std::move(value);
     CellSlot* slot = m_slots.append();
-    slot->value = stored;
+    slot->point(stored, true);
     return CellRef(slot);
 }
 
 CellRef CellValueStore::share(CellRef cell)
 {
-    cell.slot()->exclusive = false;
+    Variant* value = cell.slot()->value();
+    cell.slot()->point(value, false);
     CellSlot* slot = m_slots.append();
-    slot->value = cell.slot()->value;
-    slot->exclusive = false;
+    slot->point(value, false);
     return CellRef(slot);
 }
 
 void CellValueStore::write(CellRef cell, Variant value)
 {
     CellSlot& slot = *cell.slot();
-    if (!slot.exclusive) {
-        slot.value = m_values.append();
-        slot.exclusive = true;
-    }
-    *slot.value = std::move(value);
+    if (!slot.exclusive())
+        slot.point(m_values.append(), true);
+    *slot.value() = std::move(value);
 }
 
 void CellValueStore::clear()
@@ -49,6 +47,9 @@ namespace {
 // A copy that changes its cells mostly adds a few tags of its own: room for them up front spares the doubling of
 // the block.
 constexpr std::size_t kRoomForOwnTags = 8;
+// A full block grows by this many cells rather than doubling: rows grow a few cells at a time while they are built
+// and most never change again, so a doubled block would stay half empty for the rest of the run.
+constexpr std::size_t kGrowthCells = 16;
 
 // Debug builds move the cells to a new block on every change, so that an iterator kept across a change is caught by
 // the address sanitizer instead of quietly reading the cell that moved into its place.
@@ -119,6 +120,8 @@ _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
 _mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, const RowTag& tag, CellRef value)
 {
     Cells& cells = ownCells();
+    if (cells.size() == cells.capacity())
+        cells.reserve(cells.size() + kGrowthCells);
     return &*cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(index), RowCell{tag, value});
 }
 

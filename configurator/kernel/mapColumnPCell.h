@@ -28,9 +28,21 @@ struct stTagData;
 // share its slot and see every value written through it. A deep copy of a row gets slots of its own that point at
 // the same stored values, and a slot whose value another slot points at gets a fresh value when it is written (copy
 // on write): copying a row's values costs a slot per cell, not a value.
-struct CellSlot {
-    Variant* value = nullptr;
-    bool exclusive = true; // no other slot points at the value: it may be overwritten in place
+class CellSlot {
+public:
+    Variant* value() const { return reinterpret_cast<Variant*>(m_bits & ~kShared); }
+    // True when no other slot points at the value: it may be overwritten in place.
+    bool exclusive() const { return (m_bits & kShared) == 0; }
+    void point(Variant* value, bool exclusive)
+    {
+        m_bits = reinterpret_cast<std::uintptr_t>(value) | (exclusive ? 0 : kShared);
+    }
+
+private:
+    // The value's address with the low bit set when the value is shared; values are aligned well past one byte.
+    static constexpr std::uintptr_t kShared = 1;
+    static_assert(alignof(Variant) > 1);
+    std::uintptr_t m_bits = 0;
 };
 
 // A cell's handle on its slot, read like a pointer to the value (*cell, cell->text()); writes go through the row
@@ -41,10 +53,10 @@ public:
     CellRef(std::nullptr_t) {}
     explicit CellRef(CellSlot* slot) : m_slot(slot) {}
 
-    const Variant& operator*() const { return *m_slot->value; }
-    const Variant* operator->() const { return m_slot->value; }
+    const Variant& operator*() const { return *m_slot->value(); }
+    const Variant* operator->() const { return m_slot->value(); }
     // The value, or nullptr for a handle on no slot.
-    const Variant* get() const { return m_slot ? m_slot->value : nullptr; }
+    const Variant* get() const { return m_slot ? m_slot->value() : nullptr; }
     explicit operator bool() const { return m_slot != nullptr; }
     CellSlot* slot() const { return m_slot; }
 

@@ -344,7 +344,9 @@ public:
     // ---- the configuration document ----
     // Raises the node row's signal counts to the controller's limits where they exceed the defaults.
     void writeSignalCounts();
-    void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte);
+    // Writes the controller's part of the configuration document. Without `keepItems` (a check, which saves no
+    // document) each table and dictionary item is let go once written: its errors are what a check is after.
+    void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte, bool keepItems = true);
     void writeXmlContrSettings(IXMLContr& contr);
     void writeXmlSignalDictionaries(IXMLContr& contr);
     std::shared_ptr<IXMLDictionary> addXmlDictionary(IXMLContr& contr, std::string_view name);
@@ -429,6 +431,7 @@ public:
     bool m_bTimeSource = false;
     qorInterface* m_gpsLine = nullptr;
     bool m_bAcceptsTimeSync = false;
+    bool m_keepXmlItems = true; // see writeXmlConfigData
     qorInterface* m_boardX1Line = nullptr;
     qorInterface* m_boardX2Line = nullptr;
     std::map<std::string, int, std::less<>> m_boardInterfaceNames;

@@ -40,8 +40,9 @@ void qorController::writeSignalCounts()
     raiseCount(*m_nodeRow, special::system_counters_count, m_counterCountLimit, 10000);
 }
 
-void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte)
+void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte, bool keepItems)
 {
+    m_keepXmlItems = keepItems;
     _mapColumnPCell& row = *m_nodeRow;
     writeSignalCounts();
 
@@ -76,8 +77,9 @@ void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::
                         const auto ignore = stored.find(special::IgnoreRecord->name);
                         if (ignore != stored.end() && ignore->second && ignore->second->toText() == "true")
                             continue;
-                        const std::shared_ptr<IXMLTableItem> item = table->add();
-                        cfgEncoder::writeTableRow(tableName, *item, stored);
+                        cfgEncoder::writeTableRow(tableName, *table->add(), stored);
+                        if (!keepItems)
+                            table->discard(table->count() - 1);
                         if (breakByte && breakByte->load() != 0)
                             return;
                     }
@@ -143,9 +145,13 @@ void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const
 
 void qorController::appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row)
 {
-    const std::shared_ptr<IXMLDictionaryItem> item = dictionary.add();
-    item->set_NN(static_cast<std::int32_t>(row.getNumber("#signal_globalnum")));
-    item->set_Name(getSignalFullName(row, false));
+    {
+        const std::shared_ptr<IXMLDictionaryItem> item = dictionary.add();
+        item->set_NN(static_cast<std::int32_t>(row.getNumber("#signal_globalnum")));
+        item->set_Name(getSignalFullName(row, false));
+    }
+    if (!m_keepXmlItems)
+        dictionary.discard(dictionary.count() - 1);
 }
 
 std::shared_ptr<IXMLTask> qorController::addXmlTask(IXMLContr& contr, const qorTask& task)

@@ -47,8 +47,8 @@ namespace {
 // A copy that changes its cells mostly adds a few tags of its own: room for them up front spares the doubling of
 // the block.
 constexpr std::size_t kRoomForOwnTags = 8;
-// A full block grows by this many cells rather than doubling: rows grow a few cells at a time while they are built
-// and most never change again, so a doubled block would stay half empty for the rest of the run.
+// A full block grows by a quarter (at least this many cells) rather than doubling: rows grow a few cells at a time
+// while they are built and most never change again, so a doubled block would stay half empty for the rest of the run.
 constexpr std::size_t kGrowthCells = 16;
 
 // Debug builds move the cells to a new block on every change, so that an iterator kept across a change is caught by
@@ -121,7 +121,7 @@ _mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, con
 {
     Cells& cells = ownCells();
     if (cells.size() == cells.capacity())
-        cells.reserve(cells.size() + kGrowthCells);
+        cells.reserve(cells.size() + std::max(kGrowthCells, cells.size() / 4));
     return &*cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(index), RowCell{tag, value});
 }
 

@@ -17,7 +17,8 @@ void qorConfiguration::saveConfigurationXml(const std::string& path, const std::
     logMessage(checkOnly ? msg::kCheckingConfiguration : msg::kWritingConfiguration);
 
     // A check writes every controller's part to find its errors and keeps none of it: each part is built in a
-    // document of its own, let go before the next, so a large substation is checked in the memory of one controller.
+    // document of its own, let go before the next, and its table and dictionary items are let go as they are
+    // written, so a check of a large substation holds one item at a time.
     const auto newDocument = [this] {
         const std::shared_ptr<IXMLqor_project> document = Newqor_project();
         document->set_version(1);
@@ -31,7 +32,7 @@ void qorConfiguration::saveConfigurationXml(const std::string& path, const std::
         if (checkOnly)
             document = newDocument();
         const std::shared_ptr<IXMLContr> contr = document->get_ContrList()->add();
-        controller->writeXmlConfigData(*contr, breakByte);
+        controller->writeXmlConfigData(*contr, breakByte, !checkOnly);
         if (breakByte && breakByte->load() != 0)
             return; // a break saves nothing and says nothing more
     }

@@ -319,3 +319,11 @@ void TXMLNodeCollection::remove(int index)
     ownerDocument()->keepDetached(item);
     markChildrenChanged(domNode());
 }
+
+void TXMLNodeCollection::discard(int index)
+{
+    xmlNode* item = itemNode(index);
+    xmlUnlinkNode(item);
+    xmlFreeNode(item);
+    markChildrenChanged(domNode());
+}

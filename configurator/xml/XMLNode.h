@@ -116,6 +116,8 @@ public:
     int count();
     // Removes item index from the document; bindings still held on it stay valid (detached).
     void remove(int index);
+    // Removes item index from the document and frees it at once: only for an item no binding is held on any more.
+    void discard(int index);
 
 protected:
     _xmlNode* itemNode(int index);

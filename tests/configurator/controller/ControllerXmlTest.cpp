@@ -162,6 +162,47 @@ TEST_F(ControllerXml, DictionariesListInstanceZeroAndRegisteredSignalsHardwareNa
                   "Task CompClassName=NetLevel InstNo=0 VerID=1", "Task CompClassName=System InstNo=0 VerID=2"}));
 }
 
+// A check writes the controller's part without keeping its items: the same row errors as a build, and a part that
+// holds only its frame (settings, empty dictionaries and tables).
+TEST_F(ControllerXml, WritingWithoutKeepingItemsReportsTheSameErrorsAndKeepsOnlyTheFrame)
+{
+    std::map<bool, std::vector<std::string>> errors, outlines;
+    for (const bool keepItems : {true, false}) {
+        pellimor::resetErrors(true);
+        model = std::make_unique<qorConfiguration>(!keepItems, false);
+        qorController& node = kvrNode();
+        _mapColumnPCell parm(21, "Signals");
+        parm.setValue(special::BufferValue1->name, std::string("abc"));
+        parm.setValue(special::BufferValue2->name, std::string("x"));
+        node.appendTableRecord(tables::System_AddParm, parm, 1, 0);
+        _mapColumnPCell good = valueRow("t1");
+        node.appendTableRecord({"Pump", "T"}, good, 1, 0);
+        _mapColumnPCell signal(22, "Signals");
+        signal.setValue("#signal_type", std::string("BI"));
+        signal.setValue("#signal_globalnum", std::string("семь"));
+        node.registerSignal(signal);
+
+        const auto document = Newqor_project();
+        node.writeXmlConfigData(*document->get_ContrList()->add(), nullptr, keepItems);
+        errors[keepItems] = modeltest::ModelTest::rowErrors(21, "Signals");
+        for (const std::string& e : modeltest::ModelTest::rowErrors(22, "Signals"))
+            errors[keepItems].push_back(e);
+        for (const std::string& line : modeltest::outline(document->ownerDocument()->saveToString()))
+            outlines[keepItems].push_back(line);
+    }
+    EXPECT_EQ(errors[true], errors[false]);
+    // The signal's number is read when it is registered and again for its dictionary item.
+    EXPECT_EQ(errors[true], (std::vector<std::string>{"Некорректное число = <abc>.", "Некорректное число = <семь>.",
+                                                      "Некорректное число = <семь>."}));
+    const auto items = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("TableItem") != std::string::npos || line.find("DictionaryItem") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(items(outlines[true]), 4); // the signal's dictionary item, Pump/T, System/Main and Add Parm
+    EXPECT_EQ(items(outlines[false]), 0);
+}
+
 TEST_F(ControllerXml, WithoutWritableComponentsThereIsNoTaskListAndThePasswordComesFromTheSettings)
 {
     qorController& node = kvrNode();

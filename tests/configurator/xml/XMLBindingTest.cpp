@@ -229,6 +229,21 @@ TEST(XMLBinding, InsertCountsEveryChildNodeAndRemoveDetaches)
     EXPECT_EQ(list->item(0)->get_name(), "a");
 }
 
+TEST(XMLBinding, DiscardDropsTheItemAndKeepsTheRest)
+{
+    auto list = parse(R"(<test><list><other/><entry name="a"/><entry name="b"/></list></test>)")->get_list();
+    list->add()->set_name("c");
+    list->discard(list->count() - 1); // the newest, as a writer that keeps nothing does
+    list->discard(0);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->get_name(), "b");
+    list->add()->set_name("d");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->get_name(), "d");
+    EXPECT_TRUE(list->hasChildElement("other"));
+    EXPECT_THROW(list->discard(2), EListError);
+}
+
 TEST(XMLBinding, TwoBindingsOfOneElementSeeTheSameData)
 {
     auto root = parse("<test><list/></test>");

@@ -98,6 +98,37 @@ TEST_F(ExcelTest, WrittenTextsAndFormatsAreWhatOpenpyxlReadsBack)
     EXPECT_EQ(again.UsedRange().Columns().Count(), 7);
 }
 
+// A rewritten sheet of several megabytes is deflated in many pieces: both readers get every cell back, and the
+// archive's checksums hold (libzip and openpyxl check them as they read).
+TEST_F(ExcelTest, ALargeRewrittenSheetReadsBackWhole)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item("Signals");
+    constexpr int kRows = 20000;
+    const auto text = [](int r) { return "Строка " + std::to_string(r) + ": ток фазы А, напряжение Uab"; };
+    for (int r = 10; r < 10 + kRows; ++r) {
+        s.Cells(r, 7).setValue(text(r));
+        s.Cells(r, 8).setValue(static_cast<double>(r) / 8);
+    }
+    book.Save();
+    ASSERT_GT(Package::load(path)->read("xl/worksheets/sheet1.xml").size(), 2u << 20);
+
+    const auto seen = inspect(path);
+    for (const int r : {10, 11, 10 + kRows / 2, 10 + kRows - 1}) {
+        const std::string row = std::to_string(r);
+        EXPECT_EQ(at(seen, "Signals!G" + row), "\"" + text(r) + "\"") << r;
+        EXPECT_EQ(std::stod(at(seen, "Signals!H" + row)), static_cast<double>(r) / 8) << r;
+    }
+    application().reset();
+    Worksheet again = application().Workbooks().Open(path.string()).Sheets().Item("Signals");
+    for (int r = 10; r < 10 + kRows; r += 997)
+        ASSERT_EQ(again.Cells(r, 7).Value(), Variant(text(r))) << r;
+    EXPECT_EQ(again.Cells(9 + kRows, 8).Value(), Variant(static_cast<double>(9 + kRows) / 8));
+    EXPECT_EQ(at(seen, "Signals!A2"), "\"Выключатель Q1\"");
+}
+
 TEST_F(ExcelTest, HiddenRowsAndColumnsChangeAndSurviveASave)
 {
     testsupport::TempDir dir;

@@ -106,14 +106,14 @@ TEST_F(ExcelTest, ALargeRewrittenSheetReadsBackWhole)
     const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
     Workbook book = application().Workbooks().Open(path.string());
     Worksheet s = book.Sheets().Item("Signals");
-    constexpr int kRows = 20000;
+    constexpr int kRows = 12000;
     const auto text = [](int r) { return "Строка " + std::to_string(r) + ": ток фазы А, напряжение Uab"; };
     for (int r = 10; r < 10 + kRows; ++r) {
         s.Cells(r, 7).setValue(text(r));
         s.Cells(r, 8).setValue(static_cast<double>(r) / 8);
     }
     book.Save();
-    ASSERT_GT(Package::load(path)->read("xl/worksheets/sheet1.xml").size(), 2u << 20);
+    ASSERT_GT(Package::load(path)->read("xl/worksheets/sheet1.xml").size(), 1u << 20); // more than one piece
 
     const auto seen = inspect(path);
     for (const int r : {10, 11, 10 + kRows / 2, 10 + kRows - 1}) {

@@ -19,21 +19,43 @@ CellRef CellValueStore::append(Variant value)
     return CellRef(slot);
 }
 
-CellRef CellValueStore::share(CellRef cell)
+CellRef CellValueStore::copyOf(CellRef& cell)
 {
-    Variant* value = cell.slot()->value();
-    cell.slot()->point(value, false);
-    CellSlot* slot = m_slots.append();
-    slot->point(value, false);
-    return CellRef(slot);
+    if (!cell)
+        return nullptr;
+    CellSlot* slot = cell.slot();
+    Variant* value = slot ? slot->value() : cell.direct().value();
+    if (slot)
+        slot->point(value, false);
+    else
+        cell = CellRef::directTo(value, false);
+    return CellRef::directTo(value, false);
 }
 
-void CellValueStore::write(CellRef cell, Variant value)
+void CellValueStore::giveSlot(CellRef& cell)
 {
-    CellSlot& slot = *cell.slot();
-    if (!slot.exclusive())
-        slot.point(m_values.append(), true);
-    *slot.value() = std::move(value);
+    if (!cell.isDirect())
+        return;
+    const CellSlot direct = cell.direct();
+    CellSlot* slot = m_slots.append();
+    slot->point(direct.value(), direct.exclusive());
+    cell = CellRef(slot);
+}
+
+void CellValueStore::write(CellRef& cell, Variant value)
+{
+    if (CellSlot* slot = cell.slot()) {
+        if (!slot->exclusive())
+            slot->point(m_values.append(), true);
+        *slot->value() = std::move(value);
+        return;
+    }
+    CellSlot direct = cell.direct();
+    if (!direct.exclusive()) {
+        direct.point(m_values.append(), true);
+        cell = CellRef::directTo(direct.value(), true);
+    }
+    *direct.value() = std::move(value);
 }
 
 void CellValueStore::clear()
@@ -109,6 +131,11 @@ _mapColumnPCell::Cells& _mapColumnPCell::ownCells()
     if (!m_cells) {
         m_cells = std::make_shared<Cells>();
     } else if (m_cells.use_count() > 1 || kMoveOnEveryChange) {
+        // The rows sharing this block go their own ways: a value they reach directly gets a slot first, in the
+        // shared block, so that every one of them still sees what another writes into it.
+        if (m_cells.use_count() > 1)
+            for (RowCell& cell : *m_cells)
+                g_lstCellValues->giveSlot(cell.second);
         auto own = std::make_shared<Cells>();
         own->reserve(m_cells->size() + kRoomForOwnTags);
         own->assign(m_cells->begin(), m_cells->end());
@@ -131,6 +158,7 @@ std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(con
     const const_iterator it = lower_bound(tag);
     if (it != end() && it->first == tag)
         return {it, false};
+    g_lstCellValues->giveSlot(value);
     return {insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), value), true};
 }
 
@@ -138,6 +166,7 @@ template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, Cel
 {
     const const_iterator it = lower_bound(tag);
     const auto index = static_cast<std::size_t>(it - begin());
+    g_lstCellValues->giveSlot(value);
     if (it != end() && it->first == tag)
         ownCells()[index].second = value;
     else
@@ -148,7 +177,8 @@ template <class Tag> void _mapColumnPCell::setValueTag(const Tag& tag, Variant v
 {
     const const_iterator it = lower_bound(tag);
     if (it != end() && it->first == tag) {
-        g_lstCellValues->write(it->second, std::move(value));
+        // In the block itself: the rows sharing it see the new value, and a direct handle may change.
+        g_lstCellValues->write((*m_cells)[static_cast<std::size_t>(it - begin())].second, std::move(value));
         return;
     }
     if (std::string_view(tag).empty())
@@ -185,6 +215,16 @@ void _mapColumnPCell::setValue(std::string_view tag, Variant value)
 void _mapColumnPCell::setValue(const RowTag& tag, Variant value)
 {
     setValueTag(tag, std::move(value));
+}
+
+CellRef _mapColumnPCell::shareCell(std::string_view tag)
+{
+    const const_iterator it = find(tag);
+    if (it == end())
+        return nullptr;
+    CellRef& cell = (*m_cells)[static_cast<std::size_t>(it - begin())].second;
+    g_lstCellValues->giveSlot(cell); // in the block: the rows sharing it keep reaching the value as this one does
+    return cell;
 }
 
 std::size_t _mapColumnPCell::erase(std::string_view tag)
@@ -229,8 +269,8 @@ _mapColumnPCell _mapColumnPCell::deepCopy() const
         return copy;
     Cells& cells = copy.ownCells();
     cells.reserve(size() + kRoomForOwnTags);
-    for (const auto& [tag, value] : *this)
-        cells.push_back(RowCell{tag, g_lstCellValues->share(value)});
+    for (RowCell& cell : *m_cells) // marks this row's values shared, in place
+        cells.push_back(RowCell{cell.first, g_lstCellValues->copyOf(cell.second)});
     return copy;
 }
 

@@ -24,14 +24,15 @@ namespace pellimor {
 using Variant = platform::text::Variant;
 struct stTagData;
 
-// Where a cell's value lives: a slot of the cell-value store, pointing at a stored value. Rows that share a cell
-// share its slot and see every value written through it. A deep copy of a row gets slots of its own that point at
-// the same stored values, and a slot whose value another slot points at gets a fresh value when it is written (copy
-// on write): copying a row's values costs a slot per cell, not a value.
+// Where a cell's value lives. A value is stored once in the cell-value store; a cell reaches it either through a
+// slot of the store, which every row sharing the cell points at (plain copies of a row share their cells and see
+// every value written through them), or, in a deep copy, directly: a deep copy starts with its row's stored values
+// and takes a value of its own only when one of the two rows writes it (copy on write). A deep copy thus costs its
+// block of cells and nothing per value; its cells get slots only when a plain copy of it goes its own way.
 class CellSlot {
 public:
     Variant* value() const { return reinterpret_cast<Variant*>(m_bits & ~kShared); }
-    // True when no other slot points at the value: it may be overwritten in place.
+    // True when nothing else points at the value: it may be overwritten in place.
     bool exclusive() const { return (m_bits & kShared) == 0; }
     void point(Variant* value, bool exclusive)
     {
@@ -39,32 +40,59 @@ public:
     }
 
 private:
+    friend class CellRef;
     // The value's address with the low bit set when the value is shared; values are aligned well past one byte.
     static constexpr std::uintptr_t kShared = 1;
-    static_assert(alignof(Variant) > 1);
+    static_assert(alignof(Variant) >= 4);
     std::uintptr_t m_bits = 0;
 };
 
-// A cell's handle on its slot, read like a pointer to the value (*cell, cell->text()); writes go through the row
-// (setValue). Handles compare equal when they name the same slot, that is when the cells share their value.
+// A cell's handle on its value, read like a pointer to it (*cell, cell->text()); writes go through the row
+// (setValue). Handles compare equal when they reach the value the same way (the same slot).
 class CellRef {
 public:
     CellRef() = default;
     CellRef(std::nullptr_t) {}
-    explicit CellRef(CellSlot* slot) : m_slot(slot) {}
+    explicit CellRef(CellSlot* slot) : m_bits(reinterpret_cast<std::uintptr_t>(slot)) {}
 
-    const Variant& operator*() const { return *m_slot->value(); }
-    const Variant* operator->() const { return m_slot->value(); }
-    // The value, or nullptr for a handle on no slot.
-    const Variant* get() const { return m_slot ? m_slot->value() : nullptr; }
-    explicit operator bool() const { return m_slot != nullptr; }
-    CellSlot* slot() const { return m_slot; }
+    const Variant& operator*() const { return *get(); }
+    const Variant* operator->() const { return get(); }
+    // The value, or nullptr for a handle on nothing.
+    const Variant* get() const
+    {
+        if (m_bits & kDirect)
+            return direct().value();
+        return m_bits ? reinterpret_cast<const CellSlot*>(m_bits)->value() : nullptr;
+    }
+    explicit operator bool() const { return m_bits != 0; }
 
-    friend bool operator==(CellRef a, CellRef b) { return a.m_slot == b.m_slot; }
-    friend bool operator<(CellRef a, CellRef b) { return std::less<CellSlot*>()(a.m_slot, b.m_slot); }
+    friend bool operator==(CellRef a, CellRef b) { return a.m_bits == b.m_bits; }
+    friend bool operator<(CellRef a, CellRef b) { return a.m_bits < b.m_bits; }
 
 private:
-    CellSlot* m_slot = nullptr;
+    friend class CellValueStore;
+    friend class _mapColumnPCell;
+
+    // A handle that reaches its value without a slot (a deep copy's cell): the slot's form, marked.
+    static constexpr std::uintptr_t kDirect = 2;
+    bool isDirect() const { return (m_bits & kDirect) != 0; }
+    CellSlot direct() const
+    {
+        CellSlot slot;
+        slot.m_bits = m_bits & ~kDirect;
+        return slot;
+    }
+    static CellRef directTo(Variant* value, bool exclusive)
+    {
+        CellSlot slot;
+        slot.point(value, exclusive);
+        CellRef ref;
+        ref.m_bits = slot.m_bits | kDirect;
+        return ref;
+    }
+    CellSlot* slot() const { return isDirect() ? nullptr : reinterpret_cast<CellSlot*>(m_bits); }
+
+    std::uintptr_t m_bits = 0;
 };
 
 // The cell-value store: appends never move what is already there; values and slots are only dropped all at once.
@@ -73,15 +101,19 @@ class CellValueStore {
 public:
     // Stores a value in a slot of its own; the slot lives until the store is emptied.
     CellRef append(Variant value);
-    // A new slot that points at the value of `cell`; neither slot overwrites that value from now on.
-    CellRef share(CellRef cell);
-    // Writes through the slot: in place when no other slot points at its value, else into a value of its own.
-    void write(CellRef cell, Variant value);
+    // A direct handle on the value of `cell` for a deep copy; neither handle overwrites that value from now on
+    // (`cell` is marked so in place).
+    CellRef copyOf(CellRef& cell);
+    // Gives a direct handle a slot (in place): rows that share the cell from now on share the slot.
+    void giveSlot(CellRef& cell);
+    // Writes the cell's value: in place when nothing else points at it, else into a value of its own (a slot is
+    // pointed at it, a direct handle changed in place).
+    void write(CellRef& cell, Variant value);
     // Drops every value and slot and gives the memory back.
     void clear();
     // How many slots the store holds.
     std::size_t size() const { return m_slots.size(); }
-    // How many values the store holds (slots of deep copies share theirs until written).
+    // How many values the store holds (deep copies share theirs until written).
     std::size_t values() const { return m_values.size(); }
 
 private:
@@ -160,10 +192,12 @@ public:
 
     // ---- changes to the cells of this row only (copies keep theirs) ----
 
-    // Adds the cell sharing `value`'s slot unless the row has the tag already; the cell and whether it was added.
+    // `value` is a handle from the store's append or from a row's shareCell; the rows then share the value. (A handle
+    // read off a deep copy's cell is given a slot of its own here, which the rows do not share.)
+    // Adds the cell sharing `value` unless the row has the tag already; the cell and whether it was added.
     std::pair<const_iterator, bool> emplace(std::string_view tag, CellRef value);
     std::pair<const_iterator, bool> emplace(const RowTag& tag, CellRef value);
-    // Points the tag's cell at `value`'s slot, adding the cell when the row lacks it.
+    // Points the tag's cell at `value`, adding the cell when the row lacks it.
     void insert_or_assign(std::string_view tag, CellRef value);
     void insert_or_assign(const RowTag& tag, CellRef value);
     // Drops the tag's cell; how many were dropped (0 or 1).
@@ -171,6 +205,10 @@ public:
     // Drops the cell and returns the one after it.
     const_iterator erase(const_iterator cell);
     void clear() { m_cells.reset(); }
+
+    // The tag's cell as a handle another row may take (emplace, insert_or_assign) to share the value with this row
+    // and its copies; null for a tag the row lacks.
+    CellRef shareCell(std::string_view tag);
 
     // Overwrites the tag's value in place (every row sharing it sees the change) or, for a tag the row lacks,
     // appends the value to the store and adds the cell. An empty tag is ignored.
@@ -185,8 +223,8 @@ public:
 
     // Same row number and sheet, no cells.
     _mapColumnPCell emptyCopy() const;
-    // Same row number and sheet, with slots of its own for every value: shares nothing with this row (a value is
-    // copied only when one of the two rows writes it).
+    // Same row number and sheet, with every value of this row: shares nothing with it (a value is copied only when
+    // one of the two rows writes it).
     _mapColumnPCell deepCopy() const;
 
     // ---- numeric reads (they never throw; a value that is not a number is a row error of this row) ----

@@ -111,14 +111,13 @@ bool qorController::checkDeviceAddress(const _mapColumnPCell& row, bool report)
 bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _mapColumnPCell& sourceRow,
                        const std::string& sourceTag, bool createDefault)
 {
-    auto source = sourceRow.find(sourceTag);
+    const auto source = sourceRow.find(sourceTag);
     if (source == sourceRow.end() || !source->second) {
         if (!createDefault)
             return false;
         sourceRow.setValue(sourceTag, std::string("0"));
-        source = sourceRow.find(sourceTag);
     }
-    destRow.insert_or_assign(destTag, source->second);
+    destRow.insert_or_assign(destTag, sourceRow.shareCell(sourceTag));
     return true;
 }
 

@@ -65,24 +65,30 @@ TEST(RowRecord, CopiesShareValuesDeepCopiesDoNot)
     }
 }
 
-// A deep copy takes slots of its own over the same stored values; whichever row writes a shared value first gets a
-// value of its own, and the rows sharing that row's cells (its plain copies, made before or after) see the write.
+// A deep copy starts with its row's stored values (no value and no slot of its own); whichever row writes a shared
+// value first gets a value of its own, and the rows sharing that row's cells (its plain copies, made before or after,
+// and one that has since gone its own way by adding a cell) see the write.
 TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
 {
     _mapColumnPCell source = sampleRow();
     const _mapColumnPCell sourceAlias = source;
     const std::size_t valuesBefore = g_lstCellValues->values();
+    const std::size_t slotsBefore = g_lstCellValues->size();
     _mapColumnPCell deep = source.deepCopy();
     _mapColumnPCell deeper = deep.deepCopy();
     EXPECT_EQ(g_lstCellValues->values(), valuesBefore) << "copies share stored values until written";
+    EXPECT_EQ(g_lstCellValues->size(), slotsBefore) << "and reach them without slots";
     const _mapColumnPCell deepAlias = deep;
+    _mapColumnPCell deepDiverged = deep;
+    deepDiverged.setValue("#descr", Variant("своя ячейка"));
 
     deep.setValue("#node_id", Variant("Н2"));
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 1);
+    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 2); // the new cell's value and the written one
     source.setValue("#signal_name", Variant("Разъединитель"));
     deeper.setValue("#node_id", Variant("Н3"));
     deep.setValue("#node_id", Variant("Н4")); // its own value now: written in place
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 3);
+    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 4);
+    deepDiverged.setValue("#signal_name", Variant("Отделитель"));
 
     struct Case {
         const char* name;
@@ -93,13 +99,34 @@ TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
     const std::vector<Case> cases = {
         {"source", source, "Н1", "Разъединитель"},
         {"source's copy", sourceAlias, "Н1", "Разъединитель"},
-        {"deep copy", deep, "Н4", "Выключатель"},
-        {"deep copy's copy", deepAlias, "Н4", "Выключатель"},
+        {"deep copy", deep, "Н4", "Отделитель"},
+        {"deep copy's copy", deepAlias, "Н4", "Отделитель"},
+        {"deep copy's copy with a cell of its own", deepDiverged, "Н4", "Отделитель"},
         {"copy of the deep copy", deeper, "Н3", "Выключатель"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.row.getText("#node_id"), c.node) << c.name;
         EXPECT_EQ(c.row.getText("#signal_name"), c.signal) << c.name;
+    }
+    EXPECT_EQ(deep.count("#descr"), 0u);
+    EXPECT_EQ(deepAlias.count("#descr"), 0u);
+}
+
+// A cell handed from one row to another through shareCell stays one value for both, whether the giving row is a
+// deep copy or not, and whichever row writes it.
+TEST(RowRecord, ASharedCellIsOneValueForBothRows)
+{
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "from a deep copy" : "from a row");
+        _mapColumnPCell giver = deep ? sampleRow().deepCopy() : sampleRow();
+        _mapColumnPCell taker(30, "Devices");
+        taker.insert_or_assign("#link", giver.shareCell("#node_id"));
+        EXPECT_EQ(taker.getText("#link"), "Н1");
+        giver.setValue("#node_id", Variant("Н7"));
+        EXPECT_EQ(taker.getText("#link"), "Н7");
+        taker.setValue("#link", Variant("Н8"));
+        EXPECT_EQ(giver.getText("#node_id"), "Н8");
+        EXPECT_FALSE(giver.shareCell("#missing"));
     }
 }
 

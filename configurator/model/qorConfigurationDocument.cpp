@@ -19,7 +19,7 @@ void qorConfiguration::saveConfigurationXml(const std::string& path, const std::
     // A check writes every controller's part to find its errors and keeps none of it: each part is built in a
     // document of its own, let go before the next, and its table and dictionary items are let go as they are
     // written, so a check of a large substation holds one item at a time.
-    const auto newDocument = [this] {
+    const auto newDocument = [] {
         const std::shared_ptr<IXMLqor_project> document = Newqor_project();
         document->set_version(1);
         document->set_ProjectPath(projectPath);

@@ -2,7 +2,8 @@
 
 #include <mutex>
 #include <shared_mutex>
-#include <unordered_set>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace pellimor {
 
@@ -13,25 +14,40 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
-// The interned texts. A node container: a text never moves once interned, so handles stay valid while other threads
-// add tags. Readers share the lock; only a tag seen for the first time takes it alone. Never destroyed, so that rows
-// held by other static objects stay readable at exit.
+// The interned texts and their handles. A node container: a text never moves once interned, so the chunks point at
+// the container's own copies. Readers share the lock; only a tag seen for the first time takes it alone. Never
+// destroyed, so that rows held by other static objects stay readable at exit.
 class TagTable {
 public:
-    const std::string* intern(std::string_view text)
+    TagTable() { intern({}); } // the empty text is handle 0
+
+    std::uint32_t intern(std::string_view text)
     {
         {
             std::shared_lock lock(m_mutex);
-            if (const auto it = m_texts.find(text); it != m_texts.end())
-                return &*it;
+            if (const auto it = m_ids.find(text); it != m_ids.end())
+                return it->second;
         }
         std::unique_lock lock(m_mutex);
-        return &*m_texts.emplace(text).first;
+        if (const auto it = m_ids.find(text); it != m_ids.end())
+            return it->second;
+        const std::size_t id = m_ids.size();
+        if (id >= rowtag::kChunks * rowtag::kChunkSize)
+            throw std::length_error("too many distinct cell tags");
+        const auto chunk = id >> rowtag::kChunkBits;
+        const std::string** texts = rowtag::g_chunks[chunk].load(std::memory_order_relaxed);
+        if (!texts) {
+            texts = new const std::string*[rowtag::kChunkSize]();
+            rowtag::g_chunks[chunk].store(texts, std::memory_order_release);
+        }
+        const auto inserted = m_ids.emplace(std::string(text), static_cast<std::uint32_t>(id)).first;
+        texts[id & (rowtag::kChunkSize - 1)] = &inserted->first;
+        return inserted->second;
     }
 
 private:
     std::shared_mutex m_mutex;
-    std::unordered_set<std::string, TextHash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> m_ids;
 };
 
 TagTable& tagTable()
@@ -40,16 +56,18 @@ TagTable& tagTable()
     return *table;
 }
 
-const std::string* emptyText()
-{
-    static const std::string* const text = tagTable().intern({});
-    return text;
-}
-
 } // namespace
 
-RowTag::RowTag() : m_text(emptyText()) {}
+namespace rowtag {
+std::atomic<const std::string**> g_chunks[kChunks] = {};
+} // namespace rowtag
 
-RowTag::RowTag(std::string_view text) : m_text(tagTable().intern(text)) {}
+RowTag::RowTag()
+{
+    static const std::uint32_t empty = tagTable().intern({}); // 0, once the table holds it
+    m_id = empty;
+}
+
+RowTag::RowTag(std::string_view text) : m_id(tagTable().intern(text)) {}
 
 } // namespace pellimor

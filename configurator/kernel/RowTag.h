@@ -1,15 +1,31 @@
-// The tag of a row cell: a handle to the one copy of the tag's text the process keeps. Tags are a small set (the
-// vocabulary's codes and the few the program makes), so rows, which are copied by the million, copy a pointer instead
-// of the text. A handle reads like the text it stands for (conversions to std::string and std::string_view, the
-// usual read-only string members, comparisons with any text); handles order as their texts do, case-sensitively.
+// The tag of a row cell: a handle (a 32-bit number) to the one copy of the tag's text the process keeps. Tags are a
+// small set (the vocabulary's codes and the few the program makes), so rows, which are copied by the million, copy a
+// number instead of the text. A handle reads like the text it stands for (conversions to std::string and
+// std::string_view, the usual read-only string members, comparisons with any text); handles order as their texts do,
+// case-sensitively.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pellimor {
+
+namespace rowtag {
+// The interned texts by handle, in chunks that never move: a handle is read without a lock. A chunk is published
+// (release) before any handle in it is handed out.
+inline constexpr unsigned kChunkBits = 12;
+inline constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
+inline constexpr std::size_t kChunks = 4096;
+extern std::atomic<const std::string**> g_chunks[kChunks];
+inline const std::string& text(std::uint32_t id)
+{
+    return *g_chunks[id >> kChunkBits].load(std::memory_order_acquire)[id & (kChunkSize - 1)];
+}
+} // namespace rowtag
 
 class RowTag {
 public:
@@ -18,54 +34,51 @@ public:
     // The handle of `text`, interned on first use; safe to call from any thread.
     explicit RowTag(std::string_view text);
 
-    const std::string& str() const { return *m_text; }
-    operator const std::string&() const { return *m_text; }
-    operator std::string_view() const { return *m_text; }
+    const std::string& str() const { return rowtag::text(m_id); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
 
-    std::size_t size() const { return m_text->size(); }
-    std::size_t length() const { return m_text->size(); }
-    bool empty() const { return m_text->empty(); }
-    const char* c_str() const { return m_text->c_str(); }
-    const char* data() const { return m_text->data(); }
-    char operator[](std::size_t i) const { return (*m_text)[i]; }
-    std::string::const_iterator begin() const { return m_text->begin(); }
-    std::string::const_iterator end() const { return m_text->end(); }
+    std::size_t size() const { return str().size(); }
+    std::size_t length() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+    const char* c_str() const { return str().c_str(); }
+    const char* data() const { return str().data(); }
+    char operator[](std::size_t i) const { return str()[i]; }
+    std::string::const_iterator begin() const { return str().begin(); }
+    std::string::const_iterator end() const { return str().end(); }
     std::string substr(std::size_t pos, std::size_t count = std::string::npos) const
     {
-        return m_text->substr(pos, count);
+        return str().substr(pos, count);
     }
-    std::size_t find(std::string_view what, std::size_t pos = 0) const { return m_text->find(what, pos); }
-    std::size_t find(char what, std::size_t pos = 0) const { return m_text->find(what, pos); }
+    std::size_t find(std::string_view what, std::size_t pos = 0) const { return str().find(what, pos); }
+    std::size_t find(char what, std::size_t pos = 0) const { return str().find(what, pos); }
     std::size_t rfind(std::string_view what, std::size_t pos = std::string::npos) const
     {
-        return m_text->rfind(what, pos);
+        return str().rfind(what, pos);
     }
-    std::size_t rfind(char what, std::size_t pos = std::string::npos) const { return m_text->rfind(what, pos); }
-    bool starts_with(std::string_view prefix) const { return m_text->starts_with(prefix); }
-    bool ends_with(std::string_view suffix) const { return m_text->ends_with(suffix); }
-    int compare(std::string_view other) const { return m_text->compare(other); }
+    std::size_t rfind(char what, std::size_t pos = std::string::npos) const { return str().rfind(what, pos); }
+    bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
+    bool ends_with(std::string_view suffix) const { return str().ends_with(suffix); }
+    int compare(std::string_view other) const { return str().compare(other); }
 
-    // Interned texts are unique, so equal handles hold the same pointer.
-    friend bool operator==(const RowTag& a, const RowTag& b) { return a.m_text == b.m_text; }
+    // Interned texts are unique, so equal handles hold the same number.
+    friend bool operator==(const RowTag& a, const RowTag& b) { return a.m_id == b.m_id; }
     friend std::strong_ordering operator<=>(const RowTag& a, const RowTag& b)
     {
-        return a.m_text == b.m_text ? std::strong_ordering::equal : a.str().compare(b.str()) <=> 0;
+        return a.m_id == b.m_id ? std::strong_ordering::equal : a.str().compare(b.str()) <=> 0;
     }
-    friend bool operator==(const RowTag& a, std::string_view b) { return std::string_view(*a.m_text) == b; }
+    friend bool operator==(const RowTag& a, std::string_view b) { return std::string_view(a.str()) == b; }
     friend std::strong_ordering operator<=>(const RowTag& a, std::string_view b)
     {
-        return std::string_view(*a.m_text).compare(b) <=> 0;
+        return std::string_view(a.str()).compare(b) <=> 0;
     }
-    friend bool operator==(const RowTag& a, const char* b) { return std::string_view(*a.m_text) == b; }
+    friend bool operator==(const RowTag& a, const char* b) { return std::string_view(a.str()) == b; }
     friend std::strong_ordering operator<=>(const RowTag& a, const char* b)
     {
-        return std::string_view(*a.m_text).compare(b) <=> 0;
+        return std::string_view(a.str()).compare(b) <=> 0;
     }
-    friend bool operator==(const RowTag& a, const std::string& b) { return *a.m_text == b; }
-    friend std::strong_ordering operator<=>(const RowTag& a, const std::string& b)
-    {
-        return a.m_text->compare(b) <=> 0;
-    }
+    friend bool operator==(const RowTag& a, const std::string& b) { return a.str() == b; }
+    friend std::strong_ordering operator<=>(const RowTag& a, const std::string& b) { return a.str().compare(b) <=> 0; }
 
     friend std::string operator+(const RowTag& a, std::string_view b) { return std::string(a.str()).append(b); }
     friend std::string operator+(std::string_view a, const RowTag& b) { return std::string(a).append(b.str()); }
@@ -73,7 +86,7 @@ public:
     friend std::string operator+(char a, const RowTag& b) { return a + b.str(); }
 
 private:
-    const std::string* m_text; // never null; lives until the process ends
+    std::uint32_t m_id; // the text's place among the interned texts; the empty text is 0
 };
 
 } // namespace pellimor

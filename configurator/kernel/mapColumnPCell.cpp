@@ -10,52 +10,60 @@ namespace pellimor {
 
 const _mapColumnPCell g_rowNotUsed(-1, std::string());
 
+template <class T> std::uint32_t CellValueStore::Blocks<T>::append()
+{
+    // Handles keep 30 bits of a number (two are marks).
+    if (m_size >= (std::size_t(1) << 30) - 1)
+        throw std::length_error("the cell-value store is full");
+    const std::size_t inBlock = m_size % kBlockItems;
+    if (inBlock == 0)
+        m_blocks.push_back(std::make_unique<T[]>(kBlockItems));
+    return static_cast<std::uint32_t>(m_size++);
+}
+
 CellRef CellValueStore::append(Variant value)
 {
-    Variant* stored = m_values.append();
-    *stored = std::move(value);
-    CellSlot* slot = m_slots.append();
-    slot->point(stored, true);
-    return CellRef(slot);
+    const std::uint32_t stored = m_values.append();
+    m_values[stored] = std::move(value);
+    const std::uint32_t slot = m_slots.append();
+    m_slots[slot].point(stored, true);
+    return CellRef::toSlot(slot);
 }
 
 CellRef CellValueStore::copyOf(CellRef& cell)
 {
     if (!cell)
         return nullptr;
-    CellSlot* slot = cell.slot();
-    Variant* value = slot ? slot->value() : cell.direct().value();
-    if (slot)
-        slot->point(value, false);
-    else
-        cell = CellRef::directTo(value, false);
-    return CellRef::directTo(value, false);
+    if (cell.isSlot()) {
+        CellSlot& slot = m_slots[cell.slotIndex()];
+        slot.point(slot.value(), false);
+        return CellRef::directTo(slot.value(), false);
+    }
+    cell = CellRef::directTo(cell.directValue(), false);
+    return cell;
 }
 
 void CellValueStore::giveSlot(CellRef& cell)
 {
     if (!cell.isDirect())
         return;
-    const CellSlot direct = cell.direct();
-    CellSlot* slot = m_slots.append();
-    slot->point(direct.value(), direct.exclusive());
-    cell = CellRef(slot);
+    const std::uint32_t slot = m_slots.append();
+    m_slots[slot].point(cell.directValue(), cell.directExclusive());
+    cell = CellRef::toSlot(slot);
 }
 
 void CellValueStore::write(CellRef& cell, Variant value)
 {
-    if (CellSlot* slot = cell.slot()) {
-        if (!slot->exclusive())
-            slot->point(m_values.append(), true);
-        *slot->value() = std::move(value);
+    if (cell.isSlot()) {
+        CellSlot& slot = m_slots[cell.slotIndex()];
+        if (!slot.exclusive())
+            slot.point(m_values.append(), true);
+        m_values[slot.value()] = std::move(value);
         return;
     }
-    CellSlot direct = cell.direct();
-    if (!direct.exclusive()) {
-        direct.point(m_values.append(), true);
-        cell = CellRef::directTo(direct.value(), true);
-    }
-    *direct.value() = std::move(value);
+    if (!cell.directExclusive())
+        cell = CellRef::directTo(m_values.append(), true);
+    m_values[cell.directValue()] = std::move(value);
 }
 
 void CellValueStore::clear()

@@ -1,7 +1,7 @@
 // One workbook row (or a row the program builds for itself): cells named by column tag, plus the number and the
 // sheet of the row it stands for. The values live in the process-wide cell-value store, which never moves an
-// element; a row holds pointers into it, so a copy of a row shares its values. The cells of a row (tag and
-// pointer, sorted by tag; the tag a handle to the process's one copy of its text) sit in one block that copies of the
+// element; a row holds handles into it, so a copy of a row shares its values. The cells of a row (tag and
+// handle, sorted by tag; the tag a handle to the process's one copy of its text) sit in one block that copies of the
 // row share until one of them adds, drops or re-points a cell: copying a row costs a reference, not a block. The store
 // is emptied when a run ends, so no row outlives its run.
 #pragma once
@@ -31,39 +31,30 @@ struct stTagData;
 // block of cells and nothing per value; its cells get slots only when a plain copy of it goes its own way.
 class CellSlot {
 public:
-    Variant* value() const { return reinterpret_cast<Variant*>(m_bits & ~kShared); }
+    // The value's number in the store.
+    std::uint32_t value() const { return m_bits >> 1; }
     // True when nothing else points at the value: it may be overwritten in place.
     bool exclusive() const { return (m_bits & kShared) == 0; }
-    void point(Variant* value, bool exclusive)
-    {
-        m_bits = reinterpret_cast<std::uintptr_t>(value) | (exclusive ? 0 : kShared);
-    }
+    void point(std::uint32_t value, bool exclusive) { m_bits = value << 1 | (exclusive ? 0 : kShared); }
 
 private:
     friend class CellRef;
-    // The value's address with the low bit set when the value is shared; values are aligned well past one byte.
-    static constexpr std::uintptr_t kShared = 1;
-    static_assert(alignof(Variant) >= 4);
-    std::uintptr_t m_bits = 0;
+    static constexpr std::uint32_t kShared = 1;
+    std::uint32_t m_bits = 0; // the value's number, shifted, with the low bit set when the value is shared
 };
 
 // A cell's handle on its value, read like a pointer to it (*cell, cell->text()); writes go through the row
-// (setValue). Handles compare equal when they reach the value the same way (the same slot).
+// (setValue). Handles compare equal when they reach the value the same way (the same slot). Thirty-two bits, so that
+// a cell with its tag takes eight bytes.
 class CellRef {
 public:
     CellRef() = default;
     CellRef(std::nullptr_t) {}
-    explicit CellRef(CellSlot* slot) : m_bits(reinterpret_cast<std::uintptr_t>(slot)) {}
 
     const Variant& operator*() const { return *get(); }
     const Variant* operator->() const { return get(); }
     // The value, or nullptr for a handle on nothing.
-    const Variant* get() const
-    {
-        if (m_bits & kDirect)
-            return direct().value();
-        return m_bits ? reinterpret_cast<const CellSlot*>(m_bits)->value() : nullptr;
-    }
+    inline const Variant* get() const;
     explicit operator bool() const { return m_bits != 0; }
 
     friend bool operator==(CellRef a, CellRef b) { return a.m_bits == b.m_bits; }
@@ -73,30 +64,33 @@ private:
     friend class CellValueStore;
     friend class _mapColumnPCell;
 
-    // A handle that reaches its value without a slot (a deep copy's cell): the slot's form, marked.
-    static constexpr std::uintptr_t kDirect = 2;
+    // A slot's handle holds the slot's number plus one, shifted past the two mark bits; a direct handle (a deep
+    // copy's cell, no slot) holds the value's number and the marks.
+    static constexpr std::uint32_t kDirect = 1, kShared = 2;
     bool isDirect() const { return (m_bits & kDirect) != 0; }
-    CellSlot direct() const
+    bool isSlot() const { return m_bits != 0 && !isDirect(); }
+    std::uint32_t slotIndex() const { return (m_bits >> 2) - 1; }
+    std::uint32_t directValue() const { return m_bits >> 2; }
+    bool directExclusive() const { return (m_bits & kShared) == 0; }
+    static CellRef toSlot(std::uint32_t slot)
     {
-        CellSlot slot;
-        slot.m_bits = m_bits & ~kDirect;
-        return slot;
-    }
-    static CellRef directTo(Variant* value, bool exclusive)
-    {
-        CellSlot slot;
-        slot.point(value, exclusive);
         CellRef ref;
-        ref.m_bits = slot.m_bits | kDirect;
+        ref.m_bits = (slot + 1) << 2;
         return ref;
     }
-    CellSlot* slot() const { return isDirect() ? nullptr : reinterpret_cast<CellSlot*>(m_bits); }
+    static CellRef directTo(std::uint32_t value, bool exclusive)
+    {
+        CellRef ref;
+        ref.m_bits = value << 2 | kDirect | (exclusive ? 0 : kShared);
+        return ref;
+    }
 
-    std::uintptr_t m_bits = 0;
+    std::uint32_t m_bits = 0;
 };
 
 // The cell-value store: appends never move what is already there; values and slots are only dropped all at once.
-// Both sit in blocks of many, so a run's millions of cells cost a few thousand allocations, not one each.
+// Both sit in blocks of many, so a run's millions of cells cost a few thousand allocations, not one each; cells name
+// them by number.
 class CellValueStore {
 public:
     // Stores a value in a slot of its own; the slot lives until the store is emptied.
@@ -116,17 +110,15 @@ public:
     // How many values the store holds (deep copies share theirs until written).
     std::size_t values() const { return m_values.size(); }
 
+    Variant& valueAt(std::uint32_t index) { return m_values[index]; }
+    CellSlot& slotAt(std::uint32_t index) { return m_slots[index]; }
+
 private:
     template <class T> class Blocks {
     public:
-        T* append()
-        {
-            const std::size_t inBlock = m_size % kBlockItems;
-            if (inBlock == 0)
-                m_blocks.push_back(std::make_unique<T[]>(kBlockItems));
-            ++m_size;
-            return &m_blocks.back()[inBlock];
-        }
+        // A new item and its number; std::length_error past the numbers a handle can hold.
+        std::uint32_t append();
+        T& operator[](std::uint32_t index) { return m_blocks[index >> kBlockBits][index & (kBlockItems - 1)]; }
         void clear()
         {
             m_blocks.clear();
@@ -136,7 +128,8 @@ private:
         std::size_t size() const { return m_size; }
 
     private:
-        static constexpr std::size_t kBlockItems = 4096;
+        static constexpr unsigned kBlockBits = 12;
+        static constexpr std::size_t kBlockItems = std::size_t(1) << kBlockBits;
         std::vector<std::unique_ptr<T[]>> m_blocks;
         std::size_t m_size = 0;
     };
@@ -148,16 +141,25 @@ private:
 // The store of the process; created at start-up with the tag vocabulary, emptied at the end of every run.
 extern CellValueStore* g_lstCellValues;
 
+inline const Variant* CellRef::get() const
+{
+    if (isDirect())
+        return &g_lstCellValues->valueAt(directValue());
+    if (!m_bits)
+        return nullptr;
+    return &g_lstCellValues->valueAt(g_lstCellValues->slotAt(slotIndex()).value());
+}
+
 // One cell of a row: its tag and where its value lives. Named like a map's element, so that rows read like the
 // maps they used to be (it->first, it->second, structured bindings).
 struct RowCell {
     RowTag first;   // the tag
-    CellRef second; // the value's slot in the cell-value store
+    CellRef second; // the value in the cell-value store
 };
 
 // Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks
-// the cells in tag order; iterators are read-only (a cell's value is still writable through its pointer), and any
-// change to the cells themselves goes through the members below. An iterator or reference is valid until the next
+// the cells in tag order; iterators are read-only, and any change to the cells or their values goes through the
+// members below. An iterator or reference is valid until the next
 // change to the cells of this row.
 class _mapColumnPCell {
 public:

@@ -348,10 +348,10 @@ public:
     // document) each table and dictionary item is let go once written: its errors are what a check is after.
     void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte, bool keepItems = true);
     void writeXmlContrSettings(IXMLContr& contr);
-    void writeXmlSignalDictionaries(IXMLContr& contr);
+    void writeXmlSignalDictionaries(IXMLContr& contr, bool keepItems);
     std::shared_ptr<IXMLDictionary> addXmlDictionary(IXMLContr& contr, std::string_view name);
-    void appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table);
-    void appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row);
+    void appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table, bool keepItems);
+    void appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row, bool keepItems);
     std::shared_ptr<IXMLTask> addXmlTask(IXMLContr& contr, const qorTask& task);
     std::shared_ptr<IXMLTable> addXmlTable(IXMLTask& task, const std::string& tableName, int tableNumber,
                                            const stTaskTable& description);
@@ -431,7 +431,6 @@ public:
     bool m_bTimeSource = false;
     qorInterface* m_gpsLine = nullptr;
     bool m_bAcceptsTimeSync = false;
-    bool m_keepXmlItems = true; // see writeXmlConfigData
     qorInterface* m_boardX1Line = nullptr;
     qorInterface* m_boardX2Line = nullptr;
     std::map<std::string, int, std::less<>> m_boardInterfaceNames;

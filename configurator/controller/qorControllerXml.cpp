@@ -42,7 +42,6 @@ void qorController::writeSignalCounts()
 
 void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte, bool keepItems)
 {
-    m_keepXmlItems = keepItems;
     _mapColumnPCell& row = *m_nodeRow;
     writeSignalCounts();
 
@@ -53,7 +52,7 @@ void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::
         contr.set_Hdw(row.getText(special::ExtraHdw->name));
 
     writeXmlContrSettings(contr);
-    writeXmlSignalDictionaries(contr);
+    writeXmlSignalDictionaries(contr, keepItems);
 
     const int hardware = getControllerKind(*this, false);
     for (auto& [componentName, instances] : static_cast<_mapComponentTables&>(*this)) {
@@ -104,24 +103,24 @@ void qorController::writeXmlContrSettings(IXMLContr& contr)
         add("Password", componentPassword());
 }
 
-void qorController::writeXmlSignalDictionaries(IXMLContr& contr)
+void qorController::writeXmlSignalDictionaries(IXMLContr& contr, bool keepItems)
 {
     const std::shared_ptr<IXMLDictionary> discret = addXmlDictionary(contr, "Discret");
     for (const _TaskTable* table : {&tables::DiscretProc_InDiscrConfig, &tables::DiscretProc_OutDiscrConfigRead,
                                     &tables::DiscretProc_OutDiscrConfigReal})
-        appendTableDictionaryItems(*discret, *table);
+        appendTableDictionaryItems(*discret, *table, keepItems);
     for (const _mapColumnPCell& signal : m_registeredDiscrets)
-        appendDictionaryItem(*discret, signal);
+        appendDictionaryItem(*discret, signal, keepItems);
 
     const std::shared_ptr<IXMLDictionary> analog = addXmlDictionary(contr, "Analog");
     for (const _TaskTable* table : {&tables::AnalogProc_InAnalogConfig, &tables::AnalogProc_OutAnalogConfigRead})
-        appendTableDictionaryItems(*analog, *table);
+        appendTableDictionaryItems(*analog, *table, keepItems);
     for (const _mapColumnPCell& signal : m_registeredAnalogs)
-        appendDictionaryItem(*analog, signal);
+        appendDictionaryItem(*analog, signal, keepItems);
 
     const std::shared_ptr<IXMLDictionary> counter = addXmlDictionary(contr, "Counter");
     for (const _TaskTable* table : {&tables::CounterProc_CounterCfg, &tables::CounterProc_COutStCfg})
-        appendTableDictionaryItems(*counter, *table);
+        appendTableDictionaryItems(*counter, *table, keepItems);
 }
 
 std::shared_ptr<IXMLDictionary> qorController::addXmlDictionary(IXMLContr& contr, std::string_view name)
@@ -131,7 +130,7 @@ std::shared_ptr<IXMLDictionary> qorController::addXmlDictionary(IXMLContr& contr
     return dictionary;
 }
 
-void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table)
+void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table, bool keepItems)
 {
     // Instance 0 only: the rows of further instances are not the controller's own signals.
     const _mapTableNumbers* numbers = findTable(table, 0);
@@ -139,18 +138,18 @@ void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const
         return;
     for (const auto& [number, rows] : *numbers) {
         for (const _mapColumnPCell& row : rows)
-            appendDictionaryItem(dictionary, row);
+            appendDictionaryItem(dictionary, row, keepItems);
     }
 }
 
-void qorController::appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row)
+void qorController::appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row, bool keepItems)
 {
     {
         const std::shared_ptr<IXMLDictionaryItem> item = dictionary.add();
         item->set_NN(static_cast<std::int32_t>(row.getNumber("#signal_globalnum")));
         item->set_Name(getSignalFullName(row, false));
     }
-    if (!m_keepXmlItems)
+    if (!keepItems)
         dictionary.discard(dictionary.count() - 1);
 }
 

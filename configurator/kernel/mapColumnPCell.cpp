@@ -102,6 +102,12 @@ bool tagBefore(const RowCell& cell, const RowTag& tag)
 
 } // namespace
 
+void _mapColumnPCell::adoptHandle(CellRef& value)
+{
+    assert(!value.isDirect() && "share another row's cell through its shareCell");
+    g_lstCellValues->giveSlot(value);
+}
+
 _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(std::string_view tag) const
 {
     return std::lower_bound(begin(), end(), tag,
@@ -166,7 +172,7 @@ std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(con
     const const_iterator it = lower_bound(tag);
     if (it != end() && it->first == tag)
         return {it, false};
-    g_lstCellValues->giveSlot(value);
+    adoptHandle(value);
     return {insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), value), true};
 }
 
@@ -174,7 +180,7 @@ template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, Cel
 {
     const const_iterator it = lower_bound(tag);
     const auto index = static_cast<std::size_t>(it - begin());
-    g_lstCellValues->giveSlot(value);
+    adoptHandle(value);
     if (it != end() && it->first == tag)
         ownCells()[index].second = value;
     else

@@ -58,7 +58,6 @@ public:
     explicit operator bool() const { return m_bits != 0; }
 
     friend bool operator==(CellRef a, CellRef b) { return a.m_bits == b.m_bits; }
-    friend bool operator<(CellRef a, CellRef b) { return a.m_bits < b.m_bits; }
 
 private:
     friend class CellValueStore;
@@ -159,8 +158,7 @@ struct RowCell {
 
 // Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks
 // the cells in tag order; iterators are read-only, and any change to the cells or their values goes through the
-// members below. An iterator or reference is valid until the next
-// change to the cells of this row.
+// members below. An iterator or reference is valid until the next change to the cells of this row.
 class _mapColumnPCell {
 public:
     using const_iterator = const RowCell*;
@@ -194,8 +192,9 @@ public:
 
     // ---- changes to the cells of this row only (copies keep theirs) ----
 
-    // `value` is a handle from the store's append or from a row's shareCell; the rows then share the value. (A handle
-    // read off a deep copy's cell is given a slot of its own here, which the rows do not share.)
+    // `value` is a handle from the store's append or from a row's shareCell; the rows then share the value. A handle
+    // read straight off another row's cell may reach its value without a slot and cannot be shared: debug builds
+    // stop on it; elsewhere it gets a slot of its own, which the two rows do not keep in step.
     // Adds the cell sharing `value` unless the row has the tag already; the cell and whether it was added.
     std::pair<const_iterator, bool> emplace(std::string_view tag, CellRef value);
     std::pair<const_iterator, bool> emplace(const RowTag& tag, CellRef value);
@@ -259,6 +258,8 @@ private:
     template <class Tag> void insertOrAssignTag(const Tag& tag, CellRef value);
     template <class Tag> void setValueTag(const Tag& tag, Variant value);
     void reportBadNumber(const Variant& value) const;
+    // A handle another row's cell gave emplace or insert_or_assign, made fit to be held by a cell of this row.
+    static void adoptHandle(CellRef& value);
 
     std::shared_ptr<Cells> m_cells; // null for a row without cells
 };

@@ -13,6 +13,7 @@
 
 #include "xml/ModelXml.h"
 #include "xml/OutXml.h"
+#include "xml/XMLStreamedFile.h"
 
 #include <array>
 #include <atomic>
@@ -344,14 +345,16 @@ public:
     // ---- the configuration document ----
     // Raises the node row's signal counts to the controller's limits where they exceed the defaults.
     void writeSignalCounts();
-    // Writes the controller's part of the configuration document. Without `keepItems` (a check, which saves no
-    // document) each table and dictionary item is let go once written: its errors are what a check is after.
-    void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte, bool keepItems = true);
+    // Writes the controller's part of the configuration document, handing each table and dictionary item to
+    // `outlet` once written (a check lets them go, its errors are what it is after; a build streams them to the
+    // file).
+    void writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte,
+                            const TXMLItemOutlet& outlet = TXMLItemOutlet::keep());
     void writeXmlContrSettings(IXMLContr& contr);
-    void writeXmlSignalDictionaries(IXMLContr& contr, bool keepItems);
+    void writeXmlSignalDictionaries(IXMLContr& contr, const TXMLItemOutlet& outlet);
     std::shared_ptr<IXMLDictionary> addXmlDictionary(IXMLContr& contr, std::string_view name);
-    void appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table, bool keepItems);
-    void appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row, bool keepItems);
+    void appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table, const TXMLItemOutlet& outlet);
+    void appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row, const TXMLItemOutlet& outlet);
     std::shared_ptr<IXMLTask> addXmlTask(IXMLContr& contr, const qorTask& task);
     std::shared_ptr<IXMLTable> addXmlTable(IXMLTask& task, const std::string& tableName, int tableNumber,
                                            const stTaskTable& description);

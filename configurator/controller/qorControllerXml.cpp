@@ -40,7 +40,8 @@ void qorController::writeSignalCounts()
     raiseCount(*m_nodeRow, special::system_counters_count, m_counterCountLimit, 10000);
 }
 
-void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte, bool keepItems)
+void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::uint8_t>* breakByte,
+                                       const TXMLItemOutlet& outlet)
 {
     _mapColumnPCell& row = *m_nodeRow;
     writeSignalCounts();
@@ -52,7 +53,7 @@ void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::
         contr.set_Hdw(row.getText(special::ExtraHdw->name));
 
     writeXmlContrSettings(contr);
-    writeXmlSignalDictionaries(contr, keepItems);
+    writeXmlSignalDictionaries(contr, outlet);
 
     const int hardware = getControllerKind(*this, false);
     for (auto& [componentName, instances] : static_cast<_mapComponentTables&>(*this)) {
@@ -77,8 +78,7 @@ void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::
                         if (ignore != stored.end() && ignore->second && ignore->second->toText() == "true")
                             continue;
                         cfgEncoder::writeTableRow(tableName, *table->add(), stored);
-                        if (!keepItems)
-                            table->discard(table->count() - 1);
+                        outlet.completed(*table);
                         if (breakByte && breakByte->load() != 0)
                             return;
                     }
@@ -103,24 +103,24 @@ void qorController::writeXmlContrSettings(IXMLContr& contr)
         add("Password", componentPassword());
 }
 
-void qorController::writeXmlSignalDictionaries(IXMLContr& contr, bool keepItems)
+void qorController::writeXmlSignalDictionaries(IXMLContr& contr, const TXMLItemOutlet& outlet)
 {
     const std::shared_ptr<IXMLDictionary> discret = addXmlDictionary(contr, "Discret");
     for (const _TaskTable* table : {&tables::DiscretProc_InDiscrConfig, &tables::DiscretProc_OutDiscrConfigRead,
                                     &tables::DiscretProc_OutDiscrConfigReal})
-        appendTableDictionaryItems(*discret, *table, keepItems);
+        appendTableDictionaryItems(*discret, *table, outlet);
     for (const _mapColumnPCell& signal : m_registeredDiscrets)
-        appendDictionaryItem(*discret, signal, keepItems);
+        appendDictionaryItem(*discret, signal, outlet);
 
     const std::shared_ptr<IXMLDictionary> analog = addXmlDictionary(contr, "Analog");
     for (const _TaskTable* table : {&tables::AnalogProc_InAnalogConfig, &tables::AnalogProc_OutAnalogConfigRead})
-        appendTableDictionaryItems(*analog, *table, keepItems);
+        appendTableDictionaryItems(*analog, *table, outlet);
     for (const _mapColumnPCell& signal : m_registeredAnalogs)
-        appendDictionaryItem(*analog, signal, keepItems);
+        appendDictionaryItem(*analog, signal, outlet);
 
     const std::shared_ptr<IXMLDictionary> counter = addXmlDictionary(contr, "Counter");
     for (const _TaskTable* table : {&tables::CounterProc_CounterCfg, &tables::CounterProc_COutStCfg})
-        appendTableDictionaryItems(*counter, *table, keepItems);
+        appendTableDictionaryItems(*counter, *table, outlet);
 }
 
 std::shared_ptr<IXMLDictionary> qorController::addXmlDictionary(IXMLContr& contr, std::string_view name)
@@ -130,7 +130,8 @@ std::shared_ptr<IXMLDictionary> qorController::addXmlDictionary(IXMLContr& contr
     return dictionary;
 }
 
-void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table, bool keepItems)
+void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table,
+                                               const TXMLItemOutlet& outlet)
 {
     // Instance 0 only: the rows of further instances are not the controller's own signals.
     const _mapTableNumbers* numbers = findTable(table, 0);
@@ -138,19 +139,19 @@ void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const
         return;
     for (const auto& [number, rows] : *numbers) {
         for (const _mapColumnPCell& row : rows)
-            appendDictionaryItem(dictionary, row, keepItems);
+            appendDictionaryItem(dictionary, row, outlet);
     }
 }
 
-void qorController::appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row, bool keepItems)
+void qorController::appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row,
+                                         const TXMLItemOutlet& outlet)
 {
     {
         const std::shared_ptr<IXMLDictionaryItem> item = dictionary.add();
         item->set_NN(static_cast<std::int32_t>(row.getNumber("#signal_globalnum")));
         item->set_Name(getSignalFullName(row, false));
     }
-    if (!keepItems)
-        dictionary.discard(dictionary.count() - 1);
+    outlet.completed(dictionary);
 }
 
 std::shared_ptr<IXMLTask> qorController::addXmlTask(IXMLContr& contr, const qorTask& task)

@@ -8,6 +8,9 @@
 
 #include "platform/win/Paths.h"
 #include "xml/OutXml.h"
+#include "xml/XMLStreamedFile.h"
+
+#include <optional>
 
 namespace pellimor {
 
@@ -16,30 +19,28 @@ void qorConfiguration::saveConfigurationXml(const std::string& path, const std::
 {
     logMessage(checkOnly ? msg::kCheckingConfiguration : msg::kWritingConfiguration);
 
-    // A check writes every controller's part to find its errors and keeps none of it: each part is built in a
-    // document of its own, let go before the next, and its table and dictionary items are let go as they are
-    // written, so a check of a large substation holds one item at a time.
-    const auto newDocument = [] {
-        const std::shared_ptr<IXMLqor_project> document = Newqor_project();
-        document->set_version(1);
-        document->set_ProjectPath(projectPath);
-        document->set_TemplatePath(templatePath);
-        return document;
-    };
-    std::shared_ptr<IXMLqor_project> document = checkOnly ? nullptr : newDocument();
+    // Every table and dictionary item, and each controller's part as a whole, is let go once written: a build
+    // writes it to the file first, a check only looks for its errors. The document is thus never whole in memory,
+    // however large the substation.
+    const std::shared_ptr<IXMLqor_project> document = Newqor_project();
+    document->set_version(1);
+    document->set_ProjectPath(projectPath);
+    document->set_TemplatePath(templatePath);
+    const std::shared_ptr<IXMLContrList> controllers = document->get_ContrList();
+    // The document may carry the components' password: only its owner may read it.
+    std::optional<TXMLStreamedFile> file;
+    if (!checkOnly)
+        file.emplace(document->ownerDocument(), platform::win::toPath(path), platform::win::FileAccess::Private);
+    const TXMLItemOutlet outlet = file ? TXMLItemOutlet::streamTo(*file) : TXMLItemOutlet::discard();
 
     for (const auto& [address, controller] : m_controllersByAddress) {
-        if (checkOnly)
-            document = newDocument();
-        const std::shared_ptr<IXMLContr> contr = document->get_ContrList()->add();
-        controller->writeXmlConfigData(*contr, breakByte, !checkOnly);
+        controller->writeXmlConfigData(*controllers->add(), breakByte, outlet);
         if (breakByte && breakByte->load() != 0)
             return; // a break saves nothing and says nothing more
+        outlet.completed(*controllers);
     }
-
-    // The document may carry the components' password: only its owner may read it.
-    if (!checkOnly)
-        document->ownerDocument()->saveToFile(platform::win::toPath(path), platform::win::FileAccess::Private);
+    if (file)
+        file->commit();
 
     logMessage(checkOnly ? msg::kConfigurationChecked : msg::kConfigurationWritten);
 }

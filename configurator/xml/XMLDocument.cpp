@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -32,15 +33,15 @@ int collectOutput(void* context, const char* buffer, int length)
     return length;
 }
 
-// Gives the named childless elements an empty text child for as long as the document is being written, so
-// that they are written with a separate closing tag; the text children go again afterwards.
+// Gives the named childless elements (of `top` and below) an empty text child for as long as they are being
+// written, so that they are written with a separate closing tag; the text children go again afterwards.
 class ClosingTagGuard {
 public:
-    ClosingTagGuard(xmlDocPtr doc, const std::vector<std::string>& names)
+    ClosingTagGuard(xmlDocPtr doc, xmlNodePtr top, const std::vector<std::string>& names)
     {
         if (names.empty())
             return;
-        std::vector<xmlNodePtr> pending{xmlDocGetRootElement(doc)};
+        std::vector<xmlNodePtr> pending{top};
         while (!pending.empty()) {
             xmlNodePtr node = pending.back();
             pending.pop_back();
@@ -182,13 +183,39 @@ std::string TXMLDocument::saveToString()
         out = "<?xml version=\"" + version() + "\"?>\n";
         options |= XML_SAVE_NO_DECL;
     }
-    ClosingTagGuard closingTags(m_doc, m_closingTagElements);
+    ClosingTagGuard closingTags(m_doc, xmlDocGetRootElement(m_doc), m_closingTagElements);
     xmlSaveCtxtPtr save = xmlSaveToIO(collectOutput, nullptr, &out,
                                       declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str(), options);
     if (!save)
         throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
     const long result = xmlSaveDoc(save, m_doc);
     xmlSaveClose(save);
+    if (result < 0)
+        throw EXMLSaveError("Не удалось записать документ XML");
+    return out;
+}
+
+std::string TXMLDocument::saveElementToString(xmlNodePtr node)
+{
+    if (m_autoIndent)
+        throw std::logic_error("an indented document is saved whole");
+    std::string out;
+    const std::string declaredEncoding = encoding();
+    ClosingTagGuard closingTags(m_doc, node, m_closingTagElements);
+    xmlSaveCtxtPtr save =
+        xmlSaveToIO(collectOutput, nullptr, &out, declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str(), 0);
+    if (!save)
+        throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
+    // Saving the whole document names UTF-8 as the document's encoding while it writes, which keeps non-ASCII
+    // characters of attribute values as characters; a node alone is written the same way only under that name.
+    if (declaredEncoding.empty())
+        m_doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
+    const long result = xmlSaveTree(save, node);
+    xmlSaveClose(save);
+    if (declaredEncoding.empty()) {
+        xmlFree(const_cast<xmlChar*>(m_doc->encoding));
+        m_doc->encoding = nullptr;
+    }
     if (result < 0)
         throw EXMLSaveError("Не удалось записать документ XML");
     return out;

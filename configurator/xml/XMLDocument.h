@@ -68,6 +68,10 @@ public:
     // that holds a secret (out.xml with an FTP password) is saved with FileAccess::Private.
     void saveToFile(const std::filesystem::path& path,
                     platform::win::FileAccess access = platform::win::FileAccess::Shared);
+    // One node of this document (an element with everything in it, a text), as saveToString writes it there. Only
+    // for a document saved without indentation, where a node's text does not depend on its depth
+    // (std::logic_error else).
+    std::string saveElementToString(_xmlNode* node);
 
     _xmlDoc* domDocument() const { return m_doc; }
     _xmlNode* documentElement() const;

@@ -273,19 +273,54 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
     return content;
 }
 
+struct FileReplacement::Impl {
+    fs::path path;
+    FileAccess access;
+    ReplacementFile file;
+    bool opened = false;
+    Status failure;
+};
+
+FileReplacement::FileReplacement(fs::path path, FileAccess access)
+    : m_impl(new Impl{path, access, ReplacementFile(path), false, {}})
+{
+}
+
+FileReplacement::~FileReplacement() = default;
+
+Status FileReplacement::write(std::string_view content)
+{
+    Impl& impl = *m_impl;
+    if (!impl.failure)
+        return impl.failure;
+    if (!impl.opened) {
+        mode_t mode = 0600;
+        struct stat st {};
+        if (impl.access == FileAccess::Shared)
+            mode = 0666 & ~currentUmask();
+        else if (impl.access == FileAccess::Keep && ::stat(impl.path.c_str(), &st) == 0)
+            mode = st.st_mode & 07777;
+        impl.opened = true;
+        if (Status s = impl.file.open(mode); !s)
+            return impl.failure = s;
+    }
+    if (!writeAll(impl.file.fd(), content.data(), content.size()))
+        impl.failure = Status::systemFailure(errno, "write " + impl.path.string());
+    return impl.failure;
+}
+
+Status FileReplacement::commit()
+{
+    if (Status s = write({}); !s)
+        return s;
+    return m_impl->failure = m_impl->file.commit();
+}
+
 Status writeFileAtomically(const fs::path& path, std::string_view content, FileAccess access)
 {
-    mode_t mode = 0600;
-    struct stat st {};
-    if (access == FileAccess::Shared)
-        mode = 0666 & ~currentUmask();
-    else if (access == FileAccess::Keep && ::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    ReplacementFile file(path);
-    if (Status s = file.open(mode); !s)
+    FileReplacement file(path, access);
+    if (Status s = file.write(content); !s)
         return s;
-    if (!writeAll(file.fd(), content.data(), content.size()))
-        return Status::systemFailure(errno, "write " + path.string());
     return file.commit();
 }
 

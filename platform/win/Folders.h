@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,27 @@ enum class FileAccess {
 // replaced, never followed.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access = FileAccess::Shared);
+
+// writeFileAtomically in steps, for content too large to hold whole: the pieces go to a temporary file beside
+// `path`, which replaces it on commit(). Until then the old file stays as it was; a replacement not committed is
+// removed when this object goes.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::filesystem::path path, FileAccess access = FileAccess::Shared);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Appends to the new content; the first call creates the temporary file. After a failure nothing more is
+    // written and commit() returns that failure.
+    Status write(std::string_view content);
+    // Makes what was written the file's content (an empty file when nothing was).
+    Status commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 // Copies `from` to `to`, replacing `to` atomically when it exists. The copy gets the source's permission bits
 // less the umask.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -199,29 +200,76 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
     return content;
 }
 
-Status writeFileAtomically(const fs::path& path, std::string_view content, FileAccess)
-{
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const fs::path temporary = folder / ("." + path.filename().string() + "." +
-                                         std::to_string(::GetCurrentProcessId()) + "." + std::to_string(counter++));
-    Status result;
+struct FileReplacement::Impl {
+    fs::path path;
+    fs::path temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool opened = false;
+    bool committed = false;
+    Status failure;
+
+    void close()
     {
-        // CREATE_NEW: nothing planted under the temporary name is written through.
-        Handle file(
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid())
-            return lastFailure("create a temporary file in " + folder.string());
-        if (!writeAll(file.get(), content))
-            result = lastFailure("write " + path.string());
-        else if (!::FlushFileBuffers(file.get()))
-            result = lastFailure("flush " + temporary.string());
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
     }
-    if (result && !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        result = lastFailure("rename to " + path.string());
-    if (!result)
-        ::DeleteFileW(temporary.c_str());
-    return result;
+};
+
+FileReplacement::FileReplacement(fs::path path, FileAccess)
+    : m_impl(new Impl{std::move(path), {}, INVALID_HANDLE_VALUE, false, false, {}})
+{
+}
+
+FileReplacement::~FileReplacement()
+{
+    m_impl->close();
+    if (m_impl->opened && !m_impl->committed)
+        ::DeleteFileW(m_impl->temporary.c_str());
+}
+
+Status FileReplacement::write(std::string_view content)
+{
+    Impl& impl = *m_impl;
+    if (!impl.failure)
+        return impl.failure;
+    if (!impl.opened) {
+        static std::atomic<unsigned> counter{0};
+        const fs::path folder = impl.path.has_parent_path() ? impl.path.parent_path() : fs::path(".");
+        impl.temporary = folder / ("." + impl.path.filename().string() + "." + std::to_string(::GetCurrentProcessId()) +
+                                   "." + std::to_string(counter++));
+        // CREATE_NEW: nothing planted under the temporary name is written through.
+        impl.file = ::CreateFileW(impl.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (impl.file == INVALID_HANDLE_VALUE)
+            return impl.failure = lastFailure("create a temporary file in " + folder.string());
+        impl.opened = true;
+    }
+    if (!writeAll(impl.file, content))
+        impl.failure = lastFailure("write " + impl.path.string());
+    return impl.failure;
+}
+
+Status FileReplacement::commit()
+{
+    Impl& impl = *m_impl;
+    if (Status s = write({}); !s)
+        return s;
+    if (!::FlushFileBuffers(impl.file))
+        return impl.failure = lastFailure("flush " + impl.temporary.string());
+    impl.close();
+    if (!::MoveFileExW(impl.temporary.c_str(), impl.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return impl.failure = lastFailure("rename to " + impl.path.string());
+    impl.committed = true;
+    return {};
+}
+
+Status writeFileAtomically(const fs::path& path, std::string_view content, FileAccess access)
+{
+    FileReplacement file(path, access);
+    if (Status s = file.write(content); !s)
+        return s;
+    return file.commit();
 }
 
 Status copyFile(const fs::path& from, const fs::path& to)

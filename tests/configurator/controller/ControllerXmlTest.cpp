@@ -183,7 +183,8 @@ TEST_F(ControllerXml, WritingWithoutKeepingItemsReportsTheSameErrorsAndKeepsOnly
         node.registerSignal(signal);
 
         const auto document = Newqor_project();
-        node.writeXmlConfigData(*document->get_ContrList()->add(), nullptr, keepItems);
+        node.writeXmlConfigData(*document->get_ContrList()->add(), nullptr,
+                                keepItems ? TXMLItemOutlet::keep() : TXMLItemOutlet::discard());
         errors[keepItems] = modeltest::ModelTest::rowErrors(21, "Signals");
         for (const std::string& e : modeltest::ModelTest::rowErrors(22, "Signals"))
             errors[keepItems].push_back(e);

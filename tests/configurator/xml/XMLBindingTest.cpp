@@ -1,6 +1,7 @@
 // The binding mechanics shared by every document: getter shapes and conversions, creation on access,
 // collections, loader and creator, saving.
 #include "xml/SystemXml.h"
+#include "xml/XMLStreamedFile.h"
 #include "xml/XMLValue.h"
 
 #include "TestSupport.h"
@@ -363,6 +364,117 @@ TEST(XMLBinding, SaveToFileReplacesAndReportsFailures)
     root->ownerDocument()->saveToFile(dir / "secret.xml", platform::win::FileAccess::Private);
     EXPECT_EQ(std::filesystem::status(dir / "secret.xml").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+namespace {
+
+class TXMLtest_row : public TXMLNode {
+public:
+    static constexpr const char* Tag = "row";
+    using TXMLNode::TXMLNode;
+};
+
+class TXMLtest_section : public TXMLCollectionOf<TXMLtest_row> {
+public:
+    static constexpr const char* Tag = "section";
+    using TXMLCollectionOf::TXMLCollectionOf;
+};
+
+class TXMLtest_group : public TXMLCollectionOf<TXMLtest_section> {
+public:
+    static constexpr const char* Tag = "group";
+    using TXMLCollectionOf::TXMLCollectionOf;
+};
+
+// A small document built the way the configuration document is: items of collections at two depths, each handed
+// to `outlet` once complete, with elements before, between and after them; texts that need escaping, non-ASCII
+// characters, and childless entries written with a closing tag.
+std::shared_ptr<TXMLtest> newItemsDocument(const std::string& encoding)
+{
+    auto root = newXMLBinding<TXMLtest>();
+    root->ownerDocument()->setEncoding(encoding);
+    root->ownerDocument()->writeWithClosingTag("entry");
+    return root;
+}
+
+void buildItems(TXMLtest& root, int items, const TXMLItemOutlet& outlet)
+{
+    root.setAttribute("id", "корень");
+    auto list = root.get_list();
+    list->setAttribute("title", "Ключи & <кнопки>");
+    for (int i = 0; i < items; ++i) {
+        auto entry = list->add();
+        if (i % 2 == 0)
+            entry->set_name("Вход " + std::to_string(i) + " \"a\" & <b>");
+        if (i % 3 == 0)
+            entry->childNode("value")->setText(std::to_string(i));
+        entry.reset();
+        outlet.completed(*list);
+    }
+    root.childNode("between")->setText("хвост \"&\" <конец>");
+    auto group = std::make_shared<TXMLtest_group>(root.ownerDocument(), root.childNode("group")->domNode());
+    group->setAttribute("kind", "Группа");
+    for (int s = 0; s < 3; ++s) {
+        auto section = group->add();
+        section->setAttribute("n", std::to_string(s));
+        section->childNode("head")->setText("Раздел " + std::to_string(s));
+        for (int r = 0; r < items; ++r) {
+            section->add()->setAttribute("v", std::to_string(r * 10 + s));
+            outlet.completed(*section);
+        }
+        section->childNode("foot");
+        section.reset();
+        outlet.completed(*group);
+    }
+    root.childNode("end")->setText("конец");
+}
+
+} // namespace
+
+TEST(XMLBinding, AStreamedDocumentIsWrittenAsTheWholeDocumentIs)
+{
+    testsupport::TempDir dir;
+    for (const std::string encoding : {"", "windows-1251"}) {
+        for (const int items : {0, 1, 7}) {
+            SCOPED_TRACE(encoding + " with " + std::to_string(items) + " items");
+            auto whole = newItemsDocument(encoding);
+            buildItems(*whole, items, TXMLItemOutlet::keep());
+            whole->ownerDocument()->saveToFile(dir / "whole.xml");
+
+            testsupport::writeFile(dir / "streamed.xml", "the old file");
+            auto streamed = newItemsDocument(encoding);
+            TXMLStreamedFile file(streamed->ownerDocument(), dir / "streamed.xml");
+            buildItems(*streamed, items, TXMLItemOutlet::streamTo(file));
+            EXPECT_EQ(testsupport::readFile(dir / "streamed.xml"), "the old file"); // until the commit
+            if (items > 0) {
+                // written and let go
+                EXPECT_FALSE(streamed->get_list()->hasChildElement("entry"));
+            }
+            file.commit();
+            EXPECT_EQ(testsupport::readFile(dir / "streamed.xml"), testsupport::readFile(dir / "whole.xml"));
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2); // no temporary left
+}
+
+TEST(XMLBinding, AStreamedFileNotCommittedLeavesTheOldFile)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "out.xml", "the old file");
+    {
+        auto root = newItemsDocument("");
+        TXMLStreamedFile file(root->ownerDocument(), dir / "out.xml", platform::win::FileAccess::Private);
+        buildItems(*root, 3, TXMLItemOutlet::streamTo(file));
+    }
+    EXPECT_EQ(testsupport::readFile(dir / "out.xml"), "the old file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    auto root = newItemsDocument("");
+    TXMLStreamedFile nowhere(root->ownerDocument(), dir / "no-such-folder" / "out.xml");
+    EXPECT_THROW(buildItems(*root, 1, TXMLItemOutlet::streamTo(nowhere)), EXMLSaveError);
+    auto indented = newItemsDocument("");
+    indented->ownerDocument()->setAutoIndent(true);
+    EXPECT_THROW(TXMLStreamedFile(indented->ownerDocument(), dir / "out.xml"), std::logic_error);
 }
 
 TEST(XMLBinding, NodeTextAndChildText)

@@ -69,19 +69,30 @@ void skipSubtree(XmlScanner& x, Token t)
 }
 
 // A start tag with some attributes replaced (a null value removes one), the rest kept as written.
-std::string startTag(const XmlScanner& x, const std::map<std::string, const std::string*>& overrides, bool selfClosing)
+// Attributes of a tag written anew: a value for each (nullptr drops the attribute), by name.
+using TagOverrides = std::map<std::string, const std::string*, std::less<>>;
+
+std::string startTag(const XmlScanner& x, const TagOverrides& overrides, bool selfClosing)
 {
-    std::string tag = "<";
+    std::string tag;
+    tag.reserve(x.raw().size() + 16);
+    tag += '<';
     tag += x.name();
     for (const auto& a : x.attributes()) {
-        if (overrides.count(std::string(a.name)))
+        if (overrides.count(a.name))
             continue;
         tag += ' ';
         tag += a.name;
         tag += "=\"";
         // the raw value may be in single quotes and then hold a double quote
-        for (char c : a.value)
-            tag += c == '"' ? std::string("&quot;") : std::string(1, c);
+        for (std::string_view rest = a.value; !rest.empty();) {
+            const std::size_t quote = rest.find('"');
+            tag += rest.substr(0, quote);
+            if (quote == std::string_view::npos)
+                break;
+            tag += "&quot;";
+            rest.remove_prefix(quote + 1);
+        }
         tag += '"';
     }
     for (const auto& [name, value] : overrides) {
@@ -163,7 +174,7 @@ private:
     void modelCell(const Row& row, int column);
 
     // Moving references for inserted columns.
-    std::string shiftedTag(Token t, std::map<std::string, const std::string*> overrides = {});
+    std::string shiftedTag(Token t, TagOverrides overrides = {});
     void write(Token t);
     void pass(Token t);
     void formulaElement(Token t);
@@ -189,34 +200,38 @@ bool isFormulaElement(std::string_view name)
     return name == "f" || name == "formula" || name == "formula1" || name == "formula2";
 }
 
-std::string Rewriter::shiftedTag(Token t, std::map<std::string, const std::string*> overrides)
+std::string Rewriter::shiftedTag(Token t, TagOverrides overrides)
 {
-    std::map<std::string, std::string> moved;
+    std::map<std::string, std::string, std::less<>> moved;
     if (m_shifting) {
         const std::string_view name = ns.local(x);
         for (const auto& a : x.attributes()) {
-            const std::string key(a.name);
+            const std::string_view key = a.name;
             if (overrides.count(key) || name.empty())
                 continue;
             const bool list = (key == "r" && name == "c") || key == "ref" || key == "sqref" || key == "activeCell" ||
                               key == "topLeftCell" || key == "r1" || key == "r2";
-            std::string value;
-            if (list) {
-                value = shiftReferenceList(xmlText(a.value, true), sheet.info.name, inserts);
-            } else if (key == "location" && name == "hyperlink") {
-                value = shiftFormula(xmlText(a.value, true), sheet.info.name, inserts);
-            } else if (key == "spans" && name == "row" && m_hostShifted) {
-                overrides[key] = nullptr; // a hint only; dropped rather than kept wrong
-                continue;
-            } else if (key == "colId" && name == "filterColumn" && m_hostShifted && m_filterFirst > 0) {
-                const int original = m_filterFirst + std::stoi(xmlText(a.value, true));
-                value = std::to_string(finalColumn(original) - finalColumn(m_filterFirst));
-            } else {
+            const bool location = key == "location" && name == "hyperlink";
+            const bool filterColumn = key == "colId" && name == "filterColumn" && m_hostShifted && m_filterFirst > 0;
+            if (key == "spans" && name == "row" && m_hostShifted) {
+                overrides.insert_or_assign(std::string(key), nullptr); // a hint only; dropped rather than kept wrong
                 continue;
             }
-            if (value != xmlText(a.value, true)) {
-                moved[key] = value;
-                overrides[key] = &moved[key];
+            if (!list && !location && !filterColumn)
+                continue;
+            const std::string original = xmlText(a.value, true);
+            std::string value;
+            if (list) {
+                value = shiftReferenceList(original, sheet.info.name, inserts);
+            } else if (location) {
+                value = shiftFormula(original, sheet.info.name, inserts);
+            } else {
+                const int first = m_filterFirst + std::stoi(original);
+                value = std::to_string(finalColumn(first) - finalColumn(m_filterFirst));
+            }
+            if (value != original) {
+                const std::string& kept = moved.insert_or_assign(std::string(key), std::move(value)).first->second;
+                overrides.insert_or_assign(std::string(key), &kept);
             }
         }
     }
@@ -321,8 +336,7 @@ void Rewriter::sheetViews(Token t)
         if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == viewsDepth + 1 && name == "sheetView") {
             ++views;
             if (views == 1) {
-                std::map<std::string, const std::string*> overrides{
-                    {"tabSelected", sheet.tabSelected ? &one : nullptr}};
+                TagOverrides overrides{{"tabSelected", sheet.tabSelected ? &one : nullptr}};
                 if (n == Token::EmptyTag && selectionChanged) {
                     out.write(shiftedTag(Token::StartTag, overrides));
                     out.write(selectionElement(sheet, ns, ""));
@@ -404,7 +418,7 @@ void Rewriter::rowsBefore(long long limit)
 void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChange>* changes)
 {
     const std::string one = "1";
-    std::map<std::string, const std::string*> overrides{{"hidden", row.hidden ? &one : nullptr}, {"spans", nullptr}};
+    TagOverrides overrides{{"hidden", row.hidden ? &one : nullptr}, {"spans", nullptr}};
     out.write(shiftedTag(Token::StartTag, overrides));
     auto pending = changes ? changes->begin() : std::map<int, CellChange>::const_iterator();
     auto emitReplacedBefore = [&](long long column) {

@@ -311,6 +311,8 @@ int compareIgnoreCase(std::string_view a, std::string_view b)
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
+    if (a == b) // the same bytes decode to the same characters
+        return true;
     return compareIgnoreCase(a, b) == 0;
 }
 

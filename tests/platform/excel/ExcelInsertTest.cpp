@@ -6,6 +6,7 @@
 #include "platform/excel/Package.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <set>
 
@@ -111,6 +112,35 @@ TEST_F(ExcelTest, AColumnInsertRewritesOnlyThePartsItChanges)
         EXPECT_EQ(second.at(name), before.at(name)) << name;
     }
     EXPECT_TRUE(book.Saved());
+}
+
+// A tag whose references move is written anew, its other attributes as they were, in double quotes whatever the
+// part had; a tag with nothing to move is copied as it stands.
+TEST_F(ExcelTest, AMovedTagKeepsItsOtherAttributes)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    const std::string sheet =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r='1'><c r='A1' t='inlineStr'><is><t>a</t></is></c>"
+        "<c r='C1' t='inlineStr' s='0'><is><t>c</t></is></c></row></sheetData>"
+        "<hyperlinks><hyperlink ref='C1' display='say \"hi\" &amp; go' location='Signals!C1'/></hyperlinks>"
+        "</worksheet>";
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), 0, &error);
+    ASSERT_NE(z, nullptr);
+    zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, sheet.data(), sheet.size(), 0), ZIP_FL_OVERWRITE);
+    ASSERT_EQ(zip_close(z), 0);
+
+    Workbook book = application().Workbooks().Open(path.string());
+    book.Sheets().Item("Signals").Cells().Columns(2).Insert();
+    book.Save();
+    const std::string saved = storedParts(path).at("xl/worksheets/sheet1.xml").content;
+    for (const char* tag : {"<c r='A1' t='inlineStr'>", "<c t=\"inlineStr\" s=\"0\" r=\"D1\">",
+                            "<hyperlink display=\"say &quot;hi&quot; &amp; go\" location=\"Signals!D1\" ref=\"D1\"/>"})
+        EXPECT_NE(saved.find(tag), std::string::npos) << tag << "\n" << saved;
+    const auto seen = inspect(path);
+    EXPECT_EQ(seen.count("Signals!D1.link") ? seen.at("Signals!D1.link") : "(absent)", "\"Signals!D1\"");
 }
 
 TEST_F(ExcelTest, ColumnInsertIsRefusedWhereTheSheetCannotBeMovedFaithfully)

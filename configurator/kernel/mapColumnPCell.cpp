@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace pellimor {
@@ -140,30 +142,75 @@ const Variant* _mapColumnPCell::at(std::string_view tag) const
     return it->second.get();
 }
 
-_mapColumnPCell::Cells& _mapColumnPCell::ownCells()
+CellBlock* CellBlock::create(std::size_t capacity)
 {
-    if (!m_cells) {
-        m_cells = std::make_shared<Cells>();
-    } else if (m_cells.use_count() > 1 || kMoveOnEveryChange) {
-        // The rows sharing this block go their own ways: a value they reach directly gets a slot first, in the
-        // shared block, so that every one of them still sees what another writes into it.
-        if (m_cells.use_count() > 1)
-            for (RowCell& cell : *m_cells)
-                g_lstCellValues->giveSlot(cell.second);
-        auto own = std::make_shared<Cells>();
-        own->reserve(m_cells->size() + kRoomForOwnTags);
-        own->assign(m_cells->begin(), m_cells->end());
-        m_cells = std::move(own);
+    if (capacity > UINT32_MAX)
+        throw std::length_error("too many cells in a row");
+    void* memory = ::operator new(sizeof(CellBlock) + capacity * sizeof(RowCell));
+    return new (memory) CellBlock(static_cast<std::uint32_t>(capacity));
+}
+
+void CellBlock::release(CellBlock* block)
+{
+    if (block && block->m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~CellBlock();
+        ::operator delete(block);
     }
+}
+
+void CellBlock::insert(std::size_t index, const RowCell& cell)
+{
+    assert(m_size < m_capacity && index <= m_size && !shared());
+    RowCell* cells = data();
+    std::memmove(static_cast<void*>(cells + index + 1), cells + index, (m_size - index) * sizeof(RowCell));
+    cells[index] = cell;
+    ++m_size;
+}
+
+void CellBlock::assign(const RowCell* cells, std::size_t count)
+{
+    assert(m_size == 0 && count <= m_capacity);
+    if (count)
+        std::memcpy(static_cast<void*>(data()), cells, count * sizeof(RowCell));
+    m_size = static_cast<std::uint32_t>(count);
+}
+
+void CellBlock::erase(std::size_t index)
+{
+    assert(index < m_size && !shared());
+    RowCell* cells = data();
+    std::memmove(static_cast<void*>(cells + index), cells + index + 1, (m_size - index - 1) * sizeof(RowCell));
+    --m_size;
+}
+
+CellBlock& _mapColumnPCell::ownCells(std::size_t room)
+{
+    const std::size_t size = this->size();
+    const bool shared = m_cells && m_cells->shared();
+    if (m_cells && !shared && !kMoveOnEveryChange && size + room <= m_cells->capacity())
+        return *m_cells;
+    // The rows sharing this block go their own ways: a value they reach directly gets a slot first, in the shared
+    // block, so that every one of them still sees what another writes into it.
+    if (shared)
+        for (RowCell& cell : *m_cells)
+            g_lstCellValues->giveSlot(cell.second);
+    // A row that grows grows by a quarter; a copy that goes its own way gets room for a few tags of its own.
+    std::size_t capacity = std::max(room, kGrowthCells);
+    if (shared)
+        capacity = size + std::max(room, kRoomForOwnTags);
+    else if (m_cells)
+        capacity = std::max(m_cells->capacity(), size + std::max(room, std::max(kGrowthCells, size / 4)));
+    CellBlock* own = CellBlock::create(capacity);
+    own->assign(begin(), size);
+    CellBlock::release(m_cells);
+    m_cells = own;
     return *m_cells;
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, const RowTag& tag, CellRef value)
 {
-    Cells& cells = ownCells();
-    if (cells.size() == cells.capacity())
-        cells.reserve(cells.size() + std::max(kGrowthCells, cells.size() / 4));
-    return &*cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(index), RowCell{tag, value});
+    ownCells(1).insert(index, RowCell{tag, value});
+    return begin() + index;
 }
 
 template <class Tag>
@@ -182,7 +229,7 @@ template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, Cel
     const auto index = static_cast<std::size_t>(it - begin());
     adoptHandle(value);
     if (it != end() && it->first == tag)
-        ownCells()[index].second = value;
+        ownCells().data()[index].second = value;
     else
         insertAt(index, RowTag(tag), value);
 }
@@ -192,7 +239,7 @@ template <class Tag> void _mapColumnPCell::setValueTag(const Tag& tag, Variant v
     const const_iterator it = lower_bound(tag);
     if (it != end() && it->first == tag) {
         // In the block itself: the rows sharing it see the new value, and a direct handle may change.
-        g_lstCellValues->write((*m_cells)[static_cast<std::size_t>(it - begin())].second, std::move(value));
+        g_lstCellValues->write(m_cells->data()[it - begin()].second, std::move(value));
         return;
     }
     if (std::string_view(tag).empty())
@@ -236,7 +283,7 @@ CellRef _mapColumnPCell::shareCell(std::string_view tag)
     const const_iterator it = find(tag);
     if (it == end())
         return nullptr;
-    CellRef& cell = (*m_cells)[static_cast<std::size_t>(it - begin())].second;
+    CellRef& cell = m_cells->data()[it - begin()].second;
     g_lstCellValues->giveSlot(cell); // in the block: the rows sharing it keep reaching the value as this one does
     return cell;
 }
@@ -252,9 +299,8 @@ std::size_t _mapColumnPCell::erase(std::string_view tag)
 
 _mapColumnPCell::const_iterator _mapColumnPCell::erase(const_iterator cell)
 {
-    const auto index = cell - begin();
-    Cells& cells = ownCells();
-    cells.erase(cells.begin() + index);
+    const auto index = static_cast<std::size_t>(cell - begin());
+    ownCells().erase(index);
     return begin() + index;
 }
 
@@ -281,10 +327,9 @@ _mapColumnPCell _mapColumnPCell::deepCopy() const
     _mapColumnPCell copy(m_nRow, m_strSheet);
     if (empty())
         return copy;
-    Cells& cells = copy.ownCells();
-    cells.reserve(size() + kRoomForOwnTags);
+    copy.m_cells = CellBlock::create(size() + kRoomForOwnTags);
     for (RowCell& cell : *m_cells) // marks this row's values shared, in place
-        cells.push_back(RowCell{cell.first, g_lstCellValues->copyOf(cell.second)});
+        copy.m_cells->push_back(RowCell{cell.first, g_lstCellValues->copyOf(cell.second)});
     return copy;
 }
 

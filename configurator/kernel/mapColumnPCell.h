@@ -9,6 +9,7 @@
 #include "kernel/RowTag.h"
 #include "platform/text/Variant.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,47 @@ struct RowCell {
     CellRef second; // the value in the cell-value store
 };
 
+// The cells of a row in one allocation, with their count and the number of rows that share them. Rows share a
+// block until one of them changes its cells; a block is never changed while shared (values are written through
+// the handles it holds, not in the block).
+class CellBlock {
+public:
+    // A block of no cells with room for `capacity`, held by one row.
+    static CellBlock* create(std::size_t capacity);
+    // One more row holds the block.
+    static void retain(CellBlock* block)
+    {
+        if (block)
+            block->m_refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    // One row less holds the block; the last one frees it.
+    static void release(CellBlock* block);
+
+    RowCell* data() { return reinterpret_cast<RowCell*>(this + 1); }
+    const RowCell* data() const { return reinterpret_cast<const RowCell*>(this + 1); }
+    RowCell* begin() { return data(); }
+    RowCell* end() { return data() + m_size; }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    // True when other rows hold the block too.
+    bool shared() const { return m_refs.load(std::memory_order_acquire) > 1; }
+
+    // For the one row holding the block, within its capacity.
+    void insert(std::size_t index, const RowCell& cell);
+    void erase(std::size_t index);
+    void push_back(const RowCell& cell) { insert(m_size, cell); }
+    // Copies of `count` cells into the empty block.
+    void assign(const RowCell* cells, std::size_t count);
+
+private:
+    CellBlock(std::uint32_t capacity) : m_capacity(capacity) {}
+
+    std::atomic<std::uint32_t> m_refs{1};
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity;
+    std::uint32_t m_unused = 0; // keeps the cells that follow eight-byte aligned
+};
+
 // Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks
 // the cells in tag order; iterators are read-only, and any change to the cells or their values goes through the
 // members below. An iterator or reference is valid until the next change to the cells of this row.
@@ -169,7 +211,38 @@ public:
     // A row without cells that stands for no sheet row (row number -1, no sheet name).
     _mapColumnPCell() = default;
     // A row without cells for the given sheet row.
-    _mapColumnPCell(std::int32_t row, std::string sheet) : m_nRow(row), m_strSheet(std::move(sheet)) {}
+    _mapColumnPCell(std::int32_t row, std::string_view sheet) : m_nRow(row), m_strSheet(sheet) {}
+    _mapColumnPCell(std::int32_t row, RowTag sheet) : m_nRow(row), m_strSheet(sheet) {}
+    // A copy shares the cells (see the file comment).
+    _mapColumnPCell(const _mapColumnPCell& other)
+        : m_nRow(other.m_nRow), m_strSheet(other.m_strSheet), m_cells(other.m_cells)
+    {
+        CellBlock::retain(m_cells);
+    }
+    _mapColumnPCell(_mapColumnPCell&& other) noexcept
+        : m_nRow(other.m_nRow), m_strSheet(other.m_strSheet), m_cells(std::exchange(other.m_cells, nullptr))
+    {
+    }
+    _mapColumnPCell& operator=(const _mapColumnPCell& other)
+    {
+        CellBlock::retain(other.m_cells);
+        CellBlock::release(m_cells);
+        m_nRow = other.m_nRow;
+        m_strSheet = other.m_strSheet;
+        m_cells = other.m_cells;
+        return *this;
+    }
+    _mapColumnPCell& operator=(_mapColumnPCell&& other) noexcept
+    {
+        if (this != &other) {
+            CellBlock::release(m_cells);
+            m_nRow = other.m_nRow;
+            m_strSheet = other.m_strSheet;
+            m_cells = std::exchange(other.m_cells, nullptr);
+        }
+        return *this;
+    }
+    ~_mapColumnPCell() { CellBlock::release(m_cells); }
 
     // ---- the cells, in tag order ----
 
@@ -205,7 +278,11 @@ public:
     std::size_t erase(std::string_view tag);
     // Drops the cell and returns the one after it.
     const_iterator erase(const_iterator cell);
-    void clear() { m_cells.reset(); }
+    void clear()
+    {
+        CellBlock::release(m_cells);
+        m_cells = nullptr;
+    }
 
     // The tag's cell as a handle another row may take (emplace, insert_or_assign) to share the value with this row
     // and its copies; null for a tag the row lacks.
@@ -245,13 +322,12 @@ public:
     bool isNumber(std::string_view tag, bool report) const;
 
     std::int32_t m_nRow = -1; // 1-based sheet row; -1 for no sheet row
-    std::string m_strSheet;   // the sheet's name in the workbook; empty for no sheet row
+    RowTag m_strSheet;        // the sheet's name in the workbook (kept once, as tags are); empty for no sheet row
 
 private:
-    using Cells = std::vector<RowCell>;
-
-    // The cells, ready to change: a block shared with copies is copied first.
-    Cells& ownCells();
+    // The cells, ready to change, with room for `room` more: a block shared with copies (or too small) is copied
+    // first.
+    CellBlock& ownCells(std::size_t room = 0);
     // Adds a cell before the one at `index` (the tag's place in tag order); the new cell.
     const_iterator insertAt(std::size_t index, const RowTag& tag, CellRef value);
     template <class Tag> std::pair<const_iterator, bool> emplaceTag(const Tag& tag, CellRef value);
@@ -261,7 +337,7 @@ private:
     // A handle another row's cell gave emplace or insert_or_assign, made fit to be held by a cell of this row.
     static void adoptHandle(CellRef& value);
 
-    std::shared_ptr<Cells> m_cells; // null for a row without cells
+    CellBlock* m_cells = nullptr; // null for a row without cells
 };
 
 // True when the value has a text form (Empty and texts do; Null and error values do not).

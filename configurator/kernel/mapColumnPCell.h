@@ -190,12 +190,12 @@ public:
     void assign(const RowCell* cells, std::size_t count);
 
 private:
-    CellBlock(std::uint32_t capacity) : m_capacity(capacity) {}
+    explicit CellBlock(std::uint32_t capacity) : m_capacity(capacity) {}
 
     std::atomic<std::uint32_t> m_refs{1};
     std::uint32_t m_size = 0;
     std::uint32_t m_capacity;
-    std::uint32_t m_unused = 0; // keeps the cells that follow eight-byte aligned
+    std::uint32_t m_unused = 0; // rounds the header to sixteen bytes, where the cells follow
 };
 
 // Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks

@@ -158,8 +158,9 @@ struct RowCell {
 };
 
 // The cells of a row in one allocation, with their count and the number of rows that share them. Rows share a
-// block until one of them changes its cells; a block is never changed while shared (values are written through
-// the handles it holds, not in the block).
+// block until one of them adds, drops or re-points a cell, which it does in a block of its own; a handle in a shared
+// block may still change in place (a value written, a slot given), so that the rows sharing it keep reaching one
+// value.
 class CellBlock {
 public:
     // A block of no cells with room for `capacity`, held by one row.

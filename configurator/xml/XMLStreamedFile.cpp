@@ -20,6 +20,12 @@ std::pair<std::string, std::string> splitAtMarker(const std::string& text)
     return {text.substr(0, at), text.substr(at + kMarkerTag.size())};
 }
 
+// A node made for one serialisation, freed when it goes.
+struct ScratchNode {
+    xmlNodePtr node;
+    ~ScratchNode() { xmlFreeNode(node); }
+};
+
 } // namespace
 
 TXMLStreamedFile::TXMLStreamedFile(std::shared_ptr<TXMLDocument> document, const std::filesystem::path& path,
@@ -50,29 +56,39 @@ void TXMLStreamedFile::writeChildrenUpTo(xmlNodePtr stop)
 
 void TXMLStreamedFile::open(xmlNodePtr element)
 {
-    // The start tag as the element writes it around a child: a copy with its attributes and the marker inside.
-    xmlNodePtr shell = xmlDocCopyNode(element, m_document->domDocument(), 2);
-    xmlAddChild(shell, xmlNewDocNode(m_document->domDocument(), nullptr, BAD_CAST kMarker, nullptr));
-    std::string text;
-    try {
-        text = m_document->saveElementToString(shell);
-    } catch (...) {
-        xmlFreeNode(shell);
-        throw;
-    }
-    xmlFreeNode(shell);
-    write(splitAtMarker(text).first);
-    m_open.push_back({element, nullptr});
+    // The tags as the element writes them around a child: a copy with its attributes and the marker inside.
+    const ScratchNode shell{xmlDocCopyNode(element, m_document->domDocument(), 2)};
+    xmlAddChild(shell.node, xmlNewDocNode(m_document->domDocument(), nullptr, BAD_CAST kMarker, nullptr));
+    auto [startTag, endTag] = splitAtMarker(m_document->saveElementToString(shell.node));
+    write(startTag);
+    m_open.push_back({element, nullptr, std::move(endTag)});
 }
 
 void TXMLStreamedFile::closeInnermost()
 {
     writeChildrenUpTo(nullptr);
+    write(m_open.back().endTag);
     const xmlNodePtr element = m_open.back().element;
-    write("</" + std::string(reinterpret_cast<const char*>(element->name)) + ">");
     m_open.pop_back();
     if (!m_open.empty())
         m_open.back().written = element;
+}
+
+void TXMLStreamedFile::start()
+{
+    // What the document holds around its element, the declaration above all: the document written with the
+    // marker in the element's place.
+    xmlDocPtr doc = m_document->domDocument();
+    const ScratchNode marker{xmlNewDocNode(doc, nullptr, BAD_CAST kMarker, nullptr)};
+    struct PutBack {
+        xmlNodePtr root, marker;
+        ~PutBack() { xmlReplaceNode(marker, root); }
+    } const putBack{xmlDocGetRootElement(doc), marker.node};
+    xmlReplaceNode(putBack.root, marker.node);
+    auto [head, tail] = splitAtMarker(m_document->saveToString());
+    m_tail = std::move(tail);
+    m_started = true;
+    write(head);
 }
 
 void TXMLStreamedFile::writeLastItem(TXMLNodeCollection& items)
@@ -84,27 +100,8 @@ void TXMLStreamedFile::writeLastItem(TXMLNodeCollection& items)
     while (item && !(item->type == XML_ELEMENT_NODE && xmlStrEqual(item->name, BAD_CAST items.itemTag())))
         item = item->prev;
 
-    if (!m_started) {
-        // What the document holds around its element, the declaration above all.
-        xmlDocPtr doc = m_document->domDocument();
-        xmlNodePtr root = xmlDocGetRootElement(doc);
-        xmlNodePtr marker = xmlNewDocNode(doc, nullptr, BAD_CAST kMarker, nullptr);
-        xmlReplaceNode(root, marker);
-        std::string text;
-        try {
-            text = m_document->saveToString();
-        } catch (...) {
-            xmlReplaceNode(marker, root);
-            xmlFreeNode(marker);
-            throw;
-        }
-        xmlReplaceNode(marker, root);
-        xmlFreeNode(marker);
-        auto [head, tail] = splitAtMarker(text);
-        m_tail = std::move(tail);
-        m_started = true;
-        write(head);
-    }
+    if (!m_started)
+        start();
 
     // The elements from the document element down to the item's collection.
     std::vector<xmlNodePtr> path;

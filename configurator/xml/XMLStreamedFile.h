@@ -30,9 +30,12 @@ private:
     // An element whose start tag is written; its children up to `written` are written too, the others not yet.
     struct Open {
         _xmlNode* element;
-        _xmlNode* written; // the last written child; null when none is
+        _xmlNode* written;  // the last written child; null when none is
+        std::string endTag; // as the element writes it
     };
 
+    // Writes what the document holds before its element and keeps what it holds after it.
+    void start();
     void write(const std::string& text);
     // Writes the children of the innermost open element that follow its last written one, up to `stop` (excluded;
     // null for all of them).

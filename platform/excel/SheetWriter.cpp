@@ -68,10 +68,10 @@ void skipSubtree(XmlScanner& x, Token t)
     passSubtree(x, t, nullptr);
 }
 
-// A start tag with some attributes replaced (a null value removes one), the rest kept as written.
 // Attributes of a tag written anew: a value for each (nullptr drops the attribute), by name.
 using TagOverrides = std::map<std::string, const std::string*, std::less<>>;
 
+// A start tag with some attributes replaced (a null value removes one), the rest kept as written.
 std::string startTag(const XmlScanner& x, const TagOverrides& overrides, bool selfClosing)
 {
     std::string tag;

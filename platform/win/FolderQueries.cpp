@@ -1,4 +1,5 @@
-// The folder questions that the standard library answers alike on every system.
+// The folder questions that the standard library answers alike on every system, and what each system's own file
+// replacement does alike for a file written whole.
 #include "platform/win/Folders.h"
 
 #include <algorithm>
@@ -51,6 +52,14 @@ std::vector<std::string> folderEntries(const fs::path& folder, std::string_view 
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+Status writeFileAtomically(const fs::path& path, std::string_view content, FileAccess access)
+{
+    FileReplacement file(path, access);
+    if (Status s = file.write(content); !s)
+        return s;
+    return file.commit();
 }
 
 } // namespace platform::win

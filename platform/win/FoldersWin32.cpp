@@ -264,14 +264,6 @@ Status FileReplacement::commit()
     return {};
 }
 
-Status writeFileAtomically(const fs::path& path, std::string_view content, FileAccess access)
-{
-    FileReplacement file(path, access);
-    if (Status s = file.write(content); !s)
-        return s;
-    return file.commit();
-}
-
 Status copyFile(const fs::path& from, const fs::path& to)
 {
     Status status;

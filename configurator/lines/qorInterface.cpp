@@ -259,7 +259,7 @@ qorDevice* qorInterface::getDevice(int address) const
     return it == m_devices.end() ? nullptr : it->second;
 }
 
-void qorInterface::appendNorikDevice(qorDevice* device, const _mapColumnPCell& deviceRow)
+void qorInterface::appendNorikDevice(qorDevice* device, _mapColumnPCell& deviceRow)
 {
     if (!m_controller || !m_controller->isLocalNode() || getTypeCode() == linetype::kGps)
         return;
@@ -273,6 +273,11 @@ void qorInterface::appendNorikDevice(qorDevice* device, const _mapColumnPCell& d
     if (device && device->getKindCode() == devkind::kTolVANE)
         norik.setValue(special::NORIK_DeviceType->name, 1);
     m_controller->appendTableRecord(tables::NORIK_Devices, norik, 1, 0);
+    // The device's state, operator-command and blocking signals are numbered from the link discrete just written;
+    // the blocking discrete's number lands in the device row, which the device's tables already share.
+    if (device)
+        m_controller->addDeviceDiagnostics(static_cast<int>(device->getKindCode()), getDeviceLinkName(*device, ""),
+                                           deviceRow);
 }
 
 bool qorInterface::checkTransportSettings(_mapColumnPCell& deviceRow) const

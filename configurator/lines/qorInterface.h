@@ -83,7 +83,8 @@ public:
     // Checks one device row and adds its device; returns the device, or null when the row was refused.
     qorDevice* processDeviceRow(_mapColumnPCell& row);
     qorDevice* getDevice(int address) const;
-    void appendNorikDevice(qorDevice* device, const _mapColumnPCell& deviceRow);
+    // Registers the device with the signal-processing component and gives it its diagnostic signals.
+    void appendNorikDevice(qorDevice* device, _mapColumnPCell& deviceRow);
     // Link-status signals of a device (by its kind) and the two segment signals of a redundant device.
     void emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& deviceRow, int moduleNumber, int address,
                                  const std::string& nodeId, bool reserveRow);

@@ -1,9 +1,7 @@
 // The link-status signals of the devices of a line: one discrete per device that tells whether its link works (a
 // count of connected clients for an upper-level master), the five board discretes of the RS-485 repeater module and
-// the two segment signals of a device on a redundant pair of lines. The device row receives their numbers.
-//
-// The archive records and dictionary objects of these signals come with the archive and dictionary work; the rows
-// are registered and published here.
+// the two segment signals of a device on a redundant pair of lines. The device row receives their numbers. The
+// signals are registered, published, archived and exported to the dictionaries document as objects.
 #include "lines/qorInterface.h"
 
 #include "catalogue/Cfgdefs.h"
@@ -11,6 +9,7 @@
 #include "devices/DeviceHelpers.h"
 #include "devices/qorDevice.h"
 #include "lines/LineVocabularies.h"
+#include "model/qorConfiguration.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "catalogue/EncoderHelpers.h"
@@ -19,6 +18,9 @@
 namespace pellimor {
 
 namespace {
+
+// Every link signal of a line device goes to the archive's equipment-state group.
+constexpr int kLinkArchiveGroup = 4;
 
 int blockStart(const qorController* controller, int moduleNumber)
 {
@@ -51,6 +53,25 @@ void placeOnModule(_mapColumnPCell& signal, const _mapColumnPCell& deviceRow, in
     signal.setValue("#module_channel", channel);
 }
 
+// The signal's archive record, then its dictionary object; with `localOnly`, the object only on a controller of the
+// local project.
+void archiveAndExport(qorController& controller, _mapColumnPCell& archived, const std::string& dictionary,
+                      bool localOnly)
+{
+    controller.appendArchiveRecord(archived, kLinkArchiveGroup);
+    if ((localOnly && !controller.isLocalNode()) || !controller.m_configuration)
+        return;
+    const auto number = static_cast<std::uint32_t>(archived.getNumber("#signal_globalnum"));
+    controller.m_configuration->addDictionaryObject(number, dictionary, 0, false, {});
+}
+
+// The same for a signal whose row stays as it is: the archive gets a copy.
+void archiveCopyAndExport(qorController& controller, const _mapColumnPCell& signal, const std::string& dictionary)
+{
+    _mapColumnPCell archived = signal.deepCopy();
+    archiveAndExport(controller, archived, dictionary, true);
+}
+
 } // namespace
 
 void qorInterface::emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& r, int moduleNumber, int address,
@@ -75,6 +96,7 @@ void qorInterface::emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& r
         r.setValue(special::link_discret->name, number);
         r.setValue(special::NORIK_DeviceType->name, 2);
         m_controller->registerPublishedSignal(signal, true, true);
+        archiveCopyAndExport(*m_controller, signal, "-");
         appendNorikDevice(device, r);
         return;
     }
@@ -111,6 +133,9 @@ void qorInterface::emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& r
     } else {
         m_controller->registerPublishedSignal(signal, true, !gpsLine);
     }
+    // A GPS receiver's satellite count is neither archived nor an equipment object.
+    if (!gpsLine)
+        archiveCopyAndExport(*m_controller, signal, "Equipments");
 
     if (kind == devkind::kRepeater) {
         _mapColumnPCell board = signal;
@@ -146,11 +171,14 @@ void qorInterface::emitSegmentSignals(_mapColumnPCell& r, int moduleNumber, int 
     first.setValue("#signal_name", segmentName(firstSegment));
     first.setValue(special::NORIK_DeviceStatus->name, start + 4);
     m_controller->registerPublishedSignal(first, true, true);
+    // The segments are equipment objects on every controller, not only on those of the local project.
+    archiveAndExport(*m_controller, first, "Equipments", false);
 
     _mapColumnPCell second = first.deepCopy();
     second.setValue("#signal_name", segmentName(firstSegment + 1));
     second.setValue("#signal_globalnum", start + 3);
     m_controller->registerPublishedSignal(second, true, true);
+    archiveAndExport(*m_controller, second, "Equipments", false);
 
     r.setValue(special::reserv_periodconnect->name, start + 2);
     m_controller->appendTableRecord(tables::LLC_SegmentReserve, r, 1, 0);

@@ -81,16 +81,17 @@ TEST(PolledLinesRun, TheSampleBuildsItsModbus103AndGpsLinesWithoutRowErrors)
     };
     // The built-in task's devices, numbered in row order: the workbook's own meter and the installation's, whose
     // type presets its timeout. Link signals go by the order of the node's device rows (the IEC relay on B comes
-    // between the two meters).
+    // between the two meters); each device's blocking discrete is five above its link signal.
     EXPECT_EQ(items("MODBUS_M", "DeviceCONFIG"),
-              (std::vector<std::string>{"DiscretState=1101 LinkIndex=1 PAddress=5",
-                                        "DiscretState=1121 LinkIndex=2 PAddress=6 Timeout=300"}));
+              (std::vector<std::string>{"BlockDin=1106 DiscretState=1101 LinkIndex=1 PAddress=5",
+                                        "BlockDin=1126 DiscretState=1121 LinkIndex=2 PAddress=6 Timeout=300"}));
     // The relay: its device row with the COMTRADE flag of its type and the numbers of its name tables (the
     // Oscillograms sheet names one discrete and one analog of it, a row in each table; the sample's description
     // binds no field of those tables), and its sector row.
-    EXPECT_EQ(items("IEC103_Master", "DeviceCONFIG"),
-              std::vector<std::string>{"DinState=1131 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=3 "
-                                       "TablNameA=1 TablNameD=1"});
+    EXPECT_EQ(
+        items("IEC103_Master", "DeviceCONFIG"),
+        std::vector<std::string>{"DinBlock=1136 DinState=1131 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения "
+                                 "PAddress=3 TablNameA=1 TablNameD=1"});
     EXPECT_EQ(items("IEC103_Master", "NameDiscCONFIG").size(), 1u);
     EXPECT_EQ(items("IEC103_Master", "NameAnalogCONFIG").size(), 1u);
     EXPECT_EQ(items("IEC103_Master", "SectorCONFIG"),

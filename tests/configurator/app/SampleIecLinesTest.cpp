@@ -88,10 +88,11 @@ TEST(SampleIecLines, TheSlaveAndMasterLinesOfTheSampleWriteTheirComponentTables)
                                        "время 7 байт"});
 
     // КП2 polls one relay as a 101 master on its serial port: one-octet common address and cause, two-octet object
-    // address; the relay is its own connection.
+    // address; the relay is its own connection. Its blocking discrete is five above its link signal, the first of
+    // the block of its module number 2 on node 2: 2100 + 20 - 1010 + 1.
     EXPECT_EQ(tableRows(doc.get(), "КП2", "IEC101_104_Master", "DeviceCONFIG", 1),
-              std::vector<std::string>{"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 Len_ASDU=1 Len_CAUSE=1 Len_IEC=2 "
-                                       "LinkIndex=1 PAddress=3 TypeLLC=МЭК101"});
+              std::vector<std::string>{"BlockDin=1116 ConfigASDU=1 ConfigKP=1 ConfigLLC=1 Len_ASDU=1 Len_CAUSE=1 "
+                                       "Len_IEC=2 LinkIndex=1 PAddress=3 TypeLLC=МЭК101"});
     EXPECT_EQ(tableRows(doc.get(), "КП2", "IEC101_104_Master", "IEC101_CONFIG", 1),
               std::vector<std::string>{"ConfigNumber=1"});
     // Its polling table has its row; the relay's type gives it no period.

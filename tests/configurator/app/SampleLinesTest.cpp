@@ -89,7 +89,8 @@ TEST_F(SampleLines, EveryControllerHasItsVirtualLinkLine)
     }
 }
 
-// КП1's own bus on port C: the line, the bus modules with their link-state discretes, the console and the panel.
+// КП1's own bus on port C: the line, the bus modules with their link-state discretes and blocking discretes (five
+// numbers above), the console and the panel.
 TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
 {
     const Tables& kp1 = controller("КП1");
@@ -102,13 +103,13 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
                   "Media=RS485 Port=C Protocol=QOR Role=QOR Мастер Speed=115200"}));
     EXPECT_EQ(rowsOf(kp1, "BUS-driver/LusoConfig"),
               (std::vector<std::string>{
-                  "Address=1 LinkIndex=1 ProcDin=true StateDin=51 Type=AI16",
-                  "Address=2 LinkIndex=2 ProcDin=true StateDin=61 Type=BQS-33",
-                  "Address=3 LinkIndex=3 Modify=1 ProcDin=true StateDin=71 Type=VEK16-24",
-                  "Address=4 LinkIndex=4 ProcDin=true StateDin=81 Type=SAB16-T05",
-                  "Address=5 LinkIndex=5 ProcDin=false StateDin=91 Type=RV7-AIN6-I20",
-                  "Address=6 LinkIndex=6 ProcDin=true StateDin=101 Type=K-PX4N8",
-                  "Address=10 LinkIndex=9 Modify=1 ProcDin=true StateDin=171 Type=VEK16-24",
+                  "Address=1 BlockDin=56 LinkIndex=1 ProcDin=true StateDin=51 Type=AI16",
+                  "Address=2 BlockDin=66 LinkIndex=2 ProcDin=true StateDin=61 Type=BQS-33",
+                  "Address=3 BlockDin=76 LinkIndex=3 Modify=1 ProcDin=true StateDin=71 Type=VEK16-24",
+                  "Address=4 BlockDin=86 LinkIndex=4 ProcDin=true StateDin=81 Type=SAB16-T05",
+                  "Address=5 BlockDin=96 LinkIndex=5 ProcDin=false StateDin=91 Type=RV7-AIN6-I20",
+                  "Address=6 BlockDin=106 LinkIndex=6 ProcDin=true StateDin=101 Type=K-PX4N8",
+                  "Address=10 BlockDin=176 LinkIndex=9 Modify=1 ProcDin=true StateDin=171 Type=VEK16-24",
               }));
     EXPECT_EQ(rowsOf(kp1, "Display/DeviceList"),
               std::vector<std::string>{"Address=7 Funcs=1 Ixxx=Интерфейс C LinkIndex=7"});
@@ -128,20 +129,21 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
 TEST_F(SampleLines, NodeOnePollsSpaBusServesAistAndReadsAnIed)
 {
     const Tables& kp1 = controller("КП1");
-    // The relay's row: its link-state discrete (after the bus modules' slots), no parameter or event table yet (no
-    // signal names it), the preset timeout of its type.
+    // The relay's row: its link-state discrete (after the bus modules' slots) and its blocking discrete, no parameter
+    // or event table yet (no signal names it), the preset timeout of its type.
     EXPECT_EQ(rowsOf(kp1, "SPABus/DeviceCONFIG"),
-              std::vector<std::string>{"ConState=141 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"});
+              std::vector<std::string>{
+                  "ConState=141 DisBlockState=146 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"});
     EXPECT_EQ(rowsOf(kp1, "AIST_Slave/SetupInterface"), std::vector<std::string>{"LinkIndex=1"});
     // The AIST device is polled through the empty protocol (as is the IEC slave's client), not through the AIST
     // frame's table.
     EXPECT_EQ(rowsOf(kp1, "LLC/P_EMPTY"), (std::vector<std::string>{"Address=1 LinkIndex=1", "Address=1 LinkIndex=1"}));
     EXPECT_EQ(rowsOf(kp1, "LLC/F_AIST"), std::vector<std::string>{});
-    // The IED: its own row, with its address, link-state discrete and no connection name; a missing ".dpc" would
-    // have been a row error of the build.
-    EXPECT_EQ(
-        rowsOf(kp1, "IEC61850_Client/DeviceCONFIG"),
-        std::vector<std::string>{"ConnName=Без присоединения DinState=161 IP=192.168.10.50 LinkIndex=12 PAddress=1"});
+    // The IED: its own row, with its address, link-state and blocking discretes and no connection name; a missing
+    // ".dpc" would have been a row error of the build.
+    EXPECT_EQ(rowsOf(kp1, "IEC61850_Client/DeviceCONFIG"),
+              std::vector<std::string>{
+                  "BlockD=166 ConnName=Без присоединения DinState=161 IP=192.168.10.50 LinkIndex=12 PAddress=1"});
     // The SPA-BUS and AIST lines have their link-layer rows (the last two), the client line none.
     const std::vector<std::string> lines = rowsOf(kp1, "LLC/Interfaces");
     ASSERT_GE(lines.size(), 2u);

@@ -65,11 +65,15 @@ TEST_F(Discrets, TheMainNodeReceivesTheInputItsCompanionsAndItsCommandSignals)
     }
     EXPECT_EQ(lists,
               (std::vector<std::string>{"12_517_:"
-                                        " 100001 100002 100004 100005",  // the input's status and its status companions
-                                        "12_521__commandWrite: 100012",  // the command a client writes
+                                        " 100001 100002 100004 100005", // the input's status and its status companions
+                                        "12_521__commandWrite: 100012", // the command a client writes
+                                        // the operator-command signals of the node's modules 3, 4 and 5
+                                        "12_521__diagnostics: 11625 11635 11645",
                                         "12_773_: 100010 100026 100027", // command result, completion, notification
-                                        "12_9_: 99999 100000",           // the node's test command and heartbeat
-                                        "12_9__wtest: 100041"}));        // the input itself
+                                        // the modules' state signals
+                                        "12_773__diagnostics: 11624 11634 11644",
+                                        "12_9_: 99999 100000",    // the node's test command and heartbeat
+                                        "12_9__wtest: 100041"})); // the input itself
 }
 
 TEST_F(Discrets, ARowWithoutItsChannelIsDroppedWithOneError)

@@ -181,7 +181,9 @@ void qorDevice::checkAddress(int mode)
 
 void qorDevice::writeConfig()
 {
-    // Devices that deliver oscillograms enable the node's FTP server; that service comes with the node services.
+    // The oscillogram files of such a device are fetched from its controller over FTP.
+    if (m_controller && deliversOscillograms())
+        m_controller->enableFtpServer();
 }
 
 std::string qorDevice::getModuleType(bool source) const

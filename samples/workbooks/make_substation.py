@@ -81,8 +81,9 @@ def unit(wb):
          "#allocation": "ОПУ, серверная",
          "#ipv4_node_id": "АРХ", "#ipv4_name": "eth0", "#ipv4_ip": "192.168.10.20", "#ipv4_mask": "255.255.255.0",
          "#ipv4_gate": "192.168.10.1"},
+        # Its relay's oscillograms go to the archive server, one of the substation's two archive nodes.
         {"#descr": "Контроллер ЗРУ-10", "#node_id": "КП2", "#controller_type": "RV7", "#net_address": 2,
-         "#allocation": "ЗРУ-10 кВ",
+         "#allocation": "ЗРУ-10 кВ", "#arc_comtrade": "АРХ",
          "#param_node_id": "КП2", "#node_param": 31, "#node_arg1": "1.100",
          "#mtu_node_id": "КП2", "#mtu_name": "eth0", "#mtu_value": 1500},
         {"#descr": "Контроллер ввода 110 кВ", "#node_id": "КП9", "#controller_type": "RV9", "#net_address": 9,

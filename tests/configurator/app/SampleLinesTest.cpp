@@ -152,4 +152,18 @@ TEST_F(SampleLines, NodeOnePollsSpaBusServesAistAndReadsAnIed)
                                         "Media=RS232 Port=B Protocol=АИСТ Role=Пустой Speed=4800"}));
 }
 
+// КП2's IEC 60870-5-103 relay delivers oscillograms: КП2 runs an FTP server, and the archive node АРХ that КП2 names
+// for them fetches its files; the other archive node СРВ does not.
+TEST_F(SampleLines, NodeTwoServesItsRelaysOscillogramsToTheArchive)
+{
+    EXPECT_EQ(rowsOf(controller("КП2"), "FTP_Server/CFG_SERVER"), std::vector<std::string>{"Enabled=1"});
+    EXPECT_EQ(rowsOf(controller("КП1"), "FTP_Server/CFG_SERVER"), std::vector<std::string>{});
+    const Tables& archive = controller("АРХ");
+    EXPECT_EQ(rowsOf(archive, "FTP_Server/CFG_SERVER"), std::vector<std::string>{"Enabled=1"});
+    EXPECT_EQ(rowsOf(archive, "COMTRADE_Transfer/CFG_CONNECTION"), std::vector<std::string>{"HostIp=192.168.10.2"});
+    EXPECT_EQ(rowsOf(archive, "COMTRADE_Transfer/CFG_PERIOD"), std::vector<std::string>{""});
+    EXPECT_EQ(rowsOf(archive, "ComtradeWatch/Config").size(), 1u);
+    EXPECT_EQ(rowsOf(controller("СРВ"), "COMTRADE_Transfer/CFG_CONNECTION"), std::vector<std::string>{});
+}
+
 } // namespace

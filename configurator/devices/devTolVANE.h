@@ -13,6 +13,12 @@ public:
     void processSignal(_mapColumnPCell& row, bool flag) override;
     void addCommand(_mapColumnPCell& row, const stCommandData& command) override;
     std::uint32_t getKindCode() const override { return devkind::kTolVANE; }
+
+private:
+    // Enters the row into the base client's list of the given type for the controller the row's module number
+    // names, to be served under the number in the channel column.
+    void readFromController(const _mapColumnPCell& row, const std::string& channelTag,
+                            const std::string& moduleNumberTag, const std::string& nodeTag, const char* listType);
 };
 
 } // namespace pellimor

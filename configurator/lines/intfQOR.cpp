@@ -76,10 +76,12 @@ void intfQOR::processDevice(_mapColumnPCell& deviceRow)
     }
 
     refuseDeviceRetranslation(deviceRow);
-    // Retranslation over a bus controller registers with the retranslation work of the controller, which comes with
-    // that work; the line row's identifier is handed over here.
-    if (device && device->getKindCode() == devkind::kTolVANE && row().count("#retranslate_id"))
+    // Retranslation over this protocol is named on the line's row; a controller on the line carries it, once per
+    // identifier of the protocol family.
+    if (device && device->getKindCode() == devkind::kTolVANE && row().count("#retranslate_id") && m_controller) {
         copyCellWithSource(deviceRow, row(), "#retranslate_id");
+        m_controller->addRetranslationRow(deviceRow, this);
+    }
 }
 
 void intfQOR::processBusController(_mapColumnPCell& deviceRow)

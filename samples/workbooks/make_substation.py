@@ -171,6 +171,8 @@ def interface(wb):
     add_retranslation_lines(rows)
     # A second input module for the purpose and control rows, so that the inputs of the first stay free.
     rows.append(dict(bus, **{"#module_type": "VEK16-24", "#module_short_name": "DI2", "#module_addr": 10}))
+    # The input controller КП9 as a device of КП1's bus: КП1 reads some of its signals and sends it a command.
+    rows.append(dict(bus, **{"#module_type": "TolVANE", "#module_short_name": "КП9", "#module_addr": 9}))
     sheet(wb, "Interface", INTERFACE, [["Не исп.", "Узел", "Порт"], [], []], [row_of(INTERFACE, r) for r in rows], 5)
 
 
@@ -388,7 +390,10 @@ RETRANSLATION = ["#retr_sign_ca_ЦУС", "#retr_sign_ioa_ЦУС", "#retr_tu_ioa_
                  "#retr_type_ЦУС", "#retr_aperture_ЦУС"]
 # A second direction, to the dispatch point "ДП" that the AIST slave line of КП1 serves.
 RETRANSLATION_DP = [code.replace("ЦУС", "ДП") for code in RETRANSLATION]
-SIGNALS = SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLATION + RETRANSLATION_DP
+# A third, to the regional dispatch office "ОДУ" that КП2 serves over the maker's own bus.
+RETRANSLATION_ODU = [code.replace("ЦУС", "ОДУ") for code in RETRANSLATION]
+SIGNALS = (SIGNAL_KEYS + KEYS_AND_INDICATORS + SIGNAL_REST + COMMANDS + RETRANSLATION + RETRANSLATION_DP +
+           RETRANSLATION_ODU)
 
 
 def add_dictionary_names(rows):
@@ -471,6 +476,23 @@ def add_control_rows(rows, common):
     ]
 
 
+def add_bus_controller_rows(rows, common):
+    """Signals КП1 reads from the input controller КП9 over its bus, each under the number КП9 serves it by (the
+    channel): the position of the input breaker, and its control, whose switch-on and switch-off commands КП1 sends
+    to КП9."""
+    controller = dict(common, **{"#equipment_id": 1, "#signal_type": "ТС", "#module_type": "TolVANE",
+                                 "#module_num": 9})
+    rows += [
+        dict(controller, **{"#signal_name": "Выключатель ввода 110 кВ", "#signal_globalnum": 40,
+                            "#module_channel": 11}),
+        dict(controller, **{"#signal_type": "ТУ", "#signal_name": "Управление выключателем ввода",
+                            "#signal_globalnum": 41, "#module_channel": 12, "#on_magistral": "C",
+                            "#on_module_num": 9, "#on_module_type": "TolVANE", "#on_channel": 21,
+                            "#off_magistral": "C", "#off_module_num": 9, "#off_module_type": "TolVANE",
+                            "#off_channel": 22}),
+    ]
+
+
 def signals(wb):
     common = {"#subst": "ПС Северная", "#node_id": "КП1", "#magistral": "C"}
     rows = [
@@ -501,6 +523,7 @@ def signals(wb):
     add_61850_server_rows(rows, common)
     add_purpose_rows(rows, common)
     add_control_rows(rows, common)
+    add_bus_controller_rows(rows, common)
     add_dictionary_names(rows)
     add_connection_names(rows)
     add_retranslation_cells(rows)
@@ -510,18 +533,25 @@ def signals(wb):
 
 
 def add_retranslation_lines(rows):
-    """The AIST slave line of КП1 serves the dispatch point "ДП"."""
+    """The AIST slave line of КП1 serves the dispatch point "ДП"; КП2 serves the regional dispatch office "ОДУ" over
+    the maker's own bus, a balanced line on a virtual port whose upper-level controller the line stands for itself
+    (a slave line would take its time from the office and give up archiving)."""
     for row in rows:
         if row.get("#node_id") == "КП1" and row.get("#protocol") == "АИСТ":
             row["#retranslate_id"] = "ДП"
+    rows.append({"#node_id": "КП2", "#controller_port": "V3", "#protocol": "QOR", "#role": "Балансный",
+                 "#retranslate_id": "ОДУ"})
 
 
 def add_retranslation_cells(rows):
     """Signals sent to the dispatch point over AIST, within AIST's limits (common address up to 8, numbers per kind up
     to 32 discretes and 16 analogs): the breaker Q1 and the scaled voltage Uab under common address 2, the breaker Q2
-    under the line's default address; the control centre also gets Q2, numbered 1002."""
+    under the line's default address; the control centre also gets Q2, numbered 1002. The regional dispatch office
+    gets the breaker Q1, the current of phase A and the control of Q1."""
     cells = {
-        1: {"#retr_sign_ca_ДП": 2, "#retr_sign_ioa_ДП": 1},
+        1: {"#retr_sign_ca_ДП": 2, "#retr_sign_ioa_ДП": 1, "#retr_sign_ioa_ОДУ": 101},
+        2: {"#retr_sign_ioa_ОДУ": 201},
+        3: {"#retr_tu_ioa_ОДУ": 301},
         5: {"#retr_sign_ioa_ДП": 2, "#retr_sign_ca_ЦУС": 1, "#retr_sign_ioa_ЦУС": 1002},
         6: {"#retr_sign_ca_ДП": 2, "#retr_sign_ioa_ДП": 1, "#retr_aperture_ДП": "0,5"},
     }

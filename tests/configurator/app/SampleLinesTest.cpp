@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,10 +62,12 @@ TEST_F(SampleLines, TheBuildEndsWithoutErrors)
 {
     EXPECT_EQ(exitCode, 0) << *output;
     EXPECT_FALSE(hasLine(*output, "ОШИБКА")) << *output;
-    // The workbook's eight nodes, the generated diagnostics node of the direction that КП1's IEC 104 slave line
-    // serves, and КП1's local KVR node that its local/remote switch row asks for.
-    EXPECT_EQ(controllers->size(), 10u);
+    // The workbook's eight nodes, the generated diagnostics nodes of the direction that КП1's IEC 104 slave line
+    // serves and of the one КП2 serves over its own bus, and КП1's local KVR node that its local/remote switch row
+    // asks for.
+    EXPECT_EQ(controllers->size(), 11u);
     EXPECT_EQ(controllers->count("KVR  ЦУС = КП1"), 1u);
+    EXPECT_EQ(controllers->count("KVR  ОДУ = КП2"), 1u);
     EXPECT_EQ(controllers->count("KVR_КП1"), 1u);
 }
 
@@ -90,17 +93,18 @@ TEST_F(SampleLines, EveryControllerHasItsVirtualLinkLine)
 }
 
 // КП1's own bus on port C: the line, the bus modules with their link-state discretes and blocking discretes (five
-// numbers above), the console and the panel.
+// numbers above), the console, the panel and the input controller КП9.
 TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
 {
     const Tables& kp1 = controller("КП1");
-    // The link line first, then the bus (the node's protocol lines follow them).
+    // The link line first, then the bus (the node's protocol lines follow them). The bus reaches the controller КП9,
+    // so the master line synchronises the time every 60 seconds.
     const std::vector<std::string> interfaces = rowsOf(kp1, "LLC/Interfaces");
     ASSERT_GE(interfaces.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(interfaces.begin(), interfaces.begin() + 2),
               (std::vector<std::string>{
                   "ByteSize=1000 Media=UDP_IP Port=V16 Protocol=СТАФФИНГ Role=QOR Балансный Speed=307200",
-                  "Media=RS485 Port=C Protocol=QOR Role=QOR Мастер Speed=115200"}));
+                  "Media=RS485 Port=C Protocol=QOR Role=QOR Мастер Speed=115200 SyncPeriod=60"}));
     EXPECT_EQ(rowsOf(kp1, "BUS-driver/LusoConfig"),
               (std::vector<std::string>{
                   "Address=1 BlockDin=56 LinkIndex=1 ProcDin=true StateDin=51 Type=AI16",
@@ -114,11 +118,13 @@ TEST_F(SampleLines, TheOwnBusOfNodeOneHoldsItsModulesConsoleAndPanel)
     EXPECT_EQ(rowsOf(kp1, "Display/DeviceList"),
               std::vector<std::string>{"Address=7 Funcs=1 Ixxx=Интерфейс C LinkIndex=7"});
     EXPECT_EQ(rowsOf(kp1, "Dorvik/Devices"), std::vector<std::string>{"Address=8 LinkIndex=8 Num=8 StateDin=121"});
-    // Every device of the bus, the console and the panel included, is polled through the master line's tables.
+    // Every device of the bus, the console, the panel and the controller included, is polled through the master
+    // line's tables; the controller's options say it is one.
     std::vector<std::string> polled;
     for (int address = 1; address <= 8; ++address)
         polled.push_back("Address=" + std::to_string(address) + " LinkIndex=" + std::to_string(address) + " Options=0");
     polled.push_back("Address=10 LinkIndex=9 Options=0"); // the second input module, after the panel
+    polled.push_back("Address=9 LinkIndex=10 Options=1"); // КП9
     EXPECT_EQ(rowsOf(kp1, "LLC/P_SDLC_M"), polled);
     // The other nodes have no bus of their own in the sample.
     EXPECT_EQ(rowsOf(controller("КП2"), "BUS-driver/LusoConfig"), std::vector<std::string>{});
@@ -150,6 +156,42 @@ TEST_F(SampleLines, NodeOnePollsSpaBusServesAistAndReadsAnIed)
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"ByteSize=400 Media=RS485 Port=D Protocol=ОБЩИЙ Role=MODBUS Мастер Speed=9600",
                                         "Media=RS232 Port=B Protocol=АИСТ Role=Пустой Speed=4800"}));
+}
+
+// КП1 reads the input breaker of the controller КП9 on its bus, and the input of its control, from КП9, under the
+// numbers КП9 serves them by (their channels 11 and 12): one list of type 5. The control's switch-on and switch-off
+// commands go to КП9 as channels 21 and 22 in a list of type 9. The bus controller is attached to the network level.
+TEST_F(SampleLines, NodeOneReadsTheInputControllerOverItsBus)
+{
+    const Tables& kp1 = controller("КП1");
+    EXPECT_EQ(rowsOf(kp1, "Base-Master/ListCatalog"), (std::vector<std::string>{"ID=1 Lsttype=5", "ID=2 Lsttype=9"}));
+    EXPECT_EQ(rowsOf(kp1, "Base-Master/Bound"),
+              (std::vector<std::string>{"ID=1 Sglobal=11 count=1", "ID=1 Sglobal=12 count=1", "ID=2 Sglobal=21 count=1",
+                                        "ID=2 Sglobal=22 count=1"}));
+    EXPECT_EQ(rowsOf(kp1, "NetLevel/HLinkConfig"), (std::vector<std::string>{"LinkIndex=1", "LinkIndex=10"}));
+}
+
+// КП2 serves the regional dispatch office "ОДУ" over its own bus: a balanced line on V3 without devices stands for
+// the office's controller, so КП2 marks that it retranslates, receives the direction's signals of КП1 (breaker Q1
+// as a discrete, the current of phase A as an analog, the control of Q1 as a command) and has a diagnostics node that
+// receives them from it.
+TEST_F(SampleLines, NodeTwoRetranslatesOverItsOwnBus)
+{
+    const Tables& kp2 = controller("КП2");
+    const std::vector<std::string> addParms = rowsOf(kp2, "System/Add Parm");
+    EXPECT_EQ(std::count(addParms.begin(), addParms.end(), "Parm=20 Value=1"), 1);
+    const std::vector<std::string> lines = rowsOf(kp2, "LLC/Interfaces");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Media=UDP_IP Port=V3 Protocol=СТАФФИНГ Role=QOR Балансный Speed=307200"),
+              1);
+    const std::vector<std::string> lists{"ID=1 Lsttype=517", "ID=2 Lsttype=774", "ID=3 Lsttype=521"};
+    const std::vector<std::string> signals{"ID=1 Sglobal=100041 count=1", "ID=2 Sglobal=91 count=1",
+                                           "ID=3 Sglobal=100112 count=1"};
+    for (const char* node : {"КП2", "KVR  ОДУ = КП2"}) {
+        SCOPED_TRACE(node);
+        EXPECT_EQ(rowsOf(controller(node), "Base-Master/ListCatalog"), lists);
+        EXPECT_EQ(rowsOf(controller(node), "Base-Master/Bound"), signals);
+    }
 }
 
 // КП2's IEC 60870-5-103 relay delivers oscillograms: КП2 runs an FTP server, and the archive node АРХ that КП2 names

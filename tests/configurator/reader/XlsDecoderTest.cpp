@@ -421,6 +421,7 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addInterface:27",
                                                "addInterface:29",
                                                "addInterface:31",
+                                               "addInterface:33",
                                                "processDeviceRow:5",
                                                "processDeviceRow:7",
                                                "appendTableRecordPlain",
@@ -439,7 +440,8 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "processDeviceRow:28",
                                                "processDeviceRow:30",
                                                "processDeviceRow:32",
-                                               "processDeviceRow:33",
+                                               "processDeviceRow:34",
+                                               "processDeviceRow:35",
                                                "addConfigRoute:3",
                                                "addConfigRoute:4",
                                                "addConnection:3",
@@ -496,7 +498,9 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:25",
                                                "addSignal:26",
                                                "addSignal:27",
-                                               "addSignal:28"};
+                                               "addSignal:28",
+                                               "addSignal:29",
+                                               "addSignal:30"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one

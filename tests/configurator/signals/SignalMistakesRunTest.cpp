@@ -49,7 +49,7 @@ TEST(SignalMistakesRun, EachMistakeIsWrittenBackOnItsOwnRow)
         {rows.at("refining_type"), "Неизвестный 'Уточняющий тип сигнала'  <двойной>."},
         {rows.at("on_without_address"), "Команда 'Включить':  Не задан  'Адрес Модуля'."},
         {rows.at("lamp_without_device"),
-         " ''Лампочки''  : На Контроллере <КП1>, на Магистрале <C>  не найдено устройство с Адресом <9>."},
+         " ''Лампочки''  : На Контроллере <КП1>, на Магистрале <C>  не найдено устройство с Адресом <11>."},
         {rows.at("off_alone"), "В группе 'Управление' в первую очередь должна быть заполнен команда \"Включить\"."},
     };
     EXPECT_EQ(tabbedLines(read.output), expected) << run.output;

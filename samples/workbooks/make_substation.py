@@ -219,14 +219,15 @@ EMBEDDED_FILES = {
 }
 
 
-def files(wb):
-    """The embedded files: one column per file, zlib level 9, Base64 in cells of 1024 characters below "#data"."""
+def files(wb, embedded=None):
+    """The embedded files (name -> text; the sample's by default): one column per file, zlib level 9, Base64 in
+    cells of 1024 characters below "#data"."""
     import base64
     import zlib
     ws = wb.create_sheet("FILES")
     for row, tag in enumerate(FILES_TAGS, start=1):
         ws.cell(row, 1, tag)
-    for column, (name, text) in enumerate(EMBEDDED_FILES.items(), start=2):
+    for column, (name, text) in enumerate((embedded or EMBEDDED_FILES).items(), start=2):
         data = text.encode("utf-8")
         stored = base64.b64encode(zlib.compress(data, 9)).decode("ascii")
         ws.cell(1, column, name)

@@ -4,8 +4,10 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,8 +37,9 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 // joined by blanks in document order.
 using Tables = std::map<std::string, std::vector<std::string>>;
 
-// The tables of every controller of the document, by controller name.
-inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path)
+// The tables of every controller of the document, by controller name. With `numbered`, a table's key ends in "#"
+// and its number ("TessalyTCP_IP/ListDiscret#4"), so that numbered tables of one name stay apart.
+inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path, bool numbered = false)
 {
     std::map<std::string, Tables> controllers;
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
@@ -49,8 +52,10 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
                 for (const xmlNode* task : children(taskList, "Task")) {
                     for (const xmlNode* tableList : children(task, "TableList")) {
                         for (const xmlNode* table : children(tableList, "Table")) {
-                            std::vector<std::string>& items =
-                                tables[attribute(task, "CompClassName") + "/" + attribute(table, "Name")];
+                            std::string key = attribute(task, "CompClassName") + "/" + attribute(table, "Name");
+                            if (numbered)
+                                key += "#" + attribute(table, "Num");
+                            std::vector<std::string>& items = tables[key];
                             for (const xmlNode* item : children(table, "TableItem")) {
                                 std::string text;
                                 for (const xmlNode* field : children(item, "Field"))
@@ -65,6 +70,37 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
         }
     }
     return controllers;
+}
+
+using XmlDoc = std::unique_ptr<xmlDoc, void (*)(xmlDoc*)>;
+
+// A document read from its file, or null when the file is missing or not well-formed.
+inline XmlDoc readXml(const std::filesystem::path& path)
+{
+    return XmlDoc(std::filesystem::exists(path) ? xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET) : nullptr,
+                  xmlFreeDoc);
+}
+
+// For every element the XPath selects: the values of the named attributes, joined by blanks.
+inline std::vector<std::string> selected(const XmlDoc& doc, const std::string& path,
+                                         std::initializer_list<const char*> names)
+{
+    std::vector<std::string> found;
+    if (!doc)
+        return found;
+    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContext*)> context(xmlXPathNewContext(doc.get()),
+                                                                         xmlXPathFreeContext);
+    std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObject*)> result(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context.get()), xmlXPathFreeObject);
+    if (!result || !result->nodesetval)
+        return found;
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        std::string text;
+        for (const char* name : names)
+            text += (text.empty() ? "" : " ") + attribute(result->nodesetval->nodeTab[i], name);
+        found.push_back(text);
+    }
+    return found;
 }
 
 inline std::vector<std::string> rowsOf(const Tables& tables, const std::string& table)

@@ -1,6 +1,7 @@
 // The sample substation built by Pellimor's console face with the configurator stand-in reporting success: the
 // project folder then holds exactly the files of the golden list. A node id that could lead outside the project
 // folder is a row error of its node, and the run writes nothing outside the project folder.
+#include "OutXmlTables.h"
 #include "SampleInstallation.h"
 
 #include "TestSupport.h"
@@ -70,6 +71,15 @@ TEST(ProjectOutputRun, ASuccessfulImportWritesTheGoldenListOfFiles)
     EXPECT_EQ(testsupport::readFile(sample.project() / "КП1/CfgFiles/Терминал РЗА Т1.dpc"),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dpc ied=\"T1\">\n"
               "  <point ref=\"LD0/PTOC1.Str.general\" type=\"BI\"/>\n</dpc>\n");
+    // The dictionaries the notification host gets: the client of the direction КП2 serves over its own bus, the
+    // link signal of КП1's first bus module as a piece of equipment with its state and operator-command objects, and
+    // the count of the clients of КП1's IEC 104 slave.
+    const outxml::XmlDoc dicts = outxml::readXml(sample.project() / "АРМ/CfgFiles/dicts.xml");
+    const std::vector<std::string> clients = outxml::selected(dicts, "//ClientsList/Client", {"name"});
+    EXPECT_EQ(std::count(clients.begin(), clients.end(), "ОДУ"), 1);
+    const std::vector<std::string> objects = outxml::selected(dicts, "//Config/CfgParam", {"No", "dictId"});
+    for (const char* object : {"51 Equipments", "54 DeviceState", "55 OperCommand", "131 -"})
+        EXPECT_EQ(std::count(objects.begin(), objects.end(), object), 1) << object;
     for (const std::string& file : filesUnder(sample.project())) {
         if (file.ends_with(".scfg") || file.ends_with(".xml")) {
             const auto lint =

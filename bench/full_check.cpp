@@ -1,16 +1,24 @@
 // A full run at the speed of the file, on the sample workbook grown to many Signals rows (written once into the
 // temporary folder by bench/make_big_substation.py), each figure next to its floor measured in the same run:
-//   Check/100000, Check/400000: `pellimor-cli <workbook> -errors_only` with the sample installation, against the
-//     floor of inflating the workbook's worksheet parts with zlib (libzip); goals: 2.5x the floor at 100 000 rows,
-//     linear growth (400 000 rows within 4.5x the 100 000-row time), peak memory of the 100 000-row check 300 MB;
-//   Build/100000, Build/400000: the same workbook built (`pellimor-cli <workbook>`: the model, out.xml, dicts.xml
-//     and the configurator stand-in's import), against the same floor, with its peak memory and growth;
+//   Build/12500, Build/50000: `pellimor-cli <workbook>` with the sample installation (the model, out.xml, model.xml,
+//     dicts.xml and the configurator stand-in's import), every signal row built. Floor F_build: the worksheet parts
+//     inflated by zlib, plus out.xml, model.xml and dicts.xml of this very build read by libxml2's streaming reader
+//     and copied through its text writer into a file. Goals: 4x the floor, peak memory 4x the bytes of those three
+//     files, 50 000 signals within 4.5x the time of 12 500;
+//   Check/12500, Check/50000: `pellimor-cli <workbook> -errors_only`. Floor F_check: the same inflate plus one
+//     streaming read of the three files a build of the same workbook writes. Goals: 4x the floor, peak memory 3x the
+//     bytes of those files, 4.5x growth;
+//   CheckMistakes/12500, CheckMistakes/50000: the check of a workbook of as many rows, each with several row errors
+//     (make_big_substation.py --mistakes), beside the clean one's check; goal: 1.5x its time and memory;
 //   WriteBack/5000, WriteBack/50000: that many row errors of the Signals sheet written back (errors column
-//     inserted, cells filled and framed) and the workbook saved, against deflating every part of the same package
-//     at level 6 (what `zip -6` does); goal 1.5x.
-// Wall time moves with the load of a shared machine: CPU seconds (user + system) are printed beside it, and the
-// ratio of each. PELLIMOR_CLI and PELLIMOR_CONFIGURATOR name other programs to measure (an older build);
-// PELLIMOR_BENCH_SKIP_400K=1 leaves the 400 000-row check out.
+//     inserted, cells filled and framed) and the 100 000-row workbook saved, against deflating every part of the
+//     same package at level 6 (what `zip -6` does); goal 1.5x.
+// The machine may be shared: the figures compared are CPU seconds (user + system, of the program and of what it
+// waited for), printed beside wall seconds. A build's wall time includes the import wait the run keeps for the
+// configurator; its CPU time does not. Each run also prints its peak resident memory and page faults. For medians
+// run with --benchmark_repetitions=3; ratios across benchmarks take the median of the repetitions so far.
+// PELLIMOR_CLI and PELLIMOR_CONFIGURATOR name other programs to measure (an older build); PELLIMOR_BENCH_SKIP_50K=1
+// leaves the 50 000-signal runs out.
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
@@ -21,9 +29,12 @@
 #include "platform/win/Notifier.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/xmlreader.h>
+#include <libxml/xmlwriter.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +43,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -68,7 +81,7 @@ struct Stopwatch {
     Times stop() const { return {now(CLOCK_MONOTONIC) - wall, now(CLOCK_PROCESS_CPUTIME_ID) - cpu}; }
 };
 
-fs::path workbookOf(int rows)
+fs::path workbookOf(int rows, bool mistakes = false)
 {
     // The kept workbook is named after the generators' text too: one written by an older generator is not reused.
     const fs::path generator = kSource / "bench/make_big_substation.py";
@@ -79,12 +92,12 @@ fs::path workbookOf(int rows)
     }
     char version[17];
     std::snprintf(version, sizeof version, "%016zx", std::hash<std::string>{}(scripts));
-    const auto path =
-        fs::temp_directory_path() / ("pellimor-bench-substation-" + std::to_string(rows) + "-" + version + ".xlsx");
+    const auto path = fs::temp_directory_path() / ("pellimor-bench-substation-" + std::to_string(rows) +
+                                                   (mistakes ? "-mistakes-" : "-") + version + ".xlsx");
     if (fs::exists(path))
         return path;
-    const std::string command =
-        "/usr/bin/python3 '" + generator.string() + "' " + std::to_string(rows) + " '" + path.string() + "'";
+    const std::string command = "/usr/bin/python3 '" + generator.string() + "' " + (mistakes ? "--mistakes " : "") +
+                                std::to_string(rows) + " '" + path.string() + "'";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
@@ -126,6 +139,93 @@ Times inflateSheets(const fs::path& path)
         zip_close(z);
     benchmark::DoNotOptimize(total);
     return watch.stop();
+}
+
+// The files a build writes whose reading and writing bound what a run can cost.
+struct Outputs {
+    std::vector<fs::path> files; // out.xml, model.xml, dicts.xml
+    double megabytes = 0;
+};
+
+// One streaming read of an XML file by libxml2, every node visited.
+std::uint64_t readXml(const fs::path& path)
+{
+    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    std::uint64_t nodes = 0;
+    if (!reader)
+        return 0;
+    while (xmlTextReaderRead(reader) == 1)
+        ++nodes;
+    xmlFreeTextReader(reader);
+    return nodes;
+}
+
+// A streaming read of an XML file copied node by node through libxml2's text writer into `to`, in the file's own
+// encoding.
+std::uint64_t copyXml(const fs::path& from, const fs::path& to)
+{
+    xmlTextReaderPtr reader = xmlReaderForFile(from.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlTextWriterPtr writer = xmlNewTextWriterFilename(to.c_str(), 0);
+    std::uint64_t nodes = 0;
+    if (!reader || !writer) {
+        std::fprintf(stderr, "cannot copy %s\n", from.c_str());
+        std::exit(1);
+    }
+    bool started = false;
+    const auto text = [](const xmlChar* s) { return reinterpret_cast<const char*>(s); };
+    while (xmlTextReaderRead(reader) == 1) {
+        ++nodes;
+        if (!started) {
+            const xmlChar* encoding = xmlTextReaderConstEncoding(reader);
+            xmlTextWriterStartDocument(writer, nullptr, encoding ? text(encoding) : nullptr, nullptr);
+            started = true;
+        }
+        switch (xmlTextReaderNodeType(reader)) {
+        case XML_READER_TYPE_ELEMENT: {
+            const bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
+            xmlTextWriterStartElement(writer, xmlTextReaderConstName(reader));
+            while (xmlTextReaderMoveToNextAttribute(reader) == 1)
+                xmlTextWriterWriteAttribute(writer, xmlTextReaderConstName(reader), xmlTextReaderConstValue(reader));
+            if (empty)
+                xmlTextWriterEndElement(writer);
+            break;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+            xmlTextWriterFullEndElement(writer);
+            break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            xmlTextWriterWriteString(writer, xmlTextReaderConstValue(reader));
+            break;
+        case XML_READER_TYPE_CDATA:
+            xmlTextWriterWriteCDATA(writer, xmlTextReaderConstValue(reader));
+            break;
+        case XML_READER_TYPE_COMMENT:
+            xmlTextWriterWriteComment(writer, xmlTextReaderConstValue(reader));
+            break;
+        default:
+            break;
+        }
+    }
+    xmlTextWriterEndDocument(writer);
+    xmlFreeTextWriter(writer);
+    xmlFreeTextReader(reader);
+    return nodes;
+}
+
+// F_check: the worksheets inflated and the build's outputs read once; F_build: the outputs also written back out.
+Times floorOf(const fs::path& workbook, const Outputs& outputs, bool write, const fs::path& scratch)
+{
+    Times total = inflateSheets(workbook);
+    const Stopwatch watch;
+    std::uint64_t nodes = 0;
+    for (const auto& file : outputs.files)
+        nodes += write ? copyXml(file, scratch / ("copy-" + file.filename().string())) : readXml(file);
+    benchmark::DoNotOptimize(nodes);
+    const Times xml = watch.stop();
+    total.wall += xml.wall;
+    total.cpu += xml.cpu;
+    return total;
 }
 
 // `zip -6` of a package: every part inflated beforehand, then deflated at level 6 (only the deflate is timed).
@@ -176,14 +276,17 @@ void makeInstallation(const fs::path& folder, const fs::path& workbook)
     fs::create_directories(folder / "runtime/qor");
     fs::permissions(folder / "runtime", fs::perms::owner_all);
     fs::permissions(folder / "runtime/qor", fs::perms::owner_all);
+    fs::create_directories(folder / "project/KVR");
     std::ofstream(folder / "runtime/qor/Dirs.txt") << workbook.string() << "\r\n"
-                                                   << (folder / "project").string() << "\r\n\r\n\r\n";
+                                                   << (folder / "project").string() << "\r\n"
+                                                   << (folder / "model").string() << "\r\n\r\n";
     fs::permissions(folder / "runtime/qor/Dirs.txt", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 struct RunResult {
     Times times;
     double peakMb = 0;
+    long faults = 0;
     int status = -1;
 };
 
@@ -222,65 +325,156 @@ RunResult runCli(const fs::path& folder, const fs::path& workbook, bool checkOnl
     result.times.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    result.faults = usage.ru_minflt + usage.ru_majflt;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
-// Wall seconds of the 100 000-row check and build, for the growth of the 400 000-row ones.
-double g_100k[2] = {0, 0};
+// What a build of the same workbook wrote, kept for the floors of later checks.
+std::map<std::string, Outputs> g_outputs;
 
-void measureRun(benchmark::State& state, bool checkOnly)
+const fs::path& keptFolder()
+{
+    static const fs::path folder = [] {
+        auto path = fs::temp_directory_path() / ("pellimor-bench-outputs-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+        std::atexit([] {
+            fs::remove_all(fs::temp_directory_path() / ("pellimor-bench-outputs-" + std::to_string(::getpid())));
+        });
+        return path;
+    }();
+    return folder;
+}
+
+// out.xml (in the run's private work folder), model.xml and dicts.xml (in the model folder) of a build in `folder`.
+Outputs outputsIn(const fs::path& folder)
+{
+    Outputs outputs;
+    for (const char* name : {"out.xml", "model.xml", "dicts.xml"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file() && entry.path().filename() == name &&
+                (std::string_view(name) == "out.xml" || entry.path().parent_path().filename() == "model")) {
+                outputs.files.push_back(entry.path());
+                outputs.megabytes += static_cast<double>(entry.file_size()) / (1024.0 * 1024.0);
+                break;
+            }
+        }
+    }
+    if (outputs.files.size() != 3) {
+        std::fprintf(stderr, "a build in %s did not write out.xml, model.xml and dicts.xml\n", folder.c_str());
+        std::exit(1);
+    }
+    return outputs;
+}
+
+// The outputs of a build, moved out of `folder` to be kept.
+const Outputs& keepOutputs(const std::string& key, const fs::path& folder)
+{
+    Outputs kept;
+    for (const auto& file : outputsIn(folder).files) {
+        const auto to = keptFolder() / (key + "-" + file.filename().string());
+        fs::copy_file(file, to, fs::copy_options::overwrite_existing);
+        kept.files.push_back(to);
+        kept.megabytes += static_cast<double>(fs::file_size(to)) / (1024.0 * 1024.0);
+    }
+    return g_outputs[key] = std::move(kept);
+}
+
+// The median of the figures recorded under a name so far.
+std::map<std::string, std::vector<double>> g_figures;
+
+double median(const std::string& name)
+{
+    auto values = g_figures[name];
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+enum class Kind { Check, Build, CheckMistakes };
+
+void measureRun(benchmark::State& state, Kind kind)
 {
     const int rows = static_cast<int>(state.range(0));
-    if (rows > 100'000 && std::getenv("PELLIMOR_BENCH_SKIP_400K")) {
-        state.SkipWithError("left out (PELLIMOR_BENCH_SKIP_400K)");
+    if (rows > 12'500 && std::getenv("PELLIMOR_BENCH_SKIP_50K")) {
+        state.SkipWithError("left out (PELLIMOR_BENCH_SKIP_50K)");
         for (auto _ : state) {
         }
         return;
     }
-    const auto source = workbookOf(rows);
-    Times floor, check;
-    double peak = 0;
+    const bool build = kind == Kind::Build;
+    const auto source = workbookOf(rows, kind == Kind::CheckMistakes);
+    const std::string key = std::to_string(rows);
+    if (!build && !g_outputs.count(key)) {
+        // The check's floor reads what a build of the same (clean) workbook writes.
+        Scratch scratch;
+        const auto workbook = scratch.path / "substation.xlsx";
+        fs::copy_file(workbookOf(rows), workbook);
+        makeInstallation(scratch.path, workbook);
+        runCli(scratch.path, workbook, false);
+        keepOutputs(key, scratch.path);
+    }
+    Times floor, run;
+    double peak = 0, outputMb = 0;
+    long faults = 0;
     int status = 0;
     for (auto _ : state) {
         Scratch scratch;
         const auto workbook = scratch.path / "substation.xlsx";
         fs::copy_file(source, workbook);
         makeInstallation(scratch.path, workbook);
-        const Times f = inflateSheets(workbook);
-        const RunResult r = runCli(scratch.path, workbook, checkOnly);
+        const RunResult r = runCli(scratch.path, workbook, !build);
+        const Outputs& outputs = build ? keepOutputs(key, scratch.path) : g_outputs[key];
+        const Times f = floorOf(source, outputs, build, scratch.path);
+        outputMb = outputs.megabytes;
         floor.wall += f.wall;
         floor.cpu += f.cpu;
-        check.wall += r.times.wall;
-        check.cpu += r.times.cpu;
+        run.wall += r.times.wall;
+        run.cpu += r.times.cpu;
         peak = std::max(peak, r.peakMb);
+        faults += r.faults;
         status = r.status;
         state.SetIterationTime(r.times.wall);
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["floor_s"] = floor.wall / n;
-    state.counters["run_s"] = check.wall / n;
-    state.counters["ratio"] = check.wall / floor.wall;
     state.counters["floor_cpu_s"] = floor.cpu / n;
-    state.counters["run_cpu_s"] = check.cpu / n;
-    state.counters["cpu_ratio"] = check.cpu / floor.cpu;
+    state.counters["run_cpu_s"] = run.cpu / n;
+    state.counters["cpu_ratio"] = run.cpu / floor.cpu;
+    state.counters["run_wall_s"] = run.wall / n;
     state.counters["peak_MB"] = peak;
+    state.counters["output_MB"] = outputMb;
+    state.counters["mem_ratio"] = peak / outputMb;
+    state.counters["faults"] = static_cast<double>(faults) / n;
     state.counters["exit"] = status;
-    double& reference = g_100k[checkOnly ? 0 : 1];
-    if (rows == 100'000)
-        reference = check.wall / n;
-    else if (reference > 0)
-        state.counters["x_100k"] = check.wall / n / reference;
+    const std::string name = kind == Kind::Build ? "build" : kind == Kind::Check ? "check" : "mistakes";
+    g_figures[name + "-cpu-" + key].push_back(run.cpu / n);
+    g_figures[name + "-peak-" + key].push_back(peak);
+    if (rows != 12'500)
+        if (const double small = median(name + "-cpu-12500"); small > 0)
+            state.counters["x_12500"] = median(name + "-cpu-" + key) / small;
+    if (kind == Kind::CheckMistakes) {
+        if (const double clean = median("check-cpu-" + key); clean > 0)
+            state.counters["cpu_x_clean"] = median(name + "-cpu-" + key) / clean;
+        if (const double clean = median("check-peak-" + key); clean > 0)
+            state.counters["mem_x_clean"] = median(name + "-peak-" + key) / clean;
+    }
 }
 
 void Check(benchmark::State& state)
 {
-    measureRun(state, true);
+    measureRun(state, Kind::Check);
 }
 
 void Build(benchmark::State& state)
 {
-    measureRun(state, false);
+    measureRun(state, Kind::Build);
+}
+
+void CheckMistakes(benchmark::State& state)
+{
+    measureRun(state, Kind::CheckMistakes);
 }
 
 struct QuietLog : LogSink {
@@ -331,7 +525,8 @@ void WriteBack(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Check)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
-BENCHMARK(Build)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(Build)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(Check)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(CheckMistakes)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(WriteBack)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the sample substation workbook grown to many Signals rows, for the benchmarks.
 
-Usage: make_big_substation.py ROWS OUTPUT.xlsx
+Usage: make_big_substation.py [--mistakes] ROWS OUTPUT.xlsx
 
 The workbook is the sample one (samples/workbooks/make_substation.py, written by openpyxl: inline strings) with
 twenty more controllers, each with its own bus of input, output and analog modules; its Signals sheet is replaced by
@@ -12,6 +12,10 @@ and name, spread over the controllers in turn. Each takes the next free channel 
 controller's bus; once those are taken it becomes a manually entered signal (no module). A substation numbers at most
 50 000 signals, so the rows past the 50 000th are marked not used: they are read, not built. A correct workbook:
 the build ends without row errors.
+
+With --mistakes every row carries cells its kind may not have, each a row error of its own, the signal still built:
+an analog the purpose, alarm sound and alarm class of a discrete, a discrete or a command an archive period and its
+type.
 """
 import os
 import re
@@ -146,7 +150,15 @@ def place(values, node_id, channels):
     return True
 
 
-def grown_rows(count):
+# Cells a row of each kind may not have: each is a row error, and the row is still built.
+MISTAKES = {
+    "ТИ": {"#command_type": "Выключатель", "#sound": "да", "#alarmclass": 1},
+    "ТС": {"#archive_period": 1, "#archive_period_type": "Минуты"},
+    "ТУ": {"#archive_period": 1, "#archive_period_type": "Минуты"},
+}
+
+
+def grown_rows(count, mistakes=False):
     codes = make_substation.SIGNALS
     channels = Channels()
     for i in range(count):
@@ -167,10 +179,12 @@ def grown_rows(count):
             # Archived on change: no periodic records.
             values.pop("#archive_period_type", None)
             values["#archive_period"] = 0
+        if mistakes:
+            values.update(MISTAKES[values["#signal_type"]])
         yield [values.get(code) for code in codes]
 
 
-def main(rows, path):
+def main(rows, path, mistakes=False):
     captured = {}
     original_sheet = make_substation.sheet
 
@@ -212,7 +226,7 @@ def main(rows, path):
                 with out.open(grown, "w", force_zip64=True) as stream:
                     stream.write(head.encode())
                     chunk = []
-                    for r, values in enumerate(grown_rows(rows), start=first):
+                    for r, values in enumerate(grown_rows(rows, mistakes), start=first):
                         cells = "".join(cell_xml("%s%d" % (column_name(c), r), v)
                                         for c, v in enumerate(values, start=1) if v is not None)
                         chunk.append('<row r="%d">%s</row>' % (r, cells))
@@ -226,4 +240,8 @@ def main(rows, path):
 
 
 if __name__ == "__main__":
-    main(int(sys.argv[1]), sys.argv[2])
+    arguments = sys.argv[1:]
+    with_mistakes = "--mistakes" in arguments
+    if with_mistakes:
+        arguments.remove("--mistakes")
+    main(int(arguments[0]), arguments[1], with_mistakes)

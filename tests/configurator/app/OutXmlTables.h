@@ -35,8 +35,21 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 // joined by blanks in document order.
 using Tables = std::map<std::string, std::vector<std::string>>;
 
+// How a table is named: "component/table" (the items of every instance and number under one name), or
+// "component:instance/table:number" (the number left out with its colon where the document gives none).
+enum class Keys { Plain, Numbered };
+
+inline std::string tableKey(const xmlNode* task, const xmlNode* table, Keys keys)
+{
+    if (keys == Keys::Plain)
+        return attribute(task, "CompClassName") + "/" + attribute(table, "Name");
+    const std::string number = attribute(table, "Num");
+    return attribute(task, "CompClassName") + ":" + attribute(task, "InstNo") + "/" + attribute(table, "Name") +
+           (number.empty() ? "" : ":" + number);
+}
+
 // The tables of every controller of the document, by controller name.
-inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path)
+inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path, Keys keys = Keys::Plain)
 {
     std::map<std::string, Tables> controllers;
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
@@ -49,8 +62,7 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
                 for (const xmlNode* task : children(taskList, "Task")) {
                     for (const xmlNode* tableList : children(task, "TableList")) {
                         for (const xmlNode* table : children(tableList, "Table")) {
-                            std::vector<std::string>& items =
-                                tables[attribute(task, "CompClassName") + "/" + attribute(table, "Name")];
+                            std::vector<std::string>& items = tables[tableKey(task, table, keys)];
                             for (const xmlNode* item : children(table, "TableItem")) {
                                 std::string text;
                                 for (const xmlNode* field : children(item, "Field"))

@@ -63,6 +63,22 @@ TEST_F(RetranslationRun, TheSlaveLineSendsEachCommonAddressInATableOfItsOwn)
         });
 }
 
+// A node with a retranslating line, IEC or AIST, turns retranslation on in its system parameters; the operator
+// station retranslates nothing.
+TEST_F(RetranslationRun, ANodeThatRetranslatesSaysSoInItsSystemParameters)
+{
+    runtest::expectTables(
+        run(),
+        {
+            {"IEC slave and bus master",
+             "КП3",
+             "System:0/Add Parm:1",
+             {"Parm=21 Value=1", "Parm=19 Value=1", "Parm=16 Value=0", "Parm=20 Value=1"}},
+            {"AIST slave", "КП4", "System:0/Add Parm:1", {"Parm=21 Value=1", "Parm=19 Value=1", "Parm=20 Value=1"}},
+            {"no retranslation", "АРМ", "System:0/Add Parm:1", {"Parm=21 Value=1", "Parm=19 Value=1"}},
+        });
+}
+
 // The direction gets a KVR node of its own (the first address from 15000) that polls the slave as its master would:
 // one device per common address, reading what КП3 sends.
 TEST_F(RetranslationRun, TheDirectionGetsADiagnosticsNodeThatPollsTheSlave)

@@ -41,23 +41,28 @@ def row_of(codes, values):
     return [values.get(code) for code in codes]
 
 
-def description(wb):
+DESCRIPTION = [None, "#descr_text", "#descr_column", "#general_vlan", "#general_ip", "#general_mask",
+               "#general_gateway", "#reserve_vlan", "#reserve_ip", "#reserve_mask", "#reserve_gateway",
+               "#general_use_subnet", "#general_max_ip_count"]
+# The substation's keyed rows: its number with the network settings (row 4), its address and owner, and the general
+# settings below them (a row without a key is a general setting of the project).
+DESCRIPTION_ROWS = [
+    ["#subst_number", "17", None, "10", "192.168.10.0", "255.255.255.0", "192.168.10.1", "20",
+     "192.168.20.0", "255.255.255.0", "192.168.20.1", "да", "64"],
+    ["#address_ps", "г. Северск, ул. Заводская, 1"],
+    ["#telephone", "+7 (3823) 55-01-17"],
+    ["#owner", "Северные электрические сети"],
+    ["#highestulevel", "110"],
+    ["#ethernet_prp", "да"],
+    [None, "Тип резервирования Ethernet:  PRP"]]
+
+
+def description(wb, rows=DESCRIPTION_ROWS):
     # Column A holds the keys of the substation description; row 4 also carries the network settings.
-    codes = [None, "#descr_text", "#descr_column", "#general_vlan", "#general_ip", "#general_mask",
-             "#general_gateway", "#reserve_vlan", "#reserve_ip", "#reserve_mask", "#reserve_gateway",
-             "#general_use_subnet", "#general_max_ip_count"]
-    ws = sheet(wb, "Description", codes,
+    ws = sheet(wb, "Description", DESCRIPTION,
                [["#settings_header", "Общие сведения"],
                 ["#subst_name", "ПС 110/10 кВ Северная"]],
-               [["#subst_number", "17", None, "10", "192.168.10.0", "255.255.255.0", "192.168.10.1", "20",
-                 "192.168.20.0", "255.255.255.0", "192.168.20.1", "да", "64"],
-                ["#address_ps", "г. Северск, ул. Заводская, 1"],
-                ["#telephone", "+7 (3823) 55-01-17"],
-                ["#owner", "Северные электрические сети"],
-                ["#highestulevel", "110"],
-                ["#ethernet_prp", "да"],
-                # Below the "#settings_header" row, a row without a key is a general setting of the project.
-                [None, "Тип резервирования Ethernet:  PRP"]], 4)
+               rows, 4)
     ws.column_dimensions["B"].width = 32
 
 
@@ -219,15 +224,14 @@ EMBEDDED_FILES = {
 }
 
 
-def files(wb, embedded=None):
-    """The embedded files (name -> text; the sample's by default): one column per file, zlib level 9, Base64 in
-    cells of 1024 characters below "#data"."""
+def files(wb, embedded=EMBEDDED_FILES):
+    """The embedded files: one column per file, zlib level 9, Base64 in cells of 1024 characters below "#data"."""
     import base64
     import zlib
     ws = wb.create_sheet("FILES")
     for row, tag in enumerate(FILES_TAGS, start=1):
         ws.cell(row, 1, tag)
-    for column, (name, text) in enumerate((embedded or EMBEDDED_FILES).items(), start=2):
+    for column, (name, text) in enumerate(embedded.items(), start=2):
         data = text.encode("utf-8")
         stored = base64.b64encode(zlib.compress(data, 9)).decode("ascii")
         ws.cell(1, column, name)

@@ -37,9 +37,24 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 // joined by blanks in document order.
 using Tables = std::map<std::string, std::vector<std::string>>;
 
-// The tables of every controller of the document, by controller name. With `numbered`, a table's key ends in "#"
-// and its number ("TessalyTCP_IP/ListDiscret#4"), so that numbered tables of one name stay apart.
-inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path, bool numbered = false)
+// How a table is named: "component/table" (the items of every instance and number under one name),
+// "component:instance/table:number" (the number left out with its colon where the document gives none), or
+// "component/table#number" (the instances of a component under one name, numbered tables of one name apart).
+enum class Keys { Plain, Numbered, TableNumber };
+
+inline std::string tableKey(const xmlNode* task, const xmlNode* table, Keys keys)
+{
+    if (keys == Keys::Plain)
+        return attribute(task, "CompClassName") + "/" + attribute(table, "Name");
+    if (keys == Keys::TableNumber)
+        return attribute(task, "CompClassName") + "/" + attribute(table, "Name") + "#" + attribute(table, "Num");
+    const std::string number = attribute(table, "Num");
+    return attribute(task, "CompClassName") + ":" + attribute(task, "InstNo") + "/" + attribute(table, "Name") +
+           (number.empty() ? "" : ":" + number);
+}
+
+// The tables of every controller of the document, by controller name.
+inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path, Keys keys = Keys::Plain)
 {
     std::map<std::string, Tables> controllers;
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
@@ -52,10 +67,7 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
                 for (const xmlNode* task : children(taskList, "Task")) {
                     for (const xmlNode* tableList : children(task, "TableList")) {
                         for (const xmlNode* table : children(tableList, "Table")) {
-                            std::string key = attribute(task, "CompClassName") + "/" + attribute(table, "Name");
-                            if (numbered)
-                                key += "#" + attribute(table, "Num");
-                            std::vector<std::string>& items = tables[key];
+                            std::vector<std::string>& items = tables[tableKey(task, table, keys)];
                             for (const xmlNode* item : children(table, "TableItem")) {
                                 std::string text;
                                 for (const xmlNode* field : children(item, "Field"))

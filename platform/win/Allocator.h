@@ -1,0 +1,22 @@
+// The memory allocator's settings for a run over a large workbook. The run builds its model out of millions of small
+// blocks on its worker thread; with the C library's defaults that thread gets an arena of its own, grown and first
+// touched a page at a time, and a third of the run goes to page faults. One arena whose heap the kernel backs with
+// huge pages takes a few thousand faults instead.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform::win {
+
+// Called first thing in main. Where the C library takes these settings only when a program starts (glibc's
+// tunables), the program starts itself once more with them added to the environment (any setting the user gave for
+// the same allocator values is kept as it is, and then nothing is restarted); where it cannot, it goes on as it is.
+// Returns only when the program goes on in this process.
+void tuneAllocator(char** argv);
+
+// The value the C library's settings variable takes for the second start, given its value now (null when unset);
+// nothing when this start keeps what it has.
+std::optional<std::string> allocatorSettings(const char* given);
+
+} // namespace platform::win

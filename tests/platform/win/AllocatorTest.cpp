@@ -1,0 +1,86 @@
+#include "platform/win/Allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform::win;
+
+// Sanitizer builds bring an allocator of their own, which the C library's settings do not reach.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define TEST_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TEST_OWN_ALLOCATOR 1
+#endif
+
+TEST(Allocator, SettingsAddedOnceAndTheUsersOwnKept)
+{
+    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1";
+    struct Case {
+        const char* given;
+        std::optional<std::string> settings;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, ours},
+        {"", ours},
+        {"glibc.malloc.check=0", "glibc.malloc.check=0:" + ours},
+        // The second start finds them, and restarts no more.
+        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1", std::nullopt},
+        // The user's own value of either is left as it is.
+        {"glibc.malloc.hugetlb=0", std::nullopt},
+        {"glibc.malloc.arena_max=8", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allocatorSettings(c.given), c.settings) << (c.given ? c.given : "(unset)");
+}
+
+#if defined(WIN_ALLOCATOR_PROGRAM) && defined(__GLIBC__)
+
+namespace {
+
+// The lines win_allocator prints when started through the shell with `environment` before it.
+std::vector<std::string> run(const std::string& environment)
+{
+    const std::string command =
+        "env -u WIN_ALLOCATOR_STARTS " + environment + " '" + WIN_ALLOCATOR_PROGRAM + "' 'one two' three";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::vector<std::string> lines;
+    if (!pipe)
+        return lines;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    EXPECT_EQ(::pclose(pipe), 0);
+    return lines;
+}
+
+} // namespace
+
+TEST(Allocator, ProgramStartsOnceMoreWithTheSettingsAndItsArguments)
+{
+#ifdef TEST_OWN_ALLOCATOR
+    const std::vector<std::string> plain = {"1", "-", "one two", "three"};
+    const std::vector<std::string> withUsers = {"1", "glibc.malloc.check=0", "one two", "three"};
+#else
+    const std::vector<std::string> plain = {"2", "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1", "one two", "three"};
+    const std::vector<std::string> withUsers = {
+        "2", "glibc.malloc.check=0:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1", "one two", "three"};
+#endif
+    EXPECT_EQ(run("-u GLIBC_TUNABLES"), plain);
+    EXPECT_EQ(run("GLIBC_TUNABLES=glibc.malloc.check=0"), withUsers);
+    // The user's own choice: started once, as it is.
+    EXPECT_EQ(run("GLIBC_TUNABLES=glibc.malloc.arena_max=4"),
+              (std::vector<std::string>{"1", "glibc.malloc.arena_max=4", "one two", "three"}));
+}
+
+#endif

@@ -407,6 +407,9 @@ public:
     std::map<std::string, int, std::less<>> m_arcListByKey;
     bool m_bAnalogParmsAdded = false;
     std::map<std::string, int, std::less<>> m_baseClientListNumbers;
+    // A publisher's lists (address, list type and suffix) -> the overflow index from which on its lists may still
+    // take signals: every list before it was full when last looked at, and lists only grow.
+    std::map<std::string, int, std::less<>> m_baseClientOpenOverflow;
     std::map<int, std::map<int, _mapColumnPCell>> m_baseClientCatalog;
     std::set<int> m_linkedNodes;
     // Signal number -> how many lists of the catalogue hold it (the catalogue's own index).

@@ -31,6 +31,14 @@ bool isFull(const std::map<int, _mapColumnPCell>& list)
     return list.size() >= kListSignalLimit || kBufferWordsPerSignal * list.size() >= kListBufferLimit;
 }
 
+// The publisher's address, list type and suffix of a catalogue row: its lists' key without the overflow index.
+std::string publisherListKey(const _mapColumnPCell& source)
+{
+    return std::to_string(source.getInteger("#net_address")) + "_" +
+           source.getText(special::base_master_listtype->name) + "_" +
+           source.getText(special::basemaster_typeextrasuffix->name) + "_";
+}
+
 } // namespace
 
 int qorController::addToBaseClientCatalog(_mapColumnPCell& source, _mapColumnPCell& signal, int mode)
@@ -49,12 +57,15 @@ int qorController::appendBaseClientCatalogRecord(_mapColumnPCell& source, bool a
     bool created = false;
     int overflowIndex = 0;
     int listNumber = getBaseClientListNumber(source, created, overflowIndex);
-    if (!created) {
-        while (isFull(m_baseClientCatalog[listNumber])) {
+    if (!created && isFull(m_baseClientCatalog[listNumber])) {
+        // The lists a publisher has filled are passed over at once, not looked at again for each new signal.
+        int& open = m_baseClientOpenOverflow[publisherListKey(source)];
+        do {
             source.erase(special::Baza_Klient_Spisok_nomerov->name);
-            ++overflowIndex;
+            overflowIndex = std::max(overflowIndex + 1, open);
             listNumber = getBaseClientListNumber(source, created, overflowIndex);
-        }
+        } while (isFull(m_baseClientCatalog[listNumber]));
+        open = overflowIndex;
     }
     if (listNumber <= 0 || listNumber >= kListNumberLimit) {
         logError(kStatusProblem, msg::SYSERR_BASE_CLIENT_LIST_NUMBER_P2, {kListNumberLimit, listNumber});
@@ -72,9 +83,7 @@ int qorController::getBaseClientListNumber(_mapColumnPCell& source, bool& create
         return source.getInteger(numberTag);
 
     const int address = source.getInteger("#net_address");
-    const std::string key = std::to_string(address) + "_" + source.getText(special::base_master_listtype->name) + "_" +
-                            source.getText(special::basemaster_typeextrasuffix->name) + "_" +
-                            std::to_string(overflowIndex);
+    const std::string key = publisherListKey(source) + std::to_string(overflowIndex);
     int& number = m_baseClientListNumbers[key];
     if (number == 0) {
         created = true;

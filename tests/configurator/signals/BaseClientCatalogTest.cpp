@@ -5,6 +5,7 @@
 #include "kernel/Cfgbuginspector.h"
 
 #include <algorithm>
+#include <map>
 
 #include <ostream>
 
@@ -89,6 +90,37 @@ TEST_F(BaseClientCatalog, A418thSignalOpensAnOverflowListWithItsOwnListRow)
     // A fresh source row of the same key goes straight past the full list too.
     _mapColumnPCell fresh = source(*publisher, "517");
     EXPECT_EQ(client->appendBaseClientCatalogRecord(fresh, false), 2);
+}
+
+TEST_F(BaseClientCatalog, EachSignalGoesToThePublishersFirstListWithRoom)
+{
+    // Four lists of one publisher filled in turn; fresh source rows and one with a stored number of a full list
+    // come in between and after, and every one lands on the first list with room.
+    _mapColumnPCell src = source(*publisher, "517");
+    std::map<int, int> perList;
+    for (int i = 0; i < 3 * 417 + 5; ++i) {
+        _mapColumnPCell s = signal(10 + i, "BI", 12000 + i);
+        ASSERT_EQ(client->addToBaseClientCatalog(src, s, 0), 0) << i;
+        ++perList[std::stoi(src.getText(listNumberTag()))];
+        if (i == 417 + 3) {
+            _mapColumnPCell fresh = source(*publisher, "517");
+            EXPECT_EQ(client->appendBaseClientCatalogRecord(fresh, false), 2);
+        }
+    }
+    EXPECT_EQ(perList, (std::map<int, int>{{1, 417}, {2, 417}, {3, 417}, {4, 5}}));
+    for (const int stored : {0, 1, 3}) {
+        _mapColumnPCell again = source(*publisher, "517");
+        if (stored != 0)
+            again.setValue(listNumberTag(), stored);
+        EXPECT_EQ(client->appendBaseClientCatalogRecord(again, false), 4) << stored;
+        EXPECT_EQ(again.getText(listNumberTag()), "4");
+    }
+    // Another suffix of the same publisher and type starts with a list of its own.
+    _mapColumnPCell suffixed = source(*publisher, "517");
+    suffixed.setValue(special::basemaster_typeextrasuffix->name, std::string("_diagnostics"));
+    EXPECT_EQ(client->appendBaseClientCatalogRecord(suffixed, false), 5);
+    EXPECT_EQ(column(rows(*client, tables::Base_Master_ListCatalog), listNumberTag()),
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
 
 TEST_F(BaseClientCatalog, AStoredListNumberIsKeptUnlessItsListIsFull)

@@ -52,20 +52,8 @@ stContrTask* findDescription(const std::string& componentName)
     return it == descriptions.end() ? nullptr : &it->second;
 }
 
-} // namespace
-
-bool activateTask(const std::string& componentName)
-{
-    stContrTask* description = findDescription(componentName);
-    if (!description) {
-        logError(kStatusProblem, msg::SYSERR_COMPONENT_NOT_FOUND_P2, {"cfgEncoder::activateTask", componentName});
-        return false;
-    }
-    data().activeTask = description;
-    return true;
-}
-
-void writeTableRow(const std::string& tableName, IXMLTableItem& item, const _mapColumnPCell& row)
+// One row of a component table into the item, or only checked (no item).
+void encodeTableRow(const std::string& tableName, IXMLTableItem* item, const _mapColumnPCell& row)
 {
     stContrTask* task = data().activeTask;
     if (!task) {
@@ -93,6 +81,29 @@ void writeTableRow(const std::string& tableName, IXMLTableItem& item, const _map
     }
 }
 
+} // namespace
+
+bool activateTask(const std::string& componentName)
+{
+    stContrTask* description = findDescription(componentName);
+    if (!description) {
+        logError(kStatusProblem, msg::SYSERR_COMPONENT_NOT_FOUND_P2, {"cfgEncoder::activateTask", componentName});
+        return false;
+    }
+    data().activeTask = description;
+    return true;
+}
+
+void writeTableRow(const std::string& tableName, IXMLTableItem& item, const _mapColumnPCell& row)
+{
+    encodeTableRow(tableName, &item, row);
+}
+
+void checkTableRow(const std::string& tableName, const _mapColumnPCell& row)
+{
+    encodeTableRow(tableName, nullptr, row);
+}
+
 void prepareTable(stContrTable& table)
 {
     stContrTask* task = data().activeTask;
@@ -106,7 +117,7 @@ void prepareTable(stContrTable& table)
     table.prepared = true;
 }
 
-bool writeField(IXMLTableItem& item, const stTableField& field, const Variant* value)
+bool writeField(IXMLTableItem* item, const stTableField& field, const Variant* value)
 {
     const auto valueText = value ? heldText(*value) : std::nullopt;
     if (!valueText)
@@ -116,7 +127,9 @@ bool writeField(IXMLTableItem& item, const stTableField& field, const Variant* v
         text = withDecimalSeparator(std::move(text));
     if (text.empty() || text == "NULL")
         return false;
-    auto written = item.add();
+    if (!item)
+        return true;
+    auto written = item->add();
     written->set_Name(field.name);
     written->set_Value(text);
     return true;

@@ -80,6 +80,8 @@ bool activateTask(const std::string& componentName);
 // Appends to the item one Field (Name, Value) per field of the active component's table that the row gives a
 // value, in field-name order.
 void writeTableRow(const std::string& tableName, IXMLTableItem& item, const _mapColumnPCell& row);
+// What writeTableRow does but the writing: every check and message of the row's fields, and no item.
+void checkTableRow(const std::string& tableName, const _mapColumnPCell& row);
 // The version system.xml's description of the component was taken from; 0 (after a message) without one.
 int getTaskVersion(const std::string& componentName);
 // Binds a field of a component table to a row tag; the field must exist in the component's task-module table.
@@ -91,7 +93,8 @@ bool appendCustomField(const _TaskTable& table, const std::string& fieldName, co
 std::string getAppendedFieldTag(const _TaskTable& table, const std::string& fieldName);
 // Steps of writeTableRow.
 void prepareTable(stContrTable& table);
-bool writeField(IXMLTableItem& item, const stTableField& field, const platform::text::Variant* value);
+// The field's text goes into the item (none: it is only made, with its messages); false when it has no text.
+bool writeField(IXMLTableItem* item, const stTableField& field, const platform::text::Variant* value);
 
 // ---- workbook device types ----
 

@@ -77,8 +77,12 @@ void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::
                         const auto ignore = stored.find(special::IgnoreRecord->name);
                         if (ignore != stored.end() && ignore->second && ignore->second->toText() == "true")
                             continue;
-                        cfgEncoder::writeTableRow(tableName, *table->add(), stored);
-                        outlet.completed(*table);
+                        if (outlet.discards()) {
+                            cfgEncoder::checkTableRow(tableName, stored);
+                        } else {
+                            cfgEncoder::writeTableRow(tableName, *table->add(), stored);
+                            outlet.completed(*table);
+                        }
                         if (breakByte && breakByte->load() != 0)
                             return;
                     }
@@ -146,6 +150,11 @@ void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const
 void qorController::appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row,
                                          const TXMLItemOutlet& outlet)
 {
+    // A check makes no item: reading the number is all of it that can report anything.
+    if (outlet.discards()) {
+        row.getNumber("#signal_globalnum");
+        return;
+    }
     {
         const std::shared_ptr<IXMLDictionaryItem> item = dictionary.add();
         item->set_NN(static_cast<std::int32_t>(row.getNumber("#signal_globalnum")));

@@ -63,6 +63,8 @@ public:
 
     // The collection's last item is complete.
     void completed(TXMLNodeCollection& items) const;
+    // Whether every item is let go unwritten (a check): such items need not be made at all.
+    bool discards() const { return m_fate == Fate::Discard; }
 
 private:
     enum class Fate { Keep, Discard, Stream };

@@ -2,6 +2,7 @@
 #include "app/ConsoleFace.h"
 #include "app/DirsFile.h"
 #include "app/WorkbookDecoder.h"
+#include "kernel/ExitRelease.h"
 #include "svgpanel/qorSvg.h"
 
 #include "platform/win/Allocator.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
             std::cout << kHelp;
             return 0;
         }
+        // One run, and the process ends: the run's model is left to the system then.
+        pellimor::setProcessEndsWithRun(true);
         pellimor::ConsoleSetup setup;
         if (const auto folder = platform::win::privateTempFolder())
             setup.dirsFile = (*folder / pellimor::kDirsFileName).string();

@@ -4,6 +4,8 @@
 #include "catalogue/cfgEncoder.h"
 #include "controller/ControllerTagSets.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ExitRelease.h"
+#include "kernel/ModelState.h"
 #include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/Messages.h"
@@ -143,6 +145,7 @@ void XlsDecoder::reset()
     m_handlers->resetWorkbookDevices();
     m_nImportWaitMs = 0;
 
+    releaseWithProcess(std::make_unique<_mapSheetRows>(std::move(m_mapSheetRows)));
     m_mapSheetRows.clear();
     m_sheetCodes.clear();
     g_mapSheetCodes.clear();
@@ -166,8 +169,13 @@ void XlsDecoder::reset()
 
     removeRetranslationCodes();
 
-    delete m_pConfiguration;
+    std::unique_ptr<qorConfiguration> model(m_pConfiguration);
     m_pConfiguration = nullptr;
+    // A model kept until the process ends is no longer the run's: no one reaches it through the module-level
+    // pointer, as when it is deleted.
+    if (processEndsWithRun() && currentConfiguration == model.get())
+        currentConfiguration = nullptr;
+    releaseWithProcess(std::move(model));
 }
 
 void XlsDecoder::removeRetranslationCodes()

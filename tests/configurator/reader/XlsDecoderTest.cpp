@@ -7,6 +7,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ExitRelease.h"
 #include "kernel/LogSink.h"
 #include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
@@ -368,6 +369,22 @@ TEST_F(XlsDecoderTest, TheEndOfARunForgetsItsColumnsCodesAndRetranslations)
         EXPECT_EQ(code.find("#retr_"), std::string::npos) << code;
     EXPECT_EQ(g_lstCellValues->size(), 0u);
     EXPECT_EQ(decoder->configuration(), nullptr);
+}
+
+// Whether the model is destroyed or kept until the process ends (the console face), no one reaches it afterwards.
+TEST_F(XlsDecoderTest, AModelLetGoAtTheEndOfARunIsNoLongerTheRunsModel)
+{
+    const auto workbook = readertest::makeWorkbook("reader", m_dir, "reader.xlsx");
+    for (const bool processEnds : {false, true}) {
+        setProcessEndsWithRun(processEnds);
+        auto decoder = read(workbook);
+        ASSERT_NE(decoder->configuration(), nullptr);
+        EXPECT_EQ(currentConfiguration, decoder->configuration());
+        decoder->reset();
+        EXPECT_EQ(decoder->configuration(), nullptr) << processEnds;
+        EXPECT_EQ(currentConfiguration, nullptr) << processEnds;
+    }
+    setProcessEndsWithRun(false);
 }
 
 TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)

@@ -501,7 +501,9 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:27",
                                                "addSignal:28",
                                                "addSignal:29",
-                                               "addSignal:30"};
+                                               "addSignal:30",
+                                               "addSignal:31",
+                                               "addSignal:32"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one

@@ -610,12 +610,25 @@ void fullDisks()
 // text kept.
 void codePageSheet()
 {
+    // The errors column's texts as a run over the same sheet in UTF-8 writes them.
+    const auto errorTexts = [](const fs::path& workbook) {
+        std::map<std::string, std::string> texts;
+        for (const auto& [cell, text] : cellTexts(workbook, "Interface"))
+            if (cell.starts_with("B"))
+                texts[cell] = text;
+        return texts;
+    };
     SampleInstallation sample;
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(runCli(sample, {sample.workbook().string(), "-errors_only"}).exitCode, 1);
+    const auto expectedErrors = errorTexts(sample.workbook());
+    ASSERT_GT(expectedErrors.size(), 2u);
+
     fs::copy_file(made("cp1251_sheet"), sample.workbook(), fs::copy_options::overwrite_existing);
     const auto before = cellTexts(made("cp1251_sheet"), "Interface");
     const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
     EXPECT_EQ(result.exitCode, 1) << result.output;
-    EXPECT_GT(errorCounts(sample.workbook())["Interface"], 0) << result.output;
+    EXPECT_EQ(errorTexts(sample.workbook()), expectedErrors) << result.output;
     // Every text of the sheet is there as it was (moved right of the inserted errors column), the note included.
     std::multiset<std::string> after;
     for (const auto& [cell, text] : cellTexts(sample.workbook(), "Interface"))

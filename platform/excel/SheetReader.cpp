@@ -246,7 +246,7 @@ void readColumns(XmlScanner& x, const MainNames& ns, Sheet& sheet)
             const auto* max = span.get("max");
             if (!min || !max || !parseUnsigned(*min, lo) || !parseUnsigned(*max, hi) || lo < 1 || hi < lo ||
                 hi > kMaxColumns)
-                corrupt("a <col> entry without a valid column span");
+                corrupt("описание столбцов <col> без правильных границ");
             span.min = static_cast<int>(lo);
             span.max = static_cast<int>(hi);
             span.erase("min");

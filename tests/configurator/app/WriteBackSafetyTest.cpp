@@ -217,6 +217,22 @@ std::string fillUp(const fs::path& folder)
     return "dd if=/dev/zero of='" + (folder / "filler").string() + "' bs=4k >/dev/null 2>&1 || true\n";
 }
 
+// What a run printed last, for a failure's message: its whole output may run to megabytes.
+std::string tail(const std::string& output)
+{
+    return output.size() > 3000 ? "..." + output.substr(output.size() - 3000) : output;
+}
+
+// A check that found row errors and saved them: exit status 1, its final notice as the last line, and the errors in
+// the workbook as openpyxl reads it.
+void expectErrorsSaved(const Finished& result, const fs::path& workbook, const std::string& context)
+{
+    EXPECT_EQ(result.exitCode, 1) << context << "\n" << tail(result.output);
+    EXPECT_TRUE(hasLine(lastLine(result.output), "Обнаружены ошибки в XLS-файле.")) << context << "\n"
+                                                                                    << tail(result.output);
+    EXPECT_GT(errorCounts(workbook)["Interface"], 0) << context << "\n" << tail(result.output);
+}
+
 // ---- the cases ----------------------------------------------------------------------------------------------------
 
 // 1. A relative path names the file in the caller's current folder, not in the program's.
@@ -361,6 +377,7 @@ void refusalReasons()
             EXPECT_TRUE(hasLine(reason, part)) << c.kind << ": " << part << " missing in\n" << reason;
         for (const char* word : english)
             EXPECT_FALSE(hasLine(reason, word)) << c.kind << ": \"" << word << "\" in\n" << reason;
+        EXPECT_TRUE(hasLine(lastLine(result.output), "Невозможно открыть XLS-файл")) << c.kind;
         EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << c.kind;
     }
 }
@@ -565,8 +582,7 @@ void fullDisks()
         const auto result = runInMountNamespace(sample, setup, "", {sample.workbook().string(), "-errors_only"});
         if (!result)
             GTEST_SKIP() << "this system lets no test mount a file system";
-        EXPECT_EQ(result->exitCode, 1) << result->output;
-        EXPECT_GT(errorCounts(sample.workbook())["Interface"], 0) << result->output;
+        expectErrorsSaved(*result, sample.workbook(), "/tmp full");
     }
     {
         SampleInstallation sample;
@@ -627,7 +643,7 @@ void codePageSheet()
     fs::copy_file(made("cp1251_sheet"), sample.workbook(), fs::copy_options::overwrite_existing);
     const auto before = cellTexts(made("cp1251_sheet"), "Interface");
     const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
-    EXPECT_EQ(result.exitCode, 1) << result.output;
+    expectErrorsSaved(result, sample.workbook(), "Windows-1251");
     EXPECT_EQ(errorTexts(sample.workbook()), expectedErrors) << result.output;
     // Every text of the sheet is there as it was (moved right of the inserted errors column), the note included.
     std::multiset<std::string> after;
@@ -672,7 +688,7 @@ void messageLongerThanACell()
 
     fs::copy_file(made("long_node_id"), sample.workbook(), fs::copy_options::overwrite_existing);
     const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
-    EXPECT_EQ(result.exitCode, 1) << result.output.substr(0, 4000);
+    expectErrorsSaved(result, sample.workbook(), "a node id of 33 000 characters");
     EXPECT_EQ(errorCounts(sample.workbook())["Interface"], others + 1);
     std::size_t longest = 0;
     for (const auto& [cell, text] : cellTexts(sample.workbook(), "Interface"))
@@ -695,9 +711,7 @@ void pathsAsTheSystemGivesThem()
         ASSERT_GT(workbook.string().size(), 0u);
         fs::create_directories(workbook.parent_path());
         fs::copy_file(made("sample"), workbook, fs::copy_options::overwrite_existing);
-        const auto result = runCli(sample, {workbook.string(), "-errors_only"});
-        EXPECT_EQ(result.exitCode, 1) << workbook << "\n" << result.output;
-        EXPECT_GT(errorCounts(workbook)["Interface"], 0) << workbook << "\n" << result.output;
+        expectErrorsSaved(runCli(sample, {workbook.string(), "-errors_only"}), workbook, workbook.string());
     }
 }
 
@@ -710,9 +724,7 @@ void ownerGroupAndModeKept()
         GTEST_SKIP() << "only a privileged test can give the workbook to another user";
     ASSERT_EQ(::chown(sample.workbook().c_str(), 4321, 4322), 0);
     ASSERT_EQ(::chmod(sample.workbook().c_str(), 0640), 0);
-    const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
-    EXPECT_EQ(result.exitCode, 1) << result.output;
-    EXPECT_GT(errorCounts(sample.workbook())["Interface"], 0) << result.output;
+    expectErrorsSaved(runCli(sample, {sample.workbook().string(), "-errors_only"}), sample.workbook(), "0640");
     struct stat st {};
     ASSERT_EQ(::stat(sample.workbook().c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
@@ -738,8 +750,7 @@ void programFolderLeftAlone()
     const fs::path broken = sample.dir.path() / "Подстанция\nПроект.xlsx";
     fs::copy_file(made("sample"), broken);
     auto result = run({broken.string(), "-errors_only"});
-    EXPECT_EQ(result.exitCode, 1) << result.output;
-    EXPECT_GT(errorCounts(broken)["Interface"], 0) << result.output;
+    expectErrorsSaved(result, broken, "a line break in the path");
     const auto kept = pellimor::readDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string());
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(*kept, (std::vector<std::string>{"", sample.project().string(), "", ""}));

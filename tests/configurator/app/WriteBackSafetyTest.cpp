@@ -698,7 +698,7 @@ void messageLongerThanACell()
 }
 
 // 16. Paths as the system gives them: characters beyond any single-byte code page, the text of a switch inside a
-// file name, and a path longer than 259 characters name the file they name.
+// file name, and a path longer than 259 characters name the file they name, in the run and in "Dirs.txt".
 void pathsAsTheSystemGivesThem()
 {
     SampleInstallation sample;
@@ -712,6 +712,10 @@ void pathsAsTheSystemGivesThem()
         fs::create_directories(workbook.parent_path());
         fs::copy_file(made("sample"), workbook, fs::copy_options::overwrite_existing);
         expectErrorsSaved(runCli(sample, {workbook.string(), "-errors_only"}), workbook, workbook.string());
+        // "Dirs.txt" keeps it as it was given, for the next start.
+        const auto kept = pellimor::readDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->front(), workbook.string());
     }
 }
 

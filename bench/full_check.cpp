@@ -24,6 +24,7 @@
 #include "kernel/mapColumnPCell.h"
 #include "reader/ErrorWriteBack.h"
 #include "reader/IExcel.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/excel/Excel.h"
 #include "platform/win/Notifier.h"
@@ -500,7 +501,7 @@ void WriteBack(benchmark::State& state)
         IExcel::openWorkbook(workbook.string(), false);
         const Stopwatch watch;
         _mapSheetCodes codes;
-        codes["Signals"].emplace("#error", stTagData::withKind("#error", tagkind::ownHandler));
+        codes["Signals"].emplace(special::error->name, stTagData::withKind(special::error->name, tagkind::ownHandler));
         for (int r = 0; r < errors; ++r)
             addRowError("Не найден контроллер с 'Идентификатором узла'  <N" + std::to_string(r) + ">.",
                         _mapColumnPCell(kFirstSignalRow + r, "Signals"));

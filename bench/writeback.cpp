@@ -14,6 +14,7 @@
 #include "reader/ErrorWriteBack.h"
 #include "reader/IExcel.h"
 #include "reader/IFilesRange.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/excel/Excel.h"
 #include "platform/win/Notifier.h"
@@ -209,7 +210,8 @@ void ErrorWriteBack(benchmark::State& state)
             IExcel::openWorkbook(path.string(), false);
             _mapSheetCodes codes;
             for (int s = 0; s < kSheets; ++s) {
-                codes[kSheetNames[s]].emplace("#error", stTagData::withKind("#error", tagkind::ownHandler));
+                codes[kSheetNames[s]].emplace(special::error->name,
+                                              stTagData::withKind(special::error->name, tagkind::ownHandler));
                 for (int r = 2; r <= kRowsPerSheet + 1; ++r)
                     addRowError(errorText(s, r), _mapColumnPCell(r, kSheetNames[s]));
             }

@@ -4,7 +4,6 @@
 #include "platform/win/Paths.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace pellimor {
 
@@ -14,42 +13,17 @@ CommandPathBuffer s_commandPath;
 
 // ---- the buffer -------------------------------------------------------------------------------------------------
 
-void CommandPathBuffer::assign(std::string_view utf8)
-{
-    const std::string ansi = text::toCp1251(utf8);
-    m_bytes.fill(0);
-    m_overlong = ansi.size() > kMaxText;
-    // An overlong text fills all 260 bytes, so that a receiver finds no terminator and knows it was cut.
-    const std::size_t count = std::min(ansi.size(), m_overlong ? kSize : kMaxText);
-    std::memcpy(m_bytes.data(), ansi.data(), count);
-}
-
 void CommandPathBuffer::assignReceived(const char* data, std::size_t count)
 {
-    m_bytes.fill(0);
-    m_overlong = false;
+    m_text.clear();
     if (data == nullptr)
         return;
-    const std::size_t limit = std::min(count, kSize);
-    const std::size_t length = static_cast<std::size_t>(std::find(data, data + limit, '\0') - data);
-    m_overlong = length > kMaxText;
-    std::memcpy(m_bytes.data(), data, std::min(length, m_overlong ? kSize : kMaxText));
+    m_text.assign(data, static_cast<std::size_t>(std::find(data, data + count, '\0') - data));
 }
 
-std::array<char, CommandPathBuffer::kSize> CommandPathBuffer::payload() const
+std::string CommandPathBuffer::payload() const
 {
-    return m_bytes;
-}
-
-std::string CommandPathBuffer::ansiText() const
-{
-    const auto end = std::find(m_bytes.begin(), m_bytes.begin() + kMaxText, '\0');
-    return std::string(m_bytes.data(), static_cast<std::size_t>(end - m_bytes.begin()));
-}
-
-std::string CommandPathBuffer::text() const
-{
-    return text::fromCp1251(ansiText());
+    return m_text + '\0';
 }
 
 // ---- the command line -------------------------------------------------------------------------------------------
@@ -77,15 +51,32 @@ bool isSyncSvg(std::string_view argument)
     return argument == "-sync-svg" || argument == "/sync-svg";
 }
 
-// Keeps the text before the switch and the blank before it, as the command line has always been cut: p is the
-// switch's 1-based position and the first p-2 characters stay.
-bool cutAtSwitch(std::string& text, std::string_view switchText)
+bool isRunSwitch(std::string_view argument)
 {
-    const std::size_t at = text.find(switchText);
-    if (at == std::string::npos)
-        return false;
-    text.resize(at == 0 ? 0 : at - 1);
-    return true;
+    return argument == "-open_cfg" || argument == "-errors_only";
+}
+
+std::string joined(const std::vector<std::string>& arguments, std::size_t from, std::size_t to)
+{
+    std::string text;
+    for (std::size_t i = from; i < to; ++i)
+        text += (i > from ? " " : "") + arguments[i];
+    return text;
+}
+
+// The path the arguments before `end` make: joined by blanks, trimmed, one pair of enclosing quotes removed.
+std::string pathOf(const std::vector<std::string>& arguments, std::size_t end)
+{
+    std::string path = text::trim(joined(arguments, 0, end));
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    return path;
+}
+
+// The index of the first argument that is `switchText`, or the count of arguments.
+std::size_t findSwitch(const std::vector<std::string>& arguments, std::string_view switchText)
+{
+    return static_cast<std::size_t>(std::find(arguments.begin(), arguments.end(), switchText) - arguments.begin());
 }
 
 } // namespace
@@ -95,14 +86,15 @@ bool hasSyncSvgArgument(const std::vector<std::string>& arguments)
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return isSyncSvg(a); });
 }
 
-std::string removeSyncSvgArguments(std::string_view input)
+namespace {
+
+// Calls `visit(begin, end)` for each argument of the text in order: a run of characters between blanks, where a
+// quoted stretch may hold blanks.
+template <typename Visit> void forEachArgument(std::string_view input, Visit visit)
 {
-    // Arguments are separated by blanks; a quoted argument may hold blanks and is never a switch.
-    std::string out;
     std::size_t i = 0;
     while (i < input.size()) {
         if (input[i] == ' ') {
-            out += ' ';
             ++i;
             continue;
         }
@@ -113,48 +105,69 @@ std::string removeSyncSvgArguments(std::string_view input)
                 quoted = !quoted;
             ++end;
         }
-        const std::string_view argument = input.substr(i, end - i);
-        if (isSyncSvg(argument)) {
-            if (!out.empty() && out.back() == ' ')
-                out.pop_back();
-        } else {
-            out += argument;
-        }
+        visit(i, end);
         i = end;
     }
+}
+
+} // namespace
+
+std::vector<std::string> splitCommandText(std::string_view input)
+{
+    std::vector<std::string> arguments;
+    forEachArgument(
+        input, [&](std::size_t begin, std::size_t end) { arguments.emplace_back(input.substr(begin, end - begin)); });
+    return arguments;
+}
+
+std::string removeSyncSvgArguments(std::string_view input)
+{
+    // The blanks between arguments stay as they are, but the one before a removed switch.
+    std::string out;
+    std::size_t copied = 0;
+    forEachArgument(input, [&](std::size_t begin, std::size_t end) {
+        out.append(input.substr(copied, begin - copied));
+        const std::string_view argument = input.substr(begin, end - begin);
+        if (!isSyncSvg(argument))
+            out.append(argument);
+        else if (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        copied = end;
+    });
+    out.append(input.substr(copied));
     return out;
 }
 
 std::string withAbsolutePath(std::string_view commandText, const std::filesystem::path& currentFolder)
 {
-    const std::string command = removeSyncSvgArguments(commandText);
-    const std::size_t switches = std::min(command.find("-open_cfg"), command.find("-errors_only"));
-    std::string path = text::trim(command.substr(0, switches));
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-        path = path.substr(1, path.size() - 2);
+    const std::vector<std::string> arguments = splitCommandText(removeSyncSvgArguments(commandText));
+    const auto switches = static_cast<std::size_t>(
+        std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) { return isRunSwitch(a); }) -
+        arguments.begin());
+    const std::string path = pathOf(arguments, switches);
     if (path.empty() || path.front() == '/' || path.front() == '\\' || currentFolder.empty())
         return std::string(commandText);
     std::string absolute = "\"" + (currentFolder / platform::win::toPath(path)).lexically_normal().string() + "\"";
-    if (switches != std::string::npos)
-        absolute += " " + command.substr(switches);
+    if (switches < arguments.size())
+        absolute += " " + joined(arguments, switches, arguments.size());
     return absolute;
 }
 
-CommandAction interpretCommandPath(std::string_view ansiText)
+CommandAction interpretCommandPath(std::string_view commandText)
 {
     CommandAction action;
-    std::string command = removeSyncSvgArguments(ansiText);
+    const std::string command = removeSyncSvgArguments(commandText);
     if (command.empty())
         return action;
 
-    const bool openOnly = cutAtSwitch(command, "-open_cfg");
-    action.mode = cutAtSwitch(command, "-errors_only") ? ModeCheck : ModeBuild;
+    std::vector<std::string> arguments = splitCommandText(command);
+    const std::size_t openAt = findSwitch(arguments, "-open_cfg");
+    const bool openOnly = openAt < arguments.size();
+    arguments.resize(openAt);
+    const std::size_t checkAt = findSwitch(arguments, "-errors_only");
+    action.mode = checkAt < arguments.size() ? ModeCheck : ModeBuild;
 
-    command = text::trim(command);
-    if (command.size() >= 2 && command.front() == '"' && command.back() == '"')
-        command = command.substr(1, command.size() - 2);
-
-    action.path = text::fromCp1251(command);
+    action.path = pathOf(arguments, checkAt);
     action.kind = openOnly ? CommandAction::OpenOnly : CommandAction::StartRun;
     return action;
 }

@@ -1,9 +1,9 @@
-// The command line as Pellimor keeps it: one 260-byte buffer of narrow text in the ANSI code page (Windows-1251),
-// filled from the program's own command line or from the text a second instance hands over, and its reading:
-// the switches "-sync-svg", "-open_cfg" and "-errors_only", blanks and enclosing quotes.
+// The command line as Pellimor keeps it: the text after the program's name, filled from the program's own
+// arguments or from the text a second instance hands over, and its reading: the switches "-sync-svg", "-open_cfg"
+// and "-errors_only", blanks and enclosing quotes. A path is kept as the system gives it (UTF-8), whatever its
+// characters and its length.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -17,26 +17,17 @@ enum RunMode : int { ModeBuild = 0, ModeGenerate61850 = 1, ModeCheck = 2 };
 
 class CommandPathBuffer {
 public:
-    static constexpr std::size_t kSize = 260;    // bytes, the terminating zero included
-    static constexpr std::size_t kMaxText = 259; // characters (one byte each in the ANSI code page)
-
-    // Copies a UTF-8 text in, converted to the ANSI code page. A text longer than the buffer keeps its first 259
-    // characters and is marked overlong, so that it is refused instead of being taken for a shorter path.
-    void assign(std::string_view utf8);
-    // Copies a received payload in: up to its first zero byte, never more than `count` bytes nor 259
-    // characters. A payload of 260 non-zero bytes is a text that did not fit the sender's buffer: overlong.
+    // Copies a UTF-8 text in, whole.
+    void assign(std::string_view utf8) { m_text.assign(utf8); }
+    // Copies a received payload in: up to its first zero byte, never past `count` bytes.
     void assignReceived(const char* data, std::size_t count);
 
-    // The 260 bytes as they are sent to another instance (zero-terminated unless the text was overlong).
-    std::array<char, kSize> payload() const;
-    // The text as it stands in the buffer (ANSI code page), and converted back to UTF-8.
-    std::string ansiText() const;
-    std::string text() const;
-    bool overlong() const { return m_overlong; }
+    // The bytes as they are sent to another instance: the text and a terminating zero.
+    std::string payload() const;
+    const std::string& text() const { return m_text; }
 
 private:
-    std::array<char, kSize> m_bytes{};
-    bool m_overlong = false;
+    std::string m_text;
 };
 
 // The command line of the process, later the text a second instance hands over.
@@ -69,9 +60,12 @@ std::string removeSyncSvgArguments(std::string_view text);
 // True when an argument of the command line is exactly "-sync-svg" or "/sync-svg".
 bool hasSyncSvgArgument(const std::vector<std::string>& arguments);
 
-// Reads the command text (ANSI code page): the switches are removed, the text before "-open_cfg" and then before
-// "-errors_only" is kept (case-sensitive, first occurrence; the blank before the switch goes with it), blanks are
-// trimmed and one pair of enclosing quotes is removed.
-CommandAction interpretCommandPath(std::string_view ansiText);
+// The arguments of a command text: runs of characters between blanks, a quoted stretch (quotes kept) holding blanks.
+std::vector<std::string> splitCommandText(std::string_view text);
+
+// Reads the command text: the "-sync-svg" switches are removed, the arguments before the first "-open_cfg" and
+// then before the first "-errors_only" are kept (a switch is a whole argument, case-sensitive, never part of a
+// quoted path), blanks are trimmed and one pair of enclosing quotes is removed.
+CommandAction interpretCommandPath(std::string_view text);
 
 } // namespace pellimor

@@ -47,11 +47,7 @@ int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup
             writeDirsFile(setup.dirsFile, paths);
     };
 
-    if (s_commandPath.overlong()) {
-        logMessage(msg::WARNING_PATH_TOO_LONG_P1, {s_commandPath.text()});
-        return 2;
-    }
-    const CommandAction action = interpretCommandPath(s_commandPath.ansiText());
+    const CommandAction action = interpretCommandPath(s_commandPath.text());
     if (action.kind == CommandAction::ShowWindow)
         return 0;
     paths[0] = action.path;

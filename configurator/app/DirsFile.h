@@ -1,6 +1,8 @@
 // "Dirs.txt": the four paths of the main window (workbook, project folder, OPC-model folder, operator-workstation
-// project folder) kept between program starts, one a line, in the ANSI code page with CR LF line ends. It lives in
-// the per-user private temporary folder; it is written 0600 and never read or written through a symbolic link.
+// project folder) kept between program starts, one a line, in the ANSI code page with CR LF line ends; in UTF-8,
+// as the system gives paths, when a path has a character beyond the code page. A path that holds a control
+// character is not kept (its line stays empty). It lives in the per-user private temporary folder; it is written
+// 0600 and never read or written through a symbolic link.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
+#include "xml/XMLErrors.h"
 
 #include "platform/excel/AutomationError.h"
 #include "platform/text/Format.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace pellimor {
 
@@ -57,6 +59,16 @@ private:
     std::string m_path;
 };
 
+// A run's files and folders are the user's: a relative path lies in the folder the program was started from, never
+// in the program's own folder, which the run makes current to find its description files.
+std::string anchored(const std::string& path)
+{
+    const std::filesystem::path start = platform::win::startFolder();
+    if (path.empty() || start.empty() || platform::win::toPath(path).is_absolute())
+        return path;
+    return (start / platform::win::toPath(path)).lexically_normal().string();
+}
+
 } // namespace
 
 RunPipeline::RunPipeline(RunDecoder& decoder, const BreakFlag& breakByte, bool checkOnly, bool generate61850,
@@ -66,8 +78,10 @@ RunPipeline::RunPipeline(RunDecoder& decoder, const BreakFlag& breakByte, bool c
 {
 }
 
-RunOutcome RunPipeline::run(const RunPaths& paths)
+RunOutcome RunPipeline::run(const RunPaths& given)
 {
+    const RunPaths paths{anchored(given.workbook), anchored(given.projectFolder), anchored(given.modelFolder),
+                         anchored(given.workstationFolder)};
     RunOutcome outcome;
     if (!m_decoder.initialized())
         return outcome;
@@ -149,7 +163,13 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             const auto outPath = platform::win::joinPath(workFolder, "out.xml");
             if (const platform::win::Status removed = platform::win::deleteFile(outPath); !removed)
                 startError = removed.text;
-            m_decoder.saveConfigurationXml(outPath.string(), m_checkOnly);
+            try {
+                m_decoder.saveConfigurationXml(outPath.string(), m_checkOnly);
+            } catch (const EXMLSaveError& e) {
+                // A full disk, say: there is nothing to import, but the row errors found are still written back.
+                logError(kStatusProblem, e.what());
+                startError = e.what();
+            }
         }
 
         const bool build = !m_checkOnly && !m_generate;
@@ -184,11 +204,20 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             logMessage(msg::WARNING_WRITE_ERRORS);
         }
         m_writeBackStarted = true;
-        m_decoder.writeErrorsToWorkbook();
+        bool written = false;
+        try {
+            m_decoder.writeErrorsToWorkbook();
+            written = true;
+        } catch (const platform::excel::AutomationError& e) {
+            // The errors were found but cannot go into this workbook (its errors column cannot be inserted, say):
+            // the run goes on, saves nothing, and its last line says why.
+            logError(kStatusProblem, std::string(msg::kExcelErrorPrefix) + e.what());
+            m_failureText = e.what();
+        }
         // A write-back cut short by the break is not saved, nor is anything else the run changed.
         if (broken())
             return;
-        m_writeBackDone = true;
+        m_writeBackDone = written;
         m_decoder.showExcel();
         m_decoder.reset();
         if (!(m_status & kStatusRowError))
@@ -317,14 +346,16 @@ void RunPipeline::endOfRun()
     m_importStatus.stop();
     m_decoder.reset();
     // The errors are saved all or nothing: a workbook is saved only after a whole write-back in a run nobody
-    // broke. Whatever else holds changes is closed unsaved, so that its file keeps its old bytes.
+    // broke. Whatever else holds changes is closed unsaved, so that its file keeps its old bytes. A break that
+    // comes once the save has begun finds the run's work done: the saved file is new and whole.
+    const bool brokenRun = broken();
     std::vector<RunDecoder::SaveProblem> notSaved;
-    if (m_writeBackDone && !broken())
+    if (m_writeBackDone && !brokenRun)
         notSaved = m_decoder.saveChangedWorkbooks();
-    std::string why(broken() ? msg::kNotSavedBroken : msg::kNotSavedUnfinished);
-    if (!broken() && !m_failureText.empty())
+    std::string why(brokenRun ? msg::kNotSavedBroken : msg::kNotSavedUnfinished);
+    if (!brokenRun && !m_failureText.empty())
         why = std::string(msg::kNotSavedFailedPrefix) + m_failureText + std::string(msg::kNotSavedFailedSuffix);
-    if (!m_writeBackDone || broken() || !notSaved.empty()) {
+    if (!m_writeBackDone || brokenRun || !notSaved.empty()) {
         for (const std::string& workbook : m_decoder.closeChangedWorkbooks()) {
             const bool reported = std::any_of(notSaved.begin(), notSaved.end(),
                                               [&](const RunDecoder::SaveProblem& p) { return p.workbook == workbook; });
@@ -338,7 +369,7 @@ void RunPipeline::endOfRun()
     m_workbookNotSaved = !notSaved.empty();
     if (RunTrayIcon* icon = s_runTrayIcon.load())
         icon->stopAnimation();
-    if (broken()) {
+    if (brokenRun) {
         logMessage(msg::WARNING_BREAK);
         balloon(msg::WARNING_BREAK_TITLE, msg::WARNING_BREAK_TEXT, BalloonKind::Warning);
     } else if (!m_finalTitle.empty() && (m_status & (kStatusRowError | kStatusProblem))) {

@@ -13,8 +13,6 @@ using platform::text::Message;
 // ---- entry and hand-off -----------------------------------------------------------------------------------------
 inline constexpr Message ERROR_COPYDATA_RECEIVE{"ERROR_COPYDATA_RECEIVE",
                                                 "Ошибка при получении данных от WM_COPYDATA."};
-inline constexpr Message WARNING_PATH_TOO_LONG_P1{
-    "WARNING_PATH_TOO_LONG_P1", "Внимание!!!  Путь к файлу длиннее 259 символов, запрос отклонен:  %s"};
 
 // ---- main window ------------------------------------------------------------------------------------------------
 inline constexpr Message INFO_HIDDEN_TITLE{"INFO_HIDDEN_TITLE", "'Пеллимор' работает"};

@@ -74,8 +74,7 @@ bool handOffToFirstInstance(const CommandPathBuffer& path)
             return 0;
         win::Message copy;
         copy.id = win::WM_COPYDATA;
-        const auto payload = path.payload();
-        copy.copyData = win::CopyData{0, std::string(payload.data(), payload.size())};
+        copy.copyData = win::CopyData{0, path.payload()};
         delivered = win::sendMessage(message.wParam, copy).has_value() || delivered;
         return 0;
     });

@@ -375,12 +375,7 @@ void TMainForm::setProgramFolderCurrent()
 
 void TMainForm::processCommandPath()
 {
-    if (s_commandPath.overlong()) {
-        logMessage(msg::WARNING_PATH_TOO_LONG_P1, {s_commandPath.text()});
-        ShowMainWindow();
-        return;
-    }
-    const CommandAction action = interpretCommandPath(s_commandPath.ansiText());
+    const CommandAction action = interpretCommandPath(s_commandPath.text());
     if (action.kind == CommandAction::ShowWindow) {
         ShowMainWindow();
         return;

@@ -18,19 +18,19 @@ namespace {
 
 constexpr std::size_t kExpressionPieceLength = 255;
 
-// The kind of expression each column holds; 0 for a column that holds none. Special tags are kept in lower case,
-// so the names compare without regard to case.
+// The kind of expression each column holds; 0 for a column that holds none. The names compare without regard to
+// case.
 int expressionType(std::string_view tag)
 {
-    static constexpr std::array<std::pair<std::string_view, int>, 5> kTypes{{
+    const std::array<std::pair<std::string_view, int>, 5> types{{
         {"#prohibition_on", 1},
         {"#prohibition_off", 2},
         {"#generalized_signal_list", 3},
-        {"$EquipmentDiagExpr", 4},
-        {"$Generalized_FreeExpr", 5},
+        {special::EquipmentDiagExpr->name, 4},
+        {special::Generalized_FreeExpr->name, 5},
     }};
     const std::string column = stripSourcePrefix(tag);
-    for (const auto& [name, type] : kTypes) {
+    for (const auto& [name, type] : types) {
         if (platform::text::equalsIgnoreCase(column, name))
             return type;
     }

@@ -138,7 +138,8 @@ bool bindModuleChannel(qorDevice& device, _mapColumnPCell& row, const std::strin
         return false;
     }
     const _mapColumnPCell& description = found->second;
-    for (const char* numberTag : {"#module_channel", "$mbus_register"}) {
+    const std::string_view numberTags[] = {"#module_channel", special::MBUS_Register->name};
+    for (const std::string_view numberTag : numberTags) {
         if (const auto cell = description.find(numberTag); cell != description.end() && cell->second) {
             row.setValue(channelTag, *cell->second);
             break;

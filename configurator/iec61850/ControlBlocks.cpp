@@ -6,6 +6,7 @@
 #include "controller/ControllerHelpers.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/RowTags.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <limits>
 
@@ -22,7 +23,7 @@ constexpr std::int64_t kUnsignedMax = std::numeric_limits<std::uint32_t>::max();
 void buildReportControl(ServerModelBuild& build, _mapColumnPCell& row, IXMLServerConfig_LDevice& holder)
 {
     const auto report = holder.get_ReportControl()->add();
-    row.setValue("$Report_LDev", holder.get_name());
+    row.setValue(special::Report_LDev->name, holder.get_name());
     const std::string blockName = row.getText("#ctrl_block_name");
     report->set_name(blockName);
     report->set_desc(transliterate(row.getText("#rpt_desc")));

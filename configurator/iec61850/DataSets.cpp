@@ -6,6 +6,7 @@
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/RowTags.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <set>
 #include <utility>
@@ -24,9 +25,9 @@ std::vector<std::string> gooseMembers(std::string_view aggregation, bool discret
     if (aggregation == "объект целиком")
         return {""};
     if (aggregation == "только \" stVal. q. t\"" && discrete)
-        return {"$stVal", "$q", "$t"};
+        return {"$stVal", "$q", "$t"}; // attribute names, not a special tag
     if (aggregation == "только  \"stVal. q\"" && discrete)
-        return {"$stVal", "$q"};
+        return {"$stVal", "$q"}; // attribute names, not a special tag
     return {};
 }
 
@@ -34,8 +35,8 @@ std::vector<std::string> gooseMembers(std::string_view aggregation, bool discret
 // (later signals of a switching device, the LLN0 signal): it is left out, and said so once per data set.
 bool hasCompleteReference(const _mapColumnPCell& row)
 {
-    for (const char* tag : {"$IED_LDevice", "$IED_LNode", "$IED_DO"}) {
-        if (row.getText(tag).empty())
+    for (const stTagData* tag : {special::IED_LDevice, special::IED_LNode, special::IED_DO}) {
+        if (row.getText(tag->name).empty())
             return false;
     }
     return true;
@@ -56,8 +57,8 @@ void buildDataSets(ServerModelBuild& build)
             std::shared_ptr<IXMLServerConfig_LDevice_DataSetList_DS> current;
             for (const int equipment : equipments) {
                 const bool first = equipment == *equipments.begin();
-                const auto holder =
-                    build.devicesByName.find(row.getText(kind == Kind::Report ? "$Report_LDev" : "$GOOSE_LDev"));
+                const auto holder = build.devicesByName.find(
+                    row.getText(kind == Kind::Report ? special::Report_LDev->name : special::GOOSE_LDev->name));
                 if (holder == build.devicesByName.end())
                     continue; // the block has no control block of this kind
                 const bool perEquipment = kind == Kind::Report && unique;
@@ -66,7 +67,7 @@ void buildDataSets(ServerModelBuild& build)
                 if (first || perEquipment)
                     current = owner.get_DataSetList()->add();
                 const std::string dataSetName =
-                    kind == Kind::Goose ? row.getText("$GOOSE_UNIQUE_DS")
+                    kind == Kind::Goose ? row.getText(special::GOOSE_UNIQUE_DS->name)
                                         : getTrimmedCellText(row, "#dataset_name", row.getText("#ctrl_block_name"));
                 current->set_name(dataSetName);
                 const std::string aggregation = row.getText("#gse_aggr_type");

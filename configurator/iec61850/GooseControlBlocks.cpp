@@ -8,6 +8,7 @@
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/RowTags.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
 
@@ -73,7 +74,7 @@ void buildGooseControlBlock(ServerModelBuild& build, _mapColumnPCell& row, IXMLS
     const std::string addressByte = byteToHex(netAddress);
 
     const auto goose = holder.get_GoCB()->add();
-    row.setValue("$GOOSE_LDev", holder.get_name());
+    row.setValue(special::GOOSE_LDev->name, holder.get_name());
     row.setValue("#gse_appid", replaceAddressLetters(platform::text::toUpper(row.getText("#gse_appid")), addressByte));
 
     goose->set_name(row.getText("#gse_id"));
@@ -91,7 +92,7 @@ void buildGooseControlBlock(ServerModelBuild& build, _mapColumnPCell& row, IXMLS
 
     const std::string dataSet = goose->get_dataSet() + "_GS";
     goose->set_dataSet(dataSet);
-    row.setValue("$GOOSE_UNIQUE_DS", dataSet);
+    row.setValue(special::GOOSE_UNIQUE_DS->name, dataSet);
 
     if (row.contains("#gse_mac")) {
         const std::string text =

@@ -6,6 +6,7 @@
 #include "controller/ControllerHelpers.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
 
@@ -96,7 +97,7 @@ std::string makeLogicalNodeName(_mapColumnPCell& row, std::string_view typeOverr
     if (instance.empty())
         instance = "1";
     std::string name = prefix + (typeOverride.empty() ? type : std::string(typeOverride)) + instance;
-    row.setValue("$IED_LNode", name);
+    row.setValue(special::IED_LNode->name, name);
     return name;
 }
 
@@ -151,24 +152,25 @@ int signalBaseNumber(const _mapColumnPCell& row, int offset)
 
 bool isDoublePointFlag(const _mapColumnPCell& row)
 {
-    const std::string values = row.getText("$Discret_01_Values");
-    return isDoublePointSignal(row) || row.contains("$SignalFlag_ReRetrDP") || values == "1/2" || values == "2/1";
+    const std::string values = row.getText(special::Discret_01_Values->name);
+    return isDoublePointSignal(row) || row.contains(special::SignalFlag_ReRetrDP->name) || values == "1/2" ||
+           values == "2/1";
 }
 
 std::string makeObjectPath(const _mapColumnPCell& row, bool withConstraint, std::string_view separator)
 {
-    std::string path = row.getText("$IED_LNode");
+    std::string path = row.getText(special::IED_LNode->name);
     path += separator;
     if (withConstraint) {
         path += getSignalClass(row, false) == sigclass::kAnalog ? "MX" : "ST";
         path += separator;
     }
-    return path + row.getText("$IED_DO");
+    return path + row.getText(special::IED_DO->name);
 }
 
 std::string makeObjectReference(const _mapColumnPCell& row)
 {
-    return row.getText("$IED_LDevice") + "/" + makeObjectPath(row, true, "$");
+    return row.getText(special::IED_LDevice->name) + "/" + makeObjectPath(row, true, "$");
 }
 
 void checkObjectReference(ServerModelBuild& build, const _mapColumnPCell& row, const std::string& shown)
@@ -191,7 +193,7 @@ void buildLogicalNode(ServerModelBuild& build, IXMLServerConfig_LDevice& device,
     for (const stSignalData& signal : signals) {
         _mapColumnPCell& row = *signal.row;
         const auto glb = static_cast<std::uint32_t>(sourceGlobalNumber(row));
-        row.setValue("$IED_LDevice", build.serverName + device.get_name());
+        row.setValue(special::IED_LDevice->name, build.serverName + device.get_name());
 
         if (name == "LLN0") {
             // The node's one data object resets the LEDs; only the first signal of the group makes it.
@@ -207,8 +209,9 @@ void buildLogicalNode(ServerModelBuild& build, IXMLServerConfig_LDevice& device,
 
         const bool doublePoint = isDoublePointFlag(row);
         const int signalClass = getSignalClass(row, false);
-        const bool manual = row.getText("$Signal_IsHandleSignal") == "true";
-        const bool commanded = row.getText("$Signal_HaveCommand") == "true" || row.contains("$Signal_IsHandleSignal");
+        const bool manual = row.getText(special::Signal_IsHandleSignal->name) == "true";
+        const bool commanded = row.getText(special::Signal_HaveCommand->name) == "true" ||
+                               row.contains(special::Signal_IsHandleSignal->name);
 
         if (signalClass == sigclass::kDiscrete) {
             const std::string objectName = trimmedText(row, "#61850_obj_name");
@@ -227,17 +230,17 @@ void buildLogicalNode(ServerModelBuild& build, IXMLServerConfig_LDevice& device,
             } else if (doubleClass) {
                 object->set_cdc("DPS");
             }
-            row.setValue("$IED_DO", doName);
+            row.setValue(special::IED_DO->name, doName);
             checkDataObjectName(row, doName);
         } else if (signalClass == sigclass::kAnalog) {
             const std::string doName = makeDataObjectName(row, doublePoint, manual, commanded);
             const auto object = node->get_AI()->add();
             object->set_name(doName);
-            row.setValue("$IED_DO", doName);
+            row.setValue(special::IED_DO->name, doName);
             if (measuredUnit && row.contains("#61850_obj_attr")) {
                 const std::string attribute = row.getText("#61850_obj_attr");
                 object->set_attr(attribute);
-                row.setValue("$IED_DO", doName + "$" + attribute);
+                row.setValue(special::IED_DO->name, doName + "$" + attribute);
             }
             object->set_glb(glb);
             object->set_desc(makeSignalDescription(row));

@@ -1,6 +1,7 @@
 // A switching device (switch or circuit breaker) as three logical nodes: interlocking, switch controller and the
 // device itself, all from the position signal, the first signal of its group.
 #include "iec61850/ServerModelBuild.h"
+#include "vocabulary/SpecialTags.h"
 
 namespace pellimor {
 
@@ -25,7 +26,7 @@ void buildSwitchingDevice(ServerModelBuild& build, IXMLServerConfig_LDevice& dev
 {
     _mapColumnPCell& row = *signals.front().row;
     const auto glb = static_cast<std::uint32_t>(sourceGlobalNumber(row));
-    row.setValue("$IED_LDevice", build.serverName + device.get_name());
+    row.setValue(special::IED_LDevice->name, build.serverName + device.get_name());
     const bool doublePoint = isDoublePointFlag(row);
     const auto localSignal = static_cast<std::uint32_t>(signalBaseNumber(row, kLocalSignalOffset));
     const std::string description = makeSignalDescription(row);
@@ -69,8 +70,8 @@ void buildSwitchingDevice(ServerModelBuild& build, IXMLServerConfig_LDevice& dev
     position->set_glb(glb);
     position->set_cdc(doublePoint ? "DPS" : "SPS");
 
-    row.setValue("$IED_DO", "Pos");
-    checkObjectReference(build, row, row.getText("$IED_LNode"));
+    row.setValue(special::IED_DO->name, "Pos");
+    checkObjectReference(build, row, row.getText(special::IED_LNode->name));
 }
 
 } // namespace pellimor

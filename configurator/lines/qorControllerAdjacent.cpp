@@ -51,12 +51,12 @@ _mapColumnPCell routeTableRow(int destination, int next)
 _mapColumnPCell* makeAdjacentControllerRow(qorController* controller, _mapColumnPCell templateRow, int address)
 {
     _mapColumnPCell& row = controller->m_generatedRows.emplace_back();
-    const std::pair<const char*, Variant> lineCells[] = {
+    const std::pair<std::string_view, Variant> lineCells[] = {
         {"#controller_port", std::string(kLinkPort)},
         {"#module_type", std::string("TolVANE")},
         {"#protocol", std::string("QOR")},
         {"#role", std::string("Балансный")},
-        {"@force_format", std::string("СТАФФИНГ")},
+        {special::force_format->name, std::string("СТАФФИНГ")},
         {"#line_bytesize", 1000},
         {"#protocol_transport", std::string("UDP_IP")},
     };

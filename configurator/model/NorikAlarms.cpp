@@ -103,7 +103,7 @@ void NorikAlarms::checkSignalAlarmClass(_mapColumnPCell& row, const qorConfigura
         row.erase(classTag);
         return;
     }
-    row.setValue(classTag, cellOf(alarm->second, "$signal_alarmnumber"));
+    row.setValue(classTag, cellOf(alarm->second, special::signal_alarmnumber->name));
     if (const int number = platform::text::truncateToInt32(row.getNumber(classTag)); number != 0)
         m_classNodes[number].insert(nodeId);
 }
@@ -157,7 +157,7 @@ void NorikAlarms::addAlarmSignals(qorController* station, const qorConfiguration
             continue;
         _mapColumnPCell& alarm = m_alarmsByNumber[classNumber];
         _mapColumnPCell general = alarm.deepCopy();
-        general.setValue("$signal_alarmExpression", expression);
+        general.setValue(special::signal_alarmExpression->name, expression);
         if (!alarm.count("#class_alarm_id")) {
             // A class only signals name by its number: its general alarm is made here.
             general.setValue("#signal_name", "Тревога = " + platform::text::formatInt(classNumber));

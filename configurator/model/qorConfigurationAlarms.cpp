@@ -7,6 +7,7 @@
 #include "kernel/Cfgbuginspector.h"
 #include "model/RegisterMessages.h"
 #include "model/RowTags.h"
+#include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 
 #include "platform/text/Numbers.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int kFirstAlarmSignal = 99801;
 
 // Copies the source cell into the target tag, only when the row has it.
-void copyCell(_mapColumnPCell& row, const char* target, const char* source)
+void copyCell(_mapColumnPCell& row, std::string_view target, std::string_view source)
 {
     if (const auto it = row.find(source); it != row.end())
         row.setValue(target, _mapColumnPCell::cellValue(it->second));
@@ -68,7 +69,7 @@ void qorConfiguration::addAlarm(const _mapColumnPCell& sheetRow)
     copyCell(row, "#node_id", "#alarm_node_id");
     copyCell(row, "#magistral", "#alarm_magistral");
     copyCell(row, "#module_num", "#alarm_module_num");
-    copyCell(row, "$signal_command_channel", "#alarm_channel");
+    copyCell(row, special::signal_command_channel->name, "#alarm_channel");
 
     if (!faulty) {
         node->registerSignal(row.deepCopy());
@@ -77,7 +78,8 @@ void qorConfiguration::addAlarm(const _mapColumnPCell& sheetRow)
     }
 
     // A faulty alarm still takes its number: signals may name its class.
-    for (const char* tag : {"$signal_alarmnumber", "#alarmclass", "#analog_alarmclass"})
+    const std::string_view numberTags[] = {special::signal_alarmnumber->name, "#alarmclass", "#analog_alarmclass"};
+    for (const std::string_view tag : numberTags)
         row.setValue(tag, count + 1);
     m_alarms.addAlarm(row);
 }

@@ -10,6 +10,7 @@
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/Messages.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
 #include "platform/win/Paths.h"
@@ -55,14 +56,14 @@ bool isGeneralizedSignal(const _mapColumnPCell& row)
         if (type == 4 || type == 13)
             return true;
     }
-    return row.contains("#generalized_signal_list") && row.getText("$unitedsignalsstatus") == "true";
+    return row.contains("#generalized_signal_list") && row.getText(special::unitedsignalsstatus->name) == "true";
 }
 
 bool isDoublePointRow(const _mapColumnPCell& row)
 {
-    if (isDoublePointSignal(row) || row.contains("$SignalFlag_ReRetrDP"))
+    if (isDoublePointSignal(row) || row.contains(special::SignalFlag_ReRetrDP->name))
         return true;
-    const std::string values = row.getText("$Discret_01_Values");
+    const std::string values = row.getText(special::Discret_01_Values->name);
     return values == "1/2" || values == "2/1";
 }
 
@@ -75,7 +76,8 @@ void writeSignal(IXMLSSNorik_Signals_Signal& signal, const _mapColumnPCell& row,
     signal.set_Name(workstationName(row));
     signal.set_ShortName(row.getText("#short_signal_name"));
     signal.set_Apts(row.contains("#apts"));
-    signal.set_TUExists(row.getText("$Signal_HaveCommand") == "true" || row.contains("$Signal_IsHandleSignal"));
+    signal.set_TUExists(row.getText(special::Signal_HaveCommand->name) == "true" ||
+                        row.contains(special::Signal_IsHandleSignal->name));
     signal.set_Units(row.getText("#signal_unit"));
     signal.set_PresAcc(row.getText("#precision"));
     signal.set_DicId(number(row, "#dic_id"));
@@ -103,14 +105,14 @@ void writeSignal(IXMLSSNorik_Signals_Signal& signal, const _mapColumnPCell& row,
     signal.set_TEST_Param(row.getText("#test_channel"));
     if (isDoublePointRow(row))
         signal.set_IsDP(true);
-    if (row.contains("$IsGenGroupSignal"))
+    if (row.contains(special::IsGenGroupSignal->name))
         signal.set_ExprType(row.getInteger("#command_type") == 9 ? 9 : 30);
     else if (row.contains("#command_type"))
         signal.set_ExprType(number(row, "#command_type"));
     else if (generalized)
         signal.set_ExprType(3);
     if (signalClass == sigclass::kDiscrete)
-        signal.set_IsRetr(row.contains("$IsAnyRetrFlag"));
+        signal.set_IsRetr(row.contains(special::IsAnyRetrFlag->name));
 
     const qorController* controller = model.getControllerById(row.getText("#node_id"));
     if (!controller)
@@ -202,7 +204,7 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
             unit->set_Address(number(row, "#net_address"));
             unit->set_Num(extraNumber);
             unit->set_Reserved(false);
-            unit->set_ArcNode(number(row, "$ArcOneSecondCustomRec"));
+            unit->set_ArcNode(number(row, special::ArcOneSecondCustomRec->name));
             extraNumber += kExtraNodeNumberStep;
         }
     }

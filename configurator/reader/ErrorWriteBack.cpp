@@ -10,6 +10,8 @@
 #include "reader/Messages.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Text.h"
+
 namespace pellimor {
 
 namespace {
@@ -18,6 +20,8 @@ using platform::excel::Range;
 namespace xl = platform::excel::xl;
 
 constexpr int kErrorsColumnWidth = 100;
+// The most characters a cell holds.
+constexpr std::size_t kMaxCellCharacters = 32767;
 
 bool broken(const std::atomic<std::uint8_t>* breakByte)
 {
@@ -63,10 +67,17 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
     cells.markColumn(column, firstRow, std::string(msg::kErrorsColumnTitle));
 }
 
-// Writes one error cell: its text, its fill and its top and bottom borders.
+// Writes one error cell: its text, its fill and its top and bottom borders. A text longer than a cell holds (a
+// message quoting a huge value) is cut to the cell, ending in an ellipsis, rather than keeping every other row's
+// errors out of the workbook.
 void writeErrorCell(const Range& cell, const std::string& text)
 {
-    setAutoProperty(cell, "Value", toAnsiText(text));
+    AnsiText value = toAnsiText(text); // one byte a character
+    if (value.bytes.size() > kMaxCellCharacters) {
+        value.bytes.resize(kMaxCellCharacters - 1);
+        value.bytes += platform::text::toCp1251Char(U'\u2026');
+    }
+    setAutoProperty(cell, "Value", value);
     setAutoProperty(cell.Interior(), "ColorIndex", ICellsRange::kErrorFillColorIndex);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Top), "Weight", xl::Thin);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Bottom), "Weight", xl::Thin);

@@ -109,12 +109,13 @@ bool openWorkbook(const std::string& path, bool visible)
             s_workbook = s_application->ActiveWorkbook();
         }
     } catch (const platform::excel::AutomationError& error) {
+        // The reason the workbook layer found comes first, then the line Excel's refusal has always given.
+        logMessage(error.what());
         std::string text(msg::kOpenFailedPrefix);
         text += path;
         text += ">.  (OLE = ";
         text += error.hresultText();
-        text += ")  ";
-        text += error.what(); // the reason the workbook layer found
+        text += ")";
         logMessage(text);
         return false;
     } catch (const std::exception&) {

@@ -49,9 +49,10 @@ inline constexpr Message SYSERROR_RETR_CODE_NOT_FOUND_P2{
 // ---- decoder initialisation ----
 // A message box: the exception's message follows.
 inline constexpr std::string_view kInitializeFailedPrefix = "XlsDecoder::initialize: ";
-// The work folder could not be made; out.xml cannot be written there.
-inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P1{
-    "SYSERR_CANT_CREATE_WORK_FOLDER_P1", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>"};
+// The work folder could not be made (the folder, the system's reason): the run stops, since every file it writes
+// for itself goes there.
+inline constexpr Message SYSERR_CANT_CREATE_WORK_FOLDER_P2{
+    "SYSERR_CANT_CREATE_WORK_FOLDER_P2", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать рабочую папку = <%s>:  %s"};
 
 // ---- Excel application and workbooks ----
 inline constexpr std::string_view kExcelNotStarted =

@@ -45,16 +45,21 @@ XlsDecoder::XlsDecoder(const BreakFlag* breakByte) : m_pBreak(breakByte)
     g_mapSheetCodes.clear();
     bindTaskTableFields();
 
-    // The work folder is private to the user: out.xml holds passwords, and nobody else may plant files there.
-    const auto temp = platform::win::privateTempFolder();
-    if (!temp) {
-        logMessage(msg::SYSERR_CANT_CREATE_WORK_FOLDER_P1, {std::string("Pellimor")});
+    // The work folder is private to the user: out.xml holds passwords, and nobody else may plant files there. A run
+    // without it does nothing: what it writes for itself would land wherever the program happens to work.
+    platform::win::Status status;
+    const auto temp = platform::win::privateTempFolder(&status);
+    const std::filesystem::path folder = temp ? *temp / "Pellimor" : std::filesystem::path();
+    if (temp)
+        status = platform::win::ensurePrivateFolder(folder);
+    if (!status.ok()) {
+        // Without the private folder its own path and reason are the ones to name.
+        const std::string reason = temp && status.code != 0 ? platform::win::systemErrorText(status.code) : status.text;
+        logMessage(msg::SYSERR_CANT_CREATE_WORK_FOLDER_P2, {temp ? folder.string() : "Pellimor", reason});
+        m_bInitialized = false;
         return;
     }
-    const std::filesystem::path folder = *temp / "Pellimor";
     m_strWorkFolder = folder.string();
-    if (!platform::win::ensurePrivateFolder(folder).ok())
-        logMessage(msg::SYSERR_CANT_CREATE_WORK_FOLDER_P1, {m_strWorkFolder});
 }
 
 XlsDecoder::~XlsDecoder()
@@ -68,10 +73,8 @@ bool XlsDecoder::initialize()
 {
     try {
         // Description files are found relative to the program's folder.
-        std::error_code error;
-        std::filesystem::current_path(platform::win::programFolder(), error);
-        if (error)
-            logMessage(std::to_string(static_cast<unsigned>(error.value())));
+        if (const int error = platform::win::setCurrentFolder(platform::win::programFolder()))
+            logMessage(std::to_string(static_cast<unsigned>(error)));
 
         cfgEncoder::setComponentVersionsSource([] {
             std::map<std::string, int, std::less<>> versions;

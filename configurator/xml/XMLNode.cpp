@@ -85,11 +85,10 @@ bool TXMLNode::hasAttribute(std::string_view name) const
     return findAttribute(std::string(name).c_str()) != nullptr;
 }
 
-std::string TXMLNode::attribute(const char* name)
+std::string TXMLNode::attribute(const char* name) const
 {
     if (xmlAttr* found = findAttribute(name))
         return attributeValue(found);
-    xmlNewNsProp(m_node, nullptr, BAD_CAST name, nullptr); // no text node: an empty value costs less
     return {};
 }
 
@@ -163,7 +162,7 @@ xmlNode* TXMLNode::newChildElement(const char* name, int index)
 
 // ---- typed attribute reads ----------------------------------------------------------------------------------------
 
-std::optional<std::string> TXMLNode::numberText(const char* name)
+std::optional<std::string> TXMLNode::numberText(const char* name) const
 {
     std::string text = attribute(name);
     if (text.empty())

@@ -16,8 +16,9 @@
 //     };
 //     using IXMLfoo_bar = TXMLfoo_bar;
 //
-// Reading an attribute that is absent adds it, empty, to the element (visible when the document is saved); a
-// child getter appends a missing child element. The four getter shapes: text (absent or empty gives ""),
+// Reading an attribute never changes the element: an absent attribute reads as an empty text and stays absent, so
+// that a document holds only the attributes that were set. A child getter appends a missing child element. The four
+// getter shapes: text (absent or empty gives ""),
 // number or boolean with a default (absent or empty gives the default), number without a default (absent or
 // empty raises EConvertError); a present text that does not convert raises EConvertError in every number shape.
 #pragma once
@@ -47,10 +48,10 @@ public:
     // True when the element has a child element of that name; unlike a child getter, it creates nothing.
     bool hasChildElement(const char* name) const;
 
-    // Attribute access by name. attribute() adds an absent attribute with an empty value, as every getter does;
-    // hasAttribute() only looks. setAttribute() replaces a value in place or appends the attribute.
+    // Attribute access by name. attribute() reads an absent attribute as an empty text, without adding it;
+    // hasAttribute() tells absent from empty. setAttribute() replaces a value in place or appends the attribute.
     bool hasAttribute(std::string_view name) const;
-    std::string attribute(const char* name);
+    std::string attribute(const char* name) const;
     void setAttribute(const char* name, std::string_view value);
 
     // The element's own text, and the text of its first child element of a name (created when absent).
@@ -95,8 +96,8 @@ private:
     // The value of an attribute as the getters see it: absent when neither present nor created.
     _xmlAttr* findAttribute(const char* name) const;
     std::string attributeValue(_xmlAttr* attribute) const;
-    // Text of the attribute for a number read; nullopt when it is absent or empty (the attribute is created).
-    std::optional<std::string> numberText(const char* name);
+    // Text of the attribute for a number read; nullopt when it is absent or empty.
+    std::optional<std::string> numberText(const char* name) const;
     std::int64_t convertInteger(const char* name, const std::string& text, std::int64_t min, std::int64_t max,
                                 const char* kind) const;
     [[noreturn]] void throwMissing(const char* name) const;

@@ -1,6 +1,8 @@
 #include "platform/excel/Package.h"
 
 #include "platform/excel/AutomationError.h"
+#include "platform/excel/PartEncoding.h"
+#include "platform/excel/ZipErrors.h"
 
 #include <isa-l/igzip_lib.h>
 #include <zip.h>
@@ -39,7 +41,7 @@ public:
         const zip_int64_t n = zip_fread(m_file, buffer, size);
         if (n < 0)
             refuse("Файл <" + m_displayName + "> повреждён: не удалось распаковать часть " + m_name + " (" +
-                   zip_error_strerror(zip_file_get_error(m_file)) + ").");
+                   zipErrorReason(zip_file_get_error(m_file)) + ").");
         m_read += static_cast<std::uint64_t>(n);
         // Decompression never runs past the size the package declares, which the limits were checked against.
         if (m_read > m_declared)
@@ -55,16 +57,6 @@ private:
     std::string m_name;
     std::string m_displayName;
 };
-
-// libzip's own words for what went wrong, so that the messages read alike whichever way a part was inflated.
-std::string zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 // A deflated part inflated with ISA-L's inflater, which takes a fraction of zlib's time on the large parts of a
 // workbook, its CRC taken on the way; libzip only hands over the compressed bytes. The inflated size and the CRC
@@ -95,20 +87,20 @@ public:
             if (s.avail_in == 0 && !m_inputDone) {
                 const zip_int64_t n = zip_fread(m_file, m_input.get(), kInput);
                 if (n < 0)
-                    damaged(zip_error_strerror(zip_file_get_error(m_file)));
+                    damaged(zipErrorReason(zip_file_get_error(m_file)));
                 m_inputDone = n == 0;
                 s.next_in = m_input.get();
                 s.avail_in = static_cast<std::uint32_t>(n);
             }
             const std::uint32_t inputBefore = s.avail_in;
             if (isal_inflate(&s) != ISAL_DECOMP_OK)
-                damaged(zipErrorText(ZIP_ER_COMPRESSED_DATA));
+                damaged(zipErrorReason(ZIP_ER_COMPRESSED_DATA));
             const std::size_t produced = static_cast<std::size_t>(s.next_out - reinterpret_cast<std::uint8_t*>(buffer));
             m_finished = s.block_state == ISAL_BLOCK_FINISH;
             if (produced == 0 && !m_finished) {
                 // The compressed data ends before the part does.
                 if (m_inputDone && s.avail_in == 0 && inputBefore == 0)
-                    damaged(zipErrorText(ZIP_ER_COMPRESSED_DATA));
+                    damaged(zipErrorReason(ZIP_ER_COMPRESSED_DATA));
                 continue;
             }
             m_read += produced;
@@ -117,7 +109,7 @@ public:
                 refuse("Файл <" + m_displayName + "> повреждён: часть " + m_name +
                        " распаковывается больше заявленного размера.");
             if (m_finished && (m_read != m_declared || s.crc != m_crc))
-                damaged(zipErrorText(ZIP_ER_CRC));
+                damaged(zipErrorReason(ZIP_ER_CRC));
             return produced;
         }
     }
@@ -233,14 +225,21 @@ void Package::check()
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
     if (!source) {
-        const std::string text = zip_error_strerror(&error);
+        const std::string text = zipErrorReason(&error);
         zip_error_fini(&error);
         fail("не удалось прочитать: " + text + ".");
     }
     m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_zip && zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+        // Two entries of one name: opened without the strict checks, the package is read far enough to name the
+        // part below and refuse it.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    }
     if (!m_zip) {
         zip_source_free(source);
-        const std::string text = zip_error_strerror(&error);
+        const std::string text = zipErrorReason(&error);
         zip_error_fini(&error);
         fail("повреждён или обрезан (" + text + "); " + kSupported + ".");
     }
@@ -273,6 +272,15 @@ void Package::check()
             fail("отклонён: его части распаковываются больше чем в " + std::to_string(m_limits.totalSize) + " байт.");
         m_names.push_back(std::move(name));
     }
+    // Two entries of one name (part names ignore case) make the package ambiguous, and it could not be written
+    // again.
+    std::vector<std::string> lowered;
+    lowered.reserve(m_names.size());
+    for (const auto& name : m_names)
+        lowered.push_back(lowerAscii(name));
+    std::sort(lowered.begin(), lowered.end());
+    if (const auto twice = std::adjacent_find(lowered.begin(), lowered.end()); twice != lowered.end())
+        fail("повреждён: часть " + m_names[static_cast<std::size_t>(find(*twice))] + " записана в архиве дважды.");
 }
 
 std::int64_t Package::find(std::string_view partName) const
@@ -305,22 +313,26 @@ std::string Package::read(std::string_view partName) const
     if (size > m_limits.smallPartSize)
         fail("отклонён: часть " + std::string(partName) + " больше допустимого (" +
              std::to_string(m_limits.smallPartSize) + " байт).");
-    auto source = open(partName);
+    auto source = openStored(partName);
     std::string out(static_cast<std::size_t>(size), '\0');
-    std::size_t have = 0;
-    while (have < out.size()) {
-        const std::size_t n = source->read(out.data() + have, out.size() - have);
-        if (n == 0)
-            break;
-        have += n;
-    }
+    const std::size_t have = readFully(*source, out.data(), out.size());
     char extra;
     if (have != out.size() || source->read(&extra, 1) != 0)
         fail("повреждён: часть " + std::string(partName) + " не совпадает со своим размером.");
-    return out;
+    auto decoded = decodedPart(std::make_unique<MemorySource>(out), std::string(partName));
+    std::string text;
+    char chunk[64 * 1024];
+    while (const std::size_t n = decoded->read(chunk, sizeof chunk))
+        text.append(chunk, n);
+    return text;
 }
 
 std::unique_ptr<ByteSource> Package::open(std::string_view partName) const
+{
+    return decodedPart(openStored(partName), std::string(partName));
+}
+
+std::unique_ptr<ByteSource> Package::openStored(std::string_view partName) const
 {
     std::uint64_t size = 0;
     const std::uint64_t index = requirePart(partName, size);
@@ -335,7 +347,8 @@ std::unique_ptr<ByteSource> Package::open(std::string_view partName) const
     // Stored or otherwise packed parts (and whatever libzip refuses) the plain way.
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file)
-        fail("повреждён: не открывается часть " + std::string(partName) + " (" + zip_strerror(m_zip) + ").");
+        fail("повреждён: не открывается часть " + std::string(partName) + " (" + zipErrorReason(zip_get_error(m_zip)) +
+             ").");
     return std::make_unique<ZipEntrySource>(file, size, std::string(partName), m_displayName);
 }
 

@@ -53,7 +53,8 @@ public:
     bool has(std::string_view partName) const { return find(partName) >= 0; }
     // A small part, read whole. Throws AutomationError when it is missing or beyond the small-part limit.
     std::string read(std::string_view partName) const;
-    // A part as a stream, for the scanner.
+    // A part as a stream, for the scanner; in UTF-8 whatever encoding the part declares (its declaration then says
+    // UTF-8 too). read() gives the same text.
     std::unique_ptr<ByteSource> open(std::string_view partName) const;
     // The same, inflated ahead on a thread of its own while the caller scans what is already there. The package
     // must not be read otherwise until the stream is destroyed.
@@ -68,6 +69,8 @@ private:
     // The index of a part that must exist, and its inflated size.
     std::uint64_t requirePart(std::string_view partName, std::uint64_t& size) const;
     [[noreturn]] void fail(const std::string& what) const;
+    // The part's bytes as stored, inflated.
+    std::unique_ptr<ByteSource> openStored(std::string_view partName) const;
 
     ByteBlock m_bytes; // not cleared before the file is read into it: a workbook can be large
     std::string m_displayName;

@@ -2,6 +2,7 @@
 
 #include "platform/excel/AutomationError.h"
 #include "platform/excel/SaveFiles.h"
+#include "platform/excel/ZipErrors.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
@@ -206,7 +207,7 @@ WrittenPackage writePackage(const Package& original, std::map<std::string, PartC
         fail(notSavedPrefix(name) + "не удалось открыть временный файл.");
     zip_t* source = original.archive();
     auto abandon = [&](const std::string& what) {
-        const std::string reason = zip_strerror(out);
+        const std::string reason = zipErrorReason(zip_get_error(out));
         zip_discard(out);
         for (auto& [part, content] : replaced)
             if (content.file) {
@@ -250,7 +251,7 @@ WrittenPackage writePackage(const Package& original, std::map<std::string, PartC
             content.file = nullptr;
         }
 
-    ::chmod(temporary.c_str(), targetStat.st_mode & 07777);
+    keepOwnership(temporary, targetStat);
     syncPath(temporary, false);
     // What was written becomes what the workbook holds: its bytes are read from the temporary file, which no one
     // else writes, and its identity survives the rename.

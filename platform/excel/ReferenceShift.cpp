@@ -111,7 +111,8 @@ std::size_t shiftReferenceAt(std::string_view text, std::size_t i, const std::st
         return j;
     }
     if (mustBeReference && text.substr(i, 5) != "#REF!")
-        throw UnmovableReference("a reference \"" + std::string(text.substr(i, 20)) + "\" the program cannot read");
+        throw UnmovableReference("ссылка \"" + std::string(text.substr(i, 20)) +
+                                 "\", которую программа не умеет читать");
     return std::string::npos;
 }
 
@@ -131,7 +132,7 @@ int shiftedColumn(int column, const std::string& sheet, const std::vector<Column
         if (column >= insert.at && platform::text::equalsIgnoreCase(insert.sheet, sheet))
             column += insert.count;
     if (column > kMaxColumns)
-        throw UnmovableReference("a reference would move right of the last column");
+        throw UnmovableReference("ссылка сдвинулась бы правее последнего столбца листа");
     return column;
 }
 
@@ -220,9 +221,9 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
                 name.push_back(f[j]);
             }
             if (j + 1 >= f.size() || f[j + 1] != '!')
-                throw UnmovableReference("a quoted name without a reference");
+                throw UnmovableReference("имя в кавычках без ссылки");
             if (name.find(':') != std::string::npos)
-                throw UnmovableReference("a reference to several sheets ('" + name + "')");
+                throw UnmovableReference("ссылка на несколько листов ('" + name + "')");
             out.append(f.substr(i, j + 2 - i));
             const std::size_t next = shiftReferenceAt(f, j + 2, name, inserts, out, true);
             i = next == std::string::npos ? j + 2 : next;
@@ -260,7 +261,7 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
             if (end < f.size() && f[end] == ':') {
                 const std::string_view second = nameToken(f, end + 1);
                 if (end + 1 + second.size() < f.size() && f[end + 1 + second.size()] == '!')
-                    throw UnmovableReference("a reference to several sheets (" + std::string(token) + ":" +
+                    throw UnmovableReference("ссылка на несколько листов (" + std::string(token) + ":" +
                                              std::string(second) + ")");
             }
             if (end < f.size() && f[end] == '(') { // a function
@@ -271,7 +272,7 @@ std::string shiftFormula(std::string_view f, const std::string& hostSheet, const
             if (const std::size_t next = shiftReferenceAt(f, i, hostSheet, inserts, out, false);
                 next != std::string::npos) {
                 if (hostSheet.empty()) // whose cells a defined name means here depends on where it is used
-                    throw UnmovableReference("a reference without a sheet in a defined name");
+                    throw UnmovableReference("ссылка без листа в определённом имени");
                 i = next;
                 continue;
             }
@@ -298,7 +299,7 @@ std::string shiftReferenceList(std::string_view list, const std::string& sheet,
         }
         const std::size_t next = shiftReferenceAt(list, i, sheet, inserts, out, true);
         if (next == std::string::npos)
-            throw UnmovableReference("a cell list \"" + std::string(list) + "\" the program cannot read");
+            throw UnmovableReference("список ячеек \"" + std::string(list) + "\", который программа не умеет читать");
         i = next;
     }
     return out;

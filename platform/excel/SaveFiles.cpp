@@ -34,6 +34,43 @@ fs::path createSaveFile(const fs::path& folder, std::string& error)
     return name;
 }
 
+std::FILE* createScratchFile(const fs::path& folder, std::string& error)
+{
+    std::string name = (folder / (std::string(kSaveFilePrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    ::unlink(name.c_str());
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
+void keepOwnership(const fs::path& path, const struct stat& like)
+{
+    struct stat now;
+    if (::stat(path.c_str(), &now) != 0)
+        return;
+    if (now.st_uid != like.st_uid || now.st_gid != like.st_gid) {
+        // Only a privileged process gives a file away; a member of the group may still hand it to the group.
+        if (::chown(path.c_str(), like.st_uid, like.st_gid) != 0 && now.st_gid != like.st_gid)
+            static_cast<void>(::chown(path.c_str(), static_cast<uid_t>(-1), like.st_gid));
+        if (::stat(path.c_str(), &now) != 0)
+            return;
+    }
+    mode_t mode = like.st_mode & 07777;
+    if (now.st_uid != like.st_uid)
+        mode &= ~static_cast<mode_t>(S_ISUID);
+    if (now.st_gid != like.st_gid)
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    ::chmod(path.c_str(), mode);
+}
+
 int removeStaleSaveFiles(const fs::path& folder)
 {
     DIR* dir = ::opendir(folder.c_str());

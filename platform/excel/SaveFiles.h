@@ -3,10 +3,12 @@
 // disk still holds the bytes that were read.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace platform::excel {
 
@@ -20,6 +22,16 @@ std::optional<std::filesystem::path> fileBehind(const std::filesystem::path& pat
 // A temporary file of this process's save in `folder`, created empty and readable by the owner only; the path is
 // empty (and `error` says why) when it cannot be created.
 std::filesystem::path createSaveFile(const std::filesystem::path& folder, std::string& error);
+
+// A scratch file of this process's save in `folder`, opened for writing and reading: created under a save file's
+// name and unlinked at once, so that it goes with its last handle (a killed save leaves at most a named file that
+// the next save removes). nullptr (and `error` says why) when it cannot be created.
+std::FILE* createScratchFile(const std::filesystem::path& folder, std::string& error);
+
+// Gives the file at `path` the owner, group and permission bits of `like` as far as the system lets this process:
+// the owner when it may change owners, else the group when it is a member of it; the permission bits always (less
+// set-user and set-group bits that a group it could not keep would make wrong).
+void keepOwnership(const std::filesystem::path& path, const struct stat& like);
 
 // Removes the temporary files of saves in `folder` that belong to this user and whose process has ended: a save
 // that was killed leaves its file behind. Returns how many were removed.

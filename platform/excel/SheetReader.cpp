@@ -221,7 +221,7 @@ void readStringItem(XmlScanner& x, const MainNames& ns, std::string& out)
                 out += x.text();
             break;
         case Token::End:
-            corrupt("XML: unexpected end inside a string item");
+            corrupt("текст обрывается внутри строки таблицы общих строк");
         default:
             break;
         }
@@ -234,7 +234,7 @@ void readColumns(XmlScanner& x, const MainNames& ns, Sheet& sheet)
     for (;;) {
         const Token t = x.next();
         if (t == Token::End)
-            corrupt("XML: unexpected end inside <cols>");
+            corrupt("текст обрывается внутри <cols>");
         if (t == Token::EndTag && x.depth() < colsDepth)
             break;
         if ((t == Token::StartTag || t == Token::EmptyTag) && ns.local(x) == "col" && x.depth() <= colsDepth + 1) {
@@ -246,7 +246,7 @@ void readColumns(XmlScanner& x, const MainNames& ns, Sheet& sheet)
             const auto* max = span.get("max");
             if (!min || !max || !parseUnsigned(*min, lo) || !parseUnsigned(*max, hi) || lo < 1 || hi < lo ||
                 hi > kMaxColumns)
-                corrupt("a <col> entry without a valid column span");
+                corrupt("описание столбцов <col> без правильных границ");
             span.min = static_cast<int>(lo);
             span.max = static_cast<int>(hi);
             span.erase("min");
@@ -258,7 +258,7 @@ void readColumns(XmlScanner& x, const MainNames& ns, Sheet& sheet)
               [](const ColumnSpan& a, const ColumnSpan& b) { return a.min < b.min; });
     for (std::size_t i = 1; i < sheet.columns.size(); ++i)
         if (sheet.columns[i].min <= sheet.columns[i - 1].max)
-            corrupt("overlapping <col> entries");
+            corrupt("описания столбцов <col> перекрываются");
 }
 
 // The rightmost column of a list of cell references and ranges ("A1 B2:C5"); every column for a form not understood.
@@ -290,7 +290,7 @@ void readViews(XmlScanner& x, const MainNames& ns, Sheet& sheet)
     for (;;) {
         const Token t = x.next();
         if (t == Token::End)
-            corrupt("XML: unexpected end inside <sheetViews>");
+            corrupt("текст обрывается внутри <sheetViews>");
         if (t == Token::EndTag && x.depth() < viewsDepth)
             return;
         if (t != Token::StartTag && t != Token::EmptyTag)
@@ -365,8 +365,8 @@ void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, String
         if (p.hasValue && !trimSpaces(p.value).empty()) {
             double number;
             if (!parseNumber(p.value, number))
-                corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": \"" + p.value +
-                        "\" is not a number");
+                corrupt("ячейка " + cellReference(static_cast<int>(row.number), cell.column) + ": \"" + p.value +
+                        "\" не число");
             cell.kind = CellKind::Number;
             cell.value.number = number;
         }
@@ -374,8 +374,8 @@ void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, String
         if (p.hasValue) {
             std::uint64_t index = 0;
             if (!parseUnsigned(p.value, index) || index >= sharedCount)
-                corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) +
-                        ": no shared string number \"" + p.value + "\"");
+                corrupt("ячейка " + cellReference(static_cast<int>(row.number), cell.column) +
+                        ": нет общей строки с номером \"" + p.value + "\"");
             cell.kind = CellKind::String;
             cell.value.text = static_cast<std::uint32_t>(index);
         }
@@ -408,13 +408,13 @@ void finishCell(Row& row, Cell cell, std::string_view type, CellParse& p, String
         if (p.hasValue) {
             double serial;
             if (!parseIsoDate(trimSpaces(p.value), serial))
-                corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": \"" + p.value +
-                        "\" is not a date");
+                corrupt("ячейка " + cellReference(static_cast<int>(row.number), cell.column) + ": \"" + p.value +
+                        "\" не дата");
             cell.kind = CellKind::Number;
             cell.value.number = serial;
         }
     } else {
-        corrupt("cell " + cellReference(static_cast<int>(row.number), cell.column) + ": unknown type \"" +
+        corrupt("ячейка " + cellReference(static_cast<int>(row.number), cell.column) + ": неизвестный тип \"" +
                 std::string(type) + "\"");
     }
     placeCell(row, cell);
@@ -623,7 +623,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
     for (;;) {
         Token t = x.next();
         if (t == Token::End)
-            corrupt("XML: unexpected end inside <sheetData>");
+            corrupt("текст обрывается внутри <sheetData>");
         if (t == Token::EndTag) {
             if (x.depth() < dataDepth)
                 break;
@@ -640,14 +640,14 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             if (a.name == "r") {
                 std::uint64_t r = 0;
                 if (!parseUnsigned(a.value, r) || r < 1 || r > kMaxRows)
-                    corrupt("a row with number \"" + std::string(a.value) + "\"");
+                    corrupt("строка с номером \"" + std::string(a.value) + "\"");
                 number = static_cast<std::uint32_t>(r);
             } else if (a.name == "hidden") {
                 fresh.hidden = isOn(a.value);
             }
         }
         if (number > kMaxRows)
-            corrupt("more rows than a sheet can have");
+            corrupt("строк больше, чем может быть на листе");
         if (number <= previousRow)
             sorted = false;
         previousRow = number;
@@ -671,12 +671,12 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             if (name == "r") {
                 int r = 0, c = 0;
                 if (!parseCellReference(value, r, c) || r != static_cast<int>(number))
-                    corrupt("a cell \"" + std::string(value) + "\" in row " + std::to_string(number));
+                    corrupt("ячейка \"" + std::string(value) + "\" в строке " + std::to_string(number));
                 column = c;
             } else if (name == "s") {
                 std::uint64_t s = 0;
                 if (!parseUnsigned(value, s) || s > 0xFFFFFFFFu)
-                    corrupt("a cell format \"" + std::string(value) + "\"");
+                    corrupt("формат ячейки \"" + std::string(value) + "\"");
                 cell.style = static_cast<std::uint32_t>(s);
             } else if (name == "t") {
                 type.assign(value.data(), value.size());
@@ -684,11 +684,11 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         };
         auto beginCell = [&](Cell& cell, int column) {
             if (column > kMaxColumns)
-                corrupt("a cell right of the last column");
+                corrupt("ячейка правее последнего столбца листа");
             previousColumn = column;
             cell.column = static_cast<std::uint16_t>(column);
             if (budget == 0)
-                corrupt("the workbook holds more cells than the layer accepts");
+                throw XmlLimitError("в книге больше ячеек, чем программа принимает");
             --budget;
         };
         const RowSuffix rowSuffix(number);
@@ -704,7 +704,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
             }
             t = x.next();
             if (t == Token::End)
-                corrupt("XML: unexpected end inside <row>");
+                corrupt("текст обрывается внутри <row>");
             if (t == Token::EndTag) {
                 if (x.depth() < rowDepth)
                     break;
@@ -730,7 +730,7 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
                 for (;;) {
                     t = x.next();
                     if (t == Token::End)
-                        corrupt("XML: unexpected end inside <c>");
+                        corrupt("текст обрывается внутри <c>");
                     if (t == Token::EndTag) {
                         if (x.depth() < cellDepth)
                             break;
@@ -813,7 +813,7 @@ MainNames::MainNames(const XmlScanner& root, std::string_view rootName)
         }
     }
     if (!found || local(root) != rootName)
-        throw XmlError("the part is not a SpreadsheetML <" + std::string(rootName) + ">");
+        throw XmlError("это не часть SpreadsheetML с корневым элементом <" + std::string(rootName) + ">");
 }
 
 std::string_view MainNames::local(const XmlScanner& x) const
@@ -851,7 +851,7 @@ std::size_t readSharedStrings(ByteSource& source, StringTable& strings, std::siz
     XmlScanner x(source, chunkSize);
     if (nextElement(x) != Token::StartTag) {
         if (x.name().empty())
-            corrupt("the shared strings part is empty");
+            corrupt("часть общих строк пуста");
         MainNames check(x, "sst");
         return 0;
     }
@@ -881,7 +881,7 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
     XmlScanner x(source, chunkSize);
     const Token root = nextElement(x);
     if (root == Token::End)
-        corrupt("the worksheet part is empty");
+        corrupt("часть листа пуста");
     const MainNames ns(x, "worksheet");
     if (root == Token::EmptyTag)
         return;

@@ -4,23 +4,28 @@
 #include "platform/excel/ReferenceShift.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <map>
 
 namespace platform::excel {
 
 void PartOutput::flush()
 {
-    if (m_buffer.empty())
-        return;
     if (!m_file) {
         m_buffer.clear();
         return;
     }
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-        throw AutomationError(hresult::Fail, "Не удалось записать временный файл книги.");
+    const bool written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size() &&
+                         std::fflush(m_file) == 0 && !std::ferror(m_file);
     m_buffer.clear();
+    if (!written) {
+        const int error = errno;
+        throw AutomationError(hresult::Fail, "не удалось записать временный файл в папке <" + m_place + "> (" +
+                                                 std::strerror(error) + ").");
+    }
 }
 
 namespace {
@@ -37,7 +42,7 @@ bool nextInside(XmlScanner& x, std::size_t depth, Token& n)
 {
     n = x.next();
     if (n == Token::End)
-        throw XmlError("XML: unexpected end inside an element");
+        throw XmlError("текст обрывается внутри элемента");
     return !(n == Token::EndTag && x.depth() < depth);
 }
 
@@ -262,7 +267,7 @@ void Rewriter::formulaElement(Token t)
         else if (n == Token::CData)
             text += x.text();
         else if (n == Token::StartTag || n == Token::EmptyTag)
-            throw UnmovableReference("an element inside a formula");
+            throw UnmovableReference("элемент внутри формулы");
     }
     std::string escaped;
     appendEscaped(escaped, shiftFormula(text, sheet.info.name, inserts));
@@ -326,7 +331,7 @@ void Rewriter::sheetViews(Token t)
     for (;;) {
         const Token n = x.next();
         if (n == Token::End)
-            throw XmlError("XML: unexpected end inside <sheetViews>");
+            throw XmlError("текст обрывается внутри <sheetViews>");
         if (n == Token::EndTag && x.depth() < viewsDepth) {
             out.write(x.raw());
             return;
@@ -485,7 +490,7 @@ void Rewriter::sheetData(Token t)
     for (;;) {
         const Token n = x.next();
         if (n == Token::End)
-            throw XmlError("XML: unexpected end inside <sheetData>");
+            throw XmlError("текст обрывается внутри <sheetData>");
         if (n == Token::EndTag && x.depth() < dataDepth) {
             rowsBefore(LLONG_MAX);
             out.write(x.raw());
@@ -603,7 +608,7 @@ void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTabl
     for (;;) {
         t = x.next();
         if (t == Token::End)
-            throw XmlError("the worksheet part is empty");
+            throw XmlError("часть листа пуста");
         if (t == Token::StartTag || t == Token::EmptyTag)
             break;
         out.write(x.raw());
@@ -611,7 +616,7 @@ void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTabl
     const MainNames ns(x, "worksheet");
     out.write(x.raw());
     if (t == Token::EmptyTag)
-        throw XmlError("the worksheet part has no sheet data");
+        throw XmlError("в части листа нет данных листа (<sheetData>)");
     Rewriter(x, ns, sheet, strings, inserts, out).run();
 }
 

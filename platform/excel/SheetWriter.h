@@ -15,21 +15,31 @@
 
 namespace platform::excel {
 
-// Buffered output into a file; without a file the output is dropped (a dry run that only checks).
+// Buffered output into a file, or into a text; without either the output is dropped (a dry run that only checks).
+// What is still buffered reaches the file only through flush(), which raises AutomationError (naming `place`, where
+// the file lies) when the file cannot take it; the destructor never writes, so an output left by an exception
+// raises nothing more.
 class PartOutput {
 public:
-    explicit PartOutput(std::FILE* file) : m_file(file) {}
-    ~PartOutput() { flush(); }
+    explicit PartOutput(std::FILE* file, std::string place = {}) : m_file(file), m_place(std::move(place)) {}
+    explicit PartOutput(std::string& text) : m_text(&text) {}
     void write(std::string_view bytes)
     {
+        if (m_text) {
+            m_text->append(bytes);
+            return;
+        }
         m_buffer.append(bytes);
         if (m_buffer.size() >= (1u << 20))
             flush();
     }
+    // Writes what is buffered and makes the file take it (the system's buffers included).
     void flush();
 
 private:
-    std::FILE* m_file;
+    std::FILE* m_file = nullptr;
+    std::string* m_text = nullptr;
+    std::string m_place;
     std::string m_buffer;
 };
 

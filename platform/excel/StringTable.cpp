@@ -8,7 +8,7 @@ namespace platform::excel {
 void StringTable::push_back(std::string_view text)
 {
     if (text.size() > UINT32_MAX)
-        throw std::length_error("a cell text of 4 GB or more");
+        throw std::length_error("текст ячейки в 4 ГБ или больше");
     if (m_blocks.empty() || m_used + text.size() > m_room) {
         // A text longer than a block gets a block of its own.
         m_room = std::max(kBlock, text.size());

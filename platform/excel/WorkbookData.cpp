@@ -30,6 +30,15 @@ namespace {
     throw AutomationError(hresult::ExcelError, message);
 }
 
+// Why a part of the file cannot be read: the part the error names (else the one being read) and whether the file
+// is damaged or only beyond what the program accepts.
+std::string partRefusal(const std::string& fullName, const std::string& reading, const XmlError& e)
+{
+    const bool limit = dynamic_cast<const XmlLimitError*>(&e) != nullptr;
+    return "Файл <" + fullName + "> " + (limit ? "отклонён" : "повреждён") + ": часть " +
+           (e.part().empty() ? reading : e.part()) + ": " + e.what() + ".";
+}
+
 const char* russianError(std::string_view text)
 {
     if (text == "#N/A")
@@ -201,7 +210,7 @@ std::shared_ptr<WorkbookData> WorkbookData::load(const std::filesystem::path& fu
             book->activeTab = 0;
         book->partActiveTab = book->activeTab;
     } catch (const XmlError& e) {
-        refuse("Файл <" + book->fullName + "> повреждён: часть " + part + ": " + e.what() + ".");
+        refuse(partRefusal(book->fullName, part, e));
     }
     // The identity taken before reading: a save that lands while we read makes the file look changed later.
     book->identity = before.value_or(FileIdentity{});
@@ -425,10 +434,12 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     // Everything that will be written again must take the move: check before changing anything.
     std::vector<ColumnInsert> inserts = columnInserts;
     inserts.push_back({sheet.info.name, at, count});
+    std::string reading = workbookPart;
     try {
         for (const auto& s : sheets) {
             if (!needsTrialRewrite(*s, inserts))
                 continue;
+            reading = s->info.part;
             auto source = package->open(s->info.part);
             PartOutput discard(nullptr);
             rewriteWorksheet(*source, *s, strings, inserts, discard);
@@ -438,7 +449,7 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
         refuse(what + "в книге есть ссылка, которую программа не сможет сдвинуть без искажений (" +
                std::string(e.what()) + "); книга не изменена.");
     } catch (const XmlError& e) {
-        refuse(what + e.what() + ".");
+        refuse(what + "часть " + (e.part().empty() ? reading : e.part()) + ": " + e.what() + ".");
     }
 
     for (auto& row : sheet.rows)
@@ -515,19 +526,10 @@ bool WorkbookData::needsTrialRewrite(const Sheet& sheet, const std::vector<Colum
 
 bool WorkbookData::rewriteChanges(const Sheet& sheet) const
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-    if (!file)
-        return true;
-    {
-        auto source = package->open(sheet.info.part);
-        PartOutput out(file.get());
-        rewriteWorksheet(*source, sheet, strings, columnInserts, out);
-    }
-    std::rewind(file.get());
     std::string written;
-    char buffer[1 << 16];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get()))
-        written.append(buffer, got);
+    auto source = package->open(sheet.info.part);
+    PartOutput out(written);
+    rewriteWorksheet(*source, sheet, strings, columnInserts, out);
     return written != package->read(sheet.info.part);
 }
 
@@ -536,6 +538,9 @@ void WorkbookData::save()
     const auto now = identityOf(fullName);
     if (!now || *now != identity)
         refuse(changedOnDiskMessage(fullName));
+    // Rewritten sheets wait in scratch files beside the workbook, on the disk that must take the saved file anyway.
+    const auto file = fileBehind(fullName);
+    const std::string scratchFolder = (file ? *file : std::filesystem::path(fullName)).parent_path().string();
     std::map<std::string, PartContent> replaced;
     struct CloseFiles {
         std::map<std::string, PartContent>& parts;
@@ -546,8 +551,10 @@ void WorkbookData::save()
                     std::fclose(content.file);
         }
     } closeFiles{replaced};
+    std::string writing;
     try {
         for (const auto& sheet : sheets) {
+            writing = sheet->info.part;
             if (sheet->info.kind != SheetInfo::Kind::Worksheet ||
                 (!sheet->changed() && !touchedByInserts(*sheet, columnInserts)))
                 continue;
@@ -556,26 +563,32 @@ void WorkbookData::save()
             if (sheet->rowsOutOfOrder && !sheet->changed() && !rewriteChanges(*sheet))
                 continue;
             requireWritable(*sheet);
-            std::FILE* file = std::tmpfile();
-            if (!file)
-                refuse(notSavedPrefix(fullName) + "не удалось создать временный файл.");
-            replaced[sheet->info.part].file = file;
+            std::string why;
+            std::FILE* scratch = createScratchFile(scratchFolder, why);
+            if (!scratch)
+                refuse(notSavedPrefix(fullName) + "не удалось создать временный файл в папке <" + scratchFolder +
+                       "> (" + why + ").");
+            replaced[sheet->info.part].file = scratch;
             auto source = package->open(sheet->info.part);
-            PartOutput out(file);
+            PartOutput out(scratch, scratchFolder);
             rewriteWorksheet(*source, *sheet, strings, columnInserts, out);
             out.flush();
         }
     } catch (const XmlError& e) {
-        refuse(notSavedPrefix(fullName) + e.what() + ".");
+        refuse(notSavedPrefix(fullName) + "часть " + (e.part().empty() ? writing : e.part()) + ": " + e.what() + ".");
     } catch (const UnmovableReference& e) {
-        refuse(notSavedPrefix(fullName) + e.what() + ".");
+        refuse(notSavedPrefix(fullName) + "часть " + writing + ": " + e.what() + ".");
     }
     std::set<std::string> removed;
     bool workbookChanged = false;
     if (!columnInserts.empty()) {
         workbookChanged = shiftDefinedNames(workbookXml, columnInserts, true);
         // The calculation chain lists formula cells by position; without it Excel builds it again.
-        removeCalculationChain(removed, replaced);
+        try {
+            removeCalculationChain(removed, replaced);
+        } catch (const XmlError& e) {
+            refuse(notSavedPrefix(fullName) + "часть " + e.part() + ": " + e.what() + ".");
+        }
     }
     if (styles.modified())
         replaced[styles.partName()].bytes = styles.serialize();

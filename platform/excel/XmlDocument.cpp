@@ -10,6 +10,48 @@
 
 namespace platform::excel {
 
+namespace {
+
+// What the parser found wrong, as the user reads it.
+std::string parseErrorText(int code)
+{
+    switch (code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return "текст пуст";
+    case XML_ERR_DOCUMENT_END:
+        return "лишний текст после корневого элемента";
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return "закрывающий тег не совпадает с открывающим";
+    case XML_ERR_TAG_NOT_FINISHED:
+        return "элемент не закрыт";
+    case XML_ERR_GT_REQUIRED:
+        return "ожидается знак '>'";
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return "знак '<' в значении атрибута";
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+        return "атрибут без значения в кавычках";
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return "атрибут повторяется";
+    case XML_ERR_NAME_REQUIRED:
+        return "ожидается имя";
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF:
+        return "недопустимый символ";
+    case XML_ERR_UNDECLARED_ENTITY:
+        return "неизвестная сущность";
+    case XML_ERR_INVALID_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return "текст не в своей кодировке или кодировка не поддерживается";
+    case XML_ERR_RESERVED_XML_NAME:
+        return "объявление XML не в начале текста";
+    default:
+        return "ошибка разбора XML (код " + std::to_string(code) + ")";
+    }
+}
+
+} // namespace
+
 XmlDocument XmlDocument::parse(std::string_view bytes, const std::string& what)
 {
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
@@ -17,22 +59,18 @@ XmlDocument XmlDocument::parse(std::string_view bytes, const std::string& what)
     xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     if (!doc) {
         std::string where;
-        if (const xmlError* error = xmlGetLastError(); error && error->line > 0) {
-            std::string reason = error->message ? error->message : "";
-            while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
-                reason.pop_back();
-            where = " (строка " + std::to_string(error->line) + ", столбец " + std::to_string(error->int2) +
-                    (reason.empty() ? "" : ": " + reason) + ")";
-        }
-        throw XmlError("XML: часть " + what + " не является правильным XML" + where);
+        if (const xmlError* error = xmlGetLastError(); error && error->line > 0)
+            where = " (строка " + std::to_string(error->line) + ", столбец " + std::to_string(error->int2) + ": " +
+                    parseErrorText(error->code) + ")";
+        throw XmlError("не является правильным XML" + where, what);
     }
     if (doc->intSubset || doc->extSubset) {
         xmlFreeDoc(doc);
-        throw XmlError("XML: часть " + what + " содержит объявление типа документа");
+        throw XmlError("содержит объявление типа документа (DTD), такие части не принимаются", what);
     }
     if (!xmlDocGetRootElement(doc)) {
         xmlFreeDoc(doc);
-        throw XmlError("XML: часть " + what + " пуста");
+        throw XmlError("пуста", what);
     }
     XmlDocument result;
     result.m_doc = doc;

@@ -7,6 +7,18 @@
 
 namespace platform::excel {
 
+std::size_t readFully(ByteSource& source, char* buffer, std::size_t size)
+{
+    std::size_t have = 0;
+    while (have < size) {
+        const std::size_t n = source.read(buffer + have, size - have);
+        if (n == 0)
+            break;
+        have += n;
+    }
+    return have;
+}
+
 std::size_t MemorySource::read(char* buffer, std::size_t size)
 {
     const std::size_t n = std::min(size, m_bytes.size() - m_pos);
@@ -63,7 +75,7 @@ const std::string_view* XmlScanner::attribute(std::string_view name) const
     return nullptr;
 }
 
-void XmlScanner::fail(const std::string& what) const
+std::string XmlScanner::where() const
 {
     // Line and column (in bytes) of the token, as an editor shows them.
     std::uint64_t line = m_linesDropped + 1;
@@ -74,8 +86,17 @@ void XmlScanner::fail(const std::string& what) const
             lineStart = m_consumed + i + 1;
         }
     const std::uint64_t at = m_consumed + m_tokenStart;
-    throw XmlError("XML: " + what + " (строка " + std::to_string(line) + ", столбец " +
-                   std::to_string(at - lineStart + 1) + ")");
+    return " (строка " + std::to_string(line) + ", столбец " + std::to_string(at - lineStart + 1) + ")";
+}
+
+void XmlScanner::fail(const std::string& what) const
+{
+    throw XmlError(what + where());
+}
+
+void XmlScanner::failLimit(const std::string& what) const
+{
+    throw XmlLimitError(what + where());
 }
 
 // Keeps the bytes from m_tokenStart on, drops those before, and reads more behind them. False at the end.
@@ -100,7 +121,7 @@ bool XmlScanner::refill()
     }
     if (m_capacity - m_end < m_chunk / 2 + 1) {
         if (m_capacity >= kMaxToken)
-            fail("a single token is longer than " + std::to_string(kMaxToken) + " bytes");
+            failLimit("одна лексема длиннее " + std::to_string(kMaxToken) + " байт");
         const std::size_t grown = std::min(kMaxToken, std::max(m_capacity * 2, m_end + m_chunk));
         std::unique_ptr<char[]> bigger(new char[grown]);
         std::memcpy(bigger.get(), m_buffer.get(), m_end);
@@ -138,9 +159,9 @@ XmlScanner::Token XmlScanner::next()
             if (refill())
                 continue;
             if (!m_seenRoot)
-                fail("no root element");
+                fail("нет корневого элемента");
             if (m_openCount > 0)
-                fail("the input ends inside element <" + m_openNames[m_openCount - 1] + ">");
+                fail("текст обрывается внутри элемента <" + m_openNames[m_openCount - 1] + ">");
             m_raw = {};
             return Token::End;
         }
@@ -154,7 +175,7 @@ XmlScanner::Token XmlScanner::next()
                 return Token::Other;
             }
             if (m_end - m_pos >= 2 && ((unsigned char)data[m_pos] == 0xFE || (unsigned char)data[m_pos] == 0xFF))
-                fail("only UTF-8 is accepted");
+                fail("часть не в кодировке UTF-8");
         }
         if (data[m_pos] != '<') {
             const void* lt = std::memchr(data + m_pos, '<', m_end - m_pos);
@@ -170,7 +191,7 @@ XmlScanner::Token XmlScanner::next()
             m_raw = m_text;
             m_pos = stop;
             if (m_openCount == 0 && !allSpace(m_text))
-                fail("text outside the root element");
+                fail("текст вне корневого элемента");
             return Token::Text;
         }
         const Scan scan = scanMarkup(m_pos);
@@ -181,7 +202,7 @@ XmlScanner::Token XmlScanner::next()
         // Incomplete markup at the end of the buffer: read more and scan it again from its start.
         m_pos = m_end;
         if (!refill())
-            fail("the input ends inside markup");
+            fail("текст обрывается внутри разметки");
         m_pos = m_tokenStart;
     }
 }
@@ -206,10 +227,10 @@ XmlScanner::Scan XmlScanner::scanMarkup(std::size_t start)
             return Scan::NeedMore;
         if (std::memcmp(data + start, "<![CDATA[", 9) == 0) {
             if (m_openCount == 0)
-                fail("CDATA outside the root element");
+                fail("раздел CDATA вне корневого элемента");
             return scanUntil(start, start + 9, "]]>", Token::CData);
         }
-        fail("document type declarations are not accepted");
+        fail("объявление типа документа (DTD) не допускается");
     }
     return scanTag(start);
 }
@@ -253,7 +274,7 @@ XmlScanner::Scan XmlScanner::scanEndTag(std::size_t start)
     if (i == m_end)
         return Scan::NeedMore;
     if (data[i] != '>' || m_name.empty())
-        fail("malformed end tag");
+        fail("неправильный закрывающий тег");
     m_pos = i + 1;
     closeElement();
     m_lastToken = Token::EndTag;
@@ -267,7 +288,7 @@ XmlScanner::Scan XmlScanner::scanTag(std::size_t start)
     if (!scanName(i))
         return Scan::NeedMore;
     if (m_name.empty() || m_name.find_first_of("<&\"'") != std::string_view::npos)
-        fail("malformed start tag");
+        fail("неправильный открывающий тег");
     m_attributes.clear();
     for (;;) {
         const std::size_t before = i;
@@ -286,7 +307,7 @@ XmlScanner::Scan XmlScanner::scanTag(std::size_t start)
             if (i + 1 == m_end)
                 return Scan::NeedMore;
             if (data[i + 1] != '>')
-                fail("malformed empty-element tag");
+                fail("неправильный пустой тег");
             m_pos = i + 2;
             openElement();
             closeElement();
@@ -294,7 +315,7 @@ XmlScanner::Scan XmlScanner::scanTag(std::size_t start)
             return Scan::Done;
         }
         if (i == before)
-            fail("attributes must be separated by white space");
+            fail("атрибуты не разделены пробелом");
         const std::size_t attrStart = i;
         while (i < m_end && !isNameEnd(data[i]))
             ++i;
@@ -306,7 +327,7 @@ XmlScanner::Scan XmlScanner::scanTag(std::size_t start)
         if (i == m_end)
             return Scan::NeedMore;
         if (data[i] != '=' || attrName.empty())
-            fail("malformed attribute in <" + std::string(m_name) + ">");
+            fail("неправильный атрибут в <" + std::string(m_name) + ">");
         ++i;
         while (i < m_end && isSpace(data[i]))
             ++i;
@@ -314,7 +335,7 @@ XmlScanner::Scan XmlScanner::scanTag(std::size_t start)
             return Scan::NeedMore;
         const char quote = data[i];
         if (quote != '"' && quote != '\'')
-            fail("attribute value without quotes in <" + std::string(m_name) + ">");
+            fail("значение атрибута без кавычек в <" + std::string(m_name) + ">");
         ++i;
         const void* close = std::memchr(data + i, quote, m_end - i);
         if (!close)
@@ -322,7 +343,7 @@ XmlScanner::Scan XmlScanner::scanTag(std::size_t start)
         const std::size_t valueEnd = static_cast<const char*>(close) - data;
         const std::string_view value(data + i, valueEnd - i);
         if (value.find('<') != std::string_view::npos)
-            fail("'<' in an attribute value");
+            fail("знак '<' в значении атрибута");
         m_attributes.push_back({attrName, value});
         i = valueEnd + 1;
     }
@@ -332,7 +353,7 @@ void XmlScanner::openElement()
 {
     if (m_openCount == 0) {
         if (m_rootClosed)
-            fail("a second root element");
+            fail("второй корневой элемент");
         m_seenRoot = true;
     }
     if (m_openCount == m_openNames.size())
@@ -345,9 +366,9 @@ void XmlScanner::openElement()
 void XmlScanner::closeElement()
 {
     if (m_openCount == 0)
-        fail("end tag </" + std::string(m_name) + "> without a start tag");
+        fail("закрывающий тег </" + std::string(m_name) + "> без открывающего");
     if (m_openNames[m_openCount - 1] != m_name)
-        fail("end tag </" + std::string(m_name) + "> does not close <" + m_openNames[m_openCount - 1] + ">");
+        fail("закрывающий тег </" + std::string(m_name) + "> не закрывает <" + m_openNames[m_openCount - 1] + ">");
     --m_openCount;
     if (m_openCount == 0)
         m_rootClosed = true;
@@ -394,7 +415,7 @@ void appendXmlText(std::string& out, std::string_view raw, bool attributeValue)
         }
         const auto semi = raw.find(';', j);
         if (semi == std::string_view::npos)
-            throw XmlError("XML: '&' without ';'");
+            throw XmlError("знак '&' без ';'");
         const std::string_view entity = raw.substr(j + 1, semi - j - 1);
         if (entity == "lt")
             out.push_back('<');
@@ -410,7 +431,7 @@ void appendXmlText(std::string& out, std::string_view raw, bool attributeValue)
             const bool hex = entity[1] == 'x';
             const std::string_view digits = entity.substr(hex ? 2 : 1);
             if (digits.empty() || digits.size() > 8)
-                throw XmlError("XML: malformed character reference");
+                throw XmlError("неправильная ссылка на символ");
             char32_t cp = 0;
             for (char d : digits) {
                 int v;
@@ -421,14 +442,14 @@ void appendXmlText(std::string& out, std::string_view raw, bool attributeValue)
                 else if (hex && d >= 'A' && d <= 'F')
                     v = d - 'A' + 10;
                 else
-                    throw XmlError("XML: malformed character reference");
+                    throw XmlError("неправильная ссылка на символ");
                 cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(v);
             }
             if (!isXmlChar(cp))
-                throw XmlError("XML: character reference to a character XML does not allow");
+                throw XmlError("ссылка на символ, недопустимый в XML");
             platform::text::appendUtf8(out, cp);
         } else {
-            throw XmlError("XML: unknown entity &" + std::string(entity) + ";");
+            throw XmlError("неизвестная сущность &" + std::string(entity) + ";");
         }
         i = semi + 1;
     }

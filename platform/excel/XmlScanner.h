@@ -15,9 +15,25 @@
 
 namespace platform::excel {
 
+// A part that cannot be read: what is wrong (in Russian, as the user reads it) and, when known where it was
+// raised, the part's name.
 class XmlError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit XmlError(const std::string& what, std::string part = {})
+        : std::runtime_error(what), m_part(std::move(part))
+    {
+    }
+    const std::string& part() const { return m_part; }
+
+private:
+    std::string m_part;
+};
+
+// A part that may well be sound but goes beyond what the program accepts (a token, a count of cells): the file is
+// refused, not called damaged.
+class XmlLimitError : public XmlError {
+public:
+    using XmlError::XmlError;
 };
 
 // Where the scanner's bytes come from.
@@ -27,6 +43,9 @@ public:
     // Up to `size` bytes into `buffer`; 0 at the end. Throws on a read error.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
 };
+
+// Reads until `size` bytes are in `buffer` or the source ends; returns how many were read.
+std::size_t readFully(ByteSource& source, char* buffer, std::size_t size);
 
 class MemorySource : public ByteSource {
 public:
@@ -95,6 +114,8 @@ private:
     bool scanName(std::size_t& i);
     Scan scanUntil(std::size_t start, std::size_t from, std::string_view terminator, Token token);
     [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void failLimit(const std::string& what) const;
+    std::string where() const;
     void openElement();
     void closeElement();
 

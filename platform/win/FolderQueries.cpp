@@ -15,6 +15,17 @@ fs::path currentFolder()
     return ec ? fs::path() : folder;
 }
 
+fs::path startFolder()
+{
+    static const fs::path folder = currentFolder();
+    return folder;
+}
+
+namespace {
+// Taken while the program starts, before anything makes another folder current.
+[[maybe_unused]] const bool s_startFolderTaken = (static_cast<void>(startFolder()), true);
+} // namespace
+
 bool createFolderChain(const fs::path& folder)
 {
     if (folder.empty())

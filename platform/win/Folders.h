@@ -30,6 +30,9 @@ Status ensurePrivateFolder(const std::filesystem::path& folder);
 std::filesystem::path programFolder();
 // The process's current folder, where a relative path given by the user lies; empty when it cannot be had.
 std::filesystem::path currentFolder();
+// The folder the process was started in, as it was before the program made any folder current: where the paths
+// the user gives relatively lie. Empty when it could not be had.
+std::filesystem::path startFolder();
 // The user's home folder ($HOME, else the password database's entry).
 std::filesystem::path homeFolder();
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share.

@@ -432,12 +432,22 @@ def add_discret_rows(rows, common):
 
 
 def add_61850_server_rows(rows, common):
-    """A protection trip of bay Q1 that КП1 serves over IEC 61850 in the report block of the Server61850 sheet, so
-    that the build files the controller's server model "61850.scfg"."""
-    rows.append(dict(common, **{"#equipment_id": 1, "#signal_type": "ТС", "#signal_name": "Срабатывание защиты",
-                                "#signal_globalnum": 14, "#module_type": "VEK16-24", "#module_num": 3,
-                                "#module_channel": 14, "#61850_lnode_type": "GGIO", "#61850_obj_inst": 1,
-                                "#61850_ctrl_block": "brcbMeas"}))
+    """Signals of bay Q1 that КП1 serves over IEC 61850, so that the build files the controller's server model
+    "61850.scfg": a protection trip in the report block of the Server61850 sheet, a protection release the operator
+    keeps by hand and a grounding switch with its switch-on and switch-off commands (both controllable objects)."""
+    bay = {"#subst": common["#subst"], "#node_id": common["#node_id"], "#equipment_id": 1, "#signal_type": "ТС",
+           "#61850_lnode_type": "GGIO"}
+    inputs = dict(bay, **{"#magistral": "C", "#module_type": "VEK16-24", "#module_num": 3})
+    outputs = {"magistral": "C", "module_num": 4, "module_type": "SAB16-T05"}
+    rows += [
+        dict(inputs, **{"#signal_name": "Срабатывание защиты", "#signal_globalnum": 14, "#module_channel": 14,
+                        "#61850_obj_inst": 1, "#61850_ctrl_block": "brcbMeas"}),
+        dict(bay, **{"#signal_name": "Вывод защиты вручную", "#signal_globalnum": 15, "#61850_obj_inst": 2}),
+        dict(inputs, **{"#signal_name": "Заземлитель QSG1", "#signal_globalnum": 16, "#module_channel": 15,
+                        "#61850_obj_inst": 3, "#tu_type": 3,
+                        **{"#on_" + part: value for part, value in outputs.items()}, "#on_channel": 3,
+                        **{"#off_" + part: value for part, value in outputs.items()}, "#off_channel": 4}),
+    ]
 
 
 def add_purpose_rows(rows, common):

@@ -1,7 +1,5 @@
 #include "app/CommandPath.h"
 
-#include "platform/text/Text.h"
-
 #include <gtest/gtest.h>
 
 using pellimor::CommandAction;
@@ -31,10 +29,18 @@ TEST(CommandPath, TheCommandLineTable)
          pellimor::ModeCheck},
         // Only a whole argument is the switch; a quoted one is part of a path.
         {"\"/home/x -sync-svg.xlsx\"", CommandAction::StartRun, "/home/x -sync-svg.xlsx", pellimor::ModeBuild},
+        {"\"/home/eng/a.xlsx -errors_only.xlsx\"", CommandAction::StartRun, "/home/eng/a.xlsx -errors_only.xlsx",
+         pellimor::ModeBuild},
+        {"\"/home/eng/a -open_cfg b.xlsx\" -errors_only", CommandAction::StartRun, "/home/eng/a -open_cfg b.xlsx",
+         pellimor::ModeCheck},
+        {"/home/eng/a.xlsx-errors_only", CommandAction::StartRun, "/home/eng/a.xlsx-errors_only", pellimor::ModeBuild},
+        // A path is the bytes the system gives: characters outside any code page stay as they are.
+        {"/home/eng/Zürich-łódź.xlsx -errors_only", CommandAction::StartRun, "/home/eng/Zürich-łódź.xlsx",
+         pellimor::ModeCheck},
         {"   ", CommandAction::StartRun, "", pellimor::ModeBuild},
     };
     for (const Case& c : cases) {
-        const CommandAction action = pellimor::interpretCommandPath(platform::text::toCp1251(c.line));
+        const CommandAction action = pellimor::interpretCommandPath(c.line);
         EXPECT_EQ(action.kind, c.kind) << c.line;
         EXPECT_EQ(action.path, c.path) << c.line;
         if (action.kind != CommandAction::ShowWindow) {
@@ -69,6 +75,7 @@ TEST(CommandPath, ARelativePathIsMadeAbsoluteAgainstTheCallersFolder)
         {"/data/ПС.xlsx -errors_only", "/data/ПС.xlsx -errors_only"},
         {"", ""},
         {"-errors_only", "-errors_only"},
+        {"\"a.xlsx -errors_only.xlsx\" -errors_only", "\"/home/eng/Проекты/a.xlsx -errors_only.xlsx\" -errors_only"},
     };
     for (const Case& c : cases) {
         const std::string line = pellimor::withAbsolutePath(c.line, here);
@@ -81,36 +88,27 @@ TEST(CommandPath, ARelativePathIsMadeAbsoluteAgainstTheCallersFolder)
     }
 }
 
-TEST(CommandPath, TheBufferIsBoundedAndKeepsCyrillicAsOneByte)
+TEST(CommandPath, TheBufferKeepsAPathWholeAndAReceivedTextWithinItsByteCount)
 {
     CommandPathBuffer buffer;
-    // 259 Cyrillic characters fit: one byte each in the ANSI code page.
-    std::string longest;
-    for (int i = 0; i < 259; ++i)
-        longest += "Ж";
+    // Longer than any Windows path, with characters that no single-byte code page holds.
+    std::string longest = "/home/eng";
+    while (longest.size() < 4000)
+        longest += "/Zürich-łódź-字";
     buffer.assign(longest);
-    EXPECT_FALSE(buffer.overlong());
     EXPECT_EQ(buffer.text(), longest);
-    EXPECT_EQ(buffer.payload()[259], '\0');
+    const std::string payload = buffer.payload();
+    ASSERT_EQ(payload.size(), longest.size() + 1);
+    EXPECT_EQ(payload.back(), '\0');
 
-    buffer.assign(longest + "Ж");
-    EXPECT_TRUE(buffer.overlong());
-    EXPECT_NE(buffer.payload()[259], '\0'); // no terminator: the receiver sees that the text did not fit
-
-    // Received payloads: never read past the byte count nor past 259 characters.
+    // Received payloads: up to the first zero, never past the byte count.
     CommandPathBuffer received;
-    const auto full = buffer.payload();
-    received.assignReceived(full.data(), full.size());
-    EXPECT_TRUE(received.overlong());
+    received.assignReceived(payload.data(), payload.size());
+    EXPECT_EQ(received.text(), longest);
     received.assignReceived("abc\0def", 8);
     EXPECT_EQ(received.text(), "abc");
-    EXPECT_FALSE(received.overlong());
     received.assignReceived("abcdef", 3);
     EXPECT_EQ(received.text(), "abc");
     received.assignReceived(nullptr, 260);
     EXPECT_EQ(received.text(), "");
-
-    // Characters outside the code page cannot be carried and become '?', as everywhere at this border.
-    buffer.assign("/home/字.xlsx");
-    EXPECT_EQ(buffer.text(), "/home/?.xlsx");
 }

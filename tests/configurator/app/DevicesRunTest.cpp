@@ -63,8 +63,8 @@ TEST_F(DevicesRun, BusModulesWriteTheirInitialisationFromTheirSignals)
                               {"modules (the panel is not one)",
                                "КП7",
                                "BUS-driver:0/LusoConfig:1",
-                               {"Address=1 LinkIndex=1 ProcDin=true StateDin=6351 Type=SAB16-T05",
-                                "Address=2 LinkIndex=2 ProcDin=false StateDin=6361 Type=RV7-AIN6-I20"}},
+                               {"Address=1 BlockDin=6356 LinkIndex=1 ProcDin=true StateDin=6351 Type=SAB16-T05",
+                                "Address=2 BlockDin=6366 LinkIndex=2 ProcDin=false StateDin=6361 Type=RV7-AIN6-I20"}},
                           });
 }
 
@@ -122,7 +122,7 @@ TEST_F(DevicesRun, ProtocolDevicesWriteTheirParameterTables)
                    {"IEC 103 device",
                     "КП7",
                     "IEC103_Master:0/DeviceCONFIG:1",
-                    {"DinState=6401 FlgComtrade=1 LinkIndex=1 NameCTF1=Ввод 10 кВ PAddress=4 TablNameA=0 TablNameD=0"}},
+                    {"DinBlock=6406 DinState=6401 FlgComtrade=1 LinkIndex=1 NameCTF1=Ввод 10 кВ PAddress=4 TablNameA=0 TablNameD=0"}},
                    {"SPA-BUS current",
                     "КП7",
                     "SPABus:0/ParamList:1",
@@ -130,11 +130,11 @@ TEST_F(DevicesRun, ProtocolDevicesWriteTheirParameterTables)
                    {"SPA-BUS device with its list",
                     "КП7",
                     "SPABus:0/DeviceCONFIG:1",
-                    {"ConState=6411 EventNum=0 LinkIndex=1 ListNum=1 PAddress=6 Timeout=500"}},
+                    {"ConState=6411 DisBlockState=6416 EventNum=0 LinkIndex=1 ListNum=1 PAddress=6 Timeout=500"}},
                    {"IEC 61850 device",
                     "КП7",
                     "IEC61850_Client:0/DeviceCONFIG:1",
-                    {"ConnName=Ввод 10 кВ DinState=6421 IP=10.0.0.71 LinkIndex=8 PAddress=1"}},
+                    {"BlockD=6426 ConnName=Ввод 10 кВ DinState=6421 IP=10.0.0.71 LinkIndex=8 PAddress=1"}},
                });
 }
 

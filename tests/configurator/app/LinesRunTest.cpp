@@ -139,8 +139,8 @@ TEST_F(LinesRun, TheOwnBusWritesItsDriverParametersModulesAndConsole)
                    {"modules: the control module is modified",
                     "КП3",
                     "BUS-driver:0/LusoConfig:1",
-                    {"Address=1 LinkIndex=1 Modify=1 ProcDin=true StateDin=2151 Type=VEK16-24",
-                     "Address=2 LinkIndex=2 Modify=115 ProcDin=true StateDin=2161 Type=K-PX4N8 (MRK3M)"}},
+                    {"Address=1 BlockDin=2156 LinkIndex=1 Modify=1 ProcDin=true StateDin=2151 Type=VEK16-24",
+                     "Address=2 BlockDin=2166 LinkIndex=2 Modify=115 ProcDin=true StateDin=2161 Type=K-PX4N8 (MRK3M)"}},
                    {"console", "КП3", "Display:0/DeviceList:1", {"Address=3 Funcs=1 Ixxx=Интерфейс C LinkIndex=3"}},
                });
     const std::vector<std::string> init = run().rows("КП3", "BUS-driver:0/ModuleInit:1");
@@ -160,10 +160,10 @@ TEST_F(LinesRun, IecLinesNumberTheirConnectionsAndReserveChannels)
             {"master devices",
              "КП3",
              "IEC101_104_Master:0/DeviceCONFIG:1",
-             {"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 IP=10.0.0.50 LinkIndex=1 PAddress=11 Port=2404 TypeLLC=МЭК104",
-              "ConfigASDU=1 ConfigKP=1 ConfigLLC=2 IP=10.0.0.50 LinkIndex=2 PAddress=12 Port=2404 TypeLLC=МЭК104",
-              "ConfigASDU=2 ConfigKP=2 ConfigLLC=3 IP=10.0.0.51 LinkIndex=3 PAddress=13 Port=2404 TypeLLC=МЭК104",
-              "ConfigASDU=3 ConfigKP=3 ConfigLLC=4 IP=10.0.0.52 LinkIndex=4 PAddress=13 Port=2404 TypeLLC=МЭК104"}},
+             {"BlockDin=2186 ConfigASDU=1 ConfigKP=1 ConfigLLC=1 IP=10.0.0.50 LinkIndex=1 PAddress=11 Port=2404 TypeLLC=МЭК104",
+              "BlockDin=2196 ConfigASDU=1 ConfigKP=1 ConfigLLC=2 IP=10.0.0.50 LinkIndex=2 PAddress=12 Port=2404 TypeLLC=МЭК104",
+              "BlockDin=2206 ConfigASDU=2 ConfigKP=2 ConfigLLC=3 IP=10.0.0.51 LinkIndex=3 PAddress=13 Port=2404 TypeLLC=МЭК104",
+              "BlockDin=2216 ConfigASDU=3 ConfigKP=3 ConfigLLC=4 IP=10.0.0.52 LinkIndex=4 PAddress=13 Port=2404 TypeLLC=МЭК104"}},
             {"master protocol rows",
              "КП3",
              "IEC101_104_Master:0/IEC104_CONFIG:1",
@@ -205,8 +205,8 @@ TEST_F(LinesRun, PolledAndServedLinesWriteTheirProtocolComponents)
             {"meters",
              "КП3",
              "MODBUS_M:0/DeviceCONFIG:1",
-             {"DiscretState=2251 LinkIndex=1 PAddress=7 Timeout=300",
-              "DiscretState=2261 LinkIndex=2 PAddress=8 Timeout=300"}},
+             {"BlockDin=2256 DiscretState=2251 LinkIndex=1 PAddress=7 Timeout=300",
+              "BlockDin=2266 DiscretState=2261 LinkIndex=2 PAddress=8 Timeout=300"}},
             // Neither meter reads a parameter: the line's one default parameter row.
             {"default parameter table",
              "КП3",
@@ -215,7 +215,7 @@ TEST_F(LinesRun, PolledAndServedLinesWriteTheirProtocolComponents)
             {"first IEC 103 line",
              "КП5",
              "IEC103_Master:0/DeviceCONFIG:1",
-             {"DinState=4251 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=4 TablNameA=0 TablNameD=0"}},
+             {"DinBlock=4256 DinState=4251 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=4 TablNameA=0 TablNameD=0"}},
             {"its sector",
              "КП5",
              "IEC103_Master:0/SectorCONFIG:1",
@@ -223,7 +223,7 @@ TEST_F(LinesRun, PolledAndServedLinesWriteTheirProtocolComponents)
             {"second IEC 103 line",
              "КП5",
              "IEC103_Master:1/DeviceCONFIG:1",
-             {"DinState=4261 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=9 TablNameA=0 TablNameD=0"}},
+             {"DinBlock=4266 DinState=4261 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=9 TablNameA=0 TablNameD=0"}},
             // The AIST line without device rows makes its device at the line's address.
             {"AIST device", "КП5", "AIST_Slave:0/SetupInterface:1", {"LinkIndex=1"}},
             // The receiver takes the highest free address.
@@ -232,15 +232,15 @@ TEST_F(LinesRun, PolledAndServedLinesWriteTheirProtocolComponents)
             {"IEC 61850 client device",
              "КП5",
              "IEC61850_Client:0/DeviceCONFIG:1",
-             {"ConnName=Без присоединения DinState=4271 IP=10.0.0.60 LinkIndex=3 PAddress=1"}},
+             {"BlockD=4276 ConnName=Без присоединения DinState=4271 IP=10.0.0.60 LinkIndex=3 PAddress=1"}},
             {"first SPA-BUS line",
              "КП6",
              "SPABus:0/DeviceCONFIG:1",
-             {"ConState=5301 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"}},
+             {"ConState=5301 DisBlockState=5306 EventNum=0 LinkIndex=1 ListNum=0 PAddress=5 Timeout=500"}},
             {"second SPA-BUS line",
              "КП6",
              "SPABus:1/DeviceCONFIG:1",
-             {"ConState=5311 EventNum=0 LinkIndex=1 ListNum=0 PAddress=6 Timeout=500"}},
+             {"ConState=5311 DisBlockState=5316 EventNum=0 LinkIndex=1 ListNum=0 PAddress=6 Timeout=500"}},
         });
     const std::vector<std::string> ntp = run().rows("КП5", "NTP:0/ServerCONFIG:1");
     EXPECT_EQ(std::count(ntp.begin(), ntp.end(), "ServerName=10.0.0.1"), 1) << ::testing::PrintToString(ntp);

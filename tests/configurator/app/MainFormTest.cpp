@@ -374,16 +374,17 @@ TEST(MainForm, TheCommandLineDecidesEditModeAndRun)
     }
 }
 
-TEST(MainForm, ACommandLineLongerThanThePathBufferIsRefusedNotCut)
+TEST(MainForm, ALongCommandLineIsTakenWhole)
 {
-    // Cut to 259 characters it would name another file, or lose its "-errors_only" and start a build.
+    // Longer than a Windows path: cut anywhere it would name another file or lose its "-errors_only".
     WindowBench bench;
-    const std::string path = "/data/" + std::string(250, 'x') + ".xlsx";
+    const std::string path = "/data/" + std::string(250, 'x') + "/Zürich-łódź.xlsx";
     auto window = bench.make(path + " -errors_only");
+    window->worker().join();
     window->flushPending();
-    EXPECT_FALSE(window->worker().exists());
-    EXPECT_TRUE(memoTexts(*window).back().rfind(
-                    "Внимание!!!  Путь к файлу длиннее 259 символов, запрос отклонен:  /data/", 0) == 0);
+    EXPECT_EQ(lineText(*window, "editFilePath").toStdString(), path);
+    EXPECT_EQ(window->mode(), pellimor::ModeCheck);
+    EXPECT_TRUE(bench.maker.journal.has("openWorkbook(" + path + ")"));
 }
 
 TEST(MainForm, ASecondRequestDuringARunIsRefusedAndTheBreakEndsTheRun)

@@ -2,24 +2,36 @@
 // the errors or nothing, through a link into its target, an exact reason for a refused workbook, exit status 3 for
 // errors that could not be saved, a same-size edit on disk noticed, no temporary files left after a killed save,
 // an untouched sheet that the layer cannot rewrite copied as stored, the places looked at named, no leak at exit,
-// no relative "C:/temp" folder, and a not-saved line that says its prefix once. Workbooks come from
-// tests/fixtures/safety_workbooks.py; interrupts and kills are sent by the test.
+// no relative "C:/temp" folder, and a not-saved line that says its prefix once; full disks (the system's temporary
+// folder, the workbook's folder, the work folder, each a small file system in a mount namespace of the run's own),
+// a sheet in Windows-1251, paths as the system gives them, errors that cannot go into the workbook (exit status
+// 3), a message longer than a cell, the owner, group and mode of a shared workbook, and the program's own folder
+// left alone. Workbooks come from tests/fixtures/safety_workbooks.py; interrupts and kills are sent by the test.
 #include "SampleInstallation.h"
+
+#include "app/DirsFile.h"
 
 #include "TestSupport.h"
 
+#include "platform/text/Text.h"
 #include "platform/win/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -78,11 +90,12 @@ std::vector<std::string> saveFilesIn(const fs::path& folder)
 // pellimor-cli started with its output going into a file that the test watches line by line.
 class CliRun {
 public:
-    CliRun(const SampleInstallation& sample, const std::vector<std::string>& arguments, const fs::path& folder = {})
+    CliRun(const SampleInstallation& sample, const std::vector<std::string>& arguments, const fs::path& folder = {},
+           const fs::path& program = PELLIMOR_CLI_PROGRAM)
         : m_output(sample.dir.path() / ("output" + std::to_string(++s_runs) + ".txt"))
     {
         std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$OUTPUT_FILE\" 2>&1",
-                                         PELLIMOR_CLI_PROGRAM};
+                                         program.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         testsupport::ScopedEnv output("OUTPUT_FILE", m_output.string());
         m_process = platform::win::Process::start(argv, folder);
@@ -137,6 +150,89 @@ void expectAllOrNothing(const fs::path& workbook, const std::string& before, con
     EXPECT_EQ(errorCounts(workbook), full) << trial << ": a part of the errors was saved\n" << output;
 }
 
+// Coordinate -> text of every text cell of a sheet, as openpyxl reads the workbook.
+std::map<std::string, std::string> cellTexts(const fs::path& workbook, const std::string& sheet)
+{
+    std::map<std::string, std::string> texts;
+    std::istringstream lines(
+        testsupport::runFixtureScript("safety_workbooks.py", {"cell_texts", workbook.string(), sheet}).output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find('\t');
+        const auto second = line.find('\t', first + 1);
+        if (second != std::string::npos)
+            texts[line.substr(0, first)] = line.substr(second + 1);
+    }
+    return texts;
+}
+
+// The line that gives the reason a workbook was refused: the one before Excel's own refusal line.
+std::string refusalReason(const std::string& output)
+{
+    std::string previous;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (hasLine(line, "Не удалось открыть файл или файл не существует"))
+            return previous;
+        previous = line;
+    }
+    return {};
+}
+
+// pellimor-cli run with `arguments` in a mount namespace of its own, as root, after the shell commands `setup`;
+// `after` runs once it has ended (the namespace's mounts go with it: what the test reads later is copied out
+// there). nullopt when this system lets no test make mounts.
+std::optional<Finished> runInMountNamespace(const SampleInstallation& sample, const std::string& setup,
+                                            const std::string& after, const std::vector<std::string>& arguments)
+{
+    static const bool mountsAllowed = [] {
+        testsupport::TempDir probe;
+        const std::string command = "unshare --mount --propagation private /bin/sh -c 'mount -t tmpfs -o size=64k "
+                                    "tmpfs \"" +
+                                    probe.path().string() + "\"' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!mountsAllowed)
+        return std::nullopt;
+    const fs::path output = sample.dir.path() / "namespace-output.txt";
+    const std::string script =
+        "set -e\n" + setup + "\nset +e\n\"$CLI\" \"$@\" >\"$OUTPUT_FILE\" 2>&1\ncode=$?\n" + after + "\nexit $code\n";
+    std::vector<std::string> argv = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testsupport::ScopedEnv cli("CLI", std::string(PELLIMOR_CLI_PROGRAM));
+    testsupport::ScopedEnv out("OUTPUT_FILE", output.string());
+    auto process = platform::win::Process::start(argv, {});
+    if (!process)
+        return Finished{-1, "unshare did not start"};
+    const int code = process->wait(std::chrono::minutes(2)).value_or(-1);
+    return Finished{code, testsupport::readFile(output)};
+}
+
+// Shell commands that mount a small file system at `folder` and fill it up, leaving it without room for a byte.
+std::string fullFileSystemAt(const fs::path& folder, const std::string& options = "size=2m")
+{
+    return "mkdir -p '" + folder.string() + "'\nmount -t tmpfs -o " + options + " tmpfs '" + folder.string() + "'\n";
+}
+std::string fillUp(const fs::path& folder)
+{
+    return "dd if=/dev/zero of='" + (folder / "filler").string() + "' bs=4k >/dev/null 2>&1 || true\n";
+}
+
+// What a run printed last, for a failure's message: its whole output may run to megabytes.
+std::string tail(const std::string& output)
+{
+    return output.size() > 3000 ? "..." + output.substr(output.size() - 3000) : output;
+}
+
+// A check that found row errors and saved them: exit status 1, its final notice as the last line, and the errors in
+// the workbook as openpyxl reads it.
+void expectErrorsSaved(const Finished& result, const fs::path& workbook, const std::string& context)
+{
+    EXPECT_EQ(result.exitCode, 1) << context << "\n" << tail(result.output);
+    EXPECT_TRUE(hasLine(lastLine(result.output), "Обнаружены ошибки в XLS-файле.")) << context << "\n"
+                                                                                    << tail(result.output);
+    EXPECT_GT(errorCounts(workbook)["Interface"], 0) << context << "\n" << tail(result.output);
+}
+
 // ---- the cases ----------------------------------------------------------------------------------------------------
 
 // 1. A relative path names the file in the caller's current folder, not in the program's.
@@ -149,8 +245,7 @@ void relativePath()
     EXPECT_GT(errorCounts(sample.workbook())["Interface"], 0) << result.output;
 }
 
-// 2. An interrupt at any moment of a run saves all of its errors or nothing, and says so; a write-back that fails
-// half-way (no styles part to format the errors column with) saves nothing.
+// 2. An interrupt at any moment of a run saves all of its errors or nothing, and says so truly.
 void interruptAndFailedWriteBack()
 {
     SampleInstallation sample;
@@ -201,12 +296,28 @@ void interruptAndFailedWriteBack()
         }
     }
 
-    fs::copy_file(made("no_styles"), sample.workbook(), fs::copy_options::overwrite_existing);
-    const std::string before = testsupport::readFile(sample.workbook());
-    const auto failed = runCli(sample, {sample.workbook().string(), "-errors_only"});
-    EXPECT_EQ(failed.exitCode, 2) << failed.output;
-    EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << failed.output;
-    EXPECT_TRUE(hasLine(lastLine(failed.output), "не сохранена")) << failed.output;
+    // An interrupt that lands while the file is saved: the save either had not begun (nothing saved, and the last
+    // line says the run was interrupted) or goes on to a new, whole file, and then nothing says it was interrupted.
+    for (const int delayMs : {0, 2, 6, 12, 25}) {
+        fs::copy_file(made("many_errors"), sample.workbook(), fs::copy_options::overwrite_existing);
+        const std::string before = testsupport::readFile(sample.workbook());
+        CliRun run(sample, {sample.workbook().string(), "-errors_only"});
+        ASSERT_TRUE(run.waitFor("Проверка файла завершена.")) << run.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(run.pid(), SIGINT);
+        const int code = run.end();
+        const std::string output = run.output();
+        const std::string trial = "interrupt +" + std::to_string(delayMs) + " ms";
+        if (testsupport::readFile(sample.workbook()) == before) {
+            EXPECT_EQ(code, 3) << trial << "\n" << output;
+            EXPECT_TRUE(hasLine(lastLine(output), "прервана")) << trial << "\n" << output;
+        } else {
+            EXPECT_EQ(code, 1) << trial << "\n" << output;
+            EXPECT_EQ(errorCounts(sample.workbook()), fullCounts) << trial;
+            EXPECT_FALSE(hasLine(output, "оставновлена")) << trial << "\n" << output;
+            EXPECT_FALSE(hasLine(output, "Процесс прерван")) << trial << "\n" << output;
+        }
+    }
 }
 
 // 3. A workbook opened through a symbolic link: the link's target gets the errors, the link stays a link.
@@ -228,7 +339,8 @@ void symbolicLink()
     EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1);
 }
 
-// 4. A refused workbook: the log line names the reason the layer found, not only that it could not be opened.
+// 4. A refused workbook: a line gives the reason the layer found, in Russian and naming the part, before Excel's own
+// refusal line; the file is left as it was.
 void refusalReasons()
 {
     struct Refused {
@@ -245,22 +357,27 @@ void refusalReasons()
         {"sheet_xml_error", {"xl/worksheets/sheet1.xml", "</sheetDta>", "строка 3, столбец 12"}},
         {"entity", {"xl/styles.xml", "объявление типа документа"}},
         {"bad_reference", {"xl/worksheets/sheet1.xml", "\"A0\""}},
+        {"duplicate_entry", {"повреждён", "xl/worksheets/sheet1.xml", "дважды"}},
+        {"rels_doctype", {"часть xl/_rels/workbook.xml.rels:", "объявление типа документа"}},
+        {"not_worksheet", {"xl/worksheets/sheet1.xml", "SpreadsheetML", "<worksheet>"}},
     };
+    // Words that would show a reason left in English.
+    const char* english[] = {" the ", " is ", " not ", " than ", " only ", " a ", " of ", "File ", "error"};
     SampleInstallation sample;
     for (const Refused& c : cases) {
         fs::copy_file(made(c.kind), sample.workbook(), fs::copy_options::overwrite_existing);
         const std::string before = testsupport::readFile(sample.workbook());
         const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
         EXPECT_EQ(result.exitCode, 2) << c.kind << "\n" << result.output;
-        std::string refusal;
-        std::istringstream lines(result.output);
-        for (std::string line; std::getline(lines, line);)
-            if (hasLine(line, "Не удалось открыть файл"))
-                refusal = line;
-        ASSERT_FALSE(refusal.empty()) << c.kind << "\n" << result.output;
-        EXPECT_TRUE(hasLine(refusal, sample.workbook().string())) << refusal;
+        const std::string reason = refusalReason(result.output);
+        ASSERT_FALSE(reason.empty()) << c.kind << "\n" << result.output;
+        EXPECT_TRUE(hasLine(reason, "<" + sample.workbook().string() + ">")) << reason;
+        EXPECT_FALSE(hasLine(reason, "Не удалось открыть файл или файл не существует")) << reason;
         for (const char* part : c.reason)
-            EXPECT_TRUE(hasLine(refusal, part)) << c.kind << ": " << part << " missing in\n" << refusal;
+            EXPECT_TRUE(hasLine(reason, part)) << c.kind << ": " << part << " missing in\n" << reason;
+        for (const char* word : english)
+            EXPECT_FALSE(hasLine(reason, word)) << c.kind << ": \"" << word << "\" in\n" << reason;
+        EXPECT_TRUE(hasLine(lastLine(result.output), "Невозможно открыть XLS-файл")) << c.kind;
         EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << c.kind;
     }
 }
@@ -286,9 +403,8 @@ Finished buildWithAnEditDuringTheImport(SampleInstallation& sample, const std::f
 }
 
 // 5. Errors found but not saved: exit status 3, and the last line says that the workbook was not saved and why,
-// its prefix once (12). Here the user saved another workbook over the file while the build waited for the import.
-// A sheet the errors cannot be written into (its rows out of order) ends the run unfinished (2): nothing saved,
-// and the last line says why.
+// its prefix once. Here the user saved another workbook over the file while the build waited for the import, and
+// in a check the errors could not be written into a sheet whose rows are out of order.
 void errorsNotSaved()
 {
     SampleInstallation sample;
@@ -303,10 +419,11 @@ void errorsNotSaved()
     EXPECT_TRUE(hasLine(last, "изменён на диске")) << last;
     EXPECT_EQ(last.find("не сохранена"), last.rfind("не сохранена")) << last;
 
+    // A sheet the errors cannot be written into (its rows out of order): nothing saved, and the last line says why.
     fs::copy_file(made("unordered_errors"), sample.workbook(), fs::copy_options::overwrite_existing);
     const std::string before = testsupport::readFile(sample.workbook());
     const auto unordered = runCli(sample, {sample.workbook().string(), "-errors_only"});
-    EXPECT_EQ(unordered.exitCode, 2) << unordered.output;
+    EXPECT_EQ(unordered.exitCode, 3) << unordered.output;
     EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << "the workbook was written";
     EXPECT_TRUE(hasLine(lastLine(unordered.output), "не сохранена")) << unordered.output;
     EXPECT_TRUE(hasLine(lastLine(unordered.output), "не по порядку")) << unordered.output;
@@ -443,6 +560,236 @@ void defaultProjectFolder()
     }
 }
 
+// 12. Full disks. The system's temporary folder full: nothing of a save goes there, and the errors are saved. The
+// workbook's own folder full: the save ends with exit status 3 and the reason, the file as it was and no temporary
+// file left. The work folder full in a build: out.xml cannot be written, which the log says, and the row errors
+// found are still saved.
+void fullDisks()
+{
+    {
+        SampleInstallation sample;
+        fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+        // /tmp is a full file system of its own; a folder of the test that lies under it is bound back in first.
+        const fs::path tmp = "/tmp";
+        const std::string relative = fs::relative(sample.dir.path(), tmp).string();
+        const bool underTmp = !relative.empty() && !relative.starts_with("..");
+        std::string setup = "mount -t tmpfs tmpfs /mnt\nmkdir /mnt/old\nmount --bind /tmp /mnt/old\n" +
+                            fullFileSystemAt(tmp, "size=1m");
+        if (underTmp)
+            setup +=
+                "mkdir -p '/tmp/" + relative + "'\nmount --bind '/mnt/old/" + relative + "' '/tmp/" + relative + "'\n";
+        setup += fillUp(tmp);
+        const auto result = runInMountNamespace(sample, setup, "", {sample.workbook().string(), "-errors_only"});
+        if (!result)
+            GTEST_SKIP() << "this system lets no test mount a file system";
+        expectErrorsSaved(*result, sample.workbook(), "/tmp full");
+    }
+    {
+        SampleInstallation sample;
+        const fs::path full = sample.dir.path() / "full";
+        const fs::path workbook = full / "Подстанция.xlsx";
+        const fs::path after = sample.dir.path() / "after.xlsx";
+        const std::string before = testsupport::readFile(made("sample"));
+        const std::string setup = fullFileSystemAt(full) + "cp '" + made("sample").string() + "' '" +
+                                  workbook.string() + "'\n" + fillUp(full);
+        const std::string copyOut = "cp '" + workbook.string() + "' '" + after.string() + "'\nls -a '" + full.string() +
+                                    "' >'" + (sample.dir.path() / "listing.txt").string() + "'";
+        const auto result = runInMountNamespace(sample, setup, copyOut, {workbook.string(), "-errors_only"});
+        if (!result)
+            GTEST_SKIP() << "this system lets no test mount a file system";
+        EXPECT_EQ(result->exitCode, 3) << result->output;
+        const std::string last = lastLine(result->output);
+        EXPECT_TRUE(hasLine(last, "Книга <" + workbook.string() + "> не сохранена:")) << result->output;
+        EXPECT_TRUE(hasLine(last, std::strerror(ENOSPC))) << last;
+        EXPECT_TRUE(testsupport::readFile(after) == before) << "the workbook was changed";
+        EXPECT_FALSE(hasLine(testsupport::readFile(sample.dir.path() / "listing.txt"), kSaveFilePrefix));
+    }
+    {
+        SampleInstallation sample;
+        fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+        sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
+        const fs::path work = sample.runtime() / "qor" / "Pellimor";
+        const std::string setup = fullFileSystemAt(work, "size=64k,mode=0700") + fillUp(work);
+        const auto result = runInMountNamespace(sample, setup, "", {sample.workbook().string()});
+        if (!result)
+            GTEST_SKIP() << "this system lets no test mount a file system";
+        EXPECT_EQ(result->exitCode, 2) << result->output;
+        EXPECT_TRUE(hasLine(result->output, (work / "out.xml").string())) << result->output;
+        EXPECT_TRUE(hasLine(result->output, std::strerror(ENOSPC))) << result->output;
+        EXPECT_FALSE(hasLine(result->output, "критическая ошибка")) << result->output;
+        EXPECT_TRUE(hasLine(lastLine(result->output), "Импорт конфигурации не выполнен")) << result->output;
+        EXPECT_GT(errorCounts(sample.workbook())["Interface"], 0) << result->output;
+    }
+}
+
+// 13. A sheet part in Windows-1251, as its declaration says: read in that encoding and written back valid, every
+// text kept.
+void codePageSheet()
+{
+    // The errors column's texts as a run over the same sheet in UTF-8 writes them.
+    const auto errorTexts = [](const fs::path& workbook) {
+        std::map<std::string, std::string> texts;
+        for (const auto& [cell, text] : cellTexts(workbook, "Interface"))
+            if (cell.starts_with("B"))
+                texts[cell] = text;
+        return texts;
+    };
+    SampleInstallation sample;
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(runCli(sample, {sample.workbook().string(), "-errors_only"}).exitCode, 1);
+    const auto expectedErrors = errorTexts(sample.workbook());
+    ASSERT_GT(expectedErrors.size(), 2u);
+
+    fs::copy_file(made("cp1251_sheet"), sample.workbook(), fs::copy_options::overwrite_existing);
+    const auto before = cellTexts(made("cp1251_sheet"), "Interface");
+    const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
+    expectErrorsSaved(result, sample.workbook(), "Windows-1251");
+    EXPECT_EQ(errorTexts(sample.workbook()), expectedErrors) << result.output;
+    // Every text of the sheet is there as it was (moved right of the inserted errors column), the note included.
+    std::multiset<std::string> after;
+    for (const auto& [cell, text] : cellTexts(sample.workbook(), "Interface"))
+        after.insert(text);
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& cell) {
+        return cell.second.starts_with("Примечание: ячейка в кодировке Windows-1251");
+    }));
+    for (const auto& [cell, text] : before) {
+        const auto it = after.find(text);
+        EXPECT_TRUE(it != after.end()) << cell << ": " << text;
+        if (it != after.end())
+            after.erase(it);
+    }
+}
+
+// 14. Errors found that cannot go into the workbook: its errors column cannot be inserted (a comment or a chart on
+// the sheet, a cell in its last column, no styles part, rows out of order). Exit status 3, the last line says why,
+// and the file is as it was.
+void errorsColumnCannotGoIn()
+{
+    SampleInstallation sample;
+    for (const char* kind : {"comment_on_errors", "chart_on_errors", "last_column", "no_styles", "unordered_errors"}) {
+        fs::copy_file(made(kind), sample.workbook(), fs::copy_options::overwrite_existing);
+        const std::string before = testsupport::readFile(sample.workbook());
+        const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
+        EXPECT_EQ(result.exitCode, 3) << kind << "\n" << result.output;
+        EXPECT_TRUE(hasLine(lastLine(result.output), "Книга <" + sample.workbook().string() + "> не сохранена:"))
+            << kind << "\n"
+            << result.output;
+        EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << kind << ": the workbook was written";
+    }
+}
+
+// 15. A row error longer than a cell holds is cut to the cell; every other row's errors are saved with it.
+void messageLongerThanACell()
+{
+    SampleInstallation sample;
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(runCli(sample, {sample.workbook().string(), "-errors_only"}).exitCode, 1);
+    const int others = errorCounts(sample.workbook())["Interface"];
+
+    fs::copy_file(made("long_node_id"), sample.workbook(), fs::copy_options::overwrite_existing);
+    const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});
+    expectErrorsSaved(result, sample.workbook(), "a node id of 33 000 characters");
+    EXPECT_EQ(errorCounts(sample.workbook())["Interface"], others + 1);
+    std::size_t longest = 0;
+    for (const auto& [cell, text] : cellTexts(sample.workbook(), "Interface"))
+        if (cell.starts_with("B"))
+            longest = std::max(longest, platform::text::length(text));
+    EXPECT_EQ(longest, 32767u);
+}
+
+// 16. Paths as the system gives them: characters beyond any single-byte code page, the text of a switch inside a
+// file name, and a path longer than 259 characters name the file they name, in the run and in "Dirs.txt".
+void pathsAsTheSystemGivesThem()
+{
+    SampleInstallation sample;
+    std::string deep = "Очень длинная папка проекта подстанции";
+    while (deep.size() < 300)
+        deep += "/Очень длинная папка проекта подстанции";
+    for (const fs::path& relative : {fs::path("Zürich-łódź.xlsx"), fs::path("a.xlsx -errors_only.xlsx"),
+                                     fs::path("ПС -open_cfg.xlsx"), fs::path(deep) / "Подстанция.xlsx"}) {
+        const fs::path workbook = sample.dir.path() / relative;
+        ASSERT_GT(workbook.string().size(), 0u);
+        fs::create_directories(workbook.parent_path());
+        fs::copy_file(made("sample"), workbook, fs::copy_options::overwrite_existing);
+        expectErrorsSaved(runCli(sample, {workbook.string(), "-errors_only"}), workbook, workbook.string());
+        // "Dirs.txt" keeps it as it was given, for the next start.
+        const auto kept = pellimor::readDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->front(), workbook.string());
+    }
+}
+
+// 17. A workbook shared through its group keeps its owner, group and mode when the errors are saved into it.
+void ownerGroupAndModeKept()
+{
+    SampleInstallation sample;
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged test can give the workbook to another user";
+    ASSERT_EQ(::chown(sample.workbook().c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(sample.workbook().c_str(), 0640), 0);
+    expectErrorsSaved(runCli(sample, {sample.workbook().string(), "-errors_only"}), sample.workbook(), "0640");
+    struct stat st {};
+    ASSERT_EQ(::stat(sample.workbook().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// 18. The program's own folder: a workbook path with a line break is not kept in "Dirs.txt" (the next build takes
+// no part of it for a folder), a relative folder lies where the program was started, and a run whose work folder
+// cannot be made stops, naming the folder and the reason. Nothing is ever written beside the program.
+void programFolderLeftAlone()
+{
+    SampleInstallation sample;
+    const fs::path program = sample.dir.path() / "program";
+    fs::create_directories(program);
+    fs::copy_file(PELLIMOR_CLI_PROGRAM, program / "pellimor-cli");
+    const auto run = [&](const std::vector<std::string>& arguments) {
+        CliRun cli(sample, arguments, sample.dir.path(), program / "pellimor-cli");
+        const int code = cli.started() ? cli.end() : -1;
+        return Finished{code, cli.output()};
+    };
+
+    const fs::path broken = sample.dir.path() / "Подстанция\nПроект.xlsx";
+    fs::copy_file(made("sample"), broken);
+    auto result = run({broken.string(), "-errors_only"});
+    expectErrorsSaved(result, broken, "a line break in the path");
+    const auto kept = pellimor::readDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, (std::vector<std::string>{"", sample.project().string(), "", ""}));
+
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
+    result = run({sample.workbook().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(fs::is_directory(sample.project())) << result.output;
+
+    // A relative project folder lies in the folder the program was started from.
+    pellimor::writeDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
+                            {sample.workbook().string(), "Проект рядом", "", ""});
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    result = run({sample.workbook().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(fs::is_directory(sample.dir.path() / "Проект рядом")) << result.output;
+
+    const fs::path work = sample.runtime() / "qor" / "Pellimor";
+    fs::remove_all(work);
+    testsupport::writeFile(work, "a file where the work folder goes");
+    const std::string before = testsupport::readFile(sample.workbook());
+    result = run({sample.workbook().string()});
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    const std::string last = lastLine(result.output);
+    EXPECT_TRUE(hasLine(last, "Невозможно создать рабочую папку = <" + work.string() + ">")) << result.output;
+    EXPECT_TRUE(hasLine(last, std::strerror(ENOTDIR))) << last;
+    EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << "the workbook was written";
+
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(program))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"pellimor-cli"});
+}
+
 struct SafetyCase {
     const char* name;
     void (*run)();
@@ -460,6 +807,13 @@ const SafetyCase kCases[] = {
     {"LookedAtPlacesNamed", lookedAtPlacesNamed},
     {"NothingLeftAtExit", nothingLeftAtExit},
     {"DefaultProjectFolder", defaultProjectFolder},
+    {"FullDisks", fullDisks},
+    {"CodePageSheet", codePageSheet},
+    {"ErrorsColumnCannotGoIn", errorsColumnCannotGoIn},
+    {"MessageLongerThanACell", messageLongerThanACell},
+    {"PathsAsTheSystemGivesThem", pathsAsTheSystemGivesThem},
+    {"OwnerGroupAndModeKept", ownerGroupAndModeKept},
+    {"ProgramFolderLeftAlone", programFolderLeftAlone},
 };
 
 class WriteBackSafety : public testing::TestWithParam<SafetyCase> {};

@@ -2,6 +2,7 @@
 // fields of a component's device table, and the recalculation tables.
 #include "CatalogueTestSupport.h"
 
+#include "vocabulary/SpecialTags.h"
 #include "xml/XMLErrors.h"
 
 using namespace pellimor;
@@ -81,23 +82,24 @@ TEST_F(DeviceCatalogue, EveryCheckWithItsMessage)
 
     ASSERT_EQ(devices.size(), 2u); // "R1" and "r1": case counts
     const stDeviceData& r1 = devices.at("R1");
-    EXPECT_EQ(r1.settings, (_mapStringString{
-                               {"#protocol", "SPA-BUS"}, {"$configuratorcustomname", "Relay"}, {"@device_type", "X"}}));
+    EXPECT_EQ(r1.settings, (_mapStringString{{"#protocol", "SPA-BUS"},
+                                             {special::ConfiguratorCustomName->name, "Relay"},
+                                             {special::device_type->name, "X"}}));
     EXPECT_EQ(r1.presets, (_mapStringString{{"A::B", "1"}})); // the repeated device adds nothing
-    EXPECT_EQ(
-        r1.signals.at("Q1"),
-        (_mapStringString{
-            {"#signal_type", "BI"}, {"$discret_01_values", "2/3"}, {"$mbus_register", "5"}, {"&&mbus_read_mark", ""}}));
-    EXPECT_EQ(r1.signals.at("Ev").at("$spabus_multieventlist"), "7,0");
-    EXPECT_FALSE(r1.signals.at("Ev").contains("$spabus_eventfr_flag"));
-    EXPECT_EQ(r1.signals.at("Ev2").at("$spabus_multieventlist"), "21,0");
-    EXPECT_EQ(r1.signals.at("Ev2").at("$spabus_eventfr_flag"), "true");
-    EXPECT_EQ(r1.signals.at("Ev2").at("$spabus_eventfr_bitnum"), "");
-    EXPECT_EQ(r1.signals.at("V01").at("$discret_01_values"), "1/2/3"); // written all the same
-    EXPECT_FALSE(r1.signals.at("Out").contains("$signalflag_kvitval"));
-    EXPECT_EQ(r1.signals.at("Out2").at("$signalflag_kvitval"), "2");
-    EXPECT_FALSE(r1.signals.at("Out2").contains("$discret_01_values")); // an output takes no device default
-    EXPECT_EQ(r1.signals.at("C3").at("$signals_count"), "abc");
+    EXPECT_EQ(r1.signals.at("Q1"), (_mapStringString{{"#signal_type", "BI"},
+                                                     {special::Discret_01_Values->name, "2/3"},
+                                                     {special::MBUS_Register->name, "5"},
+                                                     {"&&mbus_read_mark", ""}}));
+    EXPECT_EQ(r1.signals.at("Ev").at(special::SPABUS_MultiEventList->name), "7,0");
+    EXPECT_FALSE(r1.signals.at("Ev").contains(special::SPABUS_EventFR_Flag->name));
+    EXPECT_EQ(r1.signals.at("Ev2").at(special::SPABUS_MultiEventList->name), "21,0");
+    EXPECT_EQ(r1.signals.at("Ev2").at(special::SPABUS_EventFR_Flag->name), "true");
+    EXPECT_EQ(r1.signals.at("Ev2").at(special::SPABUS_EventFR_BitNum->name), "");
+    EXPECT_EQ(r1.signals.at("V01").at(special::Discret_01_Values->name), "1/2/3"); // written all the same
+    EXPECT_FALSE(r1.signals.at("Out").contains(special::SignalFlag_KvitVal->name));
+    EXPECT_EQ(r1.signals.at("Out2").at(special::SignalFlag_KvitVal->name), "2");
+    EXPECT_FALSE(r1.signals.at("Out2").contains(special::Discret_01_Values->name)); // an output takes no device default
+    EXPECT_EQ(r1.signals.at("C3").at(special::signals_count->name), "abc");
     EXPECT_FALSE(r1.signals.contains("Bad"));
     EXPECT_FALSE(r1.signals.contains(" Q1 "));
     // The exact text "MODBUS" is needed to leave the marks out.
@@ -106,8 +108,8 @@ TEST_F(DeviceCatalogue, EveryCheckWithItsMessage)
     ASSERT_EQ(tables.size(), 2u);
     const TransformTable& pt = tables.at("PT-A");
     ASSERT_EQ(pt.size(), 2u);
-    EXPECT_EQ(pt[1].at("$buffervalue1"), platform::text::Variant(100));
-    EXPECT_EQ(pt[1].at("$buffervalue2"), platform::text::Variant(138));
+    EXPECT_EQ(pt[1].at(special::BufferValue1->name), platform::text::Variant(100));
+    EXPECT_EQ(pt[1].at(special::BufferValue2->name), platform::text::Variant(138));
     EXPECT_TRUE(tables.at("ДАВЛЕНИЕ").empty());
 }
 
@@ -129,8 +131,8 @@ TEST_F(DeviceCatalogue, AComponentsDeviceTableGetsItsLinkFields)
     ASSERT_FALSE(Globals::catalogueChanged());
     ASSERT_TRUE(cfgEncoder::descriptionFilesChanged() && cfgEncoder::loadDescriptionFiles());
     const auto& fields = cfgEncoder::taskDescriptions().at("MODBUS_M").tables.at("DeviceCONFIG").fields;
-    EXPECT_EQ(fields.at("LinkIndex").tag.name, "$link_index");
-    EXPECT_EQ(fields.at("DiscretState").tag.name, "$link_discret");
+    EXPECT_EQ(fields.at("LinkIndex").tag.name, special::link_index->name);
+    EXPECT_EQ(fields.at("DiscretState").tag.name, special::link_discret->name);
     EXPECT_FALSE(fields.at("DiscretState").useDictionary);
     EXPECT_EQ(fields.at("PAddress").tag.name, "#module_addr");
     EXPECT_EQ(logged(), std::vector<std::string>{});

@@ -3,6 +3,7 @@
 #include "CatalogueTestSupport.h"
 
 #include "kernel/mapColumnPCell.h"
+#include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagVocabulary.h"
 
 #include "platform/win/Folders.h"
@@ -53,7 +54,7 @@ protected:
         _mapColumnPCell row(12, "Interface");
         row.setValue("src_#module_type", Variant(type));
         if (!component.empty())
-            row.setValue("@custommbus_task", Variant(component));
+            row.setValue(special::CustomMBUS_Task->name, Variant(component));
         return row;
     }
 
@@ -77,16 +78,16 @@ TEST_F(DeviceTypes, ATypesSettingsAndSignalsGoIntoANewDevice)
 {
     load();
     _mapColumnPCell parameters(12, "Interface");
-    parameters.setValue("@device_type", Variant("Своё"));
+    parameters.setValue(special::device_type->name, Variant("Своё"));
     _mapSignalRows signals;
     ASSERT_TRUE(cfgEncoder::loadDeviceTypeData("MB-METER", parameters, signals));
-    EXPECT_EQ(parameters.getText("@device_type"), "Своё"); // a cell the row has keeps its value
+    EXPECT_EQ(parameters.getText(special::device_type->name), "Своё"); // a cell the row has keeps its value
     EXPECT_EQ(parameters.getText("#protocol"), "MODBUS");
-    EXPECT_EQ(parameters.getText("@custommbus_task"), "MODBUS_M");
-    EXPECT_EQ(parameters.getText("$configuratorcustomname"), "MBMeter");
+    EXPECT_EQ(parameters.getText(special::CustomMBUS_Task->name), "MODBUS_M");
+    EXPECT_EQ(parameters.getText(special::ConfiguratorCustomName->name), "MBMeter");
     ASSERT_EQ(signals.size(), 5u);
-    EXPECT_EQ(signals.at("Door").getText("$autoalg_bitindex"), "3");
-    EXPECT_EQ(signals.at("Door").getText("$discret_01_values"), "0/1");
+    EXPECT_EQ(signals.at("Door").getText(special::AutoAlg_BitIndex->name), "3");
+    EXPECT_EQ(signals.at("Door").getText(special::Discret_01_Values->name), "0/1");
     EXPECT_EQ(signals.at("Ia").getText("#module_channel"), "7");
     EXPECT_EQ(signals.at("Ia").m_nRow, -1);
     EXPECT_FALSE(cfgEncoder::loadDeviceTypeData("Unknown", parameters, signals));
@@ -98,12 +99,12 @@ TEST_F(DeviceTypes, ATypesSettingsAndSignalsGoIntoANewDevice)
     _mapColumnPCell first, second;
     ASSERT_TRUE(cfgEncoder::loadDeviceTypeData("IECDEV", first, signals));
     ASSERT_TRUE(cfgEncoder::loadDeviceTypeData("IECDEV2", second, signals));
-    EXPECT_FALSE(first.contains("@mek_interrogate"));
-    EXPECT_EQ(second.getText("@mek_interrogate"), "null");
+    EXPECT_FALSE(first.contains(special::MEK_Interrogate->name));
+    EXPECT_EQ(second.getText(special::MEK_Interrogate->name), "null");
     _mapSignalRows spa;
     ASSERT_TRUE(cfgEncoder::loadDeviceTypeData("SPA-RELAY", first, spa));
     EXPECT_FALSE(spa.at("QF").contains("&&mbus_read_mark"));
-    EXPECT_EQ(spa.at("QF").getText("$spabus_multieventlist"), "5,1;7,0");
+    EXPECT_EQ(spa.at("QF").getText(special::SPABUS_MultiEventList->name), "5,1;7,0");
 }
 
 TEST_F(DeviceTypes, PresetsGoIntoTheDeviceRowAndTheLineRow)
@@ -212,12 +213,12 @@ TEST_F(DeviceTypes, GeneralPollOfASpaBusSignal)
         const auto errors = sheetErrors();
         EXPECT_EQ(errors.empty() ? std::string() : errors.at("Devices").at(7), c.errors);
         if (c.set)
-            EXPECT_EQ(signal, (_mapStringString{{"$mbus_register", "12"},
-                                                {"$spabus_eventfr_bitnum", "2"},
-                                                {"$spabus_eventfr_channel", "3"},
-                                                {"$spabus_eventfr_datatype", "I"},
-                                                {"$spabus_eventfr_firstparam", "20"},
-                                                {"$spabus_eventfr_flag", "true"}}));
+            EXPECT_EQ(signal, (_mapStringString{{special::MBUS_Register->name, "12"},
+                                                {special::SPABUS_EventFR_BitNum->name, "2"},
+                                                {special::SPABUS_EventFR_Channel->name, "3"},
+                                                {special::SPABUS_EventFR_DataType->name, "I"},
+                                                {special::SPABUS_EventFR_FirstParam->name, "20"},
+                                                {special::SPABUS_EventFR_Flag->name, "true"}}));
         else
             EXPECT_TRUE(signal.empty());
     }
@@ -243,9 +244,9 @@ TEST_F(DeviceTypes, RecalculationTablesByTrimmedUpperCaseName)
     const TransformTable* pt = cfgEncoder::findTransformTable("Pt100x ");
     ASSERT_NE(pt, nullptr);
     ASSERT_EQ(pt->size(), 3u);
-    EXPECT_EQ((*pt)[0].at("$buffervalue2"), Variant(100.5));
+    EXPECT_EQ((*pt)[0].at(special::BufferValue2->name), Variant(100.5));
     EXPECT_TRUE((*pt)[1].empty());
-    EXPECT_EQ((*pt)[2].at("$buffervalue1"), Variant(10));
+    EXPECT_EQ((*pt)[2].at(special::BufferValue1->name), Variant(10));
     // The workbook's table hides devices.xml's of the same name, until the next Sensors sheet.
     const TransformTable* pressure = cfgEncoder::findTransformTable(" давление 0-16");
     ASSERT_NE(pressure, nullptr);
@@ -255,5 +256,5 @@ TEST_F(DeviceTypes, RecalculationTablesByTrimmedUpperCaseName)
     EXPECT_EQ(cfgEncoder::findTransformTable("PT100X"), nullptr);
     // The points outlive the run's cells: they are the table's own values.
     g_lstCellValues->clear();
-    EXPECT_EQ(cfgEncoder::findTransformTable("ДАВЛЕНИЕ 0-16")->back().at("$buffervalue2"), Variant(160));
+    EXPECT_EQ(cfgEncoder::findTransformTable("ДАВЛЕНИЕ 0-16")->back().at(special::BufferValue2->name), Variant(160));
 }

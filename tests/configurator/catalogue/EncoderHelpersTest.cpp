@@ -3,6 +3,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
 #include "kernel/mapColumnPCell.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <set>
 
@@ -152,8 +153,8 @@ TEST_F(EncoderHelpersLogging, RequiredSettingIsARowErrorWhenEmpty)
 {
     _mapStringString settings;
     const _mapColumnPCell row(8, "Devices");
-    putRequiredSetting(settings, "$mbus_register", "", row, "Номер параметра");
-    putRequiredSetting(settings, "$mbus_datatype", "WORD", row, "MODBUS::Тип данных");
-    EXPECT_EQ(settings, (_mapStringString{{"$mbus_datatype", "WORD"}}));
+    putRequiredSetting(settings, special::MBUS_Register->name, "", row, "Номер параметра");
+    putRequiredSetting(settings, special::MBUS_DataType->name, "WORD", row, "MODBUS::Тип данных");
+    EXPECT_EQ(settings, (_mapStringString{{special::MBUS_DataType->name, "WORD"}}));
     EXPECT_EQ(sheetErrors().at("Devices").at(8), "Не заполненно поле  'Номер параметра'.");
 }

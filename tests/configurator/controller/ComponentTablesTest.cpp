@@ -4,6 +4,7 @@
 #include "../model/ModelTestSupport.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;
@@ -165,11 +166,13 @@ TEST_F(ComponentTables, SignalProcessingRowsGetTheirModuleNumber)
         {kTable, "2", "7"},
     };
     for (const Case& c : cases) {
-        _mapColumnPCell r = row(9, {{"$device_modulenum", "7"}}, "Signals");
+        _mapColumnPCell r = row(9, {{special::Device_ModuleNum->name, "7"}}, "Signals");
         if (c.channel)
             r.setValue("#module_channel", std::string(c.channel));
         controller->appendTableRecord(c.table, r, 1, 0);
-        EXPECT_EQ(r.count("$device_modulenum") ? r.getText("$device_modulenum") : std::string("-"), c.moduleNumber)
+        EXPECT_EQ(r.count(special::Device_ModuleNum->name) ? r.getText(special::Device_ModuleNum->name)
+                                                           : std::string("-"),
+                  c.moduleNumber)
             << c.table.component << "/" << c.table.table << " " << (c.channel ? c.channel : "none");
     }
 }
@@ -179,15 +182,15 @@ TEST_F(ComponentTables, ExtraParametersOfASignalBecomeNorikRowsInTableOrder)
     _mapColumnPCell signal = row(12,
                                  {{"#cmd_duration", "500"},
                                   {"#dp_00_time", 2.5},
-                                  {"$signalflag_tu_priority", 1},
+                                  {special::SignalFlag_TU_Priority->name, 1},
                                   {"src_#signal_globalnum", "17"}},
                                  "Signals");
     qorController::prepareSignalRecord(controller.get(), signal);
     const _TableRows& rows = controller->findTable(tables::NORIK_SignalsExtraParams)->at(1);
     std::vector<std::string> codes, values;
     for (const _mapColumnPCell& r : rows) {
-        codes.push_back(r.getText("$buffervalue1"));
-        values.push_back(r.getText("$buffervalue2"));
+        codes.push_back(r.getText(special::BufferValue1->name));
+        values.push_back(r.getText(special::BufferValue2->name));
         EXPECT_EQ(r.getText("#signal_globalnum"), "17");
         EXPECT_EQ(r.m_nRow, 12);
     }
@@ -195,7 +198,7 @@ TEST_F(ComponentTables, ExtraParametersOfASignalBecomeNorikRowsInTableOrder)
     EXPECT_EQ(values, (std::vector<std::string>{"500", "1", signal.getText("#dp_00_time")}));
 
     // Without the global number as typed the rows have none; without a controller nothing is written.
-    _mapColumnPCell plain = row(13, {{"$signalflag_kvitval", "1"}}, "Signals");
+    _mapColumnPCell plain = row(13, {{special::SignalFlag_KvitVal->name, "1"}}, "Signals");
     qorController::prepareSignalRecord(controller.get(), plain);
     EXPECT_EQ(rows.back().count("#signal_globalnum"), 0u);
     qorController::prepareSignalRecord(nullptr, plain);

@@ -300,9 +300,9 @@ TEST_F(LineTest, LinkSignalSlotsCountDownFromTheTopOfTheNodeBlock)
     _mapColumnPCell first;
     _mapColumnPCell second;
     EXPECT_EQ(controller->allocateLinkSignalNumber(first), 12590);
-    EXPECT_EQ(first.getText("$extraspaceindex"), "100");
+    EXPECT_EQ(first.getText(special::ExtraSpaceIndex->name), "100");
     EXPECT_EQ(controller->allocateLinkSignalNumber(second), 12580);
-    EXPECT_EQ(second.getText("$extraspaceindex"), "99");
+    EXPECT_EQ(second.getText(special::ExtraSpaceIndex->name), "99");
 }
 
 TEST_F(LineTest, ADeviceAddressIsTakenOncePerPortWhateverTheLetterCase)
@@ -452,7 +452,7 @@ TEST_F(LineTest, DisplaysAreNumberedUpToFortyPerController)
         _mapColumnPCell& r = device(10 + i, "C", "CONSOLE", i);
         r.setValue("#module_num", i);
         line->processDeviceRow(r);
-        numbers.push_back(r.getText("$displaynumberbycontroller"));
+        numbers.push_back(r.getText(special::displaynumberbycontroller->name));
     }
     EXPECT_EQ(numbers[0], "1");
     EXPECT_EQ(numbers[39], "40");
@@ -463,8 +463,8 @@ TEST_F(LineTest, DisplaysAreNumberedUpToFortyPerController)
                   "Превышено максимальное кол-во устройств типа 'Дисплей' на Контроллере <макс = 40 шт>."});
     EXPECT_EQ(controller->m_displayCount, 40);
     // Every console went to the display component with its interface name.
-    EXPECT_EQ(dump(tables::Display_DeviceList, {"$displayinterface"}).size(), 41u);
-    EXPECT_EQ(dump(tables::Display_DeviceList, {"$displayinterface"}).front(), "Интерфейс C");
+    EXPECT_EQ(dump(tables::Display_DeviceList, {special::displayinterface->name}).size(), 41u);
+    EXPECT_EQ(dump(tables::Display_DeviceList, {special::displayinterface->name}).front(), "Интерфейс C");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "../model/ModelTestSupport.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;
@@ -51,7 +52,7 @@ TEST_F(ControllerObject, TheNodeRowGetsItsCellsAndTheKindItsFirstRows)
         row.setValue("#net_address", 5);
         const qorController controller(nullptr, &row, kOriginWorkbook);
         EXPECT_EQ(row.getText("src_#controller_type"), c.sourceAfter) << c.sourceType;
-        EXPECT_EQ(row.count("@extrahdw") ? row.getText("@extrahdw") : std::string("-"),
+        EXPECT_EQ(row.count(special::ExtraHdw->name) ? row.getText(special::ExtraHdw->name) : std::string("-"),
                   c.extraHardware ? c.extraHardware : "-")
             << c.sourceType;
         EXPECT_EQ(getControllerKind(controller, false), c.kind) << c.sourceType;
@@ -59,7 +60,7 @@ TEST_F(ControllerObject, TheNodeRowGetsItsCellsAndTheKindItsFirstRows)
         EXPECT_EQ(rowsOf(controller, tables::System_AddParm), c.addParmRows) << c.sourceType;
         EXPECT_EQ(rowsOf(controller, tables::NORIK_Config), c.norikRows) << c.sourceType;
         EXPECT_EQ(controllerOfRow(row), &controller) << c.sourceType;
-        EXPECT_EQ(row.getText("$ethname"), "eth0");
+        EXPECT_EQ(row.getText(special::EthName->name), "eth0");
     }
 }
 
@@ -71,14 +72,14 @@ TEST_F(ControllerObject, FirstRowsCarryTheParametersAndTheVersion)
     const qorController controller(nullptr, &row, kOriginWorkbook);
     const _TableRows& addParm = controller.findTable(tables::System_AddParm)->at(1);
     ASSERT_EQ(addParm.size(), 2u);
-    EXPECT_EQ(addParm.front().getText("$buffervalue1"), "21");
-    EXPECT_EQ(addParm.back().getText("$buffervalue1"), "19");
-    EXPECT_EQ(addParm.back().getText("$buffervalue2"), "1");
+    EXPECT_EQ(addParm.front().getText(special::BufferValue1->name), "21");
+    EXPECT_EQ(addParm.back().getText(special::BufferValue1->name), "19");
+    EXPECT_EQ(addParm.back().getText(special::BufferValue2->name), "1");
     EXPECT_EQ(addParm.back().m_nRow, 7);
     EXPECT_EQ(addParm.back().size(), 2u);
     const _mapColumnPCell& version = controller.findTable(tables::NORIK_Config)->at(1).front();
-    EXPECT_EQ(version.getText("$buffervalue1"), "3");
-    EXPECT_EQ(version.getText("$buffervalue2"), "5.5.226");
+    EXPECT_EQ(version.getText(special::BufferValue1->name), "3");
+    EXPECT_EQ(version.getText(special::BufferValue2->name), "5.5.226");
     EXPECT_EQ(version.m_nRow, -1);
 }
 

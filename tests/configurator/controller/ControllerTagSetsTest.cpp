@@ -96,8 +96,9 @@ TEST_F(ControllerTagSetsTest, TheNodeListsSplitAUnitRowIntoTheNodeAndItsFourPart
     EXPECT_EQ(together, detail);
 
     // The not-use marks and the error column are read on their own, never copied with a part.
-    for (const char* mark :
-         {"#not_use", "#param_not_use", "#intf_not_use", "#ipv4_not_use", "#mtu_not_use", "#error"}) {
+    const std::string marks[] = {"#not_use",      "#param_not_use", "#intf_not_use",
+                                 "#ipv4_not_use", "#mtu_not_use",   special::error->name};
+    for (const std::string& mark : marks) {
         EXPECT_FALSE(node.count(mark)) << mark;
         EXPECT_FALSE(detail.count(mark)) << mark;
     }
@@ -195,7 +196,7 @@ TEST_F(ControllerTagSetsTest, FailedFillLeavesNothingAndIsRetriedWholly)
 TEST_F(ControllerTagSetsTest, CommandDescriptorsMatchTheirTable)
 {
     struct Slot {
-        const char* name = "";
+        std::string name;
         int column = -1;
     };
     struct Expected {
@@ -212,37 +213,37 @@ TEST_F(ControllerTagSetsTest, CommandDescriptorsMatchTheirTable)
         // Its offset is the row's own position in the block: the base number itself.
         {g_tsOnDescr, "ТС 'Включение'", 41, 0, "\\ТС Вкл",
          {none, Slot{"#magistral"}, Slot{"#module_type"}, Slot{"#module_num"}, Slot{"#module_channel"}, none,
-          Slot{"$Retr_SP_SignalNum", -96}, Slot{"$Retr_SP_SignalNAME", -97}}},
+          Slot{special::Retr_SP_SignalNum->name, -96}, Slot{special::Retr_SP_SignalNAME->name, -97}}},
         {g_tsOffDescr, "ТС 'Отключение'", 1, 42, "\\ТС Откл",
          {none, Slot{"#dp_magistral"}, Slot{"#dp_module_type"}, Slot{"#dp_module_num"}, Slot{"#dp_module_channel"},
-          none, Slot{"$Retr_DP_SignalNum", -98}, Slot{"$Retr_DP_SignalNAME", -99}}},
+          none, Slot{special::Retr_DP_SignalNum->name, -98}, Slot{special::Retr_DP_SignalNAME->name, -99}}},
         {g_completionDescr, "дискрет Завершение", -15, 26, "\\Дискрет завершения для МЭК-Слейв (алг)",
-         {none, none, none, none, none, none, Slot{"$signal_comleted_num", -181}, Slot{"$Signal_Comleted_NAME", -182}}},
+         {none, none, none, none, none, none, Slot{special::signal_comleted_num->name, -181}, Slot{special::Signal_Comleted_NAME->name, -182}}},
         {g_completionMrk2Descr, "дискрет Завершение от MRK2/K-PX4N8", -28, 13, "\\Дискрет завершения", {}},
         {g_tuNotifyDescr, "дискрет 'Оповещение ТУ'", -14, 27, "\\Опов. ТУ", {}},
         {g_lampsDescr, "'Лампочки'", -38, 3, "\\Лампочка",
          {none, Slot{"#led_magistral"}, Slot{"#led_module_type"}, Slot{"#led_module_num"}, Slot{"#led_channel"},
           Slot{"#led_inversion"}, none, none}},
         {g_tuCommandDescr, "команда ТУ (АИСТ, MЭК, KVR)", -29, 12, "\\Команда",
-         {none, none, none, none, none, none, Slot{"$Signal_CommandTU_Num", -147},
-          Slot{"$Signal_CommandTU_Name", -148}}},
+         {none, none, none, none, none, none, Slot{special::Signal_CommandTU_Num->name, -147},
+          Slot{special::Signal_CommandTU_Name->name, -148}}},
         {g_tuLocalCommandDescr, "команда ТУ (местн.)", -26, 15, "\\Команда (местн.)",
-         {none, none, none, none, none, none, Slot{"$signal_local_commandtu_num", -147},
-          Slot{"$signal_local_commandtu_name", -148}}},
+         {none, none, none, none, none, none, Slot{special::signal_local_commandtu_num->name, -147},
+          Slot{special::signal_local_commandtu_name->name, -148}}},
         {g_masterCommandDescr, "Команда (от мастера)", -29, 12, "\\Команда",
          {Slot{"#node_id"}, Slot{"#magistral"}, Slot{"#module_type"}, Slot{"#module_num"}, Slot{"#module_channel"},
           none, none, none}},
         {g_masterResultDescr, "Результат команды (от мастера)", -27, 14, "\\Дискрет завершения от МЭК-Мастера (диаг)",
-         {Slot{"$Retr_MasterTU_Completed_Mark", -93}, none, none, none, Slot{"#module_channel"}, none, none, none}},
+         {Slot{special::Retr_MasterTU_Completed_Mark->name, -93}, none, none, none, Slot{"#module_channel"}, none, none, none}},
         {g_onDescr, "Включить", -20, 21, "\\ТУ Включить",
          {none, Slot{"#on_magistral"}, Slot{"#on_module_type"}, Slot{"#on_module_num"}, Slot{"#on_channel"}, none,
-          Slot{"$signal_on_num", -145}, Slot{"$signal_on_NAME", -146}}},
+          Slot{special::signal_on_num->name, -145}, Slot{special::signal_on_NAME->name, -146}}},
         {g_offDescr, "Отключить", -19, 22, "\\ТУ Отключить",
          {none, Slot{"#off_magistral"}, Slot{"#off_module_type"}, Slot{"#off_module_num"}, Slot{"#off_channel"}, none,
-          Slot{"$signal_off_num", -150}, Slot{"$signal_off_NAME", -160}}},
+          Slot{special::signal_off_num->name, -150}, Slot{special::signal_off_NAME->name, -160}}},
         {g_testDescr, "Контроль цепей", -18, 23, "\\ТУ Тест (контроль цепей)",
          {none, Slot{"#test_magistral"}, Slot{"#test_module_type"}, Slot{"#test_module_num"}, Slot{"#test_channel"},
-          none, Slot{"$signal_test_num", -170}, Slot{"$signal_test_NAME", -180}}},
+          none, Slot{special::signal_test_num->name, -170}, Slot{special::signal_test_NAME->name, -180}}},
         {g_choiceOnDescr, "Выбор включить", -17, 24, "\\ТУ Выбор включить",
          {none, Slot{"#choice_on_magistral"}, Slot{"#choice_on_module_type"}, Slot{"#choice_on_module_num"},
           Slot{"#choice_on_channel"}, none, none, none}},
@@ -304,10 +305,11 @@ TEST_F(ControllerTagSetsTest, CommandDescriptorsMatchTheirTable)
 TEST_F(ControllerTagSetsTest, OutputTagsAreTheOutputChannelColumnsByExactName)
 {
     initControllerTagSets();
-    EXPECT_EQ(g_outputChannelTags,
-              (std::set<std::string>{"$signal_command_channel", "#led_channel", "#on_channel", "#off_channel",
-                                     "#test_channel", "#choice_on_channel", "#choice_off_channel", "#kp_ka_led_channel",
-                                     "#kp_ind_on_channel", "#kp_ind_off_channel", "#kp_ind_blk_channel"}));
+    EXPECT_EQ(
+        g_outputChannelTags,
+        (std::set<std::string>{special::signal_command_channel->name, "#led_channel", "#on_channel", "#off_channel",
+                               "#test_channel", "#choice_on_channel", "#choice_off_channel", "#kp_ka_led_channel",
+                               "#kp_ind_on_channel", "#kp_ind_off_channel", "#kp_ind_blk_channel"}));
 
     struct Case {
         stTagData tag;

@@ -1,6 +1,7 @@
 // A controller written into the configuration document: identity, settings, signal dictionaries and one task per
 // component instance with its tables and rows, as the installed catalogue describes them.
 #include "../model/ConfigurationFixture.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using modeltest::ConfigurationTest;
@@ -24,7 +25,7 @@ protected:
         _mapColumnPCell r(9, "Signals");
         r.setValue("#v", std::string(value));
         if (ignore)
-            r.setValue("@ignorerecord", std::string(ignore));
+            r.setValue(special::IgnoreRecord->name, std::string(ignore));
         return r;
     }
 

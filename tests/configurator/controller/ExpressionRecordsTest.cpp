@@ -1,6 +1,7 @@
 // The expression records of a controller: which column gives which kind, the 255-character pieces and the global
 // number each piece carries.
 #include "../signals/SignalsFixture.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 struct ExpressionCase {
     const char* name;
-    const char* tag;          // the tag handed over
-    const char* cell;         // the column the row holds the expression in
+    std::string tag;          // the tag handed over
+    std::string cell;         // the column the row holds the expression in
     std::string text;         // the expression
     bool sourceNumber;        // the row keeps its sheet number as typed ("src_#signal_globalnum" = "12")
     std::vector<int> lengths; // characters of each "Expressions" row, in order
@@ -97,10 +98,22 @@ INSTANTIATE_TEST_SUITE_P(
                        {5},
                        "3",
                        "12"},
-        ExpressionCase{
-            "equipmentDiagnostics", "$equipmentdiagexpr", "$equipmentdiagexpr", "1=Авария", false, {8}, "4", "100591"},
-        ExpressionCase{
-            "freeExpression", "$generalized_freeexpr", "$generalized_freeexpr", "D9501 > 0", false, {9}, "5", "100591"},
+        ExpressionCase{"equipmentDiagnostics",
+                       special::EquipmentDiagExpr->name,
+                       special::EquipmentDiagExpr->name,
+                       "1=Авария",
+                       false,
+                       {8},
+                       "4",
+                       "100591"},
+        ExpressionCase{"freeExpression",
+                       special::Generalized_FreeExpr->name,
+                       special::Generalized_FreeExpr->name,
+                       "D9501 > 0",
+                       false,
+                       {9},
+                       "5",
+                       "100591"},
         // Letters, not bytes: 300 Cyrillic letters are 255 + 45, none of them split.
         ExpressionCase{"cyrillicCutBetweenLetters",
                        "#prohibition_on",
@@ -124,9 +137,9 @@ TEST_F(SignalsTest, ExpressionRecordsDoNotShareTheirTextWithEachOther)
     // A later record of the same row must not rewrite the pieces already filed.
     r.setValue("#prohibition_off", std::string("b"));
     node->appendExpressionRecord(r, "#prohibition_off");
-    EXPECT_EQ(column(rows(*node, tables::NORIK_Expressions), "$buffervalue1"),
+    EXPECT_EQ(column(rows(*node, tables::NORIK_Expressions), special::BufferValue1->name),
               (std::vector<std::string>{"1", "1", "2"}));
-    EXPECT_EQ(column(rows(*node, tables::NORIK_Expressions), "$buffervalue2"),
+    EXPECT_EQ(column(rows(*node, tables::NORIK_Expressions), special::BufferValue2->name),
               (std::vector<std::string>{repeated("a", 255), repeated("a", 45), "b"}));
 }
 

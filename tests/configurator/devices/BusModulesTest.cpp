@@ -49,7 +49,7 @@ protected:
     }
     std::vector<std::string> moduleInit() const
     {
-        return dump(tables::BUS_driver_ModuleInit, {"#module_num", "$bd_moduleinit"});
+        return dump(tables::BUS_driver_ModuleInit, {"#module_num", special::BD_ModuleInit->name});
     }
     static std::vector<std::string> signalErrors(int number)
     {
@@ -70,7 +70,7 @@ TEST_F(BusModules, EachModuleWritesItsInitialisationBytesWhenTheLineIsFinished)
     ASSERT_TRUE(vek && sab && ain && px);
     EXPECT_EQ(vek->getKindCode(), 0xA001u);
     EXPECT_EQ(px->getKindCode(), 0xA007u);
-    EXPECT_EQ(rows.back().getText("@module_modify"), "115");
+    EXPECT_EQ(rows.back().getText(special::Module_Modify->name), "115");
 
     _mapColumnPCell& fast = signal(10, "BI", "VEK16-24", 1);
     fast.setValue("#bounce", 10);
@@ -98,7 +98,7 @@ TEST_F(BusModules, EachModuleWritesItsInitialisationBytesWhenTheLineIsFinished)
     tooLong.setValue("#bounce", 256);
     px->processSignal(tooLong, true);
     EXPECT_EQ(signalErrors(41), std::vector<std::string>{"Нельзя задать 'Дребезг' больше 256 мсек. Задано <256>."});
-    EXPECT_EQ(bounce.getText("$bm_readfromarc"), "true");
+    EXPECT_EQ(bounce.getText(special::bm_readFromArc->name), "true");
 
     line->finishLine();
     EXPECT_EQ(moduleInit(), (std::vector<std::string>{
@@ -112,7 +112,7 @@ TEST_F(BusModules, EachModuleWritesItsInitialisationBytesWhenTheLineIsFinished)
                                 "4 | 0C 2D DC 00 00 28 00",
                             }));
     // The first module brought the bus driver's two line parameters; every module is in the driver's list.
-    EXPECT_EQ(dump(tables::BUS_driver_Parms, {"$busdriver_param", "$buffervalue1"}),
+    EXPECT_EQ(dump(tables::BUS_driver_Parms, {special::busdriver_param->name, special::BufferValue1->name}),
               (std::vector<std::string>{"1 | 0,4", "9 | 99997"}));
     EXPECT_EQ(dump(tables::BUS_driver_LusoConfig, {"#module_addr"}).size(), 6u);
 }
@@ -234,7 +234,7 @@ TEST_F(BusModules, TheMiniPanelNumbersItsParametersAndFilesAWindows1251Parameter
     panel->addSignal(row(11, "AI", 141, 1041));       // 1001 and its discrete companion 101
     _mapColumnPCell& command = row(12, "BI", 141, 0); // a command: parameter 115
     command.setValue("#dorvik_param", 3);             // overwritten
-    command.setValue("$signal_havecommand", std::string("1"));
+    command.setValue(special::Signal_HaveCommand->name, std::string("1"));
     panel->addCommand(command);
     _mapColumnPCell& taken = row(13, "BI", 400, 0);
     taken.setValue("#dorvik_param", 151);
@@ -242,7 +242,8 @@ TEST_F(BusModules, TheMiniPanelNumbersItsParametersAndFilesAWindows1251Parameter
     EXPECT_EQ(signalErrors(13), std::vector<std::string>{"Параметр <151> уже используется на дорвике <C-7>."});
     EXPECT_EQ(dump(tables::Dorvik_ParmIN, {"#dorvik_param", "#signal_type", "#signal_globalnum"}, 1),
               (std::vector<std::string>{"151 | 0 | 151", "1001 | 1 | 1001", "101 | 0 | 101", "115 | 0 | 115"}));
-    EXPECT_EQ(dump(tables::Dorvik_Settings, {"$buffervalue1", "$buffervalue2"}, 1), std::vector<std::string>{"1 | 1"});
+    EXPECT_EQ(dump(tables::Dorvik_Settings, {special::BufferValue1->name, special::BufferValue2->name}, 1),
+              std::vector<std::string>{"1 | 1"});
 
     line->finishLine();
     EXPECT_EQ(moduleInit(), std::vector<std::string>{"7 | 0A 04 00 00 00 00"});

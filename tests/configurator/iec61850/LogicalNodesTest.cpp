@@ -3,6 +3,7 @@
 #include "ServerModelFixture.h"
 
 #include "iec61850/ServerModelBuild.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ protected:
 struct DataObjectCase {
     const char* what;
     const char* type;
-    std::vector<std::pair<const char*, platform::text::Variant>> cells;
+    std::vector<std::pair<std::string_view, platform::text::Variant>> cells;
     std::vector<std::string> lines; // the node and its data object
     std::string reference;          // the signal's object reference
     std::string error;              // the row error, if any
@@ -38,10 +39,11 @@ struct DataObjectCase {
 
 TEST_F(LogicalNodes, DataObjectNamesAndClassesFollowTheSignalRow)
 {
-    const std::pair<const char*, platform::text::Variant> ggio{"#61850_lnode_type", "GGIO"};
-    const std::pair<const char*, platform::text::Variant> inst2{"#61850_obj_inst", "2"};
-    const std::pair<const char*, platform::text::Variant> commanded{"$Signal_HaveCommand", "true"};
-    const std::pair<const char*, platform::text::Variant> doublePoint{"#add_signal_type", "(03) Двухэлементная ТС"};
+    const std::pair<std::string_view, platform::text::Variant> ggio{"#61850_lnode_type", "GGIO"};
+    const std::pair<std::string_view, platform::text::Variant> inst2{"#61850_obj_inst", "2"};
+    const std::pair<std::string_view, platform::text::Variant> commanded{special::Signal_HaveCommand->name, "true"};
+    const std::pair<std::string_view, platform::text::Variant> doublePoint{"#add_signal_type",
+                                                                           "(03) Двухэлементная ТС"};
     const std::string node = "  LNode name=GGIO1 type=GGIO";
     const std::string bi = "    BI desc=Sig10.  [10] glb=10 ";
     const DataObjectCase cases[] = {
@@ -50,19 +52,19 @@ TEST_F(LogicalNodes, DataObjectNamesAndClassesFollowTheSignalRow)
         {"instance -", "BI", {ggio, {"#61850_obj_inst", " - "}}, {node, bi + "name=Ind"}, "N1_ROOT/GGIO1$ST$Ind", ""},
         {"commanded double point",
          "BI",
-         {ggio, inst2, commanded, {"$Discret_01_Values", "1/2"}},
+         {ggio, inst2, commanded, {special::Discret_01_Values->name, "1/2"}},
          {node, "    BI cdc=DPC ctlModel=4 desc=Sig10.  [10] glb=10 name=DPCSO2"},
          "N1_ROOT/GGIO1$ST$DPCSO2",
          ""},
         {"manual single point",
          "BI",
-         {ggio, {"$Signal_IsHandleSignal", "true"}},
+         {ggio, {special::Signal_IsHandleSignal->name, "true"}},
          {node, "    BI cdc=SPC ctlModel=4 desc=Sig10.  [10] glb=10 name=SPCSO"},
          "N1_ROOT/GGIO1$ST$SPCSO",
          ""},
         {"a manual cell of any text commands",
          "BI",
-         {ggio, {"$Signal_IsHandleSignal", "false"}, {"$SignalFlag_ReRetrDP", "1"}},
+         {ggio, {special::Signal_IsHandleSignal->name, "false"}, {special::SignalFlag_ReRetrDP->name, "1"}},
          {node, "    BI cdc=DPC ctlModel=4 desc=Sig10.  [10] glb=10 name=DPCSO"},
          "N1_ROOT/GGIO1$ST$DPCSO",
          ""},
@@ -87,7 +89,7 @@ TEST_F(LogicalNodes, DataObjectNamesAndClassesFollowTheSignalRow)
          ""},
         {"double point status named",
          "BI",
-         {ggio, {"$Discret_01_Values", "2/1"}, {"#61850_obj_name", "Ind"}, inst2},
+         {ggio, {special::Discret_01_Values->name, "2/1"}, {"#61850_obj_name", "Ind"}, inst2},
          {node, bi + "name=Ind2"},
          "N1_ROOT/GGIO1$ST$Ind2",
          ""},
@@ -225,7 +227,7 @@ TEST_F(LogicalNodes, SwitchingDeviceNodesFollowTheFirstSignal)
                                          {"#signalglobalnum_base", 20},
                                          {"#61850_obj_name", "Ignored"}});
         if (c.doublePoint)
-            first.setValue("$Discret_01_Values", std::string("1/2"));
+            first.setValue(special::Discret_01_Values->name, std::string("1/2"));
         _mapColumnPCell& second = signal(11, "BI", {{"#61850_lnode_pref", "Q1"}, {"#61850_lnode_type", "XSWI"}});
         signal(12, "AI", {{"#61850_lnode_pref", "Q1"}, {"#61850_lnode_type", "XSWI"}});
         const std::vector<std::string> lines = nodes();
@@ -241,8 +243,8 @@ TEST_F(LogicalNodes, SwitchingDeviceNodesFollowTheFirstSignal)
                              c.positions[1],
                          }));
         EXPECT_EQ(makeObjectReference(first), "N1_ROOT/Q1CSWI1$ST$Pos");
-        EXPECT_FALSE(second.contains("$IED_DO"));
-        EXPECT_FALSE(second.contains("$IED_LDevice"));
+        EXPECT_FALSE(second.contains(special::IED_DO->name));
+        EXPECT_FALSE(second.contains(special::IED_LDevice->name));
     }
 }
 

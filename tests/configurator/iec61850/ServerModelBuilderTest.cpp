@@ -3,6 +3,7 @@
 #include "ServerModelFixture.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using iectest::Cells;
@@ -32,9 +33,9 @@ TEST_F(ServerModelBuilder, WorkedRootModelMatchesItsGoldenFile)
     ASSERT_EQ(controller().count("IEC61850_Server"), 1u);
     EXPECT_TRUE(controller().at("IEC61850_Server").at(0).empty());
     // The derived cells a member's reference is made of stay in its row.
-    EXPECT_EQ(discrete.getText("$IED_LDevice"), "N1_ROOT");
-    EXPECT_EQ(discrete.getText("$IED_LNode"), "GGIO1");
-    EXPECT_EQ(discrete.getText("$IED_DO"), "Alm3");
+    EXPECT_EQ(discrete.getText(special::IED_LDevice->name), "N1_ROOT");
+    EXPECT_EQ(discrete.getText(special::IED_LNode->name), "GGIO1");
+    EXPECT_EQ(discrete.getText(special::IED_DO->name), "Alm3");
     EXPECT_EQ(errors(5, "Server61850"), std::vector<std::string>{});
 }
 

@@ -26,7 +26,8 @@ TEST(RowTag, OneTextOneHandleComparedAndOrderedAsText)
     EXPECT_TRUE(RowTag().empty());
     EXPECT_EQ(RowTag().str(), "");
 
-    // Case-sensitive, in code-unit order, whichever side is a handle.
+    // Case-sensitive, in code-unit order, whichever side is a handle. "$x" and "@y" stand for any texts that begin
+    // so; they are not a special tag.
     const std::vector<std::string> texts = {"", "#B", "#a", "#a1", "#b", "$x", "@y", "Ы"};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = 0; j < texts.size(); ++j) {

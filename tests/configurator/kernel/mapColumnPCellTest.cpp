@@ -224,12 +224,13 @@ TEST(RowRecord, ACellHoldsAValueUnlessItIsEmptyNullOrReadsNULL)
 TEST(RowRecord, TagsAreWalkedInCodeUnitOrder)
 {
     _mapColumnPCell row;
+    // "$x" and "@y" stand for any texts that begin so; they are not a special tag.
     for (const char* tag : {"#b", "#a", "#B", "$x", "@y"})
         row.setValue(tag, Variant(tag));
     std::vector<std::string> order;
     for (const auto& cell : row)
         order.push_back(cell.first);
-    EXPECT_EQ(order, (std::vector<std::string>{"#B", "#a", "#b", "$x", "@y"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"#B", "#a", "#b", "$x", "@y"})); // not a special tag
 }
 
 TEST(RowRecord, RowsOfTheNextRunPointOnlyAtNewValues)
@@ -267,6 +268,7 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
     std::vector<CellRef> values;
     for (int i = 0; i < 8; ++i)
         values.push_back(g_lstCellValues->append(Variant(i)));
+    // "$x" and "@y" stand for any texts that begin so; they are not a special tag.
     const std::vector<std::string> tags = {"#a", "#b", "#c", "#signal_disp_name_long", "$x", "@y", "#B", "#a1"};
     unsigned seed = 12345;
     const auto next = [&seed](unsigned bound) {

@@ -30,8 +30,8 @@ TEST(TagRecord, CopiesShareTheValueListOfKindOne)
 
 TEST(TagRecord, ConstructionByNumberAndSourceTags)
 {
-    const stTagData special = stTagData::withNumber("$База_Клиент---Список_номеров", -60);
-    EXPECT_EQ(special.name, "$база_клиент---список_номеров");
+    const stTagData special = stTagData::withNumber("#Клиент_Список---Номеров_AB", -60);
+    EXPECT_EQ(special.name, "#клиент_список---номеров_ab");
     EXPECT_EQ(special.column, -60);
     EXPECT_EQ(special.kind, 0);
     EXPECT_FALSE(special.valueList);

@@ -5,6 +5,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "devices/devAIST.h"
 #include "lines/intfAIST.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <memory>
 
@@ -27,8 +28,8 @@ protected:
     std::vector<std::string> setup() const
     {
         return dump(tables::AIST_Slave_SetupInterface,
-                    {"#module_type", "#module_addr", "$link_index", "#interface_channel", "@mek_slave_instance_number",
-                     "#retranslate_id"});
+                    {"#module_type", "#module_addr", special::link_index->name, "#interface_channel",
+                     special::mek_slave_instance_number->name, "#retranslate_id"});
     }
 };
 
@@ -75,7 +76,7 @@ TEST_F(AistTest, OneDeviceIsRegisteredForTheLinesRetranslationAndASecondIsReport
 
     EXPECT_EQ(setup(), (std::vector<std::string>{"АИСТ | 1 | 1 | 6 | 0 | ВУ", "АИСТ | 2 | 2 | 9 | 0 | ВУ"}));
     ASSERT_EQ(controller->m_retranslationRows.size(), 1u);
-    EXPECT_EQ(controller->m_retranslationRows.front().getText("$retr_thisca"), "1");
+    EXPECT_EQ(controller->m_retranslationRows.front().getText(special::Retr_ThisCA->name), "1");
     EXPECT_EQ(controller->m_retranslationKeys, (std::set<std::string, std::less<>>{"128_ВУ"}));
 
     // The line has its device: finishing makes none.
@@ -103,7 +104,7 @@ TEST_F(AistTest, TheSecondAistLineIsInstanceOneAndItsDeviceSaysSo)
     qorInterface* second = aistLine(20, "D", "Слейв", {{"#module_addr", 1}});
     EXPECT_EQ(second->m_instanceNumber, 1);
     second->finishLine();
-    EXPECT_EQ(dump(tables::AIST_Slave_SetupInterface, {"@mek_slave_instance_number"}, 1),
+    EXPECT_EQ(dump(tables::AIST_Slave_SetupInterface, {special::mek_slave_instance_number->name}, 1),
               std::vector<std::string>{"1"});
 }
 

@@ -76,7 +76,7 @@ TEST_F(GpsLine, TheReceiverRowIsAGpsDeviceOfItsComponent)
     EXPECT_EQ(r.getText("#module_type"), "GPS NMEA PPS");
     EXPECT_EQ(r.getText("src_#module_type"), "GPS NMEA PPS");
     EXPECT_EQ(r.getText("#interface_type"), "GPS_GLONASS");
-    EXPECT_EQ(dump(kReceiverDevices, {"#module_addr", "@custommbus_task", "$link_index"}),
+    EXPECT_EQ(dump(kReceiverDevices, {"#module_addr", special::CustomMBUS_Task->name, special::link_index->name}),
               std::vector<std::string>{"255 | GPS_Receiver | 1"});
     // The receiver reaches the protocol and format tables of the link layer, never the medium table.
     EXPECT_EQ(dump(_TaskTable("LLC", "P_EMPTY"), {"#module_addr"}), std::vector<std::string>{"255"});
@@ -103,7 +103,7 @@ TEST_P(GpsLinkSignal, TheFirstNumberOtherThanZeroNamesTheReceiversLinkSignal)
     // Node 12: 1050 × 12 + 10 × the module number the controller gave the receiver − 1010, and 1.
     const int computed = 1050 * 12 + 10 * static_cast<int>(receiver().getNumber("#module_num")) - 1010 + 1;
     const int expected = GetParam().expected ? GetParam().expected : computed;
-    EXPECT_EQ(receiver().getText("$link_discret"), std::to_string(expected));
+    EXPECT_EQ(receiver().getText(special::link_discret->name), std::to_string(expected));
     ASSERT_FALSE(controller->m_registeredDiscrets.empty());
     const _mapColumnPCell& signal = controller->m_registeredDiscrets.back();
     EXPECT_EQ(signal.getText("#signal_globalnum"), std::to_string(expected));

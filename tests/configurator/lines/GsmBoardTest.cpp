@@ -28,7 +28,7 @@ protected:
         std::vector<std::string> lines;
         if (const _TableRows* stored = tableRows(tables::LLC_ExternModem, 0, table)) {
             for (const _mapColumnPCell& r : *stored)
-                lines.push_back(r.getText("$buffervalue1") + "=" + r.getText("$buffervalue2"));
+                lines.push_back(r.getText(special::BufferValue1->name) + "=" + r.getText(special::BufferValue2->name));
         }
         return lines;
     }
@@ -44,7 +44,7 @@ TEST_F(GsmBoardTest, ABoardOnPortCPutsItsLineOnV15BehindABalancedLinkLine)
     EXPECT_EQ(controller->findInterface("V15"), line);
     // The row's own line names its real port and no board.
     EXPECT_EQ(r.getText("#controller_port"), "V15");
-    EXPECT_EQ(r.getText("$ivirtual_realinterface"), "C");
+    EXPECT_EQ(r.getText(special::ivirtual_realinterface->name), "C");
     EXPECT_FALSE(r.count("src_#interface_type"));
     EXPECT_EQ(r.getText("#interface_type"), "UDP_IP");
 
@@ -61,7 +61,7 @@ TEST_F(GsmBoardTest, ABoardOnPortCPutsItsLineOnV15BehindABalancedLinkLine)
                                                   "14=1", "15=1"}));
     EXPECT_TRUE(modem(4).empty());
     ASSERT_EQ(controller->m_gsmBoards.count("C"), 1u);
-    EXPECT_FALSE(controller->m_gsmBoards.at("C").count("$rv7_gsm_ds_simnum"));
+    EXPECT_FALSE(controller->m_gsmBoards.at("C").count(special::RV7_GSM_DS_SimNum->name));
 
     // A second board takes the next free virtual interface.
     qorInterface* second = controller->addInterface(gsmRow(20, "d"), std::string());

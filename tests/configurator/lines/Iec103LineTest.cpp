@@ -58,8 +58,9 @@ protected:
         std::vector<std::string> lines;
         if (const _TableRows* stored = tableRows(table, 0, number)) {
             for (const _mapColumnPCell& r : *stored)
-                lines.push_back(r.getText("#module_channel") + " " + r.getText("$mbus_datatype") + " " +
-                                r.getText("$mbus_typerequest") + " " + r.getText("$mek103_information"));
+                lines.push_back(r.getText("#module_channel") + " " + r.getText(special::MBUS_DataType->name) + " " +
+                                r.getText(special::MBUS_TypeRequest->name) + " " +
+                                r.getText(special::MEK103_Information->name));
         }
         return lines;
     }
@@ -96,8 +97,9 @@ TEST_F(Iec103Line, TwoLinesAttachTheirDevicesUnderInstancesZeroAndOne)
     relay(first, "C", 3);
     relay(first, "C", 4);
     relay(second, "D", 3);
-    const std::vector<std::string> tags{"#module_addr", "$device_number_by_iec", "$mek103_tstablenum",
-                                        "$deviceconnectionname", "@custommbus_task"};
+    const std::vector<std::string> tags{"#module_addr", special::device_number_by_IEC->name,
+                                        special::MEK103_TsTableNum->name, special::DeviceConnectionName->name,
+                                        special::CustomMBUS_Task->name};
     EXPECT_EQ(dump(tables::IEC103_Master_DeviceCONFIG, tags, 0),
               (std::vector<std::string>{"3 | 1 | 0 | Без присоединения | IEC103_Master",
                                         "4 | 2 | 0 | Без присоединения | IEC103_Master"}));
@@ -166,11 +168,11 @@ TEST_P(Iec103Comtrade, TheFlagIsTrueOrAPositiveKeyOfDictionary202)
     // An undescribed type keeps the flag the row carries; the described one presets "Да".
     _mapColumnPCell& r = device(105, "C", c.value ? "RELAY-X" : "IEC103-RELAY", 5);
     if (c.value)
-        r.setValue("$mek103_readcomtrade", std::string(c.value));
+        r.setValue(special::MEK103_ReadComtrade->name, std::string(c.value));
     auto* d = dynamic_cast<devIEC_103*>(line->processDeviceRow(r));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->deliversOscillograms(), c.reads);
-    EXPECT_EQ(r.getText("$mek103_readcomtrade"), c.cell);
+    EXPECT_EQ(r.getText(special::MEK103_ReadComtrade->name), c.cell);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, Iec103Comtrade,
@@ -183,8 +185,8 @@ TEST_F(Iec103Line, EachDescribedSignalGoesOnceToItsIndicationMeasurandOrCommandT
     qorInterface* line = relayLine(10, "C");
     devIEC_103* d = relay(line, "C", 5);
     ASSERT_NE(d, nullptr);
-    d->m_signalDescriptions["Trip"].setValue("$mbus_datatype", std::string("ASDU_1"));
-    d->m_signalDescriptions["Ia"].setValue("$mbus_datatype", std::string("ASDU9"));
+    d->m_signalDescriptions["Trip"].setValue(special::MBUS_DataType->name, std::string("ASDU_1"));
+    d->m_signalDescriptions["Ia"].setValue(special::MBUS_DataType->name, std::string("ASDU9"));
 
     d->processSignal(signal(20, "BI", "Trip"), true);
     d->processSignal(signal(21, "BI", "Trip"), true); // the same signal again: bound, written nowhere
@@ -200,7 +202,8 @@ TEST_F(Iec103Line, EachDescribedSignalGoesOnceToItsIndicationMeasurandOrCommandT
               std::vector<std::string>{"Неизвестный идентиф. 'Канала Модуля'  <7>  устройства IEC103-RELAY."});
     // The device's table numbers reach the sector row the line appended before any signal arrived.
     EXPECT_EQ(
-        dump(tables::IEC103_Master_SectorCONFIG, {"$mek103_tstablenum", "$mek103_titablenum", "$mek103_tutablenum"}),
+        dump(tables::IEC103_Master_SectorCONFIG,
+             {special::MEK103_TsTableNum->name, special::MEK103_TiTableNum->name, special::MEK103_TuTableNum->name}),
         std::vector<std::string>{"1 | 1 | 1"});
 }
 
@@ -227,7 +230,7 @@ TEST_F(Iec103Line, TheConnectionNameIsTheFirstGivenAndMustNotDifferForOscillogra
     EXPECT_EQ(signalErrors(31),
               std::vector<std::string>{"\"Дисп. наимен. присоединения\" не должно содержать символ  <:>"});
     line->finishLine();
-    EXPECT_EQ(dump(tables::IEC103_Master_DeviceCONFIG, {"#module_addr", "$deviceconnectionname"}),
+    EXPECT_EQ(dump(tables::IEC103_Master_DeviceCONFIG, {"#module_addr", special::DeviceConnectionName->name}),
               (std::vector<std::string>{"5 | Ввод 1", "6 | Ввод 1"}));
 }
 
@@ -249,8 +252,8 @@ TEST_F(Iec103Line, OscillogramSignalsFillTheNameTablesWhenTheLineIsFinished)
     ASSERT_EQ(names->size(), 2u);
     EXPECT_EQ(names->front().getText("#oscillo_signal_name"), "Пуск, МТЗ");
     EXPECT_EQ(tableRows(tables::IEC103_Master_NameAnalogCONFIG, 0, 2), nullptr);
-    EXPECT_EQ(dump(tables::IEC103_Master_DeviceCONFIG,
-                   {"#module_addr", "$mek103_discretsnames_tablenum", "$mek103_analogsnames_tablenum"}),
+    EXPECT_EQ(dump(tables::IEC103_Master_DeviceCONFIG, {"#module_addr", special::MEK103_DiscretsNames_TableNum->name,
+                                                        special::MEK103_AnalogsNames_TableNum->name}),
               (std::vector<std::string>{"4 | 0 | 0", "5 | 2 | 0"}));
 }
 

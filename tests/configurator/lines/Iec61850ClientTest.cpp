@@ -8,6 +8,7 @@
 #include "devices/devIEC_61850.h"
 #include "kernel/ModelState.h"
 #include "lines/intfMEK_61850.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <map>
 
@@ -51,7 +52,7 @@ protected:
         return controller->addInterface(r, std::string());
     }
     _mapColumnPCell& ied(int number, const char* type, Variant address,
-                         std::initializer_list<std::pair<const char*, Variant>> more = {})
+                         std::initializer_list<std::pair<std::string_view, Variant>> more = {})
     {
         _mapColumnPCell& r = device(number, "V3", type, address);
         r.setValue("#ip_transport", std::string("192.168.1.") + std::to_string(number));
@@ -92,10 +93,11 @@ TEST_F(Iec61850Test, EachDeviceRowIsFiledItselfWithItsTypesConfigurationFile)
     ASSERT_NE(file("IED-61850.dpc"), nullptr);
     EXPECT_EQ(*file("IED-61850.dpc"), "<dpc>IED</dpc>");
 
-    EXPECT_EQ(dump(tables::IEC61850_Client_DeviceCONFIG, {"#module_addr", "#ip_transport", "@custommbus_task",
-                                                          "$deviceconnectionname", "#module_short_name"}),
-              (std::vector<std::string>{"1 | 192.168.1.11 | IEC61850_Client | Без присоединения | IED-61850",
-                                        "2 | 192.168.1.12 | IEC61850_Client | Без присоединения | IED-61850"}));
+    EXPECT_EQ(
+        dump(tables::IEC61850_Client_DeviceCONFIG, {"#module_addr", "#ip_transport", special::CustomMBUS_Task->name,
+                                                    special::DeviceConnectionName->name, "#module_short_name"}),
+        (std::vector<std::string>{"1 | 192.168.1.11 | IEC61850_Client | Без присоединения | IED-61850",
+                                  "2 | 192.168.1.12 | IEC61850_Client | Без присоединения | IED-61850"}));
     // No link-layer rows for client devices.
     EXPECT_TRUE(dump(tables::LLC_Interfaces_V, {"#module_addr"}).size() <= 1u);
     line->finishLine();
@@ -206,13 +208,13 @@ TEST_P(Iec61850Preset, OnlyTrueInAnyCaseMeansTheDeviceDeliversOscillograms)
     qorInterface* line = clientLine(10);
     _mapColumnPCell& r = ied(11, "IED-61850", 1);
     if (c.preset)
-        r.setValue("$mek103_readcomtrade", std::string(c.preset));
+        r.setValue(special::MEK103_ReadComtrade->name, std::string(c.preset));
     auto* device = dynamic_cast<devIEC_61850*>(line->processDeviceRow(r));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->deliversOscillograms(), c.reads);
-    EXPECT_EQ(r.getText("$mek103_readcomtrade"), c.cellAfter);
+    EXPECT_EQ(r.getText(special::MEK103_ReadComtrade->name), c.cellAfter);
     EXPECT_EQ(errorsOf(11), c.errors);
-    EXPECT_EQ(dump(tables::IEC61850_Client_DeviceCONFIG, {"$mek103_readcomtrade"}),
+    EXPECT_EQ(dump(tables::IEC61850_Client_DeviceCONFIG, {special::MEK103_ReadComtrade->name}),
               std::vector<std::string>{c.cellAfter});
 }
 
@@ -234,7 +236,7 @@ TEST_F(Iec61850Test, TheFirstConnectionNameWinsAndADifferentOneIsReportedOnlyFor
     qorInterface* line = clientLine(10);
     auto* plain = dynamic_cast<devIEC_61850*>(line->processDeviceRow(ied(11, "IED-61850", 1)));
     auto* recorder = dynamic_cast<devIEC_61850*>(
-        line->processDeviceRow(ied(12, "IED-61850", 2, {{"$mek103_readcomtrade", "true"}})));
+        line->processDeviceRow(ied(12, "IED-61850", 2, {{special::MEK103_ReadComtrade->name, "true"}})));
     auto* silent = dynamic_cast<devIEC_61850*>(line->processDeviceRow(ied(13, "IED-61850", 3)));
     ASSERT_TRUE(plain && recorder && silent);
 
@@ -251,7 +253,7 @@ TEST_F(Iec61850Test, TheFirstConnectionNameWinsAndADifferentOneIsReportedOnlyFor
 
     line->finishLine();
     // The table rows are the device rows: the names written at the end reach them.
-    EXPECT_EQ(dump(tables::IEC61850_Client_DeviceCONFIG, {"#module_addr", "$deviceconnectionname"}),
+    EXPECT_EQ(dump(tables::IEC61850_Client_DeviceCONFIG, {"#module_addr", special::DeviceConnectionName->name}),
               (std::vector<std::string>{"1 | Ввод 1", "2 | Ввод 1", "3 | Без присоединения"}));
 }
 

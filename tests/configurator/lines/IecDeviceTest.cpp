@@ -54,9 +54,9 @@ protected:
     }
 
     intfMEK* line = nullptr;
-    const std::vector<std::string> readTags = {"$retr_iec", "#module_channel", "$rw_data_type"};
-    const std::vector<std::string> writeTags = {"$retr_iec", "#module_channel", "$rw_data_type",
-                                                "$mekmaster_writedatatype"};
+    const std::vector<std::string> readTags = {special::retr_IEC->name, "#module_channel", special::rw_data_type->name};
+    const std::vector<std::string> writeTags = {special::retr_IEC->name, "#module_channel", special::rw_data_type->name,
+                                                special::mekmaster_writedatatype->name};
 };
 
 const std::vector<std::string> none;
@@ -66,7 +66,7 @@ TEST_F(IecDeviceTest, InputsAndCommandOutputsAreNumberedEachInTheirOwnSequence)
     devIEC* device = deviceOn("V3", "Мастер");
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->getKindCode(), 0x810000u);
-    EXPECT_EQ(device->row().getText("@custommbus_task"), "IEC101_104_Master");
+    EXPECT_EQ(device->row().getText(special::CustomMBUS_Task->name), "IEC101_104_Master");
     device->processSignal(signal(1, "BI", 100), true);
     device->processSignal(signal(2, "BI", 101), true);
     device->processSignal(signal(3, "AI", 200), false);
@@ -84,7 +84,7 @@ TEST_F(IecDeviceTest, InputsAndCommandOutputsAreNumberedEachInTheirOwnSequence)
     // The command's channel column carries the number in place of the address.
     EXPECT_EQ(on.getText("#on_channel"), "30001");
     EXPECT_EQ(on.getText("#module_channel"), "30001");
-    EXPECT_EQ(on.getText("$retr_mastertu_completed_mark"), "1");
+    EXPECT_EQ(on.getText(special::Retr_MasterTU_Completed_Mark->name), "1");
     EXPECT_EQ(on.getText(special::device_number_by_IEC->name), "1");
     // Both operation bits are down again.
     EXPECT_EQ(device->m_attributes, 0u);
@@ -179,7 +179,8 @@ TEST_F(IecDeviceTest, TheMainDeviceOfAReserveChannelWritesReserveRanges)
     const std::size_t registered = controller->m_registeredDiscrets.size();
     device->addCommand(output, g_onDescr);
 
-    const std::vector<std::string> range = {"$buffervalue1", "$buffervalue2", "$retr_iec"};
+    const std::vector<std::string> range = {special::BufferValue1->name, special::BufferValue2->name,
+                                            special::retr_IEC->name};
     EXPECT_EQ(table(tables::RangeReserve_DRange, range), std::vector<std::string>{"1: 502 | 503 | 100 |"});
     EXPECT_EQ(table(tables::RangeReserve_ARange, range), std::vector<std::string>{"2: 602 | 603 | 200 |"});
     EXPECT_EQ(table(tables::RangeReserve_DTU, range), std::vector<std::string>{"3: 504 | 505 | 300 |"});
@@ -205,8 +206,8 @@ TEST_F(IecDeviceTest, ADoublePointSignalWithoutItsSecondPointIsMarked)
     ASSERT_NE(device, nullptr);
     _mapColumnPCell& discrete = signal(1, "BI", 100, {{"#add_signal_type", "(03) Двухэлементная ТС"}});
     device->processSignal(discrete, true);
-    EXPECT_EQ(discrete.getText("$discret_01_values"), "1/2");
-    EXPECT_EQ(discrete.getText("$signalflag_reretrdp"), "-");
+    EXPECT_EQ(discrete.getText(special::Discret_01_Values->name), "1/2");
+    EXPECT_EQ(discrete.getText(special::SignalFlag_ReRetrDP->name), "-");
     _mapColumnPCell& analog = signal(2, "AI", 200, {{"#add_signal_type", "(03) Двухэлементная ТС"}});
     device->processSignal(analog, false);
     EXPECT_EQ(signalErrors(2), std::vector<std::string>{"Для Аналога нельзя задавать 'Уточняющий тип сигнала'."});
@@ -215,7 +216,7 @@ TEST_F(IecDeviceTest, ADoublePointSignalWithoutItsSecondPointIsMarked)
     _mapColumnPCell& described =
         signal(3, "BI", 101, {{"#add_signal_type", "(03) Двухэлементная ТС"}, {"#dp_module_channel", 102}});
     device->processSignal(described, true);
-    EXPECT_EQ(described.count("$discret_01_values"), 0u);
+    EXPECT_EQ(described.count(special::Discret_01_Values->name), 0u);
 }
 
 struct IoaCase {
@@ -257,8 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IoaCase{"TcpHuge", "V3", {}, 1e12, {badIoa("1000000000000", 16777215)}, false},
                       IoaCase{"Serial65535", "B", {}, 65535, none, true},
                       IoaCase{"Serial65536", "B", {}, 65536, {badIoa("65536", 65535)}, false},
-                      IoaCase{"SerialOneOctet", "B", {{"@mek_len_iec", 1}}, 256, {badIoa("256", 255)}, false},
-                      IoaCase{"SerialThreeOctets", "B", {{"@mek_len_iec", 3}}, 65536, none, true},
+                      IoaCase{
+                          "SerialOneOctet", "B", {{special::mek_Len_IEC->name, 1}}, 256, {badIoa("256", 255)}, false},
+                      IoaCase{"SerialThreeOctets", "B", {{special::mek_Len_IEC->name, 3}}, 65536, none, true},
                       IoaCase{"Unknown",
                               "V3",
                               {},

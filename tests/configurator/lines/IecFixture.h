@@ -13,7 +13,7 @@
 
 namespace iectest {
 
-using Cells = std::vector<std::pair<const char*, pellimor::Variant>>;
+using Cells = std::vector<std::pair<std::string, pellimor::Variant>>;
 
 class IecTest : public linetest::LineTest {
 protected:

@@ -34,33 +34,40 @@ TEST_F(IecLineTest, ASerialSlaveLineWritesItsFirstDeviceRowOnly)
     EXPECT_FALSE(line->isIec104());
     // The second row carries a length of its own, which the line keeps.
     for (const auto& [number, cells] :
-         {std::pair{11, Cells{}}, std::pair{12, Cells{{"@mek_len_asdu", 2}}}, std::pair{13, Cells{}}})
+         {std::pair{11, Cells{}}, std::pair{12, Cells{{special::mek_Len_ASDU->name, 2}}}, std::pair{13, Cells{}}})
         EXPECT_NE(addDevice(line, number, "A", cells), nullptr);
     line->finishLine();
 
-    const std::vector<std::string> tags = {"#module_addr",   devNo,        "@mek_type", "@mek_len_asdu", "@mek_len_iec",
-                                           "@mek_len_cause", "$link_index"};
+    const std::vector<std::string> tags = {"#module_addr",
+                                           devNo,
+                                           special::mek_type->name,
+                                           special::mek_Len_ASDU->name,
+                                           special::mek_Len_IEC->name,
+                                           special::mek_Len_CAUSE->name,
+                                           special::link_index->name};
     // The slave's own address is the controller's network address.
     EXPECT_EQ(table(tables::IEC101_104_Salve_DeviceCONFIG, tags),
               std::vector<std::string>{"11: 12 | 1 | МЭК101 | 1 | 2 | 1 | 1 |"});
     EXPECT_EQ(table(tables::IEC101_104_Salve_IEC101_CONFIG, {devNo}), std::vector<std::string>{"11: 1 |"});
-    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {devNo, "@ignorerecord"}),
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {devNo, special::IgnoreRecord->name}),
               std::vector<std::string>{"11: 1 | false |"});
     // The device row's switch and the record's mark are one value: setting the one drops the record.
     for (_mapColumnPCell& r : rows) {
         if (r.m_nRow == 11)
-            r.setValue("$mekslave_ignorebaseasdu", std::string("true"));
+            r.setValue(special::MekSlave_IgnoreBaseASDU->name, std::string("true"));
     }
-    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"@ignorerecord"}), std::vector<std::string>{"11: true |"});
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {special::IgnoreRecord->name}),
+              std::vector<std::string>{"11: true |"});
     EXPECT_EQ(table(tables::IEC101_104_Salve_Discret,
-                    {"#signal_globalnum", "$retr_iec", "$mekslave_datatype", "$mekslave_sporadic_datatype"}),
+                    {"#signal_globalnum", special::retr_IEC->name, special::mekslave_datatype->name,
+                     special::mekslave_sporadic_datatype->name}),
               std::vector<std::string>{"-1: 1 | 1 | (01) Одноэлементная TC | (30) Одноэлементная TC + время 7 байт |"});
     EXPECT_EQ(count(tables::IEC101_104_Salve_IEC104_CONFIG), 0u);
     EXPECT_EQ(line->m_activeDeviceRows.size(), 1u);
     EXPECT_EQ(line->m_deviceCount, 3);
     std::map<int, std::string> lengths;
     for (const _mapColumnPCell& r : rows)
-        lengths[r.m_nRow] = r.getText("@mek_len_asdu");
+        lengths[r.m_nRow] = r.getText(special::mek_Len_ASDU->name);
     EXPECT_EQ(lengths[12], "2");
     EXPECT_EQ(lengths[13], "1");
     for (int number : {10, 11, 12, 13})
@@ -79,11 +86,12 @@ TEST_F(IecLineTest, ATcpSlaveLineAttachesEveryDeviceAndListensOnTheLinePortOnly)
     EXPECT_EQ(errorsOf(22), none);
     line->finishLine();
 
-    EXPECT_EQ(table(tables::IEC101_104_Salve_DeviceCONFIG, {"#ip_transport", "#port_transport", devNo, "@mek_type"}),
+    EXPECT_EQ(table(tables::IEC101_104_Salve_DeviceCONFIG,
+                    {"#ip_transport", "#port_transport", devNo, special::mek_type->name}),
               (std::vector<std::string>{"21: 0 | 2404 | 1 | МЭК104 |", "22: 10.0.0.5 | 2405 | 1 | МЭК104 |"}));
     EXPECT_EQ(table(tables::IEC101_104_Salve_IEC104_CONFIG, {devNo}), std::vector<std::string>{"21: 1 |"});
     EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {devNo}), std::vector<std::string>{"21: 1 |"});
-    EXPECT_EQ(rows.back().count("@mek_len_asdu"), 0u);
+    EXPECT_EQ(rows.back().count(special::mek_Len_ASDU->name), 0u);
     EXPECT_EQ(errorsOf(21), none);
     EXPECT_EQ(errorsOf(22), std::vector<std::string>{"\"Порт приема\" для МЭК-Слейва задается на Магистрале."});
 }
@@ -129,7 +137,7 @@ TEST_F(IecLineTest, ASlaveDeviceTakesRetranslationAndTimeSynchronisationFromItsL
     // The first row is the line's retranslation row, with its own common address; no default discrete then.
     ASSERT_EQ(controller->m_retranslationRows.size(), 1u);
     EXPECT_EQ(controller->m_retranslationRows.front().m_nRow, 41);
-    EXPECT_EQ(controller->m_retranslationRows.front().getText("$retr_thisca"), "12");
+    EXPECT_EQ(controller->m_retranslationRows.front().getText(special::Retr_ThisCA->name), "12");
     EXPECT_EQ(count(tables::IEC101_104_Salve_Discret), 0u);
     // A later device row of the line adds no second retranslation row, nor does the first row of another slave line
     // to the same direction; a line to another direction adds its own.
@@ -187,14 +195,15 @@ TEST_F(IecLineTest, MasterDevicesOfOneConnectionShareAnAsduTable)
     addDevice(line, 63, "V3", {{"#module_addr", 3}, {"#ip_transport", "10.0.0.1"}, {"#port_transport", 2404}});
     line->finishLine();
 
-    const std::vector<std::string> tags = {"#module_addr", connection, devNo, "$mekmaster_tableindex"};
+    const std::vector<std::string> tags = {"#module_addr", connection, devNo, special::MekMaster_TableIndex->name};
     EXPECT_EQ(table(tables::IEC101_104_Master_ConfigASDU, tags, 0, 1),
               (std::vector<std::string>{"61: 1 | 1 | 1 | 1 |", "63: 3 | 1 | 3 | 3 |"}));
     EXPECT_EQ(table(tables::IEC101_104_Master_ConfigASDU_Ver1, tags), std::vector<std::string>{"62: 2 | 2 | 2 | 2 |"});
     EXPECT_EQ(count(tables::IEC101_104_Master_ConfigASDU, 0, 2), 0u);
-    EXPECT_EQ(table(tables::IEC101_104_Master_DeviceCONFIG, {"#ip_transport", "#port_transport", "@mek_type"}),
-              (std::vector<std::string>{"61: 10.0.0.1 | 2404 | МЭК104 |", "62: 10.0.0.2 | 2404 | МЭК104 |",
-                                        "63: 10.0.0.1 | 2404 | МЭК104 |"}));
+    EXPECT_EQ(
+        table(tables::IEC101_104_Master_DeviceCONFIG, {"#ip_transport", "#port_transport", special::mek_type->name}),
+        (std::vector<std::string>{"61: 10.0.0.1 | 2404 | МЭК104 |", "62: 10.0.0.2 | 2404 | МЭК104 |",
+                                  "63: 10.0.0.1 | 2404 | МЭК104 |"}));
     EXPECT_EQ(count(tables::IEC101_104_Master_IEC104_CONFIG), 3u);
     // Each main device polls in a table of its own, numbered as the device.
     for (int number : {1, 2, 3})
@@ -210,7 +219,7 @@ TEST_F(IecLineTest, OnASerialMasterLineEveryDeviceIsItsOwnConnection)
     addDevice(line, 71, "B", {{"#module_addr", 5}});
     addDevice(line, 72, "B", {{"#module_addr", 6}});
     line->finishLine();
-    EXPECT_EQ(table(tables::IEC101_104_Master_ConfigASDU_Ver1, {"#module_addr", connection, "@mek_type"}),
+    EXPECT_EQ(table(tables::IEC101_104_Master_ConfigASDU_Ver1, {"#module_addr", connection, special::mek_type->name}),
               (std::vector<std::string>{"71: 5 | 1 | МЭК101 |", "72: 6 | 2 | МЭК101 |"}));
     EXPECT_EQ(count(tables::IEC101_104_Master_IEC101_CONFIG), 2u);
     EXPECT_EQ(errorsOf(71), none);
@@ -272,10 +281,10 @@ TEST_F(IecLineTest, AMasterDeviceWithAReserveAddressGetsAReserveChannel)
     EXPECT_EQ(controller->getDeviceByNum("V3", 7, "test"), main);
 
     // 3 × 1050 + 2 × 10 − 1009: the main device's link signal; the reserve channel's is ten on.
-    EXPECT_EQ(table(tables::RangeReserve_DStatus, {"$buffervalue1", "$buffervalue2"}, 0),
+    EXPECT_EQ(table(tables::RangeReserve_DStatus, {special::BufferValue1->name, special::BufferValue2->name}, 0),
               std::vector<std::string>{"91: 2161 | 2171 |"});
-    EXPECT_EQ(table(tables::IEC101_104_Master_DeviceCONFIG,
-                    {"#module_addr", "#ip_transport", "#port_transport", "$mekmaster_reservnum", connection}),
+    EXPECT_EQ(table(tables::IEC101_104_Master_DeviceCONFIG, {"#module_addr", "#ip_transport", "#port_transport",
+                                                             special::mekmaster_reservnum->name, connection}),
               (std::vector<std::string>{"91: 7 | 10.0.0.1 | 2404 |  | 1 |", "91: 8 | 10.0.1.1 | 2410 | 2161 | 2 |"}));
     EXPECT_EQ(count(tables::IEC101_104_Master_IEC104_CONFIG), 2u);
     EXPECT_EQ(count(tables::IEC101_104_Master_PollingCylcleTC_TI, 0, 1), 1u);
@@ -387,34 +396,35 @@ std::string tooHigh(const char* address, int highest)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, CommonAddress,
-    ::testing::Values(AddressCase{"Tcp65535", "V3", {{"#module_addr", 65535}}, none, true},
-                      AddressCase{"Tcp65536", "V3", {{"#module_addr", 65536}}, {tooHigh("65536", 65535)}, false},
-                      AddressCase{"TcpNegative", "V3", {{"#module_addr", -1}}, {tooHigh("-1", 65535)}, false},
-                      AddressCase{"TcpHuge", "V3", {{"#module_addr", 1e12}}, {tooHigh("1000000000000", 65535)}, false},
-                      AddressCase{"TcpText", "V3", {{"#module_addr", "КП"}}, {"Некорректное число = <КП>."}, false},
-                      AddressCase{"Serial255", "B", {{"#module_addr", 255}}, none, true},
-                      AddressCase{"Serial256", "B", {{"#module_addr", 256}}, {tooHigh("256", 255)}, false},
-                      AddressCase{"SerialTwoOctets", "B", {{"#module_addr", 65535}, {"@mek_len_asdu", 2}}, none, true},
-                      AddressCase{"SerialTwoOctetsPast",
-                                  "B",
-                                  {{"#module_addr", 65536}, {"@mek_len_asdu", 2}},
-                                  {tooHigh("65536", 65535)},
-                                  false},
-                      AddressCase{"OwnPortZero",
-                                  "V3",
-                                  {{"#module_addr", 1}, {"#port_transport", 0}},
-                                  {"Некорректный TCP_IP 'Порт' <0>."},
-                                  false},
-                      AddressCase{"OwnPort65536",
-                                  "V3",
-                                  {{"#module_addr", 1}, {"#port_transport", 65536}},
-                                  {"Некорректный TCP_IP 'Порт' <65536>."},
-                                  false},
-                      AddressCase{"OwnPortText",
-                                  "V3",
-                                  {{"#module_addr", 1}, {"#port_transport", "порт"}},
-                                  {"Некорректное число = <порт>."},
-                                  false}),
+    ::testing::Values(
+        AddressCase{"Tcp65535", "V3", {{"#module_addr", 65535}}, none, true},
+        AddressCase{"Tcp65536", "V3", {{"#module_addr", 65536}}, {tooHigh("65536", 65535)}, false},
+        AddressCase{"TcpNegative", "V3", {{"#module_addr", -1}}, {tooHigh("-1", 65535)}, false},
+        AddressCase{"TcpHuge", "V3", {{"#module_addr", 1e12}}, {tooHigh("1000000000000", 65535)}, false},
+        AddressCase{"TcpText", "V3", {{"#module_addr", "КП"}}, {"Некорректное число = <КП>."}, false},
+        AddressCase{"Serial255", "B", {{"#module_addr", 255}}, none, true},
+        AddressCase{"Serial256", "B", {{"#module_addr", 256}}, {tooHigh("256", 255)}, false},
+        AddressCase{"SerialTwoOctets", "B", {{"#module_addr", 65535}, {special::mek_Len_ASDU->name, 2}}, none, true},
+        AddressCase{"SerialTwoOctetsPast",
+                    "B",
+                    {{"#module_addr", 65536}, {special::mek_Len_ASDU->name, 2}},
+                    {tooHigh("65536", 65535)},
+                    false},
+        AddressCase{"OwnPortZero",
+                    "V3",
+                    {{"#module_addr", 1}, {"#port_transport", 0}},
+                    {"Некорректный TCP_IP 'Порт' <0>."},
+                    false},
+        AddressCase{"OwnPort65536",
+                    "V3",
+                    {{"#module_addr", 1}, {"#port_transport", 65536}},
+                    {"Некорректный TCP_IP 'Порт' <65536>."},
+                    false},
+        AddressCase{"OwnPortText",
+                    "V3",
+                    {{"#module_addr", 1}, {"#port_transport", "порт"}},
+                    {"Некорректное число = <порт>."},
+                    false}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IecLineTest, ANodeTheProgramGeneratedIsNotCheckedForAddresses)

@@ -64,9 +64,10 @@ protected:
         std::vector<std::string> lines;
         if (const _TableRows* stored = tableRows(tables::MODBUS_M_ParamCONFIG, 0, table)) {
             for (const _mapColumnPCell& r : *stored)
-                lines.push_back(r.getText("#signal_type") + " " + r.getText("$mbus_typerequest") + " " +
-                                r.getText("$mbus_register") + " " + r.getText("$mbus_datatype") + " " +
-                                r.getText("#module_channel") + " " + r.getText("$mbus_procid"));
+                lines.push_back(r.getText("#signal_type") + " " + r.getText(special::MBUS_TypeRequest->name) + " " +
+                                r.getText(special::MBUS_Register->name) + " " +
+                                r.getText(special::MBUS_DataType->name) + " " + r.getText("#module_channel") + " " +
+                                r.getText(special::MBUS_ProcID->name));
         }
         return lines;
     }
@@ -101,9 +102,10 @@ TEST_F(ModbusLine, BuiltInTaskDevicesAreNumberedInRowOrderCountingOtherTasksDevi
     ASSERT_TRUE(first && gateway && second);
     EXPECT_EQ(first->getKindCode(), 0x80000000u);
     EXPECT_EQ(gateway->getKindCode(), 0x81000000u);
-    EXPECT_EQ(dump(tables::MODBUS_M_DeviceCONFIG, {"#module_addr", "$mbus_devicenumber", "@custommbus_task"}),
+    EXPECT_EQ(dump(tables::MODBUS_M_DeviceCONFIG,
+                   {"#module_addr", special::MBUS_DeviceNumber->name, special::CustomMBUS_Task->name}),
               (std::vector<std::string>{"5 | 1 | MODBUS_M", "7 | 3 | MODBUS_M"}));
-    EXPECT_EQ(dump(kGatewayDevices, {"#module_addr", "$mbus_devicenumber", "@custommbus_task"}),
+    EXPECT_EQ(dump(kGatewayDevices, {"#module_addr", special::MBUS_DeviceNumber->name, special::CustomMBUS_Task->name}),
               (std::vector<std::string>{"6 |  | MB_Gateway"}));
     for (int row : {105, 106, 107})
         EXPECT_TRUE(errorsOf(row).empty()) << row;
@@ -120,7 +122,7 @@ TEST_F(ModbusLine, DevicesWithoutParametersShareTableTwoHundredWrittenOnce)
     busy->processSignal(signal(20, "AI", "Ua", 1000), false);
     line->finishLine();
 
-    EXPECT_EQ(dump(tables::MODBUS_M_PeriodCONFIG, {"#module_addr", "$mbus_devicenumber"}),
+    EXPECT_EQ(dump(tables::MODBUS_M_PeriodCONFIG, {"#module_addr", special::MBUS_DeviceNumber->name}),
               (std::vector<std::string>{"1 | 200", "2 | 200", "3 | 3"}));
     EXPECT_EQ(parameters(200), std::vector<std::string>{" 1 1 WORD 1 Обработка ДИСКРЕТОВ"});
     EXPECT_EQ(parameters(3), std::vector<std::string>{"AI 3 100 FLOAT 100 Обработка АНАЛОГОВ"});
@@ -143,10 +145,18 @@ TEST_F(ModbusLine, RowsReadingOneRegisterBitByBitShareOneParameterRow)
     qorInterface* line = modbusLine(10, "C", "Мастер");
     qorDevice* device = meter(line, "C", "MB-METER", 4);
     ASSERT_NE(device, nullptr);
-    describe(device, "W1", "BI", {{"$mbus_register", 50}, {"$mbus_typerequest", 1}, {"#module_channel", 11}});
-    describe(device, "W2", "BI", {{"$mbus_register", 50}, {"$mbus_typerequest", 1}, {"#module_channel", 12}});
-    describe(device, "B1", "BI", {{"$mbus_register", 60}, {"$mbus_typerequest", 1}, {"$autoalg_bitindex", 1}});
-    describe(device, "B2", "BI", {{"$mbus_register", 60}, {"$mbus_typerequest", 1}, {"$autoalg_bitindex", 2}});
+    describe(device, "W1", "BI",
+             {{special::MBUS_Register->name, 50}, {special::MBUS_TypeRequest->name, 1}, {"#module_channel", 11}});
+    describe(device, "W2", "BI",
+             {{special::MBUS_Register->name, 50}, {special::MBUS_TypeRequest->name, 1}, {"#module_channel", 12}});
+    describe(device, "B1", "BI",
+             {{special::MBUS_Register->name, 60},
+              {special::MBUS_TypeRequest->name, 1},
+              {special::AutoAlg_BitIndex->name, 1}});
+    describe(device, "B2", "BI",
+             {{special::MBUS_Register->name, 60},
+              {special::MBUS_TypeRequest->name, 1},
+              {special::AutoAlg_BitIndex->name, 2}});
 
     device->processSignal(signal(20, "BI", "W1", 1000), true);
     device->processSignal(signal(21, "BI", "W2", 1001), true);
@@ -158,8 +168,8 @@ TEST_F(ModbusLine, RowsReadingOneRegisterBitByBitShareOneParameterRow)
     EXPECT_EQ(parameters(1),
               (std::vector<std::string>{"BI 1 50 WORD 11 Обработка ДИСКРЕТОВ", "BI 1 50 WORD 12 Обработка ДИСКРЕТОВ",
                                         "BI 1 60 WORD 60 Обработка СЧЕТЧИКОВ"}));
-    EXPECT_FALSE(bit1.count("$bitbuffersignalnum"));
-    EXPECT_EQ(bit2.getText("$bitbuffersignalnum"), "2004"); // twice the first row's own global number
+    EXPECT_FALSE(bit1.count(special::BitBufferSignalNum->name));
+    EXPECT_EQ(bit2.getText(special::BitBufferSignalNum->name), "2004"); // twice the first row's own global number
     for (int row : {20, 21, 22, 23})
         EXPECT_TRUE(signalErrors(row).empty()) << row;
 }
@@ -179,7 +189,9 @@ TEST_P(ModbusAccessMark, TheRegistersTypeRequestDecidesHowTheSignalIsAccessed)
     qorDevice* device = meter(line, "C", "MB-METER", 4);
     ASSERT_NE(device, nullptr);
     describe(device, "R", "AI",
-             {{"$mbus_register", 70}, {"$mbus_typerequest", c.typeRequest}, {"#ds_mbus_table_type", "T"}});
+             {{special::MBUS_Register->name, 70},
+              {special::MBUS_TypeRequest->name, c.typeRequest},
+              {"#ds_mbus_table_type", "T"}});
     _mapColumnPCell& row = signal(20, "AI", "R", 1234);
     device->processSignal(row, false);
 
@@ -189,7 +201,7 @@ TEST_P(ModbusAccessMark, TheRegistersTypeRequestDecidesHowTheSignalIsAccessed)
         else
             EXPECT_FALSE(row.count(mark)) << mark;
     }
-    EXPECT_EQ(row.getText("$signal_command_channel"), c.commandChannel ? "1234" : "");
+    EXPECT_EQ(row.getText(special::signal_command_channel->name), c.commandChannel ? "1234" : "");
     EXPECT_EQ(row.count("#ds_mbus_table_type"), std::string_view(c.mark) == kReadWriteMarkTag ? 1u : 0u);
 }
 
@@ -207,36 +219,36 @@ TEST_F(ModbusLine, ARegisterWantingAcknowledgementGetsOneOutputDiscrete)
     ASSERT_NE(device, nullptr);
     // Two registers acknowledged through bit 3 of one register; the second names its acknowledgement value.
     describe(device, "Alarm", "BI",
-             {{"$mbus_register", 80},
-              {"$mbus_typerequest", 3},
-              {"$autoalg_bitindex", 3},
+             {{special::MBUS_Register->name, 80},
+              {special::MBUS_TypeRequest->name, 3},
+              {special::AutoAlg_BitIndex->name, 3},
               {"#ds_mbus_fun_kvit", 6},
               {"#ds_mbus_signal_kvit", 500}});
     describe(device, "Alarm2", "BI",
-             {{"$mbus_register", 81},
-              {"$mbus_typerequest", 3},
-              {"$autoalg_bitindex", 3},
+             {{special::MBUS_Register->name, 81},
+              {special::MBUS_TypeRequest->name, 3},
+              {special::AutoAlg_BitIndex->name, 3},
               {"#ds_mbus_fun_kvit", 6},
               {"#ds_mbus_signal_kvit", 500},
               {"#ds_mbus_kvit_value", 9}});
     _mapColumnPCell& row = signal(20, "BI", "Alarm", 2000);
-    row.setValue("$signalflag_kvitval", 1);
+    row.setValue(special::SignalFlag_KvitVal->name, 1);
     device->processSignal(row, true);
     device->processSignal(signal(21, "BI", "Alarm2", 2100), true);
 
-    EXPECT_FALSE(row.count("$signalflag_kvitval"));
-    EXPECT_EQ(
-        dump(tables::DiscretProc_OutDiscrConfig, {"#signal_globalnum", "#signal_name", "#module_channel",
-                                                  "$mbus_typerequest", "$mbus_register", "$signal_command_channel"}),
-        (std::vector<std::string>{"1989 | Сигнал Alarm\\Квитация | 30080 | 6 | 500 | 30080",
-                                  "2089 | Сигнал Alarm2\\Квитация | 30081 | 6 | 500 | 30081"}));
+    EXPECT_FALSE(row.count(special::SignalFlag_KvitVal->name));
+    EXPECT_EQ(dump(tables::DiscretProc_OutDiscrConfig,
+                   {"#signal_globalnum", "#signal_name", "#module_channel", special::MBUS_TypeRequest->name,
+                    special::MBUS_Register->name, special::signal_command_channel->name}),
+              (std::vector<std::string>{"1989 | Сигнал Alarm\\Квитация | 30080 | 6 | 500 | 30080",
+                                        "2089 | Сигнал Alarm2\\Квитация | 30081 | 6 | 500 | 30081"}));
     // An acknowledgement's own parameter row is keyed by its channel, bit index or not; it is acknowledged no
     // further.
     EXPECT_EQ(parameters(1), (std::vector<std::string>{
                                  "BI 3 80 WORD 80 Обработка СЧЕТЧИКОВ", "BI 6 500 WORD 30080 Обработка ДИСКРЕТОВ",
                                  "BI 3 81 WORD 81 Обработка СЧЕТЧИКОВ", "BI 6 500 WORD 30081 Обработка ДИСКРЕТОВ"}));
     // The values that acknowledge: bit 3 of the register, and the value the description gives.
-    EXPECT_EQ(dump(tables::NORIK_SignalsExtraParams, {"$buffervalue1", "$buffervalue2"}),
+    EXPECT_EQ(dump(tables::NORIK_SignalsExtraParams, {special::BufferValue1->name, special::BufferValue2->name}),
               (std::vector<std::string>{"2 | 4", "2 | 9"}));
     EXPECT_TRUE(signalErrors(20).empty());
     EXPECT_TRUE(signalErrors(21).empty());
@@ -303,7 +315,7 @@ TEST_P(ModbusHostileAddress, IsARowErrorAndNeverAWrappedNumber)
     ASSERT_FALSE(errors.empty());
     for (const std::string& error : errors)
         EXPECT_EQ(error, GetParam().error);
-    EXPECT_EQ(dump(tables::MODBUS_M_DeviceCONFIG, {"$mbus_devicenumber"}), std::vector<std::string>{"1"});
+    EXPECT_EQ(dump(tables::MODBUS_M_DeviceCONFIG, {special::MBUS_DeviceNumber->name}), std::vector<std::string>{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "lines/intfNTP.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 
@@ -25,7 +26,7 @@ protected:
         std::vector<std::string> names;
         if (const _TableRows* stored = tableRows(tables::NTP_ServerCONFIG))
             for (const _mapColumnPCell& r : *stored)
-                names.push_back(std::to_string(r.m_nRow) + ": <" + r.getText("$ntp_ip") + ">");
+                names.push_back(std::to_string(r.m_nRow) + ": <" + r.getText(special::ntp_ip->name) + ">");
         return names;
     }
 };

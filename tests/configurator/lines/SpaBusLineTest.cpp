@@ -7,6 +7,7 @@
 #include "controller/ControllerTagSets.h"
 #include "lines/devSPABUS.h"
 #include "lines/intfSPABUS.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <algorithm>
 
@@ -15,11 +16,23 @@ using linetest::LineTest;
 
 namespace {
 
-const std::vector<std::string> kParamTags = {"#signal_name",   "$spabus_requesttype", "$spabus_channel",
-                                             "$mbus_datatype", "$spabus_firstparam",  "$spabus_lastparamaorsize",
-                                             "$mbus_procid",   "#module_channel",     "$spabus_eventfr_flag"};
-const std::vector<std::string> kEventTags = {"#module_channel", "$spabus_channel", "$spabus_firstparam",
-                                             "$spabus_eventvalue"};
+std::vector<std::string> paramTags()
+{
+    return {"#signal_name",
+            special::SPABUS_RequestType->name,
+            special::SPABUS_Channel->name,
+            special::MBUS_DataType->name,
+            special::SPABUS_FirstParam->name,
+            special::SPABUS_LastParamaOrSize->name,
+            special::MBUS_ProcID->name,
+            "#module_channel",
+            special::SPABUS_EventFR_Flag->name};
+}
+std::vector<std::string> eventTags()
+{
+    return {"#module_channel", special::SPABUS_Channel->name, special::SPABUS_FirstParam->name,
+            special::SPABUS_EventValue->name};
+}
 
 class SpaBusTest : public LineTest {
 protected:
@@ -37,7 +50,7 @@ protected:
     }
     // A description of the device type: the cells a signal of that identifier is completed from.
     static void describe(devSPABUS* device, const std::string& id,
-                         std::initializer_list<std::pair<const char*, Variant>> cells)
+                         std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         _mapColumnPCell description;
         for (const auto& [tag, value] : cells)
@@ -77,7 +90,8 @@ TEST_F(SpaBusTest, OnlyTheMasterRoleFilesItsDevicesOneInstancePerLine)
     ASSERT_NE(spaDevice(second, 31, 3), nullptr);
     EXPECT_TRUE(errorsOf(21).empty()) << errorsOf(21).front();
 
-    const std::vector<std::string> tags = {"#controller_port", "#module_addr", "$link_index", "@custommbus_task"};
+    const std::vector<std::string> tags = {"#controller_port", "#module_addr", special::link_index->name,
+                                           special::CustomMBUS_Task->name};
     // The slave line's device is not among them; the lines are instances 1 and 2 of the family (the slave is 0).
     EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, tags, 0), std::vector<std::string>{});
     EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, tags, 1),
@@ -145,12 +159,13 @@ TEST_P(SpaBusRequest, TheDescriptionDecidesTheRequestTypeAndTheSignalClassThePro
     qorInterface* line = spaLine(10, "C");
     devSPABUS* device = spaDevice(line, 11, 1);
     ASSERT_NE(device, nullptr);
-    describe(device, "X", {{"#signal_type", c.describedType}, {"#module_channel", 12}, {"$mbus_datatype", "I"}});
+    describe(device, "X",
+             {{"#signal_type", c.describedType}, {"#module_channel", 12}, {special::MBUS_DataType->name, "I"}});
     _mapColumnPCell& s = signal(40, c.signalType, "X");
     device->processSignal(s, false);
-    EXPECT_EQ(s.getText("$mbus_procid"), c.procId);
-    EXPECT_EQ(s.getText("$spabus_requesttype"), c.requestType);
-    EXPECT_EQ(s.count("$mbus_procid"), *c.procId ? 1u : 0u);
+    EXPECT_EQ(s.getText(special::MBUS_ProcID->name), c.procId);
+    EXPECT_EQ(s.getText(special::SPABUS_RequestType->name), c.requestType);
+    EXPECT_EQ(s.count(special::MBUS_ProcID->name), *c.procId ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SpaBusRequest,
@@ -170,20 +185,20 @@ TEST_F(SpaBusTest, PlainValuesAreParametersEveryTimeWithOneParameterZeroByDefaul
     describe(device, "Ia",
              {{"#signal_type", "AI"},
               {"#module_channel", 13},
-              {"$mbus_datatype", "I"},
-              {"$spabus_channel", "3"},
-              {"$spabus_firstparam", "4"}});
-    describe(device, "U", {{"#signal_type", "AI"}, {"#module_channel", 14}, {"$mbus_datatype", "V"}});
+              {special::MBUS_DataType->name, "I"},
+              {special::SPABUS_Channel->name, "3"},
+              {special::SPABUS_FirstParam->name, "4"}});
+    describe(device, "U", {{"#signal_type", "AI"}, {"#module_channel", 14}, {special::MBUS_DataType->name, "V"}});
     device->processSignal(signal(40, "AI", "Ia", "Ia1"), false);
     device->processSignal(signal(41, "AI", "Ia", "Ia2"), false);
     device->processSignal(signal(42, "AI", "U", "U"), false);
-    EXPECT_EQ(dump(tables::SPABus_ParamList, kParamTags, 0),
+    EXPECT_EQ(dump(tables::SPABus_ParamList, paramTags(), 0),
               (std::vector<std::string>{"Ia1 | 0 | 3 | I | 4 | 4 | Обработка АНАЛОГОВ | 13 | ",
                                         "Ia2 | 0 | 3 | I | 4 | 4 | Обработка АНАЛОГОВ | 13 | ",
                                         "U | 0 |  | V | 0 | 0 | Обработка АНАЛОГОВ | 14 | "}));
-    EXPECT_TRUE(dump(tables::SPABus_EventList, kEventTags, 0).empty());
+    EXPECT_TRUE(dump(tables::SPABus_EventList, eventTags(), 0).empty());
     // The device table's row carries the parameter table's number, the event table none.
-    EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, {"$spabus_listnum", "$spabus_eventnum"}, 0),
+    EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, {special::SPABUS_ListNum->name, special::SPABUS_EventNum->name}, 0),
               std::vector<std::string>{"1 | 0"});
 }
 
@@ -194,20 +209,20 @@ TEST_F(SpaBusTest, EventsGiveOneRowPerListedEventAndTheFaultRecordOncePerKey)
     describe(device, "QF",
              {{"#signal_type", "BI"},
               {"#module_channel", 12},
-              {"$mbus_datatype", "event"},
-              {"$spabus_channel", "3"},
-              {"$spabus_multieventlist", "5,1;7,0"},
-              {"$spabus_eventfr_flag", "true"},
-              {"$spabus_eventfr_datatype", "I"},
-              {"$spabus_eventfr_channel", "4"},
-              {"$spabus_eventfr_firstparam", "20"}});
+              {special::MBUS_DataType->name, "event"},
+              {special::SPABUS_Channel->name, "3"},
+              {special::SPABUS_MultiEventList->name, "5,1;7,0"},
+              {special::SPABUS_EventFR_Flag->name, "true"},
+              {special::SPABUS_EventFR_DataType->name, "I"},
+              {special::SPABUS_EventFR_Channel->name, "4"},
+              {special::SPABUS_EventFR_FirstParam->name, "20"}});
     device->processSignal(signal(40, "BI", "QF", "QF1"), false);
     device->processSignal(signal(41, "BI", "QF", "QF2"), false);
-    EXPECT_EQ(dump(tables::SPABus_EventList, kEventTags, 0),
+    EXPECT_EQ(dump(tables::SPABus_EventList, eventTags(), 0),
               (std::vector<std::string>{"12 | 3 | 5 | 1", "12 | 3 | 7 | 0", "12 | 3 | 5 | 1", "12 | 3 | 7 | 0"}));
-    EXPECT_EQ(dump(tables::SPABus_ParamList, kParamTags, 0),
+    EXPECT_EQ(dump(tables::SPABus_ParamList, paramTags(), 0),
               (std::vector<std::string>{"QF1 | 0 | 4 | I | 20 | 20 | Обработка ДИСКРЕТОВ | 12 | true"}));
-    EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, {"$spabus_listnum", "$spabus_eventnum"}, 0),
+    EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, {special::SPABUS_ListNum->name, special::SPABUS_EventNum->name}, 0),
               std::vector<std::string>{"1 | 1"});
 }
 
@@ -215,23 +230,23 @@ TEST_F(SpaBusTest, AnEmptyEventListFilesNoEventButMarksTheEventTableAndABitNumbe
 {
     qorInterface* line = spaLine(10, "C");
     devSPABUS* device = spaDevice(line, 11, 1);
-    describe(device, "E1", {{"#signal_type", "BI"}, {"#module_channel", 12}, {"$mbus_datatype", "E"}});
+    describe(device, "E1", {{"#signal_type", "BI"}, {"#module_channel", 12}, {special::MBUS_DataType->name, "E"}});
     describe(device, "E2",
              {{"#signal_type", "BI"},
               {"#module_channel", 15},
-              {"$mbus_datatype", "E"},
-              {"$spabus_multieventlist", "9,1"},
-              {"$spabus_eventfr_flag", "true"},
-              {"$spabus_eventfr_bitnum", "2"}});
-    describe(device, "EV", {{"#signal_type", "BI"}, {"#module_channel", 16}, {"$mbus_datatype", "EV"}});
+              {special::MBUS_DataType->name, "E"},
+              {special::SPABUS_MultiEventList->name, "9,1"},
+              {special::SPABUS_EventFR_Flag->name, "true"},
+              {special::SPABUS_EventFR_BitNum->name, "2"}});
+    describe(device, "EV", {{"#signal_type", "BI"}, {"#module_channel", 16}, {special::MBUS_DataType->name, "EV"}});
     device->processSignal(signal(40, "BI", "E1"), false);
-    EXPECT_TRUE(dump(tables::SPABus_EventList, kEventTags, 0).empty());
-    EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, {"$spabus_listnum", "$spabus_eventnum"}, 0),
+    EXPECT_TRUE(dump(tables::SPABus_EventList, eventTags(), 0).empty());
+    EXPECT_EQ(dump(tables::SPABus_DeviceCONFIG, {special::SPABUS_ListNum->name, special::SPABUS_EventNum->name}, 0),
               std::vector<std::string>{"0 | 1"});
 
     // "EV" is no event category: a plain parameter.
     device->processSignal(signal(41, "BI", "EV", "ev"), true);
-    EXPECT_EQ(dump(tables::SPABus_ParamList, kParamTags, 0),
+    EXPECT_EQ(dump(tables::SPABus_ParamList, paramTags(), 0),
               (std::vector<std::string>{"ev | 0 |  | EV | 0 | 0 | Обработка ДИСКРЕТОВ | 16 | "}));
 
     // A fault record with a bit number is a counter on the channel moved up by 30000.
@@ -241,11 +256,11 @@ TEST_F(SpaBusTest, AnEmptyEventListFilesNoEventButMarksTheEventTableAndABitNumbe
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->size(), 2u);
     const _mapColumnPCell& fault = params->back();
-    EXPECT_EQ(fault.getText("$mbus_procid"), "Обработка СЧЕТЧИКОВ");
+    EXPECT_EQ(fault.getText(special::MBUS_ProcID->name), "Обработка СЧЕТЧИКОВ");
     EXPECT_EQ(fault.getNumber("#module_channel"), 30015.0);
-    EXPECT_EQ(fault.getText("$autoalg_bitindex"), "2");
-    EXPECT_EQ(fault.getText("$spabus_requesttype"), "0");
-    EXPECT_EQ(dump(tables::SPABus_EventList, kEventTags, 0), std::vector<std::string>{"15 |  | 9 | 1"});
+    EXPECT_EQ(fault.getText(special::AutoAlg_BitIndex->name), "2");
+    EXPECT_EQ(fault.getText(special::SPABUS_RequestType->name), "0");
+    EXPECT_EQ(dump(tables::SPABus_EventList, eventTags(), 0), std::vector<std::string>{"15 |  | 9 | 1"});
 }
 
 TEST_F(SpaBusTest, AChannelNumberTheTypeDoesNotDescribeIsNamedWithTheDeviceType)

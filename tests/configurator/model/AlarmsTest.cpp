@@ -5,6 +5,7 @@
 #include "RegisterTestSupport.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <algorithm>
 #include <memory>
@@ -74,10 +75,11 @@ TEST_F(AlarmsSheet, AlarmsAreNumberedInSheetOrderUpToFive)
     EXPECT_EQ(numberedIds(), (std::vector<std::string>{"1=Пожар", "2=Дым", "3=Утечка", "4=Удар", "5=Вода"}));
     EXPECT_EQ(registeredDiscrets(), (std::vector<std::string>{"99801 | Тревога = Пожар", "99803 | Тревога = Утечка",
                                                               "99804 | Тревога = Удар", "99805 | Тревога = Вода"}));
-    EXPECT_EQ(dump(tables::DiscretProc_OutDiscrConfig, {"#signal_globalnum", "$signal_command_channel", "#module_num"}),
+    EXPECT_EQ(dump(tables::DiscretProc_OutDiscrConfig,
+                   {"#signal_globalnum", special::signal_command_channel->name, "#module_num"}),
               (std::vector<std::string>{"99801 | 1 | 4", "99803 | 1 | 4", "99804 | 1 | 4", "99805 | 1 | 4"}));
     const _mapColumnPCell& second = model->m_alarms.m_alarmsById.at("Дым");
-    EXPECT_EQ(second.getText("$signal_alarmnumber"), "2");
+    EXPECT_EQ(second.getText(special::signal_alarmnumber->name), "2");
     EXPECT_EQ(second.getText("#alarmclass"), "2");
     EXPECT_EQ(second.getText("#analog_alarmclass"), "2");
 }
@@ -205,7 +207,8 @@ TEST_F(AlarmClasses, ASignalsClassIsANumberOrADescribedAlarm)
         for (const char* id : {"Пожар", "Дым"}) {
             _mapColumnPCell alarm(2, "Alarms");
             alarm.setValue("#class_alarm_id", std::string(id));
-            alarm.setValue("$signal_alarmnumber", static_cast<int>(model->m_alarms.m_alarmsById.size() + 1));
+            alarm.setValue(special::signal_alarmnumber->name,
+                           static_cast<int>(model->m_alarms.m_alarmsById.size() + 1));
             model->m_alarms.addAlarm(alarm);
         }
         _mapColumnPCell& r = signalWithClass(number, "A", c.type, c.classTag, std::string(c.value), c.sound);
@@ -262,8 +265,9 @@ TEST_F(AlarmClasses, AStationSoundsEveryClassOverAllItsNodes)
     EXPECT_EQ(registertest::registeredDiscrets(*b), std::vector<std::string>{"2104 | B = Тревога - '2'"});
     // Class 2 in the order of node ids: A, ARM, B; the station's own class signal is no catalogue entry.
     EXPECT_EQ(
-        registertest::tableDump(*station, tables::NORIK_Alarms,
-                                {"#alarmclass", "#signal_globalnum", "#signal_name", "$signal_alarmExpression"}),
+        registertest::tableDump(
+            *station, tables::NORIK_Alarms,
+            {"#alarmclass", "#signal_globalnum", "#signal_name", special::signal_alarmExpression->name}),
         (std::vector<std::string>{"1 | 99801 | Тревога = Пожар | 3", "2 | 99802 | Тревога = 2 | 4 | 82954 | 2104"}));
     const std::vector<std::string> entries = registertest::catalogueEntries(*station);
     for (const char* entry : {"517:3", "517:4", "517:2104"})

@@ -1,5 +1,6 @@
 // The Server61850 control blocks by name and the feeder rows by id, as the server model builder reads them back.
 #include "ModelTestSupport.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;
@@ -29,9 +30,9 @@ TEST_F(ControlBlockTable, BlocksAreKeptByExactNameAndTheFirstRowWins)
     EXPECT_EQ(blocks.at("CB").m_nRow, 6);
     // A copy's cells are its own: a change reaches neither the table nor the next copy.
     blocks.at("CB").setValue("#rpt_id", std::string("changed"));
-    blocks.at("CB").setValue("$Report_LDev", std::string("ROOT"));
+    blocks.at("CB").setValue(special::Report_LDev->name, std::string("ROOT"));
     EXPECT_EQ(model.m_controlBlocks.at("CB").getText("#rpt_id"), "1");
-    EXPECT_FALSE(model.m_controlBlocks.at("CB").contains("$Report_LDev"));
+    EXPECT_FALSE(model.m_controlBlocks.at("CB").contains(special::Report_LDev->name));
     EXPECT_EQ(model.getControlBlocks().at("CB").getText("#rpt_id"), "1");
 }
 

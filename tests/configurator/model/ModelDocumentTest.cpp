@@ -46,9 +46,9 @@ protected:
                      {"#module_num", 4},
                      {"#m_reserv", "да"},
                      {"#retranslate_id", "R1"}}),
-            row(12, {{"@device_type", "TolVANE"}, {"src_#module_type", "QOR"}}),
+            row(12, {{special::device_type->name, "TolVANE"}, {"src_#module_type", "QOR"}}),
             row(13, {{"src_#module_type", "GPS NMEA PPS"}}),
-            row(14, {{"@device_type", "tolvane"}, {"src_#module_type", "X"}}),
+            row(14, {{special::device_type->name, "tolvane"}, {"src_#module_type", "X"}}),
         };
         const char* keys[] = {"COM1_2", "COM1_10", "COM2_1", "COM3_1", "COM4_1"};
         auto device = devices.begin();

@@ -33,7 +33,7 @@ protected:
 
 public:
     // A row of a sheet with the given cells; a "#controller_type" also gets its text as typed ("src_" form).
-    static pellimor::_mapColumnPCell row(int number, std::initializer_list<std::pair<const char*, Variant>> cells,
+    static pellimor::_mapColumnPCell row(int number, std::initializer_list<std::pair<std::string_view, Variant>> cells,
                                          const char* sheet = "Unit")
     {
         pellimor::_mapColumnPCell r(number, sheet);

@@ -15,7 +15,7 @@ namespace {
 class NodeInterfaces : public SignalsTest {
 protected:
     // Files a side-table row of the Unit sheet as the model does while the sheet is read.
-    void side(int rowNumber, std::initializer_list<std::pair<const char*, Variant>> cells)
+    void side(int rowNumber, std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         EXPECT_EQ(model->addController(row(rowNumber, cells), kOriginWorkbook), nullptr);
     }

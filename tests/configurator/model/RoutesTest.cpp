@@ -3,6 +3,7 @@
 
 #include "devices/qorDevice.h"
 #include "lines/intfQOR.h"
+#include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;
 using modeltest::ModelTest;
@@ -43,26 +44,26 @@ TEST_F(Routes, AMasterDeviceRecordsOneRouteToTheNodeAtItsAddress)
 {
     Bus first(nodes[0], "QOR Мастер", 2, 10);
     model->appendRoute(first.deviceRow, &first.line, first.line.row(), nodes[0]);
-    EXPECT_EQ(first.line.row().getText("$syncperiod"), "60");
+    EXPECT_EQ(first.line.row().getText(special::syncperiod->name), "60");
     const _mapColumnPCell* route = model->getRouteByAddress(2);
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->m_nRow, 11);
     EXPECT_EQ(route->m_strSheet, "Interface");
-    EXPECT_EQ(route->getText("$buffervalue1"), "2");
-    EXPECT_EQ(route->getText("$buffervalue2"), "1");
+    EXPECT_EQ(route->getText(special::BufferValue1->name), "2");
+    EXPECT_EQ(route->getText(special::BufferValue2->name), "1");
     EXPECT_EQ(route->size(), 2u);
 
     // A second master of the same node: reported, the first route stays.
     Bus second(nodes[2], "QOR Мастер", 2, 20);
     model->appendRoute(second.deviceRow, &second.line, second.line.row(), nodes[2]);
     EXPECT_EQ(rowErrors(21, "Interface"), std::vector<std::string>{"Маршрут до Узла  <2>  уже описан."});
-    EXPECT_EQ(model->getRouteByAddress(2)->getText("$buffervalue2"), "1");
+    EXPECT_EQ(model->getRouteByAddress(2)->getText(special::BufferValue2->name), "1");
 
     // An address that names no node: no route, no message, the line still gets its sync period.
     Bus nowhere(nodes[0], "QOR Мастер", 40, 30);
     model->appendRoute(nowhere.deviceRow, &nowhere.line, nowhere.line.row(), nodes[0]);
     EXPECT_EQ(model->getRouteByAddress(40), nullptr);
-    EXPECT_EQ(nowhere.line.row().getText("$syncperiod"), "60");
+    EXPECT_EQ(nowhere.line.row().getText(special::syncperiod->name), "60");
     EXPECT_TRUE(rowErrors(31, "Interface").empty());
     EXPECT_EQ(model->m_routes.size(), 1u);
 }
@@ -84,7 +85,7 @@ TEST_F(Routes, TimeSourcesAreKeptOncePerAddressAndASlaveLosesItsOwn)
     Bus slave(nodes[0], "QOR Слейв", 3, 10);
     model->appendRoute(slave.deviceRow, &slave.line, slave.line.row(), nodes[0]);
     EXPECT_TRUE(nodes[0]->acceptsTimeSync());
-    EXPECT_EQ(slave.line.row().getText("$syncaccepted"), "true");
+    EXPECT_EQ(slave.line.row().getText(special::syncaccepted->name), "true");
     EXPECT_TRUE(model->m_timeSourceNodes.empty());
     EXPECT_TRUE(model->m_archivingControllers.empty());
     EXPECT_TRUE(model->m_routes.empty());

@@ -1,6 +1,7 @@
 // The signal registry and the controller's signal-row dispatch: which rows the model refuses and why, the runtime
 // numbers of a registered row, the name and channel registers, and which handler each kind of row reaches.
 #include "ModelTestSupport.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <memory>
 #include <tuple>
@@ -350,7 +351,7 @@ TEST_F(SignalRegistry, EachKindOfRowReachesItsHandler)
         EXPECT_EQ(recorder->addSignalRow(*r, false), c.accepted);
         EXPECT_EQ(recorder->calls, c.calls);
         EXPECT_EQ(rowErrors(number, "Signals"), c.errors);
-        EXPECT_EQ(r->getText("$signal_ishandlesignal"), c.manual ? "true" : "");
+        EXPECT_EQ(r->getText(special::Signal_IsHandleSignal->name), c.manual ? "true" : "");
         ++number;
     }
 }

@@ -18,11 +18,11 @@ protected:
         model = std::make_unique<qorConfiguration>(false, false);
     }
 
-    static _mapColumnPCell dictRow(int number, std::initializer_list<std::pair<const char*, Variant>> cells)
+    static _mapColumnPCell dictRow(int number, std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         return row(number, cells, "Dicts");
     }
-    static _mapColumnPCell signalRow(int number, std::initializer_list<std::pair<const char*, Variant>> cells)
+    static _mapColumnPCell signalRow(int number, std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         return row(number, cells, "Signals");
     }
@@ -195,7 +195,7 @@ TEST_F(UserDictionaries, OneDictionaryUsedBySignalsAndCommandsIsWrittenOncePerSt
                                      {"#dp_11", "Авария"},
                                      {"#cmd_val", "1"},
                                      {"#cmd_text", "Запуск"}}));
-    const auto use = [&](bool command, std::initializer_list<std::pair<const char*, Variant>> cells) {
+    const auto use = [&](bool command, std::initializer_list<std::pair<std::string_view, Variant>> cells) {
         _mapColumnPCell r = signalRow(50, cells);
         return command ? model->getCommandDictionaryName(r) : model->getDiscreteDictionaryName(r);
     };

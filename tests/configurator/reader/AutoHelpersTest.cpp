@@ -3,6 +3,7 @@
 #include "ReaderWorkbooks.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/excel/AutomationError.h"
 
@@ -75,9 +76,9 @@ TEST_F(AutoHelpersWorkbookTest, SetCellTextWritesOnlyRealCells)
     setCellText(range, 0, 1, toAnsiText("never"));
     setCellText(range, 1, -1, toAnsiText("never"));
     EXPECT_TRUE(IExcel::s_workbook.Saved());
-    setCellText(range, 7, 1, toAnsiText("#error"));
+    setCellText(range, 7, 1, toAnsiText(special::error->name));
     setCellText(range, 1, 1);
-    EXPECT_EQ(IExcel::s_sheet.Cells(7, 1).Value().toText(), "#error");
+    EXPECT_EQ(IExcel::s_sheet.Cells(7, 1).Value().toText(), special::error->name);
     EXPECT_EQ(IExcel::s_sheet.Cells(1, 1).Value().toText(), "");
 }
 

@@ -8,6 +8,7 @@
 #include "kernel/mapColumnPCell.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/win/Notifier.h"
 
@@ -117,14 +118,14 @@ protected:
     {
         _mapSheetCodes codes;
         for (const std::string& name : names) {
-            stTagData error = stTagData::withKind("#error", tagkind::ownHandler);
+            stTagData error = stTagData::withKind(special::error->name, tagkind::ownHandler);
             if (IExcel::selectSheet(name, false)) {
                 ICellsRange used = IExcel::usedRange();
                 for (std::int32_t column = 1; column <= used.columnCount(); ++column)
-                    if (used.readCell(1, column).toText() == "#error")
+                    if (used.readCell(1, column).toText() == special::error->name)
                         error.column = static_cast<std::int16_t>(column);
             }
-            codes[name].emplace("#error", error);
+            codes[name].emplace(special::error->name, error);
         }
         return codes;
     }
@@ -192,7 +193,7 @@ TEST_F(WriteBackTest, ErrorsGoBesideTheirRowsAndNothingElseChanges)
     set("Прочее!B1", quoted("=SUM(Узлы!A4:D8)"));
     // ... the new errors column B of Узлы: its marker, its title over the coloured header rows (the data begin in
     // row 4), and a filled and framed cell per row with errors, two messages in one cell; ...
-    set("Узлы!B1", quoted("#error"));
+    set("Узлы!B1", quoted(special::error->name));
     set("Узлы!B2", quoted("Ошибки"));
     set("Узлы!B2.fill", coral);
     set("Узлы!B2.align", centred);

@@ -51,13 +51,15 @@ TEST_F(IExcelTest, AWorkbookOfTheSameNameFromAnotherFolderIsRefused)
     EXPECT_FALSE(IExcel::s_workbook);
 }
 
-TEST_F(IExcelTest, AFileThatCannotBeOpenedIsLoggedWithTheErrorCode)
+// The reason the layer found comes first, then Excel's own refusal line with the error code.
+TEST_F(IExcelTest, AFileThatCannotBeOpenedIsLoggedWithItsReasonAndTheErrorCode)
 {
     const std::string missing = (m_dir / "absent.xlsx").string();
     EXPECT_FALSE(IExcel::openWorkbook(missing, false));
-    ASSERT_EQ(m_log.texts().size(), 1u);
-    EXPECT_EQ(m_log.texts()[0], "MS Excel:  Не удалось открыть файл или файл не существует  <" + missing +
-                                    ">.  (OLE = 800A03EC)  Файл <" + missing + "> не найден.");
+    ASSERT_EQ(m_log.texts().size(), 2u);
+    EXPECT_EQ(m_log.texts()[0], "Файл <" + missing + "> не найден.");
+    EXPECT_EQ(m_log.texts()[1],
+              "MS Excel:  Не удалось открыть файл или файл не существует  <" + missing + ">.  (OLE = 800A03EC)");
 }
 
 TEST_F(IExcelTest, SheetsAreFoundByExactNameWithoutMovingTheCurrentOne)

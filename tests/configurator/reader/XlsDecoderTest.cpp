@@ -12,6 +12,7 @@
 #include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
+#include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 #include "vocabulary/TagVocabulary.h"
 
@@ -315,7 +316,7 @@ const ReaderCase kReaderCases[] = {
                                              "appendTableRecordPlain", "processDeviceRow:23"}));
          const Call bqs = r.handlers.of("appendTableRecordPlain").at(0);
          EXPECT_EQ(bqs.cell("(table)"), "RZATrend/Params/1");
-         EXPECT_EQ(bqs.cell("$buffervalue1"), "0");
+         EXPECT_EQ(bqs.cell(special::BufferValue1->name), "0");
          EXPECT_EQ(r.rowError("Interface", 8), "Не найден контроллер с 'Идентификатором узла'  <КП7>.");
          EXPECT_EQ(r.rowError("Interface", 9), "Не описан 'Порт контроллера' <X5>.");
          EXPECT_EQ(r.rowError("Interface", 10), "Нe задан 'Порт Контроллера'.");
@@ -517,7 +518,9 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addSignal:27",
                                                "addSignal:28",
                                                "addSignal:29",
-                                               "addSignal:30"};
+                                               "addSignal:30",
+                                               "addSignal:31",
+                                               "addSignal:32"};
     EXPECT_EQ(m_handlers.trace(), expected);
 
     // The Client61850 rows carry the protocol of a workbook device; the signal types are translated; the one
@@ -566,27 +569,27 @@ TEST_F(XlsDecoderTest, FieldBindingTakesTheAlternativeOfTheRecordedVersionAndFix
     ASSERT_EQ(cfgEncoder::getTaskVersion("TolvaneReserve"), 2);
     const stTableField* name = field(tables::TolvaneReserve_ConfigIPv4, "Name");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->tag.name, "$ethname");
+    EXPECT_EQ(name->tag.name, special::EthName->name);
     EXPECT_EQ(field(tables::TolvaneReserve_ConfigIP, "isVLAN"), nullptr);
 
     const stTableField* procDin = field(tables::BUS_driver_LusoConfig, "ProcDin");
     ASSERT_NE(procDin, nullptr);
-    EXPECT_EQ(procDin->tag.name, "@emptytag");
+    EXPECT_EQ(procDin->tag.name, special::EmptyTag->name);
     EXPECT_TRUE(procDin->hasFixedValue);
     EXPECT_EQ(procDin->fixedValue, platform::text::Variant("true"));
     const stTableField* typeArc = field(tables::TessalyTCP_IP_cfgPeriod, "TypeArc");
     ASSERT_NE(typeArc, nullptr);
-    EXPECT_EQ(typeArc->tag.name, "@emptytag");
+    EXPECT_EQ(typeArc->tag.name, special::EmptyTag->name);
     EXPECT_EQ(typeArc->fixedValue, platform::text::Variant(1));
     // Bound without a dictionary where the table says so.
     const stTableField* state = field(tables::MODBUS_M_DeviceCONFIG, "DiscretState");
     ASSERT_NE(state, nullptr);
     EXPECT_FALSE(state->useDictionary);
-    EXPECT_EQ(state->tag.name, "$link_discret");
+    EXPECT_EQ(state->tag.name, special::link_discret->name);
 
     // A second run binds the same fields again: nothing doubles, nothing is logged.
     ASSERT_TRUE(makeDecoder()->m_bInitialized);
-    EXPECT_EQ(field(tables::TolvaneReserve_ConfigIPv4, "Name")->tag.name, "$ethname");
+    EXPECT_EQ(field(tables::TolvaneReserve_ConfigIPv4, "Name")->tag.name, special::EthName->name);
     EXPECT_EQ(logged(), std::vector<std::string>{});
 }
 

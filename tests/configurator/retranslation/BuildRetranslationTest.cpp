@@ -10,6 +10,7 @@
 #include "lines/intfMEK.h"
 #include "retranslation/AistRetranslationNumbering.h"
 #include "retranslation/RetranslationClient.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@ namespace {
 constexpr int kAist = 0x80;
 constexpr int kIec = 0x800000;
 constexpr int kIecTwoByte = 0x800020;
-const std::string devNo = "$device_number_by_iec";
 
 class BuildRetranslationTest : public iectest::IecTest {
 protected:
@@ -44,8 +44,8 @@ protected:
         r.setValue("#signalglobalnum_base", (number - 1) * 50 + 100041);
         r.setValue("#signalglobalnum_base_a", (number - 1) * 50 + 41);
         if (ca != 0)
-            r.setValue("$retr_ca", ca);
-        r.setValue("$retr_iec", ioa);
+            r.setValue(special::retr_CA->name, ca);
+        r.setValue(special::retr_IEC->name, ioa);
         return r;
     }
     // A TCP slave line carrying the direction, with its first device.
@@ -88,13 +88,14 @@ TEST_F(BuildRetranslationTest, FurtherCommonAddressesGetTableSetsInOrderOfFirstU
     EXPECT_EQ(sheetRows(1), std::vector<int>{100});
     EXPECT_EQ(sheetRows(2), (std::vector<int>{101, 103}));
     EXPECT_EQ(sheetRows(3), std::vector<int>{102});
-    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"#module_addr", devNo}),
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"#module_addr", special::device_number_by_IEC->name}),
               (std::vector<std::string>{"11: 12 | 1 |", "11: 5 | 2 |", "11: 7 | 3 |"}));
     // A table row carries the image number of the signal, one below its base.
     EXPECT_EQ(tableRows(tables::IEC101_104_Salve_Discret, 0, 1)->front().getText("#signal_globalnum"), "100040");
     // A row without a common address of its own uses the base table set, which stays.
-    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"@ignorerecord"}).front(), "11: false |");
-    const std::vector<std::string> parameters = dump(tables::System_AddParm, {"$buffervalue1", "$buffervalue2"});
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {special::IgnoreRecord->name}).front(), "11: false |");
+    const std::vector<std::string> parameters =
+        dump(tables::System_AddParm, {special::BufferValue1->name, special::BufferValue2->name});
     EXPECT_EQ(std::count(parameters.begin(), parameters.end(), "20 | 1"), 1) << "the controller says it retranslates";
 
     const auto clients = model->m_dictionaries->get_ClientsList();
@@ -111,17 +112,17 @@ TEST_F(BuildRetranslationTest, OnlyForeignCommonAddressesDropTheBaseTableSet)
     d.m_lstTI.push_back(listRow(100, 1, 5, 1, "КП12", "AI"));
     tcpSlave(10, "V1", 2404)->finishLine();
     controller->buildRetranslations();
-    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"#module_addr", devNo}),
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"#module_addr", special::device_number_by_IEC->name}),
               (std::vector<std::string>{"11: 12 | 1 |", "11: 5 | 2 |"}));
-    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {"@ignorerecord"}).front(), "11: true |");
+    EXPECT_EQ(table(tables::IEC101_104_Salve_ConfigASDU, {special::IgnoreRecord->name}).front(), "11: true |");
     EXPECT_EQ(tableRows(tables::IEC101_104_Salve_Analog, 0, 2)->front().getText("#signal_globalnum"), "40");
     const auto& byAddress = model->m_retranslationRowsByCa.at("scada");
     ASSERT_EQ(byAddress.count(5), 1u);
     const _mapColumnPCell& directionRow = byAddress.at(5).front();
     EXPECT_EQ(directionRow.getText("#module_channel"), "1");
     EXPECT_EQ(directionRow.getText("#module_num"), "5");
-    EXPECT_EQ(directionRow.getText(devNo), "2");
-    EXPECT_EQ(directionRow.getText("@base_master_listtype"), "774");
+    EXPECT_EQ(directionRow.getText(special::device_number_by_IEC->name), "2");
+    EXPECT_EQ(directionRow.getText(special::base_master_listtype->name), "774");
 }
 
 TEST_F(BuildRetranslationTest, ADirectionWithoutSignalsStillGetsTheDefaultDiscrete)
@@ -129,7 +130,8 @@ TEST_F(BuildRetranslationTest, ADirectionWithoutSignalsStillGetsTheDefaultDiscre
     direction("SCADA");
     tcpSlave(10, "V1", 2404)->finishLine();
     controller->buildRetranslations();
-    EXPECT_EQ(table(tables::IEC101_104_Salve_Discret, {"#signal_globalnum", "$retr_iec", "$mekslave_datatype"}),
+    EXPECT_EQ(table(tables::IEC101_104_Salve_Discret,
+                    {"#signal_globalnum", special::retr_IEC->name, special::mekslave_datatype->name}),
               std::vector<std::string>{"-1: 1 | 1 | (01) Одноэлементная TC |"});
 }
 
@@ -186,13 +188,13 @@ TEST_F(BuildRetranslationTest, RegisteredLineKindsFollowTheDevice)
     qorDevice* tcpDevice = addDevice(tcp, 11, "V1");
     ASSERT_NE(tcpDevice, nullptr);
     EXPECT_EQ(retranslationLineKind(*tcpDevice), kIec);
-    tcpDevice->row().setValue("@mek_len_iec", 2);
+    tcpDevice->row().setValue(special::mek_Len_IEC->name, 2);
     EXPECT_EQ(retranslationLineKind(*tcpDevice), kIecTwoByte);
 
     intfMEK* serial = iecLine(20, "A", "Слейв", {{"#interface_type", "RS232"}, {"src_#interface_type", "RS232"}});
     qorDevice* serialDevice = addDevice(serial, 21, "A");
     ASSERT_NE(serialDevice, nullptr);
-    serialDevice->row().setValue("@mek_len_iec", 3);
+    serialDevice->row().setValue(special::mek_Len_IEC->name, 3);
     EXPECT_EQ(retranslationLineKind(*serialDevice), kIecTwoByte) << "a serial line carries two-byte addresses";
 
     registerRetranslationLine(d, tcpDevice);
@@ -235,9 +237,10 @@ TEST_F(BuildRetranslationTest, AistKeepsTheCommonAddressARowHadAndAddsNone)
     ASSERT_NE(line->processDeviceRow(device(11, "C", "АИСТ", 3)), nullptr);
     line->finishLine();
     controller->buildRetranslations();
-    EXPECT_EQ(dump(tables::AIST_Slave_CFG_TS, {"$retr_ca", "$retr_iec"}), (std::vector<std::string>{"3 | 1", "3 | 2"}));
-    EXPECT_EQ(d.m_lstTS.front().getText("$retr_ca"), "3") << "the row's own common address stays";
-    EXPECT_FALSE(d.m_lstTS.back().count("$retr_ca")) << "the default address is written for the table only";
+    EXPECT_EQ(dump(tables::AIST_Slave_CFG_TS, {special::retr_CA->name, special::retr_IEC->name}),
+              (std::vector<std::string>{"3 | 1", "3 | 2"}));
+    EXPECT_EQ(d.m_lstTS.front().getText(special::retr_CA->name), "3") << "the row's own common address stays";
+    EXPECT_FALSE(d.m_lstTS.back().count(special::retr_CA->name)) << "the default address is written for the table only";
     EXPECT_EQ(d.m_setLineKinds, std::set<std::int32_t>{kAist});
     EXPECT_TRUE(d.m_setAist.count(3));
 }
@@ -257,7 +260,7 @@ TEST_F(BuildRetranslationTest, CaptureLineTakesTheFirstFreePortAboveTheLine)
     EXPECT_EQ(capture->getTypeCode(), linetype::kIecSlave);
     const _mapColumnPCell& deviceRow = controller->m_retranslationRows.front();
     EXPECT_EQ(deviceRow.getText("#port_tu_transport"), "2406");
-    EXPECT_EQ(d.m_rowCaptureTU.getText("$retr_direction_tu"), "true");
+    EXPECT_EQ(d.m_rowCaptureTU.getText(special::Retr_Direction_TU->name), "true");
     // The capture command is written for the capture line's device, in that line's instance.
     EXPECT_EQ(count(tables::IEC101_104_Salve_DiscretTU, capture->m_instanceNumber), 1u);
     EXPECT_EQ(count(tables::IEC101_104_Salve_DiscretTU, 0), 0u);
@@ -291,7 +294,7 @@ TEST_F(BuildRetranslationTest, BlockDiscretIsNumberedFromItsSlotAndKeptWithItsNo
 
     tcpSlave(10, "V1", 2404)->finishLine();
     controller->buildRetranslations();
-    EXPECT_EQ(controller->m_retranslationRows.front().getText("$mekslave_blockdiscret"), "100020");
+    EXPECT_EQ(controller->m_retranslationRows.front().getText(special::mekslave_blockdiscret->name), "100020");
     bool registered = false;
     for (const _mapColumnPCell& r : controller->m_registeredDiscrets)
         registered |= r.getText("#signal_name") == "Блок по SCADA" && r.getText("#signal_globalnum") == "100020";
@@ -303,7 +306,8 @@ TEST_F(BuildRetranslationTest, AControllerWithoutRetranslationRowsSaysNothing)
     direction("SCADA");
     tcpSlave(10, "V1", 2404, nullptr)->finishLine();
     controller->buildRetranslations();
-    const std::vector<std::string> parameters = dump(tables::System_AddParm, {"$buffervalue1", "$buffervalue2"});
+    const std::vector<std::string> parameters =
+        dump(tables::System_AddParm, {special::BufferValue1->name, special::BufferValue2->name});
     EXPECT_EQ(std::count(parameters.begin(), parameters.end(), "20 | 1"), 0);
     EXPECT_EQ(model->m_dictionaries->get_ClientsList()->count(), 0);
 }

@@ -42,7 +42,7 @@ protected:
 
     // A signal row as the controller hands it over: number N gives the two base numbers.
     _mapColumnPCell signalRow(int sheetRow, const char* type, int number,
-                              std::initializer_list<std::pair<const char*, Variant>> cells)
+                              std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         _mapColumnPCell r(sheetRow, "Signals");
         r.setValue("#node_id", std::string("КП1"));
@@ -109,7 +109,7 @@ TEST_P(SpOrderTest, ImagesFollowTheFirstDirection)
                                      {sp.m_tagSignCA.name.c_str(), 3},
                                      {sp.m_tagType.name.c_str(), std::string("SP")},
                                      {plain.m_tagSignIOA.name.c_str(), 8},
-                                     {"$mekslave_datatype", std::string("(03) Двухэлементная ТС")}});
+                                     {special::mekslave_datatype->name, std::string("(03) Двухэлементная ТС")}});
     model->addSignalRetranslation(*controller, row);
 
     EXPECT_EQ(row.getText(special::IsAnyRetrFlag->name), "true");
@@ -168,7 +168,7 @@ TEST_F(SignalRetranslationTest, AnalogOverTwoDirectionsHasOneImageAndFloatCopies
 
 struct ScaleCase {
     const char* name;
-    std::vector<std::pair<const char*, Variant>> cells;
+    std::vector<std::pair<std::string_view, Variant>> cells;
     std::vector<std::string> errors;
 };
 
@@ -230,8 +230,8 @@ TEST_F(SignalRetranslationTest, CommandCopyNeedsACommandModuleOrAManualSignal)
                                           {{d.m_tagTuIOA.name.c_str(), 6},
                                            {d.m_tagSignCA.name.c_str(), 2},
                                            {"#on_module_num", 1},
-                                           {"$signal_commandtu_name", std::string("Команда")},
-                                           {"$signal_commandtu_num", 777}});
+                                           {special::Signal_CommandTU_Name->name, std::string("Команда")},
+                                           {special::Signal_CommandTU_Num->name, 777}});
     model->addSignalRetranslation(*controller, commanded);
     ASSERT_EQ(d.m_lstTU.size(), 1u);
     const _mapColumnPCell& command = d.m_lstTU.front();

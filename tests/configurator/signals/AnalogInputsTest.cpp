@@ -56,7 +56,8 @@ TEST_F(AnalogInputs, TheWorkedRowOnALocalController)
     EXPECT_EQ(dump(tables::AnalogProc_InAnalogConfig, {"#signal_globalnum", "#tr_primary", "#aperture"}),
               (std::vector<std::string>{"1000 | 40 | 1"}));
     EXPECT_TRUE(dump(tables::AnalogProc_OutAnalogConfigRead, {"#signal_globalnum"}).empty());
-    EXPECT_EQ(dump(tables::AnalogProc_Parms, {"$buffervalue1", "$buffervalue2"}), (std::vector<std::string>{"1 | 1"}));
+    EXPECT_EQ(dump(tables::AnalogProc_Parms, {special::BufferValue1->name, special::BufferValue2->name}),
+              (std::vector<std::string>{"1 | 1"}));
     EXPECT_GE(controller->m_discretCountLimit, 101010);
     EXPECT_GE(controller->m_analogCountLimit, 1050);
     EXPECT_TRUE(controller->m_bTestSignalsAdded);
@@ -67,7 +68,7 @@ TEST_F(AnalogInputs, TheWorkedRowOnALocalController)
     _mapColumnPCell& second = worked(8);
     second.setValue("#signalglobalnum_base_a", 1050);
     controller->addAnalog(second);
-    EXPECT_EQ(dump(tables::AnalogProc_Parms, {"$buffervalue1"}).size(), 1u);
+    EXPECT_EQ(dump(tables::AnalogProc_Parms, {special::BufferValue1->name}).size(), 1u);
     EXPECT_EQ(dump(tables::AnalogProc_InAnalogConfig, {"#signal_globalnum"}),
               (std::vector<std::string>{"1000", "1050"}));
 }
@@ -150,8 +151,9 @@ TEST_F(AnalogInputs, AReserveDeviceGivesTwoNumberedInputRowsTheSecondOnTheReserv
     _mapColumnPCell& row = worked();
     row.setValue(special::mekmaster_reservnum->name, 5);
     controller->addAnalog(row);
-    EXPECT_EQ(dump(tables::AnalogProc_InAnalogConfig, {"#signal_globalnum", "#signal_name", "$device_modulenum"}),
-              (std::vector<std::string>{"1002 | Ток\\рез. 1 | ", "1003 | Ток\\рез. 2 | 5"}));
+    EXPECT_EQ(
+        dump(tables::AnalogProc_InAnalogConfig, {"#signal_globalnum", "#signal_name", special::Device_ModuleNum->name}),
+        (std::vector<std::string>{"1002 | Ток\\рез. 1 | ", "1003 | Ток\\рез. 2 | 5"}));
     // The row under its own number is registered once more.
     EXPECT_EQ(registered(controller->m_registeredAnalogs), (std::vector<std::string>{"960 AI Ток", "1000 AI Ток"}));
 }
@@ -182,7 +184,7 @@ TEST_F(AnalogInputs, AWriteOnlyChannelIsReportedAndWritesNoInputRowsButALaterRow
         EXPECT_EQ(controller->findTable(tables::AnalogProc_Parms), nullptr);
         EXPECT_GE(controller->m_analogCountLimit, 1050);
         controller->addAnalog(worked(8));
-        EXPECT_EQ(dump(tables::AnalogProc_Parms, {"$buffervalue1"}).size(), 1u);
+        EXPECT_EQ(dump(tables::AnalogProc_Parms, {special::BufferValue1->name}).size(), 1u);
     }
 }
 

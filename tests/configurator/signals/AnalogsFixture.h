@@ -43,12 +43,12 @@ protected:
     }
 
     // A Signals row kept alive for the test; the columns the reader keeps a source text of get their "src_" cell.
-    _mapColumnPCell& signal(int number, std::initializer_list<std::pair<const char*, Variant>> cells)
+    _mapColumnPCell& signal(int number, std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         _mapColumnPCell& r = rows.emplace_back(number, "Signals");
         for (const auto& [tag, value] : cells) {
             r.setValue(tag, value);
-            const std::string name = tag;
+            const std::string name(tag);
             if (name == "#signal_globalnum" || name == "#signal_name" || name == "#module_channel" ||
                 name == "#signal_type" || name == "#node_id" || name == "#command_type")
                 r.setValue(pellimor::makeSourceName(name), value);
@@ -56,7 +56,7 @@ protected:
         return r;
     }
     // An analog row as the dispatch hands it on: workbook number x, base b = 50(x - 1) + 41.
-    _mapColumnPCell& analog(int number, int x, std::initializer_list<std::pair<const char*, Variant>> cells = {})
+    _mapColumnPCell& analog(int number, int x, std::initializer_list<std::pair<std::string_view, Variant>> cells = {})
     {
         _mapColumnPCell& r = signal(number, cells);
         const int base = 50 * (x - 1) + 41;

@@ -4,6 +4,7 @@
 #include "AnalogsFixture.h"
 
 #include "signals/qorDefines.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <set>
 #include <tuple>
@@ -13,8 +14,11 @@ using analogtest::AnalogsTest;
 
 namespace {
 
-const std::vector<std::string> kListColumns = {"#signal_globalnum", "#archive_period", "#archive_period_type",
-                                               "$signal_arcid", "@base_master_listtype"};
+std::vector<std::string> listColumns()
+{
+    return {"#signal_globalnum", "#archive_period", "#archive_period_type", special::signal_ArcID->name,
+            special::base_master_listtype->name};
+}
 
 class ArchiveLists : public AnalogsTest {
 protected:
@@ -26,11 +30,11 @@ protected:
         model->checkArchiveNodes();
     }
     // Signals rows of КП1: the archive charges a signal to the archive node of the node the row names.
-    _mapColumnPCell& signal(int number, std::initializer_list<std::pair<const char*, Variant>> cells)
+    _mapColumnPCell& signal(int number, std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         return onController(AnalogsTest::signal(number, cells));
     }
-    _mapColumnPCell& analog(int number, int x, std::initializer_list<std::pair<const char*, Variant>> cells = {})
+    _mapColumnPCell& analog(int number, int x, std::initializer_list<std::pair<std::string_view, Variant>> cells = {})
     {
         return onController(AnalogsTest::analog(number, x, cells));
     }
@@ -54,16 +58,17 @@ TEST_F(ArchiveLists, APeriodicAnalogFirstGivesItsOneSecondRowList9AndItselfList1
     controller->appendArchiveRecord(row, 1);
 
     EXPECT_EQ(tableNumbers(*controller, tables::TessalyTCP_IP_ListAnalog), (std::vector<int>{9, 10}));
-    EXPECT_EQ(dump(tables::TessalyTCP_IP_ListAnalog, kListColumns, 9),
+    EXPECT_EQ(dump(tables::TessalyTCP_IP_ListAnalog, listColumns(), 9),
               (std::vector<std::string>{"100041 | 1 | Секунды | 9 | 4"}));
-    EXPECT_EQ(dump(tables::TessalyTCP_IP_ListAnalog, kListColumns, 10),
+    EXPECT_EQ(dump(tables::TessalyTCP_IP_ListAnalog, listColumns(), 10),
               (std::vector<std::string>{"100041 | 30 | Минуты | 10 | 4"}));
     // Each periodic list is configured once, the one-second list kept 31 days, the other 730.
     EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgPeriod,
-                   {"$signal_arclistnum", "$arcperiodicstorageduration", "$arconesecondcustomrec"}),
+                   {special::signal_ArcListNum->name, special::ArcPeriodicStorageDuration->name,
+                    special::ArcOneSecondCustomRec->name}),
               (std::vector<std::string>{"9 | 31 | true", "10 | 730 | "}));
     EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgServer, {"#signal_globalnum"}).size(), 1u);
-    EXPECT_TRUE(dump(tables::TessalyTCP_IP_cfgEvent, {"$signal_arcid"}).empty());
+    EXPECT_TRUE(dump(tables::TessalyTCP_IP_cfgEvent, {special::signal_ArcID->name}).empty());
     EXPECT_EQ(controller->m_arcListByKey,
               (std::map<std::string, int, std::less<>>{{"1_секунды", 9}, {"30_минуты", 10}}));
     EXPECT_EQ(model->m_archivingControllers.count(controller), 1u);
@@ -77,7 +82,7 @@ TEST_F(ArchiveLists, APeriodicAnalogFirstGivesItsOneSecondRowList9AndItselfList1
     controller->appendArchiveRecord(analog(8, 2), 1);
     EXPECT_EQ(dump(tables::TessalyTCP_IP_ListAnalog, {"#signal_globalnum"}, 10),
               (std::vector<std::string>{"100041", "100091"}));
-    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgPeriod, {"$signal_arclistnum"}).size(), 2u);
+    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgPeriod, {special::signal_ArcListNum->name}).size(), 2u);
     EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgServer, {"#signal_globalnum"}).size(), 1u);
 }
 
@@ -87,7 +92,8 @@ TEST_F(ArchiveLists, AnOnChangeAnalogFirstOpensList1AndTheFirstPeriodicOneSecond
     controller->appendArchiveRecord(analog(8, 2), 2);
 
     EXPECT_EQ(tableNumbers(*controller, tables::TessalyTCP_IP_ListAnalog), (std::vector<int>{1, 10, 11}));
-    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgEvent, {"$signal_arcid", "$arceventbuffersize", "#signal_globalnum"}),
+    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgEvent,
+                   {special::signal_ArcID->name, special::ArcEventBufferSize->name, "#signal_globalnum"}),
               (std::vector<std::string>{"1 | 1000 | 100041"}));
     EXPECT_EQ(controller->m_arcListByKey,
               (std::map<std::string, int, std::less<>>{{"change1", 1}, {"1_секунды", 10}, {"30_минуты", 11}}));
@@ -102,9 +108,10 @@ TEST_F(ArchiveLists, DiscretesOfGroup1FillList1UntilItsLoadPasses27500)
     EXPECT_EQ(dump(tables::TessalyTCP_IP_ListDiscret, {"#signal_globalnum"}, 11),
               (std::vector<std::string>{std::to_string(100041 + 50 * 459)}));
     EXPECT_EQ(controller->m_discretArcListLoad[1], 27540);
-    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgEvent,
-                   {"$signal_arcid", "$signal_arclistnum", "@base_master_listtype", "$arceventbuffersize"}),
-              (std::vector<std::string>{"1 | 1 | 3 | 1000", "11 | 11 | 3 | 1000"}));
+    EXPECT_EQ(
+        dump(tables::TessalyTCP_IP_cfgEvent, {special::signal_ArcID->name, special::signal_ArcListNum->name,
+                                              special::base_master_listtype->name, special::ArcEventBufferSize->name}),
+        (std::vector<std::string>{"1 | 1 | 3 | 1000", "11 | 11 | 3 | 1000"}));
 
     // Other groups have lists of their own, loaded by their own steps.
     controller->appendArchiveRecord(discret(600, 200041), 4);
@@ -115,7 +122,7 @@ TEST_F(ArchiveLists, DiscretesOfGroup1FillList1UntilItsLoadPasses27500)
 struct ColumnsCase {
     const char* name;
     const char* type;
-    std::vector<std::pair<const char*, Variant>> cells;
+    std::vector<std::pair<std::string, Variant>> cells;
     int list;
     std::vector<std::string> errors;
 };
@@ -161,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Архив:  Сигнал не может Архивироваться с периодом менее \"1 Минуты\"."}},
         ColumnsCase{
             "AnalogZeroSecondsIsOnChange", "AI", {{"#archive_period", 0}, {"#archive_period_type", "Секунды"}}, 1, {}},
-        ColumnsCase{"AnalogKeptByHandIsOnChange", "AI", {{"$signal_ishandlesignal", "true"}}, 1, {}},
+        ColumnsCase{"AnalogKeptByHandIsOnChange", "AI", {{special::Signal_IsHandleSignal->name, "true"}}, 1, {}},
         ColumnsCase{"AnalogHourly", "AI", {{"#archive_period", 2}, {"#archive_period_type", "Часы"}}, 10, {}},
         ColumnsCase{"UnknownType", "XX", {}, -1, {"Архивирование:  Неизвестный тип сигнала  <XX>."}}),
     [](const ::testing::TestParamInfo<ColumnsCase>& info) { return std::string(info.param.name); });
@@ -205,7 +212,8 @@ TEST_F(ArchiveLists, EventGroupsHaveTheirBufferStepsAndAnUnknownGroupIsShownAndA
     controller->appendArchiveRecord(discret(11, 100091), 5);
     EXPECT_EQ(dump(tables::TessalyTCP_IP_ListDiscret, {"#signal_globalnum"}, 5),
               (std::vector<std::string>{"100041", "100091"}));
-    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgEvent, {"$signal_arcid"}), (std::vector<std::string>{"5", "5"}));
+    EXPECT_EQ(dump(tables::TessalyTCP_IP_cfgEvent, {special::signal_ArcID->name}),
+              (std::vector<std::string>{"5", "5"}));
 }
 
 } // namespace

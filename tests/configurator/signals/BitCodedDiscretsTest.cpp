@@ -44,7 +44,8 @@ TEST_P(BitCoded, TheScanRowReadsTheBitOfTheCounter)
     if (c.existingCounter)
         row.setValue(special::BitBufferSignalNum->name, c.existingCounter);
     EXPECT_EQ(controller->addBitCodedDiscrets(row, c.generated), c.newCounter);
-    EXPECT_EQ(dump(tables::AnalogSets_CfgScanCounter, {"$buffervalue1", "$buffervalue2", "$autoalg_bitindex"}),
+    EXPECT_EQ(dump(tables::AnalogSets_CfgScanCounter,
+                   {special::BufferValue1->name, special::BufferValue2->name, special::AutoAlg_BitIndex->name}),
               std::vector<std::string>{c.scan});
     EXPECT_EQ(row.getText("#signal_globalnum") + " | " + row.getText("#signal_name"), c.row);
     // The discrete itself is registered under its own number and name.
@@ -69,7 +70,7 @@ TEST_F(BitCoded, ABitCodedInputGetsItsCounterRowAndNoInputRow)
     EXPECT_TRUE(dump(tables::DiscretProc_InDiscrConfig, {"#signal_globalnum"}).empty());
     EXPECT_EQ(dump(tables::CounterProc_CounterCfg, {"#signal_globalnum", "#signal_name"}),
               std::vector<std::string>{"14 | Реле\\ТС Вкл (битовое)"});
-    EXPECT_EQ(dump(tables::AnalogSets_CfgScanCounter, {"$buffervalue1", "$buffervalue2"}),
+    EXPECT_EQ(dump(tables::AnalogSets_CfgScanCounter, {special::BufferValue1->name, special::BufferValue2->name}),
               std::vector<std::string>{"14 | 100341"});
     EXPECT_EQ(controller->m_counterCountLimit, 64);
 }
@@ -81,7 +82,7 @@ TEST_F(BitCoded, AnInputOnAnExistingCounterMakesNoCounterRow)
     row.setValue(special::BitBufferSignalNum->name, 20);
     model->addSignal(row);
     EXPECT_TRUE(dump(tables::CounterProc_CounterCfg, {"#signal_globalnum"}).empty());
-    EXPECT_EQ(dump(tables::AnalogSets_CfgScanCounter, {"$buffervalue1"}), std::vector<std::string>{"20"});
+    EXPECT_EQ(dump(tables::AnalogSets_CfgScanCounter, {special::BufferValue1->name}), std::vector<std::string>{"20"});
 }
 
 } // namespace

@@ -21,7 +21,7 @@ protected:
     }
     // A channel line of the board in a slot on a virtual port.
     qorInterface* boardLine(int number, const char* port, const char* slot,
-                            std::initializer_list<std::pair<const char*, Variant>> cells)
+                            std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         _mapColumnPCell& r = iface(number, {{"#controller_port", port},
                                             {"#protocol", "QOR"},
@@ -173,7 +173,7 @@ TEST_F(Boards, InterfacesAreCreatedOncePerName)
 
 TEST_F(Boards, NodeParameterRowsBecomeSwitchRecords)
 {
-    const auto parameter = [](std::initializer_list<std::pair<const char*, Variant>> cells) {
+    const auto parameter = [](std::initializer_list<std::pair<std::string_view, Variant>> cells) {
         return modeltest::ModelTest::row(8, cells, "Unit");
     };
     controller->appendNodeSwitchRecord(parameter({{"#node_param", 31}, {"#node_arg1", "1.2.3"}}));

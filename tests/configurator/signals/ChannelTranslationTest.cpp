@@ -69,8 +69,8 @@ protected:
     std::vector<std::string> outputs() const
     {
         return dump(tables::DiscretProc_OutDiscrConfig,
-                    {"#signal_globalnum", "#signal_name", "$signal_command_channel", "#module_num", "#magistral",
-                     "$signal_command_inversion", "#inversion"});
+                    {"#signal_globalnum", "#signal_name", special::signal_command_channel->name, "#module_num",
+                     "#magistral", special::signal_command_inversion->name, "#inversion"});
     }
 };
 
@@ -114,7 +114,7 @@ TEST_P(LampInversion, ComesFromTheDescriptor)
     if (c.rowInversion)
         row.setValue("#led_inversion", std::string("yes"));
     controller->processLights(row, false, d);
-    const auto rows = dump(tables::DiscretProc_OutDiscrConfig, {"$signal_command_inversion"});
+    const auto rows = dump(tables::DiscretProc_OutDiscrConfig, {special::signal_command_inversion->name});
     EXPECT_EQ(rows, std::vector<std::string>{c.expected});
 }
 
@@ -155,9 +155,9 @@ TEST_F(Lamps, AnAnalogLampKeepsTheAnalogsNumberAndNameAndIsNotRegistered)
                                         {"#led_module_type", "SAB16-T05"},
                                         {"#led_channel", 3}});
     controller->processLights(row, false, g_lampsDescr);
-    EXPECT_EQ(
-        dump(tables::AnalogProc_OutAnalogConfig, {"#signal_globalnum", "#signal_name", "$signal_command_channel"}),
-        std::vector<std::string>{"100041 | Ia | 3"});
+    EXPECT_EQ(dump(tables::AnalogProc_OutAnalogConfig,
+                   {"#signal_globalnum", "#signal_name", special::signal_command_channel->name}),
+              std::vector<std::string>{"100041 | Ia | 3"});
     EXPECT_TRUE(outputs().empty());
     EXPECT_TRUE(controller->m_registeredDiscrets.empty());
 }

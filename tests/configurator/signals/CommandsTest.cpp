@@ -96,8 +96,9 @@ protected:
     }
     std::vector<std::string> outputs() const
     {
-        return dump(tables::DiscretProc_OutDiscrConfig,
-                    {"#signal_globalnum", "#signal_name", "$signal_command_channel", "#module_num", "#magistral"});
+        return dump(
+            tables::DiscretProc_OutDiscrConfig,
+            {"#signal_globalnum", "#signal_name", special::signal_command_channel->name, "#module_num", "#magistral"});
     }
 };
 
@@ -285,7 +286,8 @@ TEST_F(Commands, AnAnalogRowsOutputTakesTheSwitchOnChannel)
         row.setValue(tag, value);
     controller->processControlGroup(row);
     EXPECT_EQ(dump(tables::AnalogProc_OutAnalogConfig,
-                   {"#signal_type", "#signal_globalnum", "$signal_command_channel", "#module_num", "#signal_name"}),
+                   {"#signal_type", "#signal_globalnum", special::signal_command_channel->name, "#module_num",
+                    "#signal_name"}),
               std::vector<std::string>{"AI | 21 | 5 | 4 | Т1\\SAB16-T05\\Уставка\\AO - 5"});
 }
 

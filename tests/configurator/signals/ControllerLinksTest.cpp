@@ -1,6 +1,7 @@
 // The end of a controller's catalogue: ranges of each list, the buffer parameter, the link lists of linked nodes
 // without a list, and the diagnostic signals of a device.
 #include "SignalsFixture.h"
+#include "vocabulary/SpecialTags.h"
 
 #include <iterator>
 
@@ -155,7 +156,7 @@ class DeviceDiagnostics : public ControllerLinks, public ::testing::WithParamInt
 TEST_P(DeviceDiagnostics, AreNumberedFromTheLinkDiscret)
 {
     const DiagnosticCase& c = GetParam();
-    _mapColumnPCell device = row(30, {{"$link_discret", 2000}}, "Interface");
+    _mapColumnPCell device = row(30, {{special::link_discret->name, 2000}}, "Interface");
     const std::size_t registered = client->m_registeredDiscrets.size();
     client->addDeviceDiagnostics(c.kind, "Устр", device);
 

@@ -138,12 +138,12 @@ TEST_F(Purposes, TheKeyReaderMakesItsInputCountersLockRowAndSwitchingDiscrete)
     EXPECT_EQ(dump(tables::DiscretProc_InDiscrConfig, {"#signal_globalnum", "#signal_name", "#module_channel"}),
               std::vector<std::string>{"501 | Замок\\Ключ считан | 5"});
     EXPECT_EQ(dump(tables::CounterProc_CounterCfg,
-                   {"#signal_globalnum", "#signal_name", "#module_channel", "$counter_byvalue"}),
+                   {"#signal_globalnum", "#signal_name", "#module_channel", special::Counter_ByValue->name}),
               (std::vector<std::string>{"3000 | Замок\\Считанный ключ (1-4) | 1 | true",
                                         "3001 | Замок\\Считанный ключ (5-6) | 2 | true"}));
-    EXPECT_EQ(
-        dump(tables::NORIK_KPLock_Config, {"$dlock_keycounter", "$buffervalue1", "$buffervalue2", "#signal_globalnum"}),
-        std::vector<std::string>{"3000 | 500 | 99900 | 501"});
+    EXPECT_EQ(dump(tables::NORIK_KPLock_Config, {special::DLock_KeyCounter->name, special::BufferValue1->name,
+                                                 special::BufferValue2->name, "#signal_globalnum"}),
+              std::vector<std::string>{"3000 | 500 | 99900 | 501"});
     EXPECT_TRUE(registered("500 | Замок\\ТС Вкл"));
     EXPECT_GE(controller->m_counterCountLimit, 3051);
 }

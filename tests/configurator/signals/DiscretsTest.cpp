@@ -19,12 +19,14 @@ class Discrets : public SignalTest {
 protected:
     std::vector<std::string> inputs() const
     {
-        return dump(tables::DiscretProc_InDiscrConfig, {"#signal_globalnum", "#signal_name", "#module_num",
-                                                        "#magistral", "#module_channel", "$device_modulenum"});
+        return dump(tables::DiscretProc_InDiscrConfig,
+                    {"#signal_globalnum", "#signal_name", "#module_num", "#magistral", "#module_channel",
+                     special::Device_ModuleNum->name});
     }
     std::vector<std::string> norik() const
     {
-        return dump(tables::NORIK_Discrets, {"#signal_globalnum", "#signal_name", "$buffervalue1", "#sound"});
+        return dump(tables::NORIK_Discrets,
+                    {"#signal_globalnum", "#signal_name", special::BufferValue1->name, "#sound"});
     }
 };
 

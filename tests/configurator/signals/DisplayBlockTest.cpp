@@ -5,6 +5,7 @@
 
 #include "lines/intfQOR.h"
 #include "signals/DisplayBlock.h"
+#include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Text.h"
 
@@ -68,7 +69,7 @@ protected:
     std::string blockText(const qorController& owner, const _TaskTable& table, int number) const
     {
         std::string text;
-        for (const std::string& row : dump(owner, table, {"$display_data"}, number)) {
+        for (const std::string& row : dump(owner, table, {special::Display_Data->name}, number)) {
             EXPECT_EQ(row.size(), 200u);
             text += row;
         }
@@ -96,7 +97,8 @@ TEST_F(DisplayBlocks, TheTest7BlockByteForByte)
     std::string padded = expected;
     while (padded.size() < 200)
         padded += "55";
-    EXPECT_EQ(dump(tables::Display_DisplayParamList, {"$display_data"}), (std::vector<std::string>{padded}));
+    EXPECT_EQ(dump(tables::Display_DisplayParamList, {special::Display_Data->name}),
+              (std::vector<std::string>{padded}));
     EXPECT_EQ(controller->findTable(tables::Display_ViewParamList), nullptr);
 }
 
@@ -173,7 +175,7 @@ TEST_F(DisplayBlocks, ABlockOfWholeRowsGetsAFurtherRowOfPadding)
         builder.addParam(stDisplayParam(stDisplayParam::kSetting, std::string(), 0));
     ASSERT_EQ(builder.text().size(), 400u);
     builder.writeTable(*controller, tables::Display_DisplayParamList, 1);
-    const std::vector<std::string> written = dump(tables::Display_DisplayParamList, {"$display_data"});
+    const std::vector<std::string> written = dump(tables::Display_DisplayParamList, {special::Display_Data->name});
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[2], std::string(200, '5'));
 }

@@ -175,7 +175,7 @@ TEST_F(Generalized, AMemberOfAnotherNodeIsImportedOnce)
     EXPECT_EQ(first.getText(special::GenSignMark->name), "-100");
     EXPECT_EQ(first.getText(special::unitedsignalsisprocessed->name), "true");
     EXPECT_EQ(second.getText(special::unitedsignalsisprocessed->name), "true");
-    EXPECT_EQ(dump(tables::NORIK_Discrets, {"#signal_globalnum", "$discret_01_values"}),
+    EXPECT_EQ(dump(tables::NORIK_Discrets, {"#signal_globalnum", special::Discret_01_Values->name}),
               (std::vector<std::string>{"5 | ", "6 | ", "3 | expr_D"}));
     // The member's status number (its base 100141 - 40) enters this node's catalogue once.
     EXPECT_EQ(catalogued(*controller, 100101), 1);
@@ -191,7 +191,7 @@ TEST_F(Generalized, AMemberOfTheSameNodeIsNotImported)
     std::set<int> imported;
     controller->resolveGeneralizedSignals(imported);
     EXPECT_EQ(row.getText(special::unitedsignalsisprocessed->name), "true");
-    EXPECT_EQ(dump(tables::NORIK_Discrets, {"#signal_globalnum", "$discret_01_values"}),
+    EXPECT_EQ(dump(tables::NORIK_Discrets, {"#signal_globalnum", special::Discret_01_Values->name}),
               (std::vector<std::string>{"3 | ", "5 | "}));
     EXPECT_EQ(catalogued(*controller, 100101), 0);
 }

@@ -40,9 +40,9 @@ TEST_F(ManualSignals, AManualDiscreteIsKeptByHandUnlessItHasAPurpose)
     model->addSignal(withPurpose);
     EXPECT_EQ(signalErrors(90), kNone);
     EXPECT_EQ(signalErrors(91), kNone);
-    EXPECT_EQ(
-        dump(tables::NORIK_Discrets, {"#signal_globalnum", "#signal_name", "$is_customhandlesignal", "#command_type"}),
-        (std::vector<std::string>{"3 | Ручной | true | ", "4 | Тест | false | 1"}));
+    EXPECT_EQ(dump(tables::NORIK_Discrets,
+                   {"#signal_globalnum", "#signal_name", special::Is_CustomHandleSignal->name, "#command_type"}),
+              (std::vector<std::string>{"3 | Ручной | true | ", "4 | Тест | false | 1"}));
     EXPECT_EQ(plain.getText("#add_signal_type"), kSingle);
     EXPECT_EQ(plain.getText(special::mekslave_datatype->name), kSingle);
     EXPECT_FALSE(withPurpose.count(special::Signal_IsHandleSignal->name));
@@ -51,7 +51,7 @@ TEST_F(ManualSignals, AManualDiscreteIsKeptByHandUnlessItHasAPurpose)
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->getText("#signal_name"), "Ручной");
     stored->setValue(special::Is_CustomHandleSignal->name, std::string("false"));
-    EXPECT_EQ(dump(tables::NORIK_Discrets, {"$is_customhandlesignal"}).front(), "false");
+    EXPECT_EQ(dump(tables::NORIK_Discrets, {special::Is_CustomHandleSignal->name}).front(), "false");
     // No input rows, no test signals.
     EXPECT_TRUE(dump(tables::DiscretProc_InDiscrConfig, {"#signal_globalnum"}).empty());
     EXPECT_FALSE(controller->m_bTestSignalsAdded);
@@ -63,7 +63,7 @@ TEST_F(ManualSignals, TheStatusSignalsOfAManualDiscreteFollowItsBase)
     row.setValue("src_#signal_globalnum", 12);
     row.setValue(special::Signal_IsHandleSignal->name, std::string("true"));
     controller->addManualDiscret(row);
-    EXPECT_EQ(dump(tables::NORIK_Discrets, {"#signal_globalnum", "$is_customhandlesignal"}),
+    EXPECT_EQ(dump(tables::NORIK_Discrets, {"#signal_globalnum", special::Is_CustomHandleSignal->name}),
               std::vector<std::string>{"12 | true"});
     for (const char* line : {"460 | Р", "461 | Р\\Тип причины блокировки", "463 | Р\\Авария", "464 | Р\\Режим работы"})
         EXPECT_TRUE(registered(line)) << line;
@@ -126,7 +126,7 @@ TEST_F(ManualSignals, AManualAnalogIsTheRuntimeAnalogWithoutInputRows)
     EXPECT_EQ(signalErrors(95),
               std::vector<std::string>{"\"Назначение сигнала\" (BI)  может быть задано только для 'Дискретов'"});
     EXPECT_FALSE(row.count("#command_type"));
-    EXPECT_EQ(dump(tables::NORIK_Analogs, {"#signal_globalnum", "$is_customhandlesignal"}),
+    EXPECT_EQ(dump(tables::NORIK_Analogs, {"#signal_globalnum", special::Is_CustomHandleSignal->name}),
               std::vector<std::string>{"1 | true"});
     ASSERT_NE(controller->handleRow(row), nullptr);
     EXPECT_EQ(controller->m_registeredAnalogs.front().getText("#signal_globalnum"), "960");
@@ -160,7 +160,7 @@ TEST_F(ManualSignals, AGeneralisedAnalogHasNoHandleAndIsMarkedProcessed)
     row.setValue("#signalglobalnum_base_a", 1000);
     controller->addGeneralizedAnalog(row);
     EXPECT_EQ(signalErrors(97), kNone);
-    EXPECT_EQ(dump(tables::NORIK_Analogs, {"#signal_globalnum", "$is_customhandlesignal"}),
+    EXPECT_EQ(dump(tables::NORIK_Analogs, {"#signal_globalnum", special::Is_CustomHandleSignal->name}),
               std::vector<std::string>{"1 | "});
     EXPECT_EQ(row.getText(special::unitedsignalsisprocessed->name), "true");
     EXPECT_FALSE(row.count(special::ClassPtr->name));

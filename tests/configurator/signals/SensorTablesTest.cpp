@@ -14,7 +14,10 @@ using analogtest::AnalogsTest;
 
 namespace {
 
-const std::vector<std::string> kPoint = {"$buffervalue1", "$buffervalue2"};
+std::vector<std::string> pointTags()
+{
+    return {special::BufferValue1->name, special::BufferValue2->name};
+}
 
 class SensorTables : public AnalogsTest {
 protected:
@@ -37,7 +40,7 @@ protected:
     }
     std::vector<std::string> points(int table = 1) const
     {
-        return dump(tables::AnalogProc_ConvertTable, kPoint, table);
+        return dump(tables::AnalogProc_ConvertTable, pointTags(), table);
     }
 };
 
@@ -83,12 +86,14 @@ TEST_F(SensorTables, TemperatureZeroIsTextWholeOhmsAreIntegersOtherOhmsFloating)
     const _TableRows& rows = controller->findTable(tables::AnalogProc_ConvertTable)->at(1);
     std::vector<std::string> wholeOhms;
     for (const _mapColumnPCell& point : rows) {
-        const Variant::Type temperature = point.at("$buffervalue2")->type();
-        EXPECT_EQ(temperature, point.getText("$buffervalue2") == "0" ? Variant::Type::Text : Variant::Type::Integer);
-        if (point.at("$buffervalue1")->type() == Variant::Type::Integer)
-            wholeOhms.push_back(point.getText("$buffervalue2") + "=" + point.getText("$buffervalue1"));
+        const Variant::Type temperature = point.at(special::BufferValue2->name)->type();
+        EXPECT_EQ(temperature,
+                  point.getText(special::BufferValue2->name) == "0" ? Variant::Type::Text : Variant::Type::Integer);
+        if (point.at(special::BufferValue1->name)->type() == Variant::Type::Integer)
+            wholeOhms.push_back(point.getText(special::BufferValue2->name) + "=" +
+                                point.getText(special::BufferValue1->name));
         else
-            EXPECT_EQ(point.at("$buffervalue1")->type(), Variant::Type::Floating);
+            EXPECT_EQ(point.at(special::BufferValue1->name)->type(), Variant::Type::Floating);
         EXPECT_EQ(point.m_nRow, 7);
     }
     EXPECT_EQ(wholeOhms, (std::vector<std::string>{"0=1000", "100=1385", "610=3168", "720=3513"}));

@@ -45,13 +45,13 @@ protected:
     }
 
     // A Signals row of sheet row `number` on node КП12; the kind-2 columns get their "src_" text too.
-    _mapColumnPCell& signalRow(int number, std::initializer_list<std::pair<const char*, Variant>> cells)
+    _mapColumnPCell& signalRow(int number, std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         _mapColumnPCell& r = rows.emplace_back(number, "Signals");
         r.setValue("#node_id", std::string("КП12"));
         for (const auto& [tag, value] : cells) {
             r.setValue(tag, value);
-            const std::string name = tag;
+            const std::string name(tag);
             if (name == "#signal_name" || name == "#signal_globalnum" || name == "#module_type" ||
                 name == "#module_channel" || name == "#signal_type" || name == "#command_type" ||
                 name == "#dp_module_channel" || name == "#prohibition_on" || name == "#prohibition_off")
@@ -61,7 +61,8 @@ protected:
     }
     // A row as the dispatch hands it on: numbered in the block of base `base` (its own number is the base), with
     // workbook number 1.
-    _mapColumnPCell& numberedRow(int number, int base, std::initializer_list<std::pair<const char*, Variant>> cells)
+    _mapColumnPCell& numberedRow(int number, int base,
+                                 std::initializer_list<std::pair<std::string_view, Variant>> cells)
     {
         _mapColumnPCell& r = signalRow(number, cells);
         r.setValue("#signalglobalnum_base", base);

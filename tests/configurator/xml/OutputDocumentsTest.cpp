@@ -360,7 +360,8 @@ TEST(ModelXml, SubstationAndControllerDocuments)
     equip->set_Node(1);
     equip->set_name("Ф1\\Выключатель");
 
-    // A controller document takes the twelve root texts; reading the absent Name leaves it empty on both.
+    // A controller document takes the twelve root texts; the absent Name is written empty there and stays absent
+    // from the substation document it was read from.
     auto controller = newModuleCfgDocument();
     controller->ownerDocument()->setAutoIndent(true);
     controller->set_Name(substation->get_Name());

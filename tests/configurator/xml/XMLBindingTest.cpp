@@ -1,5 +1,5 @@
-// The binding mechanics shared by every document: getter shapes and conversions, creation on access,
-// collections, loader and creator, saving.
+// The binding mechanics shared by every document: getter shapes and conversions, children created on access and
+// attributes left alone by reads, collections, loader and creator, saving.
 #include "xml/SystemXml.h"
 #include "xml/XMLStreamedFile.h"
 #include "xml/XMLValue.h"
@@ -155,12 +155,23 @@ TEST(XMLBinding, EdgeCasesOfTheMechanics)
         std::function<void()> check;
     };
     const std::vector<Case> cases = {
-        {"an absent integer with default reads 0 and is then saved empty",
+        {"reading absent attributes of every shape adds none of them to the saved document",
          [] {
              auto root = parse(R"(<test><list><entry name="a"/></list></test>)");
-             EXPECT_EQ(root->get_list()->item(0)->get_u16(), 0);
+             auto entry = root->get_list()->item(0);
+             EXPECT_EQ(root->get_list()->get_title(), "");
+             EXPECT_EQ(entry->attribute("other"), "");
+             EXPECT_EQ(entry->get_u8(), 0);
+             EXPECT_EQ(entry->get_u16(), 0);
+             EXPECT_EQ(entry->get_u32(), 0u);
+             EXPECT_EQ(entry->get_i16(), 0);
+             EXPECT_EQ(entry->get_i32(), 0);
+             EXPECT_FALSE(entry->get_flag());
+             EXPECT_THROW(entry->get_req(), EConvertError);
+             EXPECT_THROW(entry->get_strict(), EConvertError);
+             EXPECT_FALSE(entry->hasAttribute("u16"));
              EXPECT_EQ(root->ownerDocument()->saveToString(),
-                       "<?xml version=\"1.0\"?>\n<test><list><entry name=\"a\" u16=\"\"/></list></test>\n");
+                       "<?xml version=\"1.0\"?>\n<test><list><entry name=\"a\"/></list></test>\n");
          }},
         {"an integer with default fails on abc",
          [] { EXPECT_THROW(entryWith(R"(i32="abc")")->get_i32(), EConvertError); }},

@@ -405,11 +405,13 @@ TEST_F(ExcelTest, SheetPartsAreCheckedAgainstTheirDeclaredSizeAndCrc)
         std::filesystem::path path;
         const char* expected;
     } damaged[] = {
-        {patch(write("crc.xlsx", ZIP_CM_DEFLATE), 14, 1), "часть xl/worksheets/sheet1.xml (CRC"},
+        {patch(write("crc.xlsx", ZIP_CM_DEFLATE), 14, 1),
+         "часть xl/worksheets/sheet1.xml (не сходится контрольная сумма"},
         {patch(write("longer.xlsx", ZIP_CM_DEFLATE), 22, 1), "повреждён"},
         {patch(write("shorter.xlsx", ZIP_CM_DEFLATE), 22, static_cast<std::uint32_t>(-1)),
          "часть xl/worksheets/sheet1.xml распаковывается больше заявленного"},
-        {patch(write("stored-crc.xlsx", ZIP_CM_STORE), 14, 1), "часть xl/worksheets/sheet1.xml (CRC"},
+        {patch(write("stored-crc.xlsx", ZIP_CM_STORE), 14, 1),
+         "часть xl/worksheets/sheet1.xml (не сходится контрольная сумма"},
     };
     for (const auto& d : damaged) {
         const std::string message = messageOf([&] { application().Workbooks().Open(d.path.string()); });

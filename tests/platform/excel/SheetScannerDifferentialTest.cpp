@@ -550,10 +550,10 @@ TEST(SheetScannerDifferentialTest, RefusesDocumentTypesAndUnknownEntities)
         std::string xml;
         const char* reason;
     } cases[] = {
-        {withDoctype, "document type declarations are not accepted (строка 1, столбец 1)"},
-        {"<worksheet" + ns + withEntity.substr(10), "unknown entity &x;"},
-        {mismatched, "end tag </rov> does not close <row> (строка 3, столбец 14)"},
-        {badReference, "a cell \"A0\" in row 1"},
+        {withDoctype, "объявление типа документа (DTD) не допускается (строка 1, столбец 1)"},
+        {"<worksheet" + ns + withEntity.substr(10), "неизвестная сущность &x;"},
+        {mismatched, "закрывающий тег </rov> не закрывает <row> (строка 3, столбец 14)"},
+        {badReference, "ячейка \"A0\" в строке 1"},
     };
     for (const Case& c : cases) {
         Sheet sheet;

@@ -273,16 +273,32 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
     return content;
 }
 
+// What a replacement collects before it goes to the file: a document written item by item comes in pieces of a
+// hundred bytes, each of which would otherwise be a system call.
+constexpr std::size_t kReplacementBuffer = std::size_t{1} << 18;
+
 struct FileReplacement::Impl {
     fs::path path;
     FileAccess access;
     ReplacementFile file;
     bool opened = false;
     Status failure;
+    std::string pending;
+
+    // The pending bytes, then `content`, to the file.
+    Status flush(std::string_view content)
+    {
+        for (const std::string_view piece : {std::string_view(pending), content}) {
+            if (failure && !piece.empty() && !writeAll(file.fd(), piece.data(), piece.size()))
+                failure = Status::systemFailure(errno, "write " + path.string());
+        }
+        pending.clear();
+        return failure;
+    }
 };
 
 FileReplacement::FileReplacement(fs::path path, FileAccess access)
-    : m_impl(new Impl{path, access, ReplacementFile(path), false, {}})
+    : m_impl(new Impl{path, access, ReplacementFile(path), false, {}, {}})
 {
 }
 
@@ -304,14 +320,18 @@ Status FileReplacement::write(std::string_view content)
         if (Status s = impl.file.open(mode); !s)
             return impl.failure = s;
     }
-    if (!writeAll(impl.file.fd(), content.data(), content.size()))
-        impl.failure = Status::systemFailure(errno, "write " + impl.path.string());
-    return impl.failure;
+    if (impl.pending.size() + content.size() < kReplacementBuffer) {
+        impl.pending.append(content);
+        return impl.failure;
+    }
+    return impl.flush(content);
 }
 
 Status FileReplacement::commit()
 {
     if (Status s = write({}); !s)
+        return s;
+    if (Status s = m_impl->flush({}); !s)
         return s;
     return m_impl->failure = m_impl->file.commit();
 }

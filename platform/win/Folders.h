@@ -84,8 +84,9 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Appends to the new content; the first call creates the temporary file. After a failure nothing more is
-    // written and commit() returns that failure.
+    // Appends to the new content; the first call creates the temporary file. Small pieces are collected and go to
+    // the file together, so a write error may show only at a later write or at commit(). After a failure nothing
+    // more is written and commit() returns that failure.
     Status write(std::string_view content);
     // Makes what was written the file's content (an empty file when nothing was).
     Status commit();

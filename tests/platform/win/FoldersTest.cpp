@@ -139,6 +139,31 @@ TEST(Folders, AtomicWriteReplacesALinkInsteadOfFollowingIt)
     EXPECT_EQ(missingFolder.code, ENOENT);
 }
 
+// Pieces of every size, small ones by the thousand and some larger than what is collected before a write, arrive
+// whole and in order, and only with the commit.
+TEST(Folders, AReplacementWrittenInPiecesHoldsThemAllInOrder)
+{
+    TempDir dir;
+    const fs::path target = dir / "out.xml";
+    writeFile(target, "the old file");
+    std::string expected;
+    {
+        FileReplacement file(target, FileAccess::Private);
+        for (int i = 0; i < 20000; ++i) {
+            const std::string piece = "<Item NN=\"" + std::to_string(i) + "\"/>";
+            const std::string large = i % 5000 == 0 ? std::string(300000 + i, static_cast<char>('a' + i % 26)) : "";
+            for (const std::string& part : {piece, large}) {
+                ASSERT_TRUE(file.write(part));
+                expected += part;
+            }
+        }
+        EXPECT_EQ(readFile(target), "the old file");
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(readFile(target), expected);
+    EXPECT_EQ(modeOf(target), 0600u);
+}
+
 TEST(Folders, CopyOverwritesAndReportsTheSystemError)
 {
     TempDir dir;

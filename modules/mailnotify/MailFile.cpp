@@ -1,6 +1,7 @@
 #include "modules/mailnotify/MailFile.h"
 
 #include "modules/mailnotify/Base64Convertor.h"
+#include "modules/mailnotify/MailOs.h"
 #include "modules/mailnotify/MailTaskData.h"
 #include "modules/mailnotify/MailUtils.h"
 
@@ -44,21 +45,6 @@ std::string baseName(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void syncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// A rename that never replaces a mail already queued under the final name.
-int renameNoReplace(const std::string& from, const std::string& to)
-{
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 }
 
 } // namespace

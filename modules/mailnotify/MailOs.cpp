@@ -41,6 +41,20 @@ int writeNewFileSynced(const std::string& path, const std::string& bytes)
     return ::close(fd) == 0 ? 0 : errno;
 }
 
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+void syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool readFileBounded(const std::string& path, std::size_t limit, std::string& bytes, int& error)
 {
     bytes.clear();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <list>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,6 +267,18 @@ int MailFile::endMsg()
     return 0;
 }
 
+std::string mailGuid()
+{
+    // Each group is drawn from the system's random source: a generator that every start seeds alike would give the
+    // first mail of every start the same label.
+    std::random_device source;
+    std::uniform_int_distribution<int> digits(0, 9999);
+    int group[6];
+    for (int& value : group)
+        value = digits(source);
+    return formatText(126, "%04d-%04d-%04d-%04d-%04d-%04d", group[0], group[1], group[2], group[3], group[4], group[5]);
+}
+
 bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
               const char* extraText)
 {
@@ -285,9 +298,7 @@ bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, con
 
     const std::string object =
         data.reportMode == 50 ? objectId : fieldText(data.common.ObjectName, sizeof data.common.ObjectName);
-    const std::string guid =
-        formatText(126, "%04d-%04d-%04d-%04d-%04d-%04d", std::rand() % 10000, std::rand() % 10000, std::rand() % 10000,
-                   std::rand() % 10000, std::rand() % 10000, std::rand() % 10000);
+    const std::string guid = mailGuid();
     const std::string& note =
         (flags & kMailNoOscNote) ? cp1251("Note: (*) Данные об осциллограммах отсутствуют.") : cp1251("");
     const std::string& format = cp1251("Объект: %s\nПусковое_событие: %02d-%02d-%02d %02d:%02d:%02d.%03d %s\n"

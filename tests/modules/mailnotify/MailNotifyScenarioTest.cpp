@@ -211,6 +211,20 @@ TEST_F(MailNotifyEndToEnd, RefusedSendersAreLoggedWithTheirAddress)
     EXPECT_TRUE(filesIn(m_root / "mnt/user/EmailNotify/comtradeTMP").empty());
 }
 
+// Eight senders that trickle a request a byte at a time hold every receiver, but only until their message's time
+// is up: a real sender that keeps connecting gets in and has its oscillogram queued.
+TEST_F(MailNotifyEndToEnd, SlowSendersDoNotLockOutARealOne)
+{
+    testsupport::writeFile(m_dir / "osc.zip", std::string(3000, 'z'));
+    auto host = startHost("orsalind-receivers.ksc", {});
+    const auto sent = sender({"slow", "8", (m_dir / "osc.zip").string(), "Пуск Q1"});
+    host->stop();
+    const std::string log = testsupport::readFile(m_dir / "host.log");
+    EXPECT_EQ(sent.output, "answer1 11\nanswer2 11\nslow closed 8\n") << log;
+    EXPECT_NE(log.find("receivers already run"), std::string::npos);
+    EXPECT_EQ(filesIn(queue(0)).size(), 1u);
+}
+
 } // namespace
 
 namespace {

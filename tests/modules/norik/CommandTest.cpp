@@ -344,11 +344,27 @@ TEST_P(BanTest, BansGiveTheirBlockType)
     const BanCase& c = GetParam();
     build({pulsed(1, 0), discretRow(2), discretRow(3)}, {},
           {expressionRow(1, GENERALIZED_TYPE_TUON, "2"), expressionRow(1, GENERALIZED_TYPE_TUOFF, "3")});
+    discret(0).DBG_mode_BLOCK_TYPE = 1;
     source(2, kDefined + c.on);
     source(3, kDefined + c.off);
+    const std::size_t seen = rt::traces().size();
     tact();
     tact(); // the operands' status words are written at the end of the first tact
     EXPECT_EQ(discret(0).blockType, c.blockType);
+    // The block-type debug mode shows each tact's evaluation of the bans, step by step: the first tact changes them.
+    const std::vector<std::string> all = rt::traces();
+    const std::vector<std::string> traced(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+    std::vector<std::string> expected;
+    for (const bool first : {true, false}) {
+        const bool changed = first && c.on + c.off != 0;
+        expected.push_back("NORIK: isblockTUOn(" + std::to_string(c.on) + ")\n");
+        expected.push_back("NORIK: isblockTUOff(" + std::to_string(c.off) + ")\n");
+        expected.push_back("tmp = " + std::to_string(c.on + 2 * c.off) + "\n");
+        expected.push_back("isExprValueChanged = " + std::to_string(changed ? 1 : 0) + "\n");
+        if (changed)
+            expected.push_back("summedExprBlock = " + std::to_string(c.blockType) + "\n");
+    }
+    EXPECT_EQ(traced, expected);
     EXPECT_EQ(word(1, OFS_STATE_CODE), kDefined + c.blockType);
     command(1, 1);
     EXPECT_EQ(result(1), c.onResult);

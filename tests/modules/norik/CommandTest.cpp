@@ -181,7 +181,10 @@ TEST_P(CommandTimeoutTest, EndsAfterTheExecutionTime)
     tact(2000);
     EXPECT_EQ(discret(0).isCmdDo, 1) << "3 s have not passed";
     EXPECT_EQ(progress(1), 0x4001);
-    tact(1001);
+    tact(1000);
+    EXPECT_EQ(discret(0).isCmdDo, 1) << "exactly 3 s have passed, not more";
+    EXPECT_EQ(result(1), 0x8000) << "no result yet";
+    tact(1);
     EXPECT_EQ(discret(0).isCmdDo, 0);
     EXPECT_EQ(main().commandBusy, 0);
     EXPECT_EQ(progress(1), 0x4000);

@@ -487,6 +487,60 @@ TEST_F(CommandTest, AcknowledgeWritesTheConfiguredWord)
     EXPECT_EQ(word(1, OFS_KVIT_OUT), 0x4007);
 }
 
+// Acknowledge ends the alarm itself of a discrete without alarm class and of one that alarms on every change (sound
+// 3): the same state delivered again (the next change for sound 3) is announced anew. For the others it only takes
+// back the "not acknowledged" mark.
+struct AcknowledgeCase {
+    const char* name;
+    uint8_t alarmClass;
+    uint16_t sound;
+    uint16_t raise; // the source word that announces
+    uint16_t again; // the source word delivered after the acknowledge
+    bool ends;
+};
+
+void PrintTo(const AcknowledgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AcknowledgeTest : public CommandTest, public testing::WithParamInterface<AcknowledgeCase> {};
+
+TEST_P(AcknowledgeTest, EndsTheAlarmOfClassZeroAndOfSoundThree)
+{
+    const AcknowledgeCase& c = GetParam();
+    TBaseInitD row = discretRow(1);
+    row.D_AlarmClass = c.alarmClass;
+    row.D_Sound = c.sound;
+    build({row});
+    tact(); // the first tact looks at the alarm of every signal with an alarm class
+    source(1, c.raise);
+    TDiscretSignal& signal = discret(0);
+    ASSERT_EQ(signal.isNotKvit, 1);
+    const uint8_t alarmed = signal.isAlarmed;
+    tact();
+
+    rt::advance(100);
+    command(1, 4);
+    EXPECT_EQ(signal.isNotKvit, 0);
+    EXPECT_EQ(signal.isAlarmed, c.ends ? 0 : alarmed);
+    EXPECT_EQ(signal.isAlarmedBefore, c.ends ? 0 : 1);
+    EXPECT_EQ(word(1, OFS_ALARM), kDefined + (c.ends ? 0 : alarmed));
+
+    rt::advance(100);
+    source(1, c.again);
+    EXPECT_EQ(signal.isNotKvit, c.ends ? 1 : 0) << "announced again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AcknowledgeTest,
+    testing::Values(AcknowledgeCase{"class0_on_state1", 0, 1, kDefined + 1, kDefined + 1, true},
+                    AcknowledgeCase{"class0_on_state0", 0, 2, kDefined + 0, kDefined + 0, true},
+                    AcknowledgeCase{"sound3_on_change", 2, 3, kDefined + 1, kDefined + 0, true},
+                    AcknowledgeCase{"class2_on_state1", 2, 1, kDefined + 1, kDefined + 1, false},
+                    AcknowledgeCase{"class2_on_state0", 2, 2, kDefined + 0, kDefined + 0, false}),
+    [](const testing::TestParamInfo<AcknowledgeCase>& info) { return std::string(info.param.name); });
+
 // ---- Custom commands ------------------------------------------------------------------------------------------------
 
 TEST_F(CommandTest, CustomCommandWritesItsValueThenItsFinalValue)

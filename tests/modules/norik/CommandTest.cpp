@@ -532,14 +532,15 @@ TEST_P(AcknowledgeTest, EndsTheAlarmOfClassZeroAndOfSoundThree)
     EXPECT_EQ(signal.isNotKvit, c.ends ? 1 : 0) << "announced again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, AcknowledgeTest,
-    testing::Values(AcknowledgeCase{"class0_on_state1", 0, 1, kDefined + 1, kDefined + 1, true},
-                    AcknowledgeCase{"class0_on_state0", 0, 2, kDefined + 0, kDefined + 0, true},
-                    AcknowledgeCase{"sound3_on_change", 2, 3, kDefined + 1, kDefined + 0, true},
-                    AcknowledgeCase{"class2_on_state1", 2, 1, kDefined + 1, kDefined + 1, false},
-                    AcknowledgeCase{"class2_on_state0", 2, 2, kDefined + 0, kDefined + 0, false}),
-    [](const testing::TestParamInfo<AcknowledgeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, AcknowledgeTest,
+                         testing::Values(AcknowledgeCase{"class0_on_state1", 0, 1, kDefined + 1, kDefined + 1, true},
+                                         AcknowledgeCase{"class0_on_state0", 0, 2, kDefined + 0, kDefined + 0, true},
+                                         AcknowledgeCase{"sound3_on_change", 2, 3, kDefined + 1, kDefined + 0, true},
+                                         AcknowledgeCase{"class2_on_state1", 2, 1, kDefined + 1, kDefined + 1, false},
+                                         AcknowledgeCase{"class2_on_state0", 2, 2, kDefined + 0, kDefined + 0, false}),
+                         [](const testing::TestParamInfo<AcknowledgeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Custom commands ------------------------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // A build of the sample substation with an OPC-model folder: the three documents it leaves are well-formed for an
-// independent parser, the model document lists the units, and the e-mail component sits on the operator station.
+// independent parser, the installation's model library is copied beside them, the model document lists the units, and
+// the e-mail component sits on the operator station.
 #include "OutXmlTables.h"
 #include "SampleInstallation.h"
 
@@ -28,6 +29,11 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
     EXPECT_TRUE(hasLine(result.output, "Модель:  Конфигурация записана в xml.")) << result.output;
+    // The installation's model library is copied beside the documents, unchanged.
+    EXPECT_FALSE(hasLine(result.output, "Не удалось скопировать")) << result.output;
+    ASSERT_TRUE(fs::exists(model / "Model.dll"));
+    EXPECT_EQ(testsupport::readFile(model / "Model.dll"),
+              testsupport::readFile(testsupport::samplePath("Pellimor/Настройки/Model.dll")));
 
     const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
     for (const fs::path& file : {out, model / "dicts.xml", model / "model.xml"}) {

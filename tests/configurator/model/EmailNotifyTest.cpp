@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ServerCase{{{"#smtp_address", "10.0.0"}}, {{4, "Некорректный IP-адрес сервера <10.0.0>"}}, false, false},
         ServerCase{{{"#smtp_address", "mail.example"}},
-                   {{1, "Для текущего \"Адреса сервера\" необходимо задать DNS."}},
+                   {{4, "Для текущего \"Адреса сервера\" необходимо задать DNS."}},
                    false,
                    false},
         ServerCase{{{"#smtp_address", "mail.example"}, {"#smtp_dns", "10.0.300.1"}},
@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false},
         ServerCase{{{"#smtp_address", " mail.example "}, {"#smtp_dns", "10.0.0.1"}}, {}, true, true},
-        ServerCase{{{"#smtp_port", "25"}}, {{1, "Необходимо заполнить \"Адрес сервера\" SMTP."}}, false, false},
+        ServerCase{{{"#smtp_port", "25"}}, {{4, "Необходимо заполнить \"Адрес сервера\" SMTP."}}, false, false},
         ServerCase{{{"#smtp_address", "10.0.0.5"}, {"#smtp_pwd", "secret"}},
-                   {{1, "Кроме 'Пароля' необходимо заполнить поле \"Логин\"."}},
+                   {{4, "Кроме 'Пароля' необходимо заполнить поле \"Логин\"."}},
                    false,
                    false}));
 

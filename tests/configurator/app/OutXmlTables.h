@@ -1,5 +1,6 @@
 // The component tables of every controller of a configuration document (out.xml) as parsed XML: per controller,
-// "component/table" -> one text per table item, its fields as "name=value" joined by blanks in document order.
+// "component/table" -> one text per table item, its fields as "name=value" joined by blanks in document order. The
+// same items are also listed per component instance and per table number, and the signal dictionaries per name.
 #pragma once
 
 #include <libxml/parser.h>
@@ -32,8 +33,29 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 }
 
 // One controller's component tables: "component/table" → one text per table item, its fields as "name=value"
-// joined by blanks in document order.
+// joined by blanks in document order. The items of one instance are also under "component[instance]/table", those
+// of one numbered table under "component/table#number" (the document's "Num"), and the items of the signal
+// dictionaries under "Dictionary/name" ("NN=number Name=name").
 using Tables = std::map<std::string, std::vector<std::string>>;
+
+inline std::string itemText(const xmlNode* item, const char* child, const char* name, const char* value)
+{
+    std::string text;
+    for (const xmlNode* field : children(item, child))
+        text += (text.empty() ? "" : " ") + attribute(field, name) + "=" + attribute(field, value);
+    return text;
+}
+
+inline void readDictionaries(const xmlNode* contr, Tables& tables)
+{
+    for (const xmlNode* list : children(contr, "DictionaryList")) {
+        for (const xmlNode* dictionary : children(list, "Dictionary")) {
+            std::vector<std::string>& items = tables["Dictionary/" + attribute(dictionary, "Name")];
+            for (const xmlNode* item : children(dictionary, "DictionaryItem"))
+                items.push_back("NN=" + attribute(item, "NN") + " Name=" + attribute(item, "Name"));
+        }
+    }
+}
 
 // The tables of every controller of the document, by controller name.
 inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path)
@@ -45,18 +67,20 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
     for (const xmlNode* list : children(xmlDocGetRootElement(doc.get()), "ContrList")) {
         for (const xmlNode* contr : children(list, "Contr")) {
             Tables& tables = controllers[attribute(contr, "Name")];
+            readDictionaries(contr, tables);
             for (const xmlNode* taskList : children(contr, "TaskList")) {
                 for (const xmlNode* task : children(taskList, "Task")) {
+                    const std::string component = attribute(task, "CompClassName");
                     for (const xmlNode* tableList : children(task, "TableList")) {
                         for (const xmlNode* table : children(tableList, "Table")) {
-                            std::vector<std::string>& items =
-                                tables[attribute(task, "CompClassName") + "/" + attribute(table, "Name")];
+                            const std::string name = attribute(table, "Name");
+                            const std::string number = attribute(table, "Num");
                             for (const xmlNode* item : children(table, "TableItem")) {
-                                std::string text;
-                                for (const xmlNode* field : children(item, "Field"))
-                                    text += (text.empty() ? "" : " ") + attribute(field, "Name") + "=" +
-                                            attribute(field, "Value");
-                                items.push_back(text);
+                                const std::string text = itemText(item, "Field", "Name", "Value");
+                                tables[component + "/" + name].push_back(text);
+                                tables[component + "[" + attribute(task, "InstNo") + "]/" + name].push_back(text);
+                                if (!number.empty())
+                                    tables[component + "/" + name + "#" + number].push_back(text);
                             }
                         }
                     }

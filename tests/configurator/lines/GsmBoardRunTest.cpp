@@ -44,7 +44,7 @@ TEST(GsmBoardRun, TheModemOptionsCarryTheApnSettingsOrTheirDefaults)
         SampleInstallation sample;
         const auto registry = sample.root() / "registry.reg";
         testsupport::writeFile(registry, testsupport::readFile(registry) + c.registry);
-        const sampletest::SmallRun run = sampletest::buildSmallWorkbook(sample, "gsm_boards");
+        const sampletest::SmallRun run = sampletest::runSmallWorkbook(sample, "gsm_boards");
         EXPECT_EQ(run.result.exitCode, 0) << run.result.output;
 
         // Both boards, each with its own table, carry the same three options.

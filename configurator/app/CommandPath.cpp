@@ -90,11 +90,6 @@ bool cutAtSwitch(std::string& text, std::string_view switchText)
 
 } // namespace
 
-bool hasSyncSvgArgument(const std::vector<std::string>& arguments)
-{
-    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return isSyncSvg(a); });
-}
-
 std::string removeSyncSvgArguments(std::string_view input)
 {
     // Arguments are separated by blanks; a quoted argument may hold blanks and is never a switch.

@@ -66,8 +66,6 @@ struct CommandAction {
 
 // Removes every argument that is exactly "-sync-svg" or "/sync-svg" with the blank before it.
 std::string removeSyncSvgArguments(std::string_view text);
-// True when an argument of the command line is exactly "-sync-svg" or "/sync-svg".
-bool hasSyncSvgArgument(const std::vector<std::string>& arguments);
 
 // Reads the command text (ANSI code page): the switches are removed, the text before "-open_cfg" and then before
 // "-errors_only" is kept (case-sensitive, first occurrence; the blank before the switch goes with it), blanks are

@@ -218,9 +218,10 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         qorInterface* captureLine = controller->addInterface(captureLineRow, std::string());
         if (captureLine)
             captureLine->finishLine();
-        // The capture is written only for the device the new line made; without it nothing is written for it.
-        if (captureLine && !captureLine->m_devices.empty() && captureLine->m_devices.begin()->second) {
-            _mapColumnPCell& captureDeviceRow = captureLine->m_devices.begin()->second->row();
+        // The capture is written only for the device the new line made (a slave line keeps it under -1); without it
+        // nothing is written for it.
+        if (qorDevice* captureDevice = captureLine ? captureLine->getDevice(-1) : nullptr) {
+            _mapColumnPCell& captureDeviceRow = captureDevice->row();
             m_retranslationDeviceRow = &captureDeviceRow;
             deviceRow.setValue("#port_tu_transport", captureDeviceRow.getNumber("#port_transport"));
             d.m_rowCaptureTU.setValue(special::Retr_Direction_TU->name, std::string("true"));

@@ -140,8 +140,11 @@ void telecontrolStep(stRetranslation& d, const _mapColumnPCell& row, bool allowN
 {
     if (row.count("#command_type")) {
         if (isCaptureOf(d, row)) {
-            d.m_rowCaptureTU = row.deepCopy();
-            copyAddressCells(d.m_rowCaptureTU, row, d.m_tagTuIOA, d.m_tagSignCA);
+            _mapColumnPCell capture = row.deepCopy();
+            copyAddressCells(capture, row, d.m_tagTuIOA, d.m_tagSignCA);
+            if (!hasReadableAddresses(d, capture, "ТУ"))
+                return;
+            d.m_rowCaptureTU = std::move(capture);
             applyCommandName(d.m_rowCaptureTU);
         } else {
             addRowError(msg::kPurposeWithTelecontrol, row);

@@ -66,10 +66,12 @@ RetranslationKind retranslationKindOf(std::string_view kindText, const _mapColum
     return kind;
 }
 
-bool hasReadableAddresses(const stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText)
+bool hasReadableAddresses(const stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText,
+                          bool numberRequired)
 {
     const GivenAddress commonAddress = givenAddress(row, special::retr_CA->name);
-    const GivenAddress objectAddress = givenAddress(row, special::retr_IEC->name);
+    GivenAddress objectAddress = givenAddress(row, special::retr_IEC->name);
+    objectAddress.given = objectAddress.given || numberRequired;
     if (commonAddress.readable() && objectAddress.readable())
         return true;
     const std::string kind = retranslationKindOf(kindText, row).message;

@@ -148,13 +148,14 @@ struct HostileRun {
 };
 
 // A field's range in the tables of one component: `table` empty stands for every table, `highest` may depend on the
-// item (the field lengths of its line); a missing field is no violation.
+// item (the field lengths of its line); a missing field is a violation only when the field is required.
 struct FieldRange {
     std::string component;
     std::string table;
     std::string field;
     std::int64_t lowest;
     std::function<std::int64_t(const TableItem&)> highest;
+    bool required = false;
 };
 
 std::function<std::int64_t(const TableItem&)> upTo(std::int64_t highest)
@@ -217,7 +218,9 @@ protected:
                 if (item.component != range.component || (!range.table.empty() && item.table != range.table))
                     continue;
                 const auto value = item.numberOf(range.field);
-                if (value && (*value < range.lowest || *value > range.highest(item)))
+                if (!value && range.required)
+                    violations.push_back(item.where() + " without " + range.field);
+                else if (value && (*value < range.lowest || *value > range.highest(item)))
                     violations.push_back(item.where() + " " + range.field + "=" + item.fields.at(range.field));
             }
         }
@@ -258,7 +261,7 @@ protected:
         std::vector<FieldRange> ranges{{component, "DeviceCONFIG", "PAddress", 0, commonAddress},
                                        {component, "DeviceCONFIG", "Port", 1, upTo(65535)}};
         for (const char* table : {"ParamCONFIG_READ", "ParamCONFIG_WRITE", "Discret", "Analog", "DiscretTU"})
-            ranges.push_back({component, table, "IecAddr", 1, objectAddress});
+            ranges.push_back({component, table, "IecAddr", 1, objectAddress, true});
         return ranges;
     }
 
@@ -440,6 +443,7 @@ TEST_F(ProtocolRangesRun, RetranslationOver104)
             {"retr104.ca70000", direction + "\"МЭК\"  =  'CA' адрес  Сигнала [ТС]  может быть от 1 до 65535.  <70000>"},
             {"retr104.ioa16777216", direction + "\"МЭК-104\"  =  номер  Сигнала [ТС]  может быть от 1 до 16777215  (3 "
                                                 "байта).  <16777216>"},
+            {"retr104.captureWithoutNumber", direction + "номер  ТУ  не может быть меньше 1.  <0>"},
         });
     // The slave's tables and the diagnostics node that mirrors it as a master.
     std::vector<FieldRange> ranges = iecRanges("IEC101_104_Salve");
@@ -535,32 +539,39 @@ TEST(SerialIec101Retranslation, ACorrectWorkbookBuildsItsDiagnosticsNodeAsASeria
     EXPECT_FALSE(sampletest::hasLine(build.output, "ОШИБКА")) << build.output;
 
     const OutXml out = readOutXml(sample.runtime() / "qor" / "Pellimor" / "out.xml");
-    std::map<std::string, std::vector<std::string>> mirror;
+    std::map<std::string, std::vector<std::string>> mirror; // "component/instance/table" -> its items
     for (const TableItem& item : out.items) {
         if (item.controller != "KVR  ВУ = КП2")
             continue;
         std::string text;
         for (const auto& [name, value] : item.fields)
             text += (text.empty() ? "" : " ") + name + "=" + value;
-        mirror[item.component + "/" + item.table].push_back(text);
+        mirror[item.component + "/" + std::to_string(item.instance) + "/" + item.table].push_back(text);
     }
     // The mirror is a serial master on the slave's port, with its board, speed and field lengths; it reads the
     // breaker and the current at their object addresses and sends the command to the address the upper level
-    // commands.
-    const auto& interfaces = mirror["LLC/Interfaces"];
-    EXPECT_NE(std::find(interfaces.begin(), interfaces.end(),
-                        "ByteSize=300 Media=RS485 Port=A Protocol=ОБЩИЙ Role=Пустой Speed=9600"),
-              interfaces.end())
-        << ::testing::PrintToString(interfaces);
-    EXPECT_EQ(mirror["IEC101_104_Master/DeviceCONFIG"],
+    // commands. Its capture line is a network line whatever the slave's line is: a 104 master towards the
+    // controller's capture port.
+    const auto& interfaces = mirror["LLC/0/Interfaces"];
+    for (const char* line : {"ByteSize=300 Media=RS485 Port=A Protocol=ОБЩИЙ Role=Пустой Speed=9600",
+                             "ByteSize=2000 Media=TCP_IP_CLIENT Port=V1 Protocol=ОБЩИЙ Role=Пустой Speed=307200"})
+        EXPECT_NE(std::find(interfaces.begin(), interfaces.end(), line), interfaces.end())
+            << line << "\n"
+            << ::testing::PrintToString(interfaces);
+    EXPECT_EQ(mirror["IEC101_104_Master/0/DeviceCONFIG"],
               std::vector<std::string>{"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 Len_ASDU=1 Len_CAUSE=1 Len_IEC=2 "
                                        "LinkIndex=1 PAddress=7 TypeLLC=МЭК101"});
-    EXPECT_EQ(mirror["IEC101_104_Master/ParamCONFIG_WRITE"],
+    EXPECT_EQ(mirror["IEC101_104_Master/0/ParamCONFIG_WRITE"],
               std::vector<std::string>{"IecAddr=201 SignalNumber=30001 TypeBase=Обработка ДИСКРЕТОВ TypeWrite=45"});
-    std::vector<std::string> read = mirror["IEC101_104_Master/ParamCONFIG_READ"];
+    std::vector<std::string> read = mirror["IEC101_104_Master/0/ParamCONFIG_READ"];
     for (std::string& row : read)
         row = row.substr(0, row.find(' '));
     EXPECT_EQ(read, (std::vector<std::string>{"IecAddr=101", "IecAddr=102", "IecAddr=201"}));
+    EXPECT_EQ(mirror["IEC101_104_Master/1/DeviceCONFIG"],
+              std::vector<std::string>{"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 IP=192.168.10.2 LinkIndex=1 PAddress=7 "
+                                       "Port=2405 TypeLLC=МЭК104"});
+    EXPECT_EQ(mirror["IEC101_104_Master/1/ParamCONFIG_WRITE"],
+              std::vector<std::string>{"IecAddr=301 SignalNumber=30001 TypeBase=Обработка ДИСКРЕТОВ TypeWrite=45"});
 }
 
 } // namespace protocolranges

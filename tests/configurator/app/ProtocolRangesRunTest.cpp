@@ -548,10 +548,10 @@ TEST(SerialIec101Retranslation, ACorrectWorkbookBuildsItsDiagnosticsNodeAsASeria
             text += (text.empty() ? "" : " ") + name + "=" + value;
         mirror[item.component + "/" + std::to_string(item.instance) + "/" + item.table].push_back(text);
     }
-    // The mirror is a serial master on the slave's port, with its board, speed and field lengths; it reads the
-    // breaker and the current at their object addresses and sends the command to the address the upper level
-    // commands. Its capture line is a network line whatever the slave's line is: a 104 master towards the
-    // controller's capture port.
+    // The mirror is a serial master on the slave's port, with its board, speed and field lengths (two octets of
+    // common address, so that the breaker under 300 has its device too); it reads the breakers and the current at
+    // their object addresses and sends the command to the address the upper level commands. Its capture line is a
+    // network line whatever the slave's line is: a 104 master towards the controller's capture port.
     const auto& interfaces = mirror["LLC/0/Interfaces"];
     for (const char* line : {"ByteSize=300 Media=RS485 Port=A Protocol=ОБЩИЙ Role=Пустой Speed=9600",
                              "ByteSize=2000 Media=TCP_IP_CLIENT Port=V1 Protocol=ОБЩИЙ Role=Пустой Speed=307200"})
@@ -559,14 +559,16 @@ TEST(SerialIec101Retranslation, ACorrectWorkbookBuildsItsDiagnosticsNodeAsASeria
             << line << "\n"
             << ::testing::PrintToString(interfaces);
     EXPECT_EQ(mirror["IEC101_104_Master/0/DeviceCONFIG"],
-              std::vector<std::string>{"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 Len_ASDU=1 Len_CAUSE=1 Len_IEC=2 "
-                                       "LinkIndex=1 PAddress=7 TypeLLC=МЭК101"});
+              (std::vector<std::string>{"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 Len_ASDU=2 Len_CAUSE=1 Len_IEC=2 "
+                                        "LinkIndex=1 PAddress=7 TypeLLC=МЭК101",
+                                        "ConfigASDU=2 ConfigKP=2 ConfigLLC=2 Len_ASDU=2 Len_CAUSE=1 Len_IEC=2 "
+                                        "LinkIndex=2 PAddress=300 TypeLLC=МЭК101"}));
     EXPECT_EQ(mirror["IEC101_104_Master/0/ParamCONFIG_WRITE"],
               std::vector<std::string>{"IecAddr=201 SignalNumber=30001 TypeBase=Обработка ДИСКРЕТОВ TypeWrite=45"});
     std::vector<std::string> read = mirror["IEC101_104_Master/0/ParamCONFIG_READ"];
     for (std::string& row : read)
         row = row.substr(0, row.find(' '));
-    EXPECT_EQ(read, (std::vector<std::string>{"IecAddr=101", "IecAddr=102", "IecAddr=201"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"IecAddr=101", "IecAddr=102", "IecAddr=201", "IecAddr=103"}));
     EXPECT_EQ(mirror["IEC101_104_Master/1/DeviceCONFIG"],
               std::vector<std::string>{"ConfigASDU=1 ConfigKP=1 ConfigLLC=1 IP=192.168.10.2 LinkIndex=1 PAddress=7 "
                                        "Port=2405 TypeLLC=МЭК104"});

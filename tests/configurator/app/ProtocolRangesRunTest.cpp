@@ -477,8 +477,9 @@ TEST_F(ProtocolRangesRun, RetranslationOver101)
     for (FieldRange& range : iecRanges("IEC101_104_Master"))
         ranges.push_back(std::move(range));
     EXPECT_EQ(outOfRange(ranges), std::vector<std::string>{});
-    // The serial slave sends the device's own common address and 255, nothing else: two table sets, and the
-    // mirror reads each with a device of its own.
+    // The serial slave sends the device's own common address and 255, nothing else: two table sets, and its mirror
+    // reads each with a device of its own. The direction's 104 line on КП1 carries 300 and 65536 as well; the
+    // serial slave's mirror asks for neither.
     std::vector<std::string> mirror;
     for (const TableItem& item : run->out.items) {
         if (item.controller == "KVR  ВУ = КП2" && item.component == "IEC101_104_Master" && item.table == "DeviceCONFIG")

@@ -281,8 +281,12 @@ TEST_F(ProtocolRangesRun, TheRunEndsWithItsRowErrorsAndWritesItsFiles)
     EXPECT_EQ(run->build.exitCode, 1) << run->build.output;
     EXPECT_FALSE(run->out.items.empty()) << run->build.output;
     EXPECT_FALSE(run->serverModel.empty()) << run->build.output;
-    // No message without a row stands for a value of these cases.
+    // No message without a row stands for a value of these cases, nor an error of a row the workbook has not (a row
+    // the program made itself, such as a diagnostics node's).
     EXPECT_FALSE(sampletest::hasLine(run->build.output, "СИСТЕМНАЯ ОШИБКА")) << run->build.output;
+    std::istringstream lines(run->build.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.ends_with("  (-1)")) << line;
 }
 
 TEST_F(ProtocolRangesRun, Iec104)

@@ -36,7 +36,7 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 
 // One controller's component tables: "component/table" → one text per table item, its fields as "name=value"
 // joined by blanks in document order. The items of one instance are also under "component[instance]/table", those
-// of one numbered table under "component/table#number" (the document's "Num"), those of one numbered table of one
+// of one numbered table under "component/table#number" (the document's "Num", empty where it gives none), those of one numbered table of one
 // instance under "component:instance/table:number" (":number" left out where the document gives none), and the
 // items of the signal dictionaries under "Dictionary/name" ("NN=number Name=name").
 using Tables = std::map<std::string, std::vector<std::string>>;
@@ -82,8 +82,7 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
                                 const std::string text = itemText(item, "Field", "Name", "Value");
                                 tables[component + "/" + name].push_back(text);
                                 tables[component + "[" + attribute(task, "InstNo") + "]/" + name].push_back(text);
-                                if (!number.empty())
-                                    tables[component + "/" + name + "#" + number].push_back(text);
+                                tables[component + "/" + name + "#" + number].push_back(text);
                                 tables[component + ":" + attribute(task, "InstNo") + "/" + name +
                                        (number.empty() ? "" : ":" + number)]
                                     .push_back(text);

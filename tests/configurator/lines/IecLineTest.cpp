@@ -377,7 +377,8 @@ TEST_P(CommonAddress, OnlyAddressesTheProtocolCarriesAreWritten)
     const std::size_t discretes = controller->m_registeredDiscrets.size();
     EXPECT_EQ(addDevice(line, 121, c.port, cells) != nullptr, c.attached);
     EXPECT_EQ(count(tables::NORIK_Devices), c.attached ? 1u : 0u);
-    EXPECT_EQ(controller->m_registeredDiscrets.size(), discretes + (c.attached ? 1u : 0u));
+    // An attached device registers its link discrete and its state, operator-command and blocking discretes.
+    EXPECT_EQ(controller->m_registeredDiscrets.size(), discretes + (c.attached ? 4u : 0u));
     const std::vector<std::string> errors = errorsOf(121);
     if (c.errors.size() == 1 && c.errors.front().starts_with("Некорректное число")) {
         // The base reports a number it cannot read each time it reads the cell.

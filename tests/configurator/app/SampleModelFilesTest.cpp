@@ -1,5 +1,6 @@
 // A build of the sample substation with an OPC-model folder: the three documents it leaves are well-formed for an
-// independent parser, the model document lists the units, and the e-mail component sits on the operator station.
+// independent parser, the installation's model library is copied beside them, the model document lists the units, and
+// the e-mail component sits on the operator station; the signal objects list their items in order.
 #include "OutXmlTables.h"
 #include "SampleInstallation.h"
 
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using sampletest::hasLine;
@@ -28,6 +31,11 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
     EXPECT_TRUE(hasLine(result.output, "Модель:  Конфигурация записана в xml.")) << result.output;
+    // The installation's model library is copied beside the documents, unchanged.
+    EXPECT_FALSE(hasLine(result.output, "Не удалось скопировать")) << result.output;
+    ASSERT_TRUE(fs::exists(model / "Model.dll"));
+    EXPECT_EQ(testsupport::readFile(model / "Model.dll"),
+              testsupport::readFile(testsupport::samplePath("Pellimor/Настройки/Model.dll")));
 
     const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
     for (const fs::path& file : {out, model / "dicts.xml", model / "model.xml"}) {
@@ -47,6 +55,21 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     EXPECT_NE(modelXml.find("Core=\"RV9\""), std::string::npos);
     EXPECT_NE(modelXml.find("Type=\"CISCO\""), std::string::npos);
     EXPECT_NE(testsupport::readFile(model / "dicts.xml").find("GlobalPrefix=\"ПС17\""), std::string::npos);
+    // The items of a signal object, in the order of their offsets in it.
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> dicts(
+        xmlReadFile((model / "dicts.xml").c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    ASSERT_TRUE(dicts);
+    std::vector<std::string> items;
+    for (const xmlNode* objects : outxml::children(xmlDocGetRootElement(dicts.get()), "NORIK_Objects")) {
+        for (const xmlNode* list : outxml::children(objects, "ObjectItems")) {
+            for (const xmlNode* item : outxml::children(list, "Item"))
+                items.push_back(outxml::attribute(item, "Num") + " " + outxml::attribute(item, "dictId") + " " +
+                                outxml::attribute(item, "suffix"));
+        }
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"1  ", "2 BlockReason Тип причины блокировки", "5 WorkMode Режим работы",
+                                               "10 CmdResult Результат команды", "12 Command Команда",
+                                               "15 Command Команда (местн)"}));
 
     // The workbook has an operator station: the component and both mail servers are there.
     const auto controllers = outxml::readControllers(out);

@@ -1,7 +1,9 @@
 // A build of the sample substation with an OPC-model folder: the three documents it leaves are well-formed for an
-// independent parser, the model document lists the units, and the e-mail component sits on the operator station.
+// independent parser, the model document describes the substation and lists the units, and the e-mail component
+// sits on the operator station.
 #include "OutXmlTables.h"
 #include "SampleInstallation.h"
+#include "WorkbookRun.h"
 
 #include "TestSupport.h"
 
@@ -46,7 +48,19 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     EXPECT_NE(modelXml.find("Ident=\"КП1\""), std::string::npos);
     EXPECT_NE(modelXml.find("Core=\"RV9\""), std::string::npos);
     EXPECT_NE(modelXml.find("Type=\"CISCO\""), std::string::npos);
-    EXPECT_NE(testsupport::readFile(model / "dicts.xml").find("GlobalPrefix=\"ПС17\""), std::string::npos);
+
+    // The keyed rows of the Description sheet describe the substation; its number also makes the dictionaries'
+    // global prefix, since the e-mail settings give none.
+    const runtest::XmlFile document(model / "model.xml");
+    for (const auto& [attribute, value] : {std::pair{"Name", "ПС 110/10 кВ Северная"},
+                                           {"DispNo", "17"},
+                                           {"Address", "г. Северск, ул. Заводская, 1"},
+                                           {"Telephone", "+7 (3823) 55-01-17"},
+                                           {"Owner", "Северные электрические сети"},
+                                           {"HighestULevel", "110"}})
+        EXPECT_EQ(document.values(std::string("/SSNorik/@") + attribute), std::vector<std::string>{value}) << attribute;
+    EXPECT_EQ(runtest::XmlFile(model / "dicts.xml").values("/GDB_Dictionaries/@GlobalPrefix"),
+              std::vector<std::string>{"ПС17"});
 
     // The workbook has an operator station: the component and both mail servers are there.
     const auto controllers = outxml::readControllers(out);

@@ -129,8 +129,9 @@ void TaskModuleInstaller::install()
                 copyModuleLibraries(withSubfolder(joinPath(engineDir, sub), hardware.kvr), source,
                                     QStringLiteral(".dll"));
         }
-        copySchemes(schemesDir);
-        copySchemes(tmSchemesDir);
+        QStringList failedSchemes = copySchemes(schemesDir);
+        failedSchemes += copySchemes(tmSchemesDir);
+        dropShippedSchemes(failedSchemes);
         componentDir = componentsRoot;
     }
 

@@ -33,11 +33,17 @@ bool TaskModuleInstaller::sourceAllowed(const QString& source)
     return false;
 }
 
-bool TaskModuleInstaller::copyModuleFile(const QString& source, const QString& target, bool reportAlways)
+bool TaskModuleInstaller::copyModuleFile(const QString& source, const QString& target, bool reportAlways,
+                                         bool keepShipped)
 {
+    // A copy that the end of an earlier run cut off left its temporary file beside the target.
+    const QString targetName = QFileInfo(target).fileName();
+    platform::win::removeInterruptedReplacements(fsPath(QFileInfo(target).path()), [&](const std::string& name) {
+        return QString::fromStdString(name) == targetName;
+    });
     if (!installMode) {
         platform::win::deleteFile(fsPath(target));
-        if (silentClean)
+        if (silentClean && !keepShipped)
             platform::win::deleteFile(fsPath(source));
         return true;
     }
@@ -50,7 +56,7 @@ bool TaskModuleInstaller::copyModuleFile(const QString& source, const QString& t
         return false;
     }
     // The shipped file goes only once its copy is in place: deleting it first would lose the module altogether.
-    if (silentClean)
+    if (silentClean && !keepShipped)
         platform::win::deleteFile(fsPath(source));
     return true;
 }
@@ -84,6 +90,11 @@ void TaskModuleInstaller::removeOlderVersions(const QString& targetDir, const QS
         if (name.startsWith(stem, Qt::CaseInsensitive) && name != keep)
             platform::win::deleteFile(fsPath(joinPath(targetDir, name)));
     }
+    // Cut copies of any version of the module.
+    platform::win::removeInterruptedReplacements(fsPath(targetDir), [&](const std::string& name) {
+        const QString module = QString::fromStdString(name);
+        return module.startsWith(stem, Qt::CaseInsensitive) && module.endsWith(suffix, Qt::CaseInsensitive);
+    });
 }
 
 TaskModuleInstaller::ModuleFileName TaskModuleInstaller::makeModuleFileName(const QString& moduleFile,
@@ -118,13 +129,29 @@ TaskModuleInstaller::ModuleFileName TaskModuleInstaller::makeModuleFileName(cons
     return result;
 }
 
-void TaskModuleInstaller::copySchemes(const QString& targetDir)
+QStringList TaskModuleInstaller::copySchemes(const QString& targetDir)
 {
+    QStringList failed;
     if (targetDir.isEmpty() || !QFileInfo(targetDir).isDir())
-        return;
+        return failed;
     QString source = componentDir;
     if (!appendExistingSubdir(source, QStringLiteral("SCHEMES")))
+        return failed;
+    // Each scheme goes into two folders: the shipped one must outlive the first copy.
+    for (const QString& scheme : filesWithSuffix(source, QStringLiteral(".zcs"))) {
+        if (!copyModuleFile(joinPath(source, scheme), joinPath(targetDir, scheme), true, true))
+            failed.append(scheme);
+    }
+    return failed;
+}
+
+void TaskModuleInstaller::dropShippedSchemes(const QStringList& failed)
+{
+    QString source = componentDir;
+    if (!silentClean || !appendExistingSubdir(source, QStringLiteral("SCHEMES")))
         return;
-    for (const QString& scheme : filesWithSuffix(source, QStringLiteral(".zcs")))
-        copyModuleFile(joinPath(source, scheme), joinPath(targetDir, scheme), true);
+    for (const QString& scheme : filesWithSuffix(source, QStringLiteral(".zcs"))) {
+        if (!failed.contains(scheme))
+            platform::win::deleteFile(fsPath(joinPath(source, scheme)));
+    }
 }

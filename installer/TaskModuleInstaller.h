@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <utility>
@@ -45,15 +46,21 @@ public:
     static bool appendExistingSubdir(QString& path, const QString& name);
 
     // ---- module files ----
-    // True when the target is in place (install mode) or gone (remove mode).
-    bool copyModuleFile(const QString& source, const QString& target, bool reportAlways);
+    // True when the target is in place (install mode) or gone (remove mode). With silentClean the shipped file is
+    // deleted too, unless `keepShipped` says a further copy of it is still to be made.
+    bool copyModuleFile(const QString& source, const QString& target, bool reportAlways, bool keepShipped = false);
     void copyModuleLibraries(const QString& targetDir, const QString& sourceDir, const QString& suffix);
     struct ModuleFileName {
         QString name; // empty when the module file could not be read
         QString stem; // what every installed version of the module begins with
     };
     ModuleFileName makeModuleFileName(const QString& moduleFile, bool olderInterface);
-    void copySchemes(const QString& targetDir);
+    // Copies (or removes) the current component's schemes in `targetDir`, keeping the shipped ones; the names of
+    // those whose copy failed.
+    QStringList copySchemes(const QString& targetDir);
+    // With silentClean: deletes the current component's shipped schemes once both scheme folders have their
+    // copies, except those named in `failed`.
+    void dropShippedSchemes(const QStringList& failed);
 
     // ---- tasks.xml ----
     void readTasksXml();

@@ -81,11 +81,6 @@ std::size_t findSwitch(const std::vector<std::string>& arguments, std::string_vi
 
 } // namespace
 
-bool hasSyncSvgArgument(const std::vector<std::string>& arguments)
-{
-    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return isSyncSvg(a); });
-}
-
 namespace {
 
 // Calls `visit(begin, end)` for each argument of the text in order: a run of characters between blanks, where a

@@ -57,8 +57,6 @@ struct CommandAction {
 
 // Removes every argument that is exactly "-sync-svg" or "/sync-svg" with the blank before it.
 std::string removeSyncSvgArguments(std::string_view text);
-// True when an argument of the command line is exactly "-sync-svg" or "/sync-svg".
-bool hasSyncSvgArgument(const std::vector<std::string>& arguments);
 
 // The arguments of a command text: runs of characters between blanks, a quoted stretch (quotes kept) holding blanks.
 std::vector<std::string> splitCommandText(std::string_view text);

@@ -156,13 +156,17 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             return;
         }
 
-        // Only this run's out.xml may reach the configurator: an earlier run's file goes before this one is
-        // written, and when it cannot go, the configurator is not started on it.
+        // Only this run's out.xml may reach the configurator: a build removes an earlier run's file before it
+        // writes its own, and when that file cannot go, the configurator is not started on it. A check writes no
+        // file and leaves the last build's one where it is.
+        const bool build = !m_checkOnly && !m_generate;
         std::string startError;
         if (!m_generate) {
             const auto outPath = platform::win::joinPath(workFolder, "out.xml");
-            if (const platform::win::Status removed = platform::win::deleteFile(outPath); !removed)
-                startError = removed.text;
+            if (build) {
+                if (const platform::win::Status removed = platform::win::deleteFile(outPath); !removed)
+                    startError = removed.text;
+            }
             try {
                 m_decoder.saveConfigurationXml(outPath.string(), m_checkOnly);
             } catch (const EXMLSaveError& e) {
@@ -172,7 +176,6 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
             }
         }
 
-        const bool build = !m_checkOnly && !m_generate;
         if (build && !startError.empty())
             logMessage(msg::ERROR_CONFIGURATOR_NOT_STARTED_P1, {startError});
         else if (build && checkConfiguratorClosed()) {

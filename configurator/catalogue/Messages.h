@@ -178,6 +178,8 @@ inline constexpr Message ERROR_DEVICES_XLS_BAD_FIELD_VALUE_P2{"ERROR_DEVICES_XLS
                                                               "Некорректное значение поля '%s'  =  %s."};
 inline constexpr Message ERROR_DEVICES_XLS_F1_MUS_BE_MORE_F2_P4{
     "ERROR_DEVICES_XLS_F1_MUS_BE_MORE_F2_P4", "Значение поля '%s' (%s)  не может быть больше  '%s' (%s)."};
+inline constexpr Message ERROR_DEVICES_XLS_FIELD_OUT_OF_RANGE_P4{"ERROR_DEVICES_XLS_FIELD_OUT_OF_RANGE_P4",
+                                                                 "Значение поля '%s' (%s)  может быть от %i до %i."};
 inline constexpr Message ERROR_DEVICES_XLS_PARAM_NO_ALR_USED_P1{"ERROR_DEVICES_XLS_PARAM_NO_ALR_USED_P1",
                                                                 "\"Номер параметра\"  <%s>  уже используется."};
 inline constexpr Message ERROR_DEVICES_XLS_SPA_MAX_PARAM_NO_REACHED_P1{

@@ -13,6 +13,8 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
+#include <span>
+
 namespace pellimor::cfgEncoder {
 
 namespace text = platform::text;
@@ -87,6 +89,55 @@ const ProtocolColumns* protocolColumns(std::string_view protocol)
         if (columns.protocol == protocol)
             return &columns;
     return nullptr;
+}
+
+// A field of a signal description that its protocol carries in a field of fixed width.
+struct RangedField {
+    const stTagData* const* column;
+    std::string_view label;
+    std::int64_t lowest;
+    std::int64_t highest;
+};
+
+// The fields a protocol's frames carry in fixed widths: Modbus registers in 16 bits and the request types the
+// runtime's Modbus task knows, the function type and information number of IEC 60870-5-103 in one octet each.
+std::span<const RangedField> rangedFields(std::string_view protocol)
+{
+    static const RangedField modbus[] = {
+        {&col::dev_signal_no, "MODBUS::Номер параметра", 0, 65535},
+        {&col::ds_mbus_fun, "MODBUS::Номер функции (FUN)", 0, 10},
+        {&col::ds_mbus_signal_kvit, "MODBUS::Номер параметра квитирования", 0, 65535},
+        {&col::ds_mbus_fun_kvit, "MODBUS::Номер функции квитирования", 0, 10},
+    };
+    static const RangedField iec103[] = {
+        {&col::ds_103_fun, "МЭК-103::Номер функции (FUN)", 0, 255},
+        {&col::ds_103_inf, "МЭК-103::Номер информации (INF)", 0, 255},
+    };
+    if (protocol == "MODBUS")
+        return modbus;
+    if (protocol == "МЭК-103")
+        return iec103;
+    return {};
+}
+
+// True when every ranged field the row gives holds a whole number its protocol carries; each one that does not is
+// reported, and the signal is not described.
+bool hasCarriedFields(const _mapColumnPCell& row, std::string_view protocol)
+{
+    bool carried = true;
+    for (const RangedField& field : rangedFields(protocol)) {
+        if (!hasCell(row, *field.column))
+            continue;
+        const std::string value = text::trim(cellText(row, *field.column));
+        const auto number = text::parseInt64(value);
+        if (!number)
+            addRowError(msg::ERROR_BAD_NUMBER_P1, {value}, row);
+        else if (*number < field.lowest || *number > field.highest)
+            addRowError(msg::ERROR_DEVICES_XLS_FIELD_OUT_OF_RANGE_P4, {field.label, value, field.lowest, field.highest},
+                        row);
+        carried = carried && number && *number >= field.lowest && *number <= field.highest;
+    }
+    return carried;
 }
 
 // A signal row is analog for the device model when its signal type, as written, is exactly "AI" or "AO".
@@ -176,6 +227,8 @@ void parseSignal(std::vector<_mapColumnPCell>& rows, DeviceParse& device, stDevi
     }
     if (signalName.find(',') != std::string::npos)
         addRowError(msg::ERROR_DEVICES_XLS_ILLIGAL_ID_SYMBOL_P1, {","}, row);
+    if (!hasCarriedFields(row, protocol))
+        return;
 
     _mapStringString& cells = record.signals[signalName];
     if (protocol != "MODBUS")

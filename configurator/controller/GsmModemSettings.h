@@ -4,6 +4,8 @@
 // logged or shown.
 #pragma once
 
+#include "controller/ProgramSettings.h"
+
 #include <string>
 
 namespace pellimor {
@@ -15,15 +17,10 @@ struct GsmApnSettings {
 };
 
 // The registry key and values that hold the settings (HKEY_LOCAL_MACHINE).
-inline constexpr const char* kGsmSettingsKey = "SOFTWARE\\QOR\\Pellimor\\GSM";
-inline constexpr const char* kGsmApnHostValue = "ApnHost";
-inline constexpr const char* kGsmApnUserValue = "ApnUser";
-inline constexpr const char* kGsmApnPasswordValue = "ApnPassword";
-
-// The defaults where the registry has no value.
-inline constexpr const char* kGsmDefaultApnHost = "internet";
-inline constexpr const char* kGsmDefaultApnUser = "zqv";
-inline constexpr const char* kGsmDefaultApnPassword = "zqv";
+inline constexpr std::string_view kGsmSettingsKey = "SOFTWARE\\QOR\\Pellimor\\GSM";
+inline constexpr ProgramSetting kGsmApnHost{kGsmSettingsKey, "ApnHost", "internet"};
+inline constexpr ProgramSetting kGsmApnUser{kGsmSettingsKey, "ApnUser", "zqv"};
+inline constexpr ProgramSetting kGsmApnPassword{kGsmSettingsKey, "ApnPassword", "zqv"};
 
 // The settings as the registry holds them now.
 GsmApnSettings readGsmApnSettings();

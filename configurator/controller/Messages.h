@@ -18,6 +18,11 @@ inline constexpr Message ERROR_RS485_RESERVE_NEEDS_RESERV{
 inline constexpr Message ERROR_ILLEGAL_RESERV_PORT_P1{
     "ERROR_ILLEGAL_RESERV_PORT_P1", "Недопустимый 'Порт' <%s> для 'Резервирования по интерфейсу RS485'."};
 
+// ---- settings of the program ----
+inline constexpr Message WARNING_SETTING_DEFAULT_P2{
+    "WARNING_SETTING_DEFAULT_P2",
+    "Внимание!  Параметр \"%s\" не задан в реестре (%s):  используется значение по умолчанию."};
+
 // ---- component tables ----
 inline constexpr Message SYSERR_ATR_NR_TABLE_NUM_MUST_BE_MORE_THAN_1_P2{
     "SYSERR_ATR_NR_TABLE_NUM_MUST_BE_MORE_THAN_1_P2",

@@ -439,7 +439,8 @@ public:
     std::map<std::string, int, std::less<>> m_boardInterfaceNames;
     std::map<std::string, devDorvik*, std::less<>> m_dorvikPanels; // not owned
 
-    // Ports of lines whose protocol's line class is not built yet.
+    // Ports of lines that were not built: their protocol's line class is not built yet, or the line was refused;
+    // their device rows go with them.
     std::set<std::string, std::less<>> m_unbuiltLinePorts;
 
 private:

@@ -5,9 +5,8 @@
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/Globals.h"
 #include "catalogue/cfgEncoder.h"
+#include "controller/ProgramSettings.h"
 #include "vocabulary/SpecialTags.h"
-
-#include "platform/win/Registry.h"
 
 namespace pellimor {
 
@@ -15,13 +14,10 @@ namespace {
 
 // The password of the components' configuration access. It is a setting of the installation, never a text of
 // the program's own: "ComponentPassword" under the program's key, the maker's known value when the installation
-// gives none. It is never logged.
+// gives none.
 std::string componentPassword()
 {
-    const platform::win::Registry registry;
-    const std::optional<std::string> value =
-        registry.readString(platform::win::Hive::LocalMachine, "SOFTWARE\\QOR\\Pellimor", "ComponentPassword", 256);
-    return value && !value->empty() ? *value : std::string("kav4738265");
+    return readProgramSetting({kPellimorSettingsKey, "ComponentPassword", "kav4738265", true});
 }
 
 void raiseCount(_mapColumnPCell& row, const stTagData* tag, int limit, int defaultCount)

@@ -171,12 +171,23 @@ std::uint32_t qorDevice::getKindCode() const
 
 void qorDevice::checkAddress(int mode)
 {
-    if (mode != 0 && mode != 2)
-        return;
+    if (mode == 0 || mode == 2)
+        refuseAddressBeyond(255);
+}
+
+void qorDevice::refuseAddressBeyond(int highest)
+{
     // Negative addresses are refused like those above the limit; 0 stays accepted, generated rows use it.
-    const double address = row().getNumber("#module_addr");
-    if (address > 255 || address < 0)
-        addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {row().getText("#module_addr"), 255}, row());
+    bool isNumber = true;
+    const double address = row().getNumber("#module_addr", &isNumber);
+    if (!isNumber) {
+        m_bRefused = true;
+        return;
+    }
+    if (address >= 0 && address <= highest)
+        return;
+    addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {row().getText("#module_addr"), highest}, row());
+    m_bRefused = true;
 }
 
 void qorDevice::writeConfig()

@@ -72,6 +72,7 @@ public:
     virtual bool isReserveDevice() const { return false; }
     virtual std::uint32_t getKindCode() const;
     // Mode 0: the common limit of a module address (255); mode 1: the protocol's own check (none here); mode 2: both.
+    // An address outside the limit refuses the device (m_bRefused).
     virtual void checkAddress(int mode);
     // Writes the device's configuration rows once its line is finished.
     virtual void writeConfig();
@@ -94,6 +95,14 @@ public:
     std::map<std::string, int, std::less<>> m_namedNumbers;
     _mapColumnPCell m_typeSettings;
     _mapSignalRows m_signalDescriptions;
+    // The device's row gave a value its protocol cannot carry (reported on the row): the line writes nothing of the
+    // device, neither its rows nor its signals.
+    bool m_bRefused = false;
+
+protected:
+    // The address check every protocol shares: a "#module_addr" that is no number (reported where it is read) or
+    // lies outside 0 ... `highest` refuses the device, the latter with the address row error naming `highest`.
+    void refuseAddressBeyond(int highest);
 };
 
 // What a device reads of its line: the keys under which the line found its protocol and its format, and its row

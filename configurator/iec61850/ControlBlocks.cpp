@@ -18,42 +18,58 @@ namespace {
 constexpr int kMaxReportIdLength = 129;
 constexpr int kDefaultBufferTime = 500;
 constexpr int kDefaultReportInstances = 3;
+// Instances of a report control block are numbered with two digits, 01 to 99.
+constexpr int kMinReportInstances = 1;
+constexpr int kMaxReportInstances = 99;
 constexpr std::int64_t kUnsignedMax = std::numeric_limits<std::uint32_t>::max();
 
+// A report control block in its holding logical device, unless its identifier would be longer than a client
+// accepts: then it is reported and left out.
 void buildReportControl(ServerModelBuild& build, _mapColumnPCell& row, IXMLServerConfig_LDevice& holder)
 {
+    const bool buffered = row.contains("#rpt_isbuf"); // any text, even 0, asks for a buffered report
+    const std::string reportId =
+        build.serverName + holder.get_name() + "/LLN0" + (buffered ? "$BR$brcb" : "$RP$urcb") + row.getText("#rpt_id");
+    if (static_cast<int>(reportId.size()) > kMaxReportIdLength) {
+        addRowError(msg::ERROR_61850_NAME_TOO_LONG_P2, {reportId, kMaxReportIdLength}, row);
+        return;
+    }
     const auto report = holder.get_ReportControl()->add();
     row.setValue(special::Report_LDev->name, holder.get_name());
     const std::string blockName = row.getText("#ctrl_block_name");
     report->set_name(blockName);
     report->set_desc(transliterate(row.getText("#rpt_desc")));
     report->set_dataSet(getTrimmedCellText(row, "#dataset_name", blockName));
-    report->set_buffered(row.contains("#rpt_isbuf")); // any text, even 0, asks for a buffered report
+    report->set_buffered(buffered);
     if (report->get_buffered())
         report->set_bufTime(rangedCell(row, "#rpt_buftime", kDefaultBufferTime, 0, kUnsignedMax, "bufTime"));
-    const std::string reportId = build.serverName + holder.get_name() + "/LLN0" +
-                                 (report->get_buffered() ? "$BR$brcb" : "$RP$urcb") + row.getText("#rpt_id");
-    if (static_cast<int>(reportId.size()) > kMaxReportIdLength)
-        addRowError(msg::ERROR_61850_NAME_TOO_LONG_P2, {reportId, kMaxReportIdLength}, row);
     report->set_rptID(reportId);
     report->get_TrgOps()->set_dchg(true);
     report->get_TrgOps()->set_qchg(true);
     report->get_OptFields();
-    report->get_RptEnabled()->set_max(
-        rangedCell(row, "#rpt_inst_max", kDefaultReportInstances, 0, kUnsignedMax, "RptEnabled max"));
+    report->get_RptEnabled()->set_max(rangedCell(row, "#rpt_inst_max", kDefaultReportInstances, kMinReportInstances,
+                                                 kMaxReportInstances, "RptEnabled max"));
 }
 
-// The names a block row gives its control blocks and data set, checked once per block.
-void checkBlockNames(const _mapColumnPCell& row)
+// Which control blocks of a block row may be written: a report needs a browsable block name, a GOOSE block a
+// browsable name of its own, and both a browsable data set name. Every name is checked, and reported, once.
+struct BlockNames {
+    bool report = false;
+    bool goose = false;
+};
+
+BlockNames checkBlockNames(const _mapColumnPCell& row)
 {
+    const bool report = row.contains("#rpt_id");
+    const bool goose = row.contains("#gse_appid");
     const std::string blockName = row.getText("#ctrl_block_name");
     const std::string dataSet = getTrimmedCellText(row, "#dataset_name", blockName);
-    if (row.contains("#rpt_id"))
-        checkObjectName(blockName, row);
-    if (row.contains("#rpt_id") || row.contains("#gse_appid"))
-        checkObjectName(dataSet, row);
-    if (row.contains("#gse_appid"))
-        checkObjectName(row.getText("#gse_id"), row);
+    const bool blockNamed = !report || checkObjectName(blockName, row);
+    // A data set named after its block has been checked with the block's name.
+    const bool dataSetNamed =
+        !(report || goose) || (report && dataSet == blockName ? blockNamed : checkObjectName(dataSet, row));
+    const bool gooseNamed = !goose || checkObjectName(row.getText("#gse_id"), row);
+    return {report && blockNamed && dataSetNamed, goose && gooseNamed && dataSetNamed};
 }
 
 } // namespace
@@ -76,19 +92,23 @@ void buildControlBlocks(ServerModelBuild& build)
         if (found == build.controlBlocks.end())
             continue;
         _mapColumnPCell& row = found->second;
-        checkBlockNames(row);
+        const BlockNames names = checkBlockNames(row);
         const bool shared = equipments.size() > 1;
         const bool unique = shared && row.contains("#rpt_unique");
         const int first = *equipments.begin();
         for (const int equipment : equipments) {
             if (equipment != first && !unique)
                 continue;
-            IXMLServerConfig_LDevice& own = *build.devicesByEquipment.at(equipment);
-            if (row.contains("#rpt_id"))
-                buildReportControl(build, row, shared && !unique ? *build.rootDevice : own);
+            // A logical device left out takes the blocks it would hold with it.
+            const auto own = build.devicesByEquipment.find(equipment);
+            IXMLServerConfig_LDevice* ownDevice = own == build.devicesByEquipment.end() ? nullptr : own->second.get();
+            IXMLServerConfig_LDevice* reportHolder = shared && !unique ? build.rootDevice.get() : ownDevice;
+            if (names.report && reportHolder)
+                buildReportControl(build, row, *reportHolder);
             // A row gets one GOOSE control block, in the ROOT logical device when its signals are shared.
-            if (row.contains("#gse_appid") && equipment == first)
-                buildGooseControlBlock(build, row, shared ? *build.rootDevice : own);
+            IXMLServerConfig_LDevice* gooseHolder = shared ? build.rootDevice.get() : ownDevice;
+            if (names.goose && equipment == first && gooseHolder)
+                buildGooseControlBlock(build, row, *gooseHolder);
         }
     }
 }

@@ -62,10 +62,14 @@ void buildDataSets(ServerModelBuild& build)
                 if (holder == build.devicesByName.end())
                     continue; // the block has no control block of this kind
                 const bool perEquipment = kind == Kind::Report && unique;
-                IXMLServerConfig_LDevice& owner =
-                    perEquipment ? *build.devicesByEquipment.at(equipment) : *holder->second;
+                const auto own = build.devicesByEquipment.find(equipment);
+                if (perEquipment && own == build.devicesByEquipment.end())
+                    continue; // a logical device left out holds no data set
+                IXMLServerConfig_LDevice& owner = perEquipment ? *own->second : *holder->second;
                 if (first || perEquipment)
                     current = owner.get_DataSetList()->add();
+                if (!current)
+                    continue;
                 const std::string dataSetName =
                     kind == Kind::Goose ? row.getText(special::GOOSE_UNIQUE_DS->name)
                                         : getTrimmedCellText(row, "#dataset_name", row.getText("#ctrl_block_name"));

@@ -33,12 +33,15 @@ bool namesDoublePointControl(const std::string& objectName)
     return objectName.empty() || objectName.find("DPCSO") != std::string::npos;
 }
 
-// A data object name from the row's own cells must be one a client can browse; a missing object name was reported
-// already.
-void checkDataObjectName(const _mapColumnPCell& row, const std::string& name)
+// True when the data object's name is one a client can browse; a name from the row's own cells that is not is
+// reported (a missing object name was reported already), and the data object is left out.
+bool isBrowsableDataObject(const _mapColumnPCell& row, const std::string& name)
 {
+    if (isValidObjectName(name))
+        return true;
     if (!trimmedText(row, "#61850_obj_name").empty() || trimmedText(row, "#61850_lnode_type") == "GGIO")
         checkObjectName(name, row);
+    return false;
 }
 
 } // namespace
@@ -88,7 +91,8 @@ std::string makeLogicalNodeName(_mapColumnPCell& row, std::string_view typeOverr
     const std::string prefix = trimmedText(row, "#61850_lnode_pref");
     const std::string type = trimmedText(row, "#61850_lnode_type");
     std::string instance = trimmedText(row, "#61850_lnode_inst");
-    if (prefix.empty() && type.empty() && typeOverride.empty())
+    // An instance alone names no node either, and is as much a missing type as a prefix alone.
+    if (prefix.empty() && type.empty() && typeOverride.empty() && instance.empty())
         return {};
     if (type.empty() && typeOverride.empty()) {
         addRowError(msg::ERROR_61850_NO_NODE_TYPE, row);
@@ -213,12 +217,19 @@ void buildLogicalNode(ServerModelBuild& build, IXMLServerConfig_LDevice& device,
         const bool commanded = row.getText(special::Signal_HaveCommand->name) == "true" ||
                                row.contains(special::Signal_IsHandleSignal->name);
 
+        // A signal of another class gets no element; one whose data object has no browsable name neither.
+        if (signalClass != sigclass::kDiscrete && signalClass != sigclass::kAnalog) {
+            checkObjectReference(build, row, makeObjectPath(row, false, "."));
+            continue;
+        }
+        const std::string doName = makeDataObjectName(row, doublePoint, manual, commanded);
+        if (!isBrowsableDataObject(row, doName))
+            continue;
         if (signalClass == sigclass::kDiscrete) {
             const std::string objectName = trimmedText(row, "#61850_obj_name");
             const bool controllable =
                 commanded && (objectName.empty() || objectName.find("SPCSO") != std::string::npos ||
                               objectName.find("DPCSO") != std::string::npos);
-            const std::string doName = makeDataObjectName(row, doublePoint, manual, commanded);
             const auto object = node->get_BI()->add();
             object->set_name(doName);
             object->set_glb(glb);
@@ -231,9 +242,7 @@ void buildLogicalNode(ServerModelBuild& build, IXMLServerConfig_LDevice& device,
                 object->set_cdc("DPS");
             }
             row.setValue(special::IED_DO->name, doName);
-            checkDataObjectName(row, doName);
-        } else if (signalClass == sigclass::kAnalog) {
-            const std::string doName = makeDataObjectName(row, doublePoint, manual, commanded);
+        } else {
             const auto object = node->get_AI()->add();
             object->set_name(doName);
             row.setValue(special::IED_DO->name, doName);
@@ -244,7 +253,6 @@ void buildLogicalNode(ServerModelBuild& build, IXMLServerConfig_LDevice& device,
             }
             object->set_glb(glb);
             object->set_desc(makeSignalDescription(row));
-            checkDataObjectName(row, doName);
         }
         checkObjectReference(build, row, makeObjectPath(row, false, "."));
     }

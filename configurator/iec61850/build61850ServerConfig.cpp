@@ -42,9 +42,10 @@ std::optional<stSignalData> groupSignals(ServerModelBuild& build)
             lln0 = signal;
             continue;
         }
-        if (commandType == 6 || commandType == 7 || commandType == 10 || nodeName.empty())
+        // A node name a client cannot browse is reported, and the signal is left out of the model.
+        if (commandType == 6 || commandType == 7 || commandType == 10 || nodeName.empty() ||
+            !checkObjectName(nodeName, row))
             continue;
-        checkObjectName(nodeName, row);
         // Read only for the signals the model takes, so that the others cause no number errors of their own.
         const int equipment = cellInteger(row, "#equipment_id");
         build.nodeGroups[equipment][nodeName].push_back(signal);
@@ -56,32 +57,35 @@ std::optional<stSignalData> groupSignals(ServerModelBuild& build)
     return lln0;
 }
 
-// The logical device name of an equipment number; a name another logical device has taken already falls back to
-// the default, so that no two logical devices of one server share a name.
-std::string logicalDeviceName(ServerModelBuild& build, int equipment)
+// The logical device name of an equipment number. A connection's name that a client cannot browse, that another
+// logical device of the server has taken already, or that makes the device's reference too long falls back to the
+// default; when even the default's reference is too long the logical device is left out (no name).
+std::optional<std::string> logicalDeviceName(ServerModelBuild& build, int equipment)
 {
-    if (equipment == 0)
-        return "ROOT";
     char fallback[32];
     std::snprintf(fallback, sizeof fallback, "C%d_220Kv", equipment);
-    std::string name = fallback;
-    const _mapColumnPCell* connection = build.configuration.getConnectionRow(equipment);
+    std::string name = equipment == 0 ? std::string("ROOT") : std::string(fallback);
+    const _mapColumnPCell* connection = equipment == 0 ? nullptr : build.configuration.getConnectionRow(equipment);
     const _mapColumnPCell& reported = connection ? *connection : build.controller.nodeRow();
+    const auto fits = [&build](const std::string& candidate) {
+        return static_cast<int>(build.serverName.size() + candidate.size()) <= kMaxLDeviceNameLength;
+    };
     if (connection) {
         const std::string suffix = platform::text::trim(connection->getText("#ldevice_suf"));
-        if (!suffix.empty())
-            name = transliterate(suffix);
-        if (name != fallback && build.devicesByName.contains(name)) {
-            addRowError(msg::ERROR_61850_LDEVICE_NAME_ALREADY_USED_P2, {name, fallback}, *connection);
-            name = fallback;
-        } else if (name != fallback) {
-            checkObjectName(name, *connection);
+        const std::string own = suffix.empty() ? name : transliterate(suffix);
+        if (own != name && build.devicesByName.contains(own)) {
+            addRowError(msg::ERROR_61850_LDEVICE_NAME_ALREADY_USED_P2, {own, name}, *connection);
+        } else if (own != name && !fits(own)) {
+            addRowError(msg::ERROR_61850_NAME_TOO_LONG_P2, {build.serverName + own, kMaxLDeviceNameLength},
+                        *connection);
+        } else if (own != name && checkObjectName(own, *connection)) {
+            name = own;
         }
     }
-    const std::string reference = build.serverName + name;
-    if (static_cast<int>(reference.size()) > kMaxLDeviceNameLength)
-        addRowError(msg::ERROR_61850_NAME_TOO_LONG_P2, {reference, kMaxLDeviceNameLength}, reported);
-    return name;
+    if (fits(name))
+        return name;
+    addRowError(msg::ERROR_61850_NAME_TOO_LONG_P2, {build.serverName + name, kMaxLDeviceNameLength}, reported);
+    return std::nullopt;
 }
 
 // Takes the ROOT logical device out of the document when nothing was put into it.
@@ -128,8 +132,11 @@ void build61850ServerConfig(qorController& controller)
 
     build.nodeGroups.try_emplace(0);
     for (const auto& [equipment, groups] : build.nodeGroups) {
+        const std::optional<std::string> name = logicalDeviceName(build, equipment);
+        if (!name)
+            continue; // left out with everything in it
         const LDevicePtr device = build.root->add();
-        device->set_name(logicalDeviceName(build, equipment));
+        device->set_name(*name);
         if (equipment == 0)
             build.rootDevice = device;
         build.devicesByEquipment[equipment] = device;
@@ -144,6 +151,9 @@ void build61850ServerConfig(qorController& controller)
         }
     }
 
+    // A server without any logical device a client could address is no model at all.
+    if (build.devicesByEquipment.empty())
+        return;
     buildControlBlocks(build);
     buildDataSets(build);
 

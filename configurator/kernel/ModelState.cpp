@@ -15,6 +15,7 @@ std::string norikPath;
 std::map<std::string, std::map<std::string, std::string>> generatedFiles;
 std::set<std::string> refusedFolderKeys;
 std::set<std::string> unbuiltLineKinds;
+std::set<std::string> defaultedSettings;
 
 std::string getMainInterfaceName()
 {
@@ -33,6 +34,7 @@ void resetModelState()
     generatedFiles.clear();
     refusedFolderKeys.clear();
     unbuiltLineKinds.clear();
+    defaultedSettings.clear();
 }
 
 } // namespace pellimor

@@ -47,6 +47,9 @@ extern std::set<std::string> refusedFolderKeys;
 // Kinds of line whose rows this run skipped because their line class is not built yet (each noticed once).
 extern std::set<std::string> unbuiltLineKinds;
 
+// Registry settings of the program for which this run took the default (each noticed once).
+extern std::set<std::string> defaultedSettings;
+
 // "prp0" when the PRP bit of the settings word is set, else "eth0".
 std::string getMainInterfaceName();
 

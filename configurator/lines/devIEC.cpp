@@ -13,6 +13,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -25,11 +26,15 @@ using platform::text::truncateToInt32;
 constexpr const char* kMasterComponent = "IEC101_104_Master";
 constexpr int kMaxTwoOctets = 65535;
 
-// The highest value a field of that many octets holds; an unknown length counts as the default one.
-int maxOfOctets(int octets, int defaultOctets)
+// A field length of the device row, when it is one a field of these protocols has.
+int octetsOr(int octets, int defaultOctets)
 {
-    if (octets < 1 || octets > 3)
-        octets = defaultOctets;
+    return octets >= 1 && octets <= 3 ? octets : defaultOctets;
+}
+
+// The highest value a field of that many octets holds.
+int maxOfOctets(int octets)
+{
     return static_cast<int>((1u << (8 * octets)) - 1);
 }
 
@@ -58,18 +63,28 @@ bool devIEC::isOnMasterLine() const
     return m_line && m_line->getTypeCode() == linetype::kIecMaster;
 }
 
-int devIEC::maxCommonAddress() const
+int devIEC::commonAddressOctets() const
 {
     if (!m_line || m_line->isVirtualPort(true))
-        return kMaxTwoOctets;
-    return maxOfOctets(row().getInteger(special::mek_Len_ASDU->name), 1);
+        return 2;
+    return octetsOr(row().getInteger(special::mek_Len_ASDU->name), 1);
+}
+
+int devIEC::objectAddressOctets() const
+{
+    if (!m_line || m_line->isVirtualPort(true))
+        return 3;
+    return octetsOr(row().getInteger(special::mek_Len_IEC->name), 2);
+}
+
+int devIEC::maxCommonAddress() const
+{
+    return std::min(maxOfOctets(commonAddressOctets()), kMaxTwoOctets);
 }
 
 int devIEC::maxObjectAddress() const
 {
-    if (!m_line || m_line->isVirtualPort(true))
-        return maxOfOctets(3, 3);
-    return maxOfOctets(row().getInteger(special::mek_Len_IEC->name), 2);
+    return maxOfOctets(objectAddressOctets());
 }
 
 // ---- signals ----
@@ -104,7 +119,10 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
         return;
     }
     const int ioa = truncateToInt32(channel);
-    int& number = m_ioaNumbers.try_emplace(ioa, 0).first->second;
+    const bool output = hasAttribute(kIecOutputBit);
+    std::map<int, int>& numbers =
+        output && hasAttribute(kIecRetranslatedBit) ? m_retranslatedCommandNumbers : m_ioaNumbers;
+    int& number = numbers.try_emplace(ioa, 0).first->second;
     if (number != 0) {
         // The row takes the number the address already has; a second signal on one address is a fault of the
         // workbook, so it is recorded against the row and not only logged.
@@ -113,7 +131,6 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
         return;
     }
 
-    const bool output = hasAttribute(kIecOutputBit);
     const char* processing = nullptr;
     const _TaskTable* rangeTable = nullptr;
     int base = 0;
@@ -211,9 +228,16 @@ void devIEC::addRetranslatedCommand(_mapColumnPCell& command)
             command.setValue("#signal_name", command.getText(source));
     }
     command.setValue(special::mekmaster_writedatatype->name, 45);
+    // The input numbers the row in the place of its object address; the command goes to that address all the same,
+    // the one the upper level commands (the number would name another object of the station).
+    const std::optional<Variant> ioa = cellOf(command, "#module_channel");
     processSignal(command, false);
-    if (!addingCommand && m_controller)
-        m_controller->processSignalCommand(command, g_masterCommandDescr);
+    if (addingCommand || !m_controller)
+        return;
+    if (ioa)
+        command.setValue("#module_channel", *ioa);
+    const DLifeTimeFlag retranslated(m_attributes, kIecRetranslatedBit);
+    m_controller->processSignalCommand(command, g_masterCommandDescr);
 }
 
 // ---- identity and checks ----
@@ -236,12 +260,11 @@ void devIEC::checkAddress(int mode)
     }
     if (m_controller && m_controller->m_origin == kOriginGenerated)
         return;
-    // A negative address is refused like one above the limit, as the message says it starts at 1.
-    const double address = row().getNumber("#module_addr");
-    if (address > kMaxTwoOctets || address < 0) {
-        addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {row().getText("#module_addr"), kMaxTwoOctets}, row());
-        m_bAddressReported = true;
-    }
+    // The widest common address of any IEC line. A negative one is left to the line, which holds a station to its
+    // own field length and names it.
+    if (row().isNumber("#module_addr", false) && row().getNumber("#module_addr") < 0)
+        return;
+    refuseAddressBeyond(kMaxTwoOctets);
     qorDevice::checkAddress(1);
 }
 

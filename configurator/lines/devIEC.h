@@ -27,29 +27,32 @@ public:
     void checkAddress(int mode) override;
     void writeConfig() override;
 
-    // The highest common address of the station and the highest information object address its line can carry:
-    // 104 has two octets of common address and three of object address; 101 as many as the device row's lengths say.
+    // The octets of the station's common address and of an information object address on its line: 104 has two
+    // and three; 101 as many as the device row's lengths say (one and two when they say nothing usable).
+    int commonAddressOctets() const;
+    int objectAddressOctets() const;
+    // The highest common address and information object address those octets carry.
     int maxCommonAddress() const;
     int maxObjectAddress() const;
 
     devIEC* m_reserveDevice = nullptr; // not owned; set by the line when it meets the reserve channel's row
     bool m_bHasTableRows = false;
     std::map<int, int> m_ioaNumbers; // IOA -> signal number; 0: seen but not numbered
+    // IOA -> number of the commands a retranslated command row gives the device: they command the very object whose
+    // state the row's input reads, so their addresses stand beside the inputs' instead of among them.
+    std::map<int, int> m_retranslatedCommandNumbers;
     std::int32_t m_discreteCount = 0;
     std::int32_t m_analogCount = 0;
     std::int32_t m_commandCount = 30000;
-    // The address check has reported the device's address already.
-    bool m_bAddressReported = false;
-    // The line refused the device row: its address or port cannot be carried by the protocol.
-    bool m_bRefused = false;
 
 private:
     bool isOnMasterLine() const;
 };
 
 // Attribute bits of a devIEC, each held only while one operation runs.
-inline constexpr int kIecOutputBit = 0;  // addCommandFeedback
-inline constexpr int kIecCommandBit = 1; // addCommand
+inline constexpr int kIecOutputBit = 0;       // addCommandFeedback
+inline constexpr int kIecCommandBit = 1;      // addCommand
+inline constexpr int kIecRetranslatedBit = 2; // the command of addRetranslatedCommand
 
 // The default single-point processing row of an IEC 60870-5-101/104 slave (0x900000) or master (0xA00000) line; a
 // row without cells for any other code.

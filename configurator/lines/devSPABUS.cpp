@@ -69,9 +69,7 @@ void devSPABUS::checkAddress(int mode)
         qorDevice::checkAddress(mode);
         return;
     }
-    const double address = row().getNumber("#module_addr");
-    if (address > kMaxSpaAddress || address < 0)
-        addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {row().getText("#module_addr"), kMaxSpaAddress}, row());
+    refuseAddressBeyond(kMaxSpaAddress);
 }
 
 void devSPABUS::processSignal(_mapColumnPCell& signal, bool flag)

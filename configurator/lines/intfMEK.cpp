@@ -218,8 +218,7 @@ bool intfMEK::isCarried(_mapColumnPCell& r, const devIEC* device) const
     const double address = r.getNumber("#module_addr");
     const int highest = device ? device->maxCommonAddress() : 65535;
     if (address < 0 || address > highest) {
-        if (!device || !device->m_bAddressReported)
-            addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {r.getText("#module_addr"), highest}, r);
+        addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {r.getText("#module_addr"), highest}, r);
         return false;
     }
     // The port of a slave line is the line's, checked with the line; a port of the device's own is checked here.
@@ -258,7 +257,7 @@ void intfMEK::makeReserveChannel(_mapColumnPCell& r)
     auto* reserveDevice = dynamic_cast<devIEC*>(processDeviceRow(reserve));
     auto* mainDevice = dynamic_cast<devIEC*>(getRowTypePointer(r, "intfMEK::processDevice, for reserve", true));
     // A reserve channel the protocol cannot carry was not attached: it gets no range rows.
-    if (!reserveDevice || reserveDevice->m_bRefused)
+    if (!reserveDevice)
         return;
     if (mainDevice)
         mainDevice->m_reserveDevice = reserveDevice;

@@ -7,6 +7,7 @@
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
 #include "devices/qorDevice.h"
+#include "lines/devIEC.h"
 #include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -35,6 +36,10 @@ bool isTrueText(const _mapColumnPCell& row, std::string_view tag)
     return row.getText(tag) == "true";
 }
 
+// The columns of a serial line's physical level: a master mirroring a serial slave takes them from the slave's line.
+constexpr const char* kPhysicalLevelColumns[] = {"#interface_type", "#interface_channel", "#line_speed",
+                                                 "#line_bytesize", "#line_parity"};
+
 } // namespace
 
 void qorConfiguration::buildIecDiagnosticsLink(const std::string& directionId, const _mapColumnPCell& deviceRow,
@@ -45,12 +50,24 @@ void qorConfiguration::buildIecDiagnosticsLink(const std::string& directionId, c
         return;
     const _mapColumnPCell& nodeRow = node->nodeRow();
 
+    // The slave device and its line: the mirror speaks the slave's field lengths, and on a serial line (IEC
+    // 60870-5-101) it is a serial master on the same port with the slave line's physical level; the capture line
+    // stays a network line whatever the slave's line is.
+    const auto* slave =
+        dynamic_cast<const devIEC*>(getRowTypePointer(deviceRow, "qorConfiguration::buildRetranslation", false));
+    const qorInterface* slaveLine = slave ? slave->m_line : nullptr;
+    const bool serial = slaveLine && !slaveLine->isVirtualPort(true);
+
     _mapColumnPCell& masterRow = node->m_generatedRows.emplace_back(deviceRow.deepCopy());
     for (const char* tag : {"#retranslate_id", "#m_reserv", "#transport_vlan", "#ip_transport"})
         masterRow.erase(tag);
     masterRow.setValue("#protocol", std::string("МЭК"));
     masterRow.setValue("#role", std::string("Мастер"));
     _mapColumnPCell& captureRow = node->m_generatedRows.emplace_back(masterRow.deepCopy());
+    if (serial) {
+        for (const char* tag : kPhysicalLevelColumns)
+            copyCellWithSource(masterRow, slaveLine->row(), tag);
+    }
     qorInterface* master = node->addInterface(masterRow, std::string());
     if (!master)
         return;
@@ -72,21 +89,30 @@ void qorConfiguration::buildIecDiagnosticsLink(const std::string& directionId, c
     baseRow.setValue("#module_num", address);
     baseRow.setValue("#module_addr", address);
     copyCellWithSource(baseRow, deviceRow, "#port_transport");
+    // The address the mirror reaches the controller at: a serial master has none, only its capture line needs it.
+    Variant controllerAddress;
     if (const auto raw = deviceRow.find(makeSourceName("#ip_transport")); raw != deviceRow.end() && raw->second) {
-        baseRow.setValue("#ip_transport", deviceRow.getText(makeSourceName("#ip_transport")));
+        controllerAddress = deviceRow.getText(makeSourceName("#ip_transport"));
     } else if (controller) {
         const _mapColumnPCell& controllerRow = controller->nodeRow();
         if (const auto ip = controllerRow.find("#general_ip"); ip != controllerRow.end() && ip->second)
-            baseRow.setValue("#ip_transport", *ip->second);
+            controllerAddress = *ip->second;
     }
+    if (!serial && !controllerAddress.isEmpty())
+        baseRow.setValue("#ip_transport", controllerAddress);
     baseRow.setValue("#module_type", std::string("IEC"));
     copyCellWithSource(baseRow, deviceRow, special::MekSlave_IgnoreBaseASDU->name);
+    for (const stTagData* length : {special::mek_Len_ASDU, special::mek_Len_CAUSE, special::mek_Len_IEC})
+        copyCellWithSource(baseRow, deviceRow, length->name);
     qorDevice* baseDevice = master->processDeviceRow(baseRow);
     if (!baseDevice)
         return;
 
     for (const auto& [commonAddress, rows] : rowsByCa) {
         const bool own = commonAddress != 0 && commonAddress != address;
+        // What the slave's own line cannot carry it never sends; the mirror asks for none of it either.
+        if (own && slave && commonAddress > slave->maxCommonAddress())
+            continue;
         qorDevice* device = baseDevice;
         if (own) {
             _mapColumnPCell& ownRow = node->m_generatedRows.emplace_back(baseRow.deepCopy());
@@ -99,6 +125,8 @@ void qorConfiguration::buildIecDiagnosticsLink(const std::string& directionId, c
         if (!device)
             continue;
         for (const _mapColumnPCell& directionRow : rows) {
+            if (slave && directionRow.getInteger("#module_channel") > slave->maxObjectAddress())
+                continue;
             _mapColumnPCell row = directionRow.deepCopy();
             qorInterface* line = master;
             qorDevice* target = device;
@@ -112,6 +140,10 @@ void qorConfiguration::buildIecDiagnosticsLink(const std::string& directionId, c
                 _mapColumnPCell& captureDevice = node->m_generatedRows.emplace_back(baseRow.deepCopy());
                 copyCellWithSource(captureDevice, captureRow, "#controller_port");
                 captureDevice.setValue("#port_transport", deviceRow.getNumber("#port_tu_transport"));
+                if (serial && !controllerAddress.isEmpty())
+                    captureDevice.setValue("#ip_transport", controllerAddress);
+                for (const stTagData* length : {special::mek_Len_ASDU, special::mek_Len_CAUSE, special::mek_Len_IEC})
+                    captureDevice.erase(length->name);
                 captureDevice.setValue("#module_num", captureDevice.getNumber("#module_num") + 1);
                 captureDevice.erase(special::link_index->name);
                 if (own)

@@ -49,6 +49,24 @@ _mapColumnPCell networkRow(const _mapColumnPCell& lineRow, const std::array<cons
     return copy;
 }
 
+// A 104 slave line listens on its transport port: a port TCP cannot carry is reported, and the line is refused with
+// its devices (a port that is no number was reported where it was read).
+bool slavePortRefused(qorInterface& line)
+{
+    const _mapColumnPCell& row = line.row();
+    if (line.isKind(linetype::kFamilyMask) != linetype::kIec || row.getText("#role") != "Слейв" ||
+        !line.isVirtualPort(true) || !row.count("#port_transport"))
+        return false;
+    bool isNumber = true;
+    const double port = row.getNumber("#port_transport", &isNumber);
+    if (!isNumber)
+        return true;
+    if (port >= 1 && port <= 65535)
+        return false;
+    addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {platform::text::truncateToInt32(port)}, row);
+    return true;
+}
+
 } // namespace
 
 // The controller owns its lines; they are made and deleted where line classes are known.
@@ -101,6 +119,13 @@ qorInterface* qorController::addInterface(_mapColumnPCell& row, const std::strin
     qorInterface* line = createLine(row);
     if (!line)
         return nullptr;
+    if (slavePortRefused(*line)) {
+        // Its device rows go with it, without a word of their own.
+        delete line;
+        row.erase(special::ClassPtr->name);
+        m_unbuiltLinePorts.insert(port);
+        return nullptr;
+    }
     if (line->getTypeCode() == linetype::kGps) {
         if (m_gpsLine) {
             addRowError(msg::kSecondGpsLine, row);
@@ -246,11 +271,9 @@ void qorController::processLineLevels(const std::string& port, qorInterface* lin
     if (code == linetype::kIecSlave && virtualPort && !onBoard) {
         if (!row.count("#port_transport"))
             row.setValue("#port_transport", 2404);
+        // A port TCP cannot carry has refused the line already.
         const int tcpPort = row.getInteger("#port_transport");
-        // A port TCP cannot carry is refused the first time too, not only when a second line repeats it.
-        if (tcpPort < 1 || tcpPort > 65535)
-            addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {tcpPort}, row);
-        else if (!m_tcpPorts.emplace(tcpPort, row).second)
+        if (!m_tcpPorts.emplace(tcpPort, row).second)
             addRowError(msg::ERROR_MEK_SLAVE_TCP_IP_PORT_ALREADY_IN_USE_P1, {tcpPort}, row);
     }
 

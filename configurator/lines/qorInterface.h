@@ -80,7 +80,8 @@ public:
     int getProtocolNumber() const;
 
     // ---- devices ----
-    // Checks one device row and adds its device; returns the device, or null when the row was refused.
+    // Checks one device row and adds its device; returns the device, or null when the row was refused (a device
+    // whose address or port its protocol cannot carry leaves nothing written: no rows, no signals).
     qorDevice* processDeviceRow(_mapColumnPCell& row);
     qorDevice* getDevice(int address) const;
     // Registers the device with the signal-processing component and gives it its diagnostic signals.
@@ -141,8 +142,8 @@ private:
     void findProtocol();
     void findFormat();
     void registerLinkIndexField(const _TaskTable& table);
-    // Devices made for rows that were not entered into m_devices (a second device under one address): the row and
-    // the caller still refer to them, so they live as long as the line.
+    // Devices made for rows that were not entered into m_devices (a second device under one address, a refused
+    // device): the row still refers to them, so they live as long as the line.
     std::list<std::unique_ptr<qorDevice>> m_detachedDevices;
 };
 

@@ -60,6 +60,12 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
 
     if (m_controller && m_controller->isLocalNode())
         device->checkAddress(2);
+    // A refused row still counts as described on the line, so that no default device takes its place.
+    if (device->m_bRefused) {
+        ++m_deviceCount;
+        m_detachedDevices.push_back(std::move(owned));
+        return nullptr;
+    }
     if (m_controller)
         m_controller->processDevice(r);
 
@@ -78,6 +84,10 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
 
     device->applyTypeSettings();
     processDevice(r);
+    if (device->m_bRefused) {
+        m_detachedDevices.push_back(std::move(owned));
+        return nullptr;
+    }
 
     emitDeviceStatusSignals(device, r, moduleNumber, moduleAddress, nodeId, reserveRow);
 

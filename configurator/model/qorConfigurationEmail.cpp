@@ -12,6 +12,7 @@
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/SheetKeys.h"
 #include "model/Messages.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
@@ -36,9 +37,6 @@ constexpr std::array<std::string_view, 30> kParameterCodes = {
     "#smtp_lgn_3",  "#smtp_pwd_3",    "#smtp_ssl_3",     "#object_id",          "#object_full_name",
     "#time_before", "#time_after",    "#add_report_fmt", "#add_max_rows_count", "#add_global_prefix",
     "#smtp_sender", "#add_csv_delim", "#comp_node"};
-
-// The sheet's code row: an error about a parameter no row gave is shown there.
-constexpr std::int32_t kHeaderRow = 1;
 
 // The oscillogram times before and after an event are at most this many seconds.
 constexpr int kMaxOscillogramTime = 43000;
@@ -110,11 +108,14 @@ void qorConfiguration::readSubstationDescription(bool)
 
 namespace {
 
-// The row a parameter came from, for its error: the row that named the code last, or the sheet's code row.
+// The row a parameter came from, for its error: the row that named the code last. An error about a parameter no
+// row gave is shown on the sheet's first data row: the rows above it hold the column codes, and a message there
+// would take the place of the errors column's own code, so that the next run could not find that column again.
 _mapColumnPCell sourceRow(const _mapColumnPCell& settings, std::string_view code)
 {
     const std::string sourceTag = makeSourceName(code);
-    const std::int32_t row = settings.contains(sourceTag) ? settings.getInteger(sourceTag) : kHeaderRow;
+    const std::int32_t row =
+        settings.contains(sourceTag) ? settings.getInteger(sourceTag) : firstDataRow(sheetkey::EmailNotify);
     return _mapColumnPCell(row, settings.m_strSheet);
 }
 

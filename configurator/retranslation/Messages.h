@@ -25,6 +25,10 @@ inline constexpr Message ERROR_RETR_CA_ADDRESS_NOT_VALID_P5{
     "ERROR_RETR_CA_ADDRESS_NOT_VALID_P5", "Ретр.:  %s.  \"%s\"  =  'CA' адрес  %s  может быть от 1 до %i.  <%i>"};
 inline constexpr Message ERROR_RETR_IOA_ADDRESS_NOT_VALID_P6{
     "ERROR_RETR_IOA_ADDRESS_NOT_VALID_P6", "Ретр.:  %s.  \"%s\"  =  номер  %s  может быть от 1 до %i %s.  <%i>"};
+inline constexpr Message ERROR_RETR_CA_ADDRESS_BELOW_ONE_P3{
+    "ERROR_RETR_CA_ADDRESS_BELOW_ONE_P3", "Ретр.:  %s.  'CA' адрес  %s  не может быть меньше 1.  <%i>"};
+inline constexpr Message ERROR_RETR_IOA_ADDRESS_BELOW_ONE_P3{"ERROR_RETR_IOA_ADDRESS_BELOW_ONE_P3",
+                                                             "Ретр.:  %s.  номер  %s  не может быть меньше 1.  <%i>"};
 inline constexpr Message ERROR_MEK_MAX_CA_PER_INTERFACE_REACHED_P3{
     "ERROR_MEK_MAX_CA_PER_INTERFACE_REACHED_P3",
     "Ретр.:  %s.  %s: Превышено макс. кол-во адресов 'CA'. Кол-во различных 'CA' на одной Магистрали не может быть "

@@ -22,6 +22,26 @@ bool earlierRowHasAddress(const std::list<_mapColumnPCell>& rows, int ioa)
     return false;
 }
 
+// The row's address under the tag (0 when the row gives none), and whether an upper level can read it: a given
+// address below 1 cannot be, nor one that is not a number at all (reported where it was read).
+struct GivenAddress {
+    int value = 0;
+    bool number = true;
+    bool given = false;
+    bool readable() const { return !given || (number && value >= 1); }
+};
+
+GivenAddress givenAddress(const _mapColumnPCell& row, const std::string& tag)
+{
+    GivenAddress address;
+    const auto cell = row.find(tag);
+    if (cell == row.end() || _mapColumnPCell::cellValue(cell->second).isEmpty())
+        return address;
+    address.given = true;
+    address.value = row.getInteger(tag, &address.number);
+    return address;
+}
+
 } // namespace
 
 RetranslationKind retranslationKindOf(std::string_view kindText, const _mapColumnPCell& row)
@@ -46,16 +66,38 @@ RetranslationKind retranslationKindOf(std::string_view kindText, const _mapColum
     return kind;
 }
 
+bool hasReadableAddresses(const stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText,
+                          bool numberRequired)
+{
+    const GivenAddress commonAddress = givenAddress(row, special::retr_CA->name);
+    GivenAddress objectAddress = givenAddress(row, special::retr_IEC->name);
+    objectAddress.given = objectAddress.given || numberRequired;
+    if (commonAddress.readable() && objectAddress.readable())
+        return true;
+    const std::string kind = retranslationKindOf(kindText, row).message;
+    if (commonAddress.number && !commonAddress.readable())
+        addRowError(msg::ERROR_RETR_CA_ADDRESS_BELOW_ONE_P3, {direction.m_strName, kind, commonAddress.value}, row);
+    if (objectAddress.number && !objectAddress.readable())
+        addRowError(msg::ERROR_RETR_IOA_ADDRESS_BELOW_ONE_P3, {direction.m_strName, kind, objectAddress.value}, row);
+    return false;
+}
+
 void checkRetranslationAddresses(stRetranslation& direction, std::list<_mapColumnPCell>& rows,
                                  std::string_view kindText, bool allowNonUniqueIec)
 {
     if (rows.empty())
         return;
     _mapColumnPCell& row = rows.back();
-    const int ca = row.getInteger(special::retr_CA->name);
-    const int ioa = row.getInteger(special::retr_IEC->name);
+    // Below 1 no protocol carries an address: the row is refused at once, and never retranslated over this
+    // direction.
+    if (!hasReadableAddresses(direction, row, kindText)) {
+        rows.pop_back();
+        return;
+    }
     const RetranslationKind kind = retranslationKindOf(kindText, row);
     const std::string& name = direction.m_strName;
+    const int ca = row.getInteger(special::retr_CA->name);
+    const int ioa = row.getInteger(special::retr_IEC->name);
 
     if (ca > kIecMaxCommonAddress) {
         addDeferredError(direction, linekind::kIec, row, msg::ERROR_RETR_CA_ADDRESS_NOT_VALID_P5,

@@ -41,6 +41,12 @@ errStruct& addDeferredError(stRetranslation& direction, std::int32_t lineKind, c
                             const platform::text::Message& message,
                             std::initializer_list<platform::text::FormatArg> args);
 
+// The same, unless the direction holds a deferred error of the same text for the same row under that code already
+// (a row that several lines of one kind cannot carry is told once).
+void addDeferredErrorOnce(stRetranslation& direction, std::int32_t lineKind, const _mapColumnPCell& row,
+                          const platform::text::Message& message,
+                          std::initializer_list<platform::text::FormatArg> args);
+
 // True when a line of that kind can carry a signal under common address `ca` and number `ioa`; `aistLimit` is the
 // highest AIST number of the signal's kind. Only the upper bounds are the protocols' (0 stands for "no address").
 bool addressFitsLine(std::int32_t lineKind, int ca, int ioa, int aistLimit);

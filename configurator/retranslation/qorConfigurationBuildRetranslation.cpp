@@ -18,6 +18,7 @@
 #include "model/Messages.h"
 #include "retranslation/AistRetranslationNumbering.h"
 #include "retranslation/Messages.h"
+#include "retranslation/RetranslationAddressCheck.h"
 #include "retranslation/RetranslationClient.h"
 #include "retranslation/RetranslationErrors.h"
 #include "vocabulary/SpecialTags.h"
@@ -78,6 +79,46 @@ int aistLimitOf(const _TaskTable& table, const _mapColumnPCell& row)
     if (sameTable(table, tables::AIST_Slave_CFG_TI))
         return kAistAnalogLimit;
     return row.count("#apts") ? kAistAlarmLimit : kAistDiscreteLimit;
+}
+
+// The kind text the range messages name for the rows of a list of that list type.
+std::string_view kindTextOf(const std::string& listType)
+{
+    if (listType == "517")
+        return "Сигнал [ТС]";
+    if (listType == "774")
+        return "Сигнал [ТИ]";
+    return listType.empty() ? "Опов.ТУ" : "ТУ";
+}
+
+// An IEC slave whose line holds its common address or its object addresses to fewer octets than the widest line of
+// its kind (a serial line's lengths) carries less than the address checks of the signal rows allow: a row beyond
+// its line is told under the line's kind, once however many such lines carry the direction.
+bool carriedByLine(stRetranslation* direction, std::int32_t lineKind, const qorDevice& device,
+                   const _mapColumnPCell& row, const std::string& listType, int ca, int ioa)
+{
+    const auto* iec = dynamic_cast<const devIEC*>(&device);
+    if (!iec)
+        return true;
+    const bool caCarried = ca <= iec->maxCommonAddress();
+    const bool ioaCarried = ioa <= iec->maxObjectAddress();
+    if (caCarried && ioaCarried)
+        return true;
+    if (!direction)
+        return false;
+    const bool iec104 = device.m_line && device.m_line->isVirtualPort(true);
+    const std::string protocol = iec104 ? "МЭК-104" : "МЭК-101";
+    const std::string kind = retranslationKindOf(kindTextOf(listType), row).message;
+    if (!caCarried)
+        addDeferredErrorOnce(*direction, lineKind, row, msg::ERROR_RETR_CA_ADDRESS_NOT_VALID_P5,
+                             {direction->m_strName, protocol, kind, iec->maxCommonAddress(), ca});
+    if (!ioaCarried) {
+        const int octets = iec->objectAddressOctets();
+        const std::string length = " (" + std::to_string(octets) + (octets == 1 ? " байт)" : " байта)");
+        addDeferredErrorOnce(*direction, lineKind, row, msg::ERROR_RETR_IOA_ADDRESS_NOT_VALID_P6,
+                             {direction->m_strName, protocol, kind, iec->maxObjectAddress(), length, ioa});
+    }
+    return false;
 }
 
 // The record of a list row the diagnostics links build on.
@@ -218,9 +259,10 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         qorInterface* captureLine = controller->addInterface(captureLineRow, std::string());
         if (captureLine)
             captureLine->finishLine();
-        // The capture is written only for the device the new line made; without it nothing is written for it.
-        if (captureLine && !captureLine->m_devices.empty() && captureLine->m_devices.begin()->second) {
-            _mapColumnPCell& captureDeviceRow = captureLine->m_devices.begin()->second->row();
+        // The capture is written only for the device the new line made (a slave line keeps it under -1); without it
+        // nothing is written for it.
+        if (qorDevice* captureDevice = captureLine ? captureLine->getDevice(-1) : nullptr) {
+            _mapColumnPCell& captureDeviceRow = captureDevice->row();
             m_retranslationDeviceRow = &captureDeviceRow;
             deviceRow.setValue("#port_tu_transport", captureDeviceRow.getNumber("#port_transport"));
             d.m_rowCaptureTU.setValue(special::Retr_Direction_TU->name, std::string("true"));
@@ -259,6 +301,8 @@ void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, cons
     const bool writes = !table.component.empty() || !table.table.empty();
     const _TaskTable& alarmTable =
         isAist && sameTable(table, tables::AIST_Slave_CFG_TS) ? tables::AIST_Slave_CFG_APTS : table;
+    const auto found = m_retranslations.find(platform::text::toLower(deviceRow.getText("#retranslate_id")));
+    stRetranslation* direction = found == m_retranslations.end() ? nullptr : &found->second;
 
     std::map<std::string, std::vector<_mapColumnPCell*>> groups;
     for (_mapColumnPCell& row : rows) {
@@ -266,8 +310,11 @@ void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, cons
             continue;
         const bool own = row.count(special::retr_CA->name) != 0;
         const int ca = own ? row.getInteger(special::retr_CA->name) : moduleAddress;
-        // An address the line cannot carry is never written: the upper level would read another signal.
-        if (!addressFitsLine(lineKind, ca, row.getInteger(special::retr_IEC->name), aistLimitOf(table, row)))
+        // An address the line cannot carry is never written: the upper level would read another signal. The
+        // deferred errors of the signal rows name what no line of the kind carries.
+        const int ioa = row.getInteger(special::retr_IEC->name);
+        if (!addressFitsLine(lineKind, ca, ioa, aistLimitOf(table, row)) ||
+            !carriedByLine(direction, lineKind, *device, row, listType, ca, ioa))
             continue;
         int tableNumber = 1;
         bool addedCommonAddress = false;

@@ -140,8 +140,12 @@ void telecontrolStep(stRetranslation& d, const _mapColumnPCell& row, bool allowN
 {
     if (row.count("#command_type")) {
         if (isCaptureOf(d, row)) {
-            d.m_rowCaptureTU = row.deepCopy();
-            copyAddressCells(d.m_rowCaptureTU, row, d.m_tagTuIOA, d.m_tagSignCA);
+            // The capture command is received at its object address: a row without one captures nothing.
+            _mapColumnPCell capture = row.deepCopy();
+            copyAddressCells(capture, row, d.m_tagTuIOA, d.m_tagSignCA);
+            if (!hasReadableAddresses(d, capture, "ТУ", true))
+                return;
+            d.m_rowCaptureTU = std::move(capture);
             applyCommandName(d.m_rowCaptureTU);
         } else {
             addRowError(msg::kPurposeWithTelecontrol, row);

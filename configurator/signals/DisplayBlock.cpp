@@ -1,7 +1,9 @@
 #include "signals/DisplayBlock.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "controller/ControllerHelpers.h"
 #include "controller/qorController.h"
+#include "devices/DeviceHelpers.h"
 #include "lines/qorInterface.h"
 #include "model/qorConfiguration.h"
 #include "vocabulary/SpecialTags.h"
@@ -14,8 +16,6 @@
 namespace pellimor {
 
 namespace {
-
-constexpr const char* kHexDigits = "0123456789ABCDEF";
 
 // The fixed header of every block, then the place of the record count.
 constexpr const char* kBlockHeader = "091706080D032C06041800";
@@ -90,7 +90,7 @@ std::string settingValue(std::uint16_t number, std::uint16_t port)
 
 std::string hexByte(std::uint8_t value)
 {
-    return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+    return byteToHex(value);
 }
 
 std::string hexByte(std::int8_t value)
@@ -100,7 +100,7 @@ std::string hexByte(std::int8_t value)
 
 std::string hexWord(std::uint16_t value)
 {
-    return hexByte(static_cast<std::uint8_t>(value & 0xFF)) + hexByte(static_cast<std::uint8_t>(value >> 8));
+    return wordToHex(value, "", false);
 }
 
 std::string hexText(const std::string& text, std::size_t width, std::size_t limit)

@@ -221,14 +221,6 @@ std::string TXMLDocument::saveElementToString(xmlNodePtr node)
     return out;
 }
 
-void TXMLDocument::saveToStream(std::ostream& out)
-{
-    const std::string text = saveToString();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out)
-        throw EXMLSaveError("Не удалось записать документ XML в поток");
-}
-
 void TXMLDocument::saveToFile(const std::filesystem::path& path, platform::win::FileAccess access)
 {
     const auto status =

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +62,6 @@ public:
 
     // The whole document, declaration included, as it would be written to a file.
     std::string saveToString();
-    void saveToStream(std::ostream& out);
     // Replaces the file atomically (a temporary file beside it, then a rename); raises EXMLSaveError. A document
     // that holds a secret (out.xml with an FTP password) is saved with FileAccess::Private.
     void saveToFile(const std::filesystem::path& path,

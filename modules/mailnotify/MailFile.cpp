@@ -1,6 +1,7 @@
 #include "modules/mailnotify/MailFile.h"
 
 #include "modules/mailnotify/Base64Convertor.h"
+#include "modules/mailnotify/MailOs.h"
 #include "modules/mailnotify/MailTaskData.h"
 #include "modules/mailnotify/MailUtils.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <list>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,21 +46,6 @@ std::string baseName(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void syncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// A rename that never replaces a mail already queued under the final name.
-int renameNoReplace(const std::string& from, const std::string& to)
-{
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 }
 
 } // namespace
@@ -280,6 +267,18 @@ int MailFile::endMsg()
     return 0;
 }
 
+std::string mailGuid()
+{
+    // Each group is drawn from the system's random source: a generator that every start seeds alike would give the
+    // first mail of every start the same label.
+    std::random_device source;
+    std::uniform_int_distribution<int> digits(0, 9999);
+    int group[6];
+    for (int& value : group)
+        value = digits(source);
+    return formatText(126, "%04d-%04d-%04d-%04d-%04d-%04d", group[0], group[1], group[2], group[3], group[4], group[5]);
+}
+
 bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
               const char* extraText)
 {
@@ -299,9 +298,7 @@ bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, con
 
     const std::string object =
         data.reportMode == 50 ? objectId : fieldText(data.common.ObjectName, sizeof data.common.ObjectName);
-    const std::string guid =
-        formatText(126, "%04d-%04d-%04d-%04d-%04d-%04d", std::rand() % 10000, std::rand() % 10000, std::rand() % 10000,
-                   std::rand() % 10000, std::rand() % 10000, std::rand() % 10000);
+    const std::string guid = mailGuid();
     const std::string& note =
         (flags & kMailNoOscNote) ? cp1251("Note: (*) Данные об осциллограммах отсутствуют.") : cp1251("");
     const std::string& format = cp1251("Объект: %s\nПусковое_событие: %02d-%02d-%02d %02d:%02d:%02d.%03d %s\n"

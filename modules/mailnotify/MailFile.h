@@ -49,6 +49,9 @@ private:
 inline constexpr unsigned kMailNoOscNote = 0x001; // add the note that oscillogram data is missing
 inline constexpr unsigned kMailEvent = 0x100;     // the subject names an "EVENT" (else "OSC")
 
+// The label of one mail: six groups of four decimal digits.
+std::string mailGuid();
+
 // Queues one mail; true when it is in the queue (the attachment is then deleted).
 bool makeMail(unsigned flags, const TTime* eventTime, const char* eventText, const char* attachmentPath,
               const char* extraText);

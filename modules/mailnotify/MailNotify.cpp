@@ -128,6 +128,7 @@ void loadSmtpServers(MailTaskData& data, uint32_t discretCount)
         std::string folder = queueFolder(i);
         if (int error = makeFolder(folder))
             failFolder(folder, error);
+        putBackSetAsideMails(i);
     }
 }
 

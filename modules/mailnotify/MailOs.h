@@ -9,10 +9,16 @@
 
 namespace mailnotify {
 
-// Creates `path` anew (never through a link, never over an existing file) with mode 0600, writes `bytes`, syncs and
-// closes it. 0, or errno.
+// Creates `path` anew (never through a link, never over an existing file: EEXIST) with mode 0600 holding `bytes`.
+// The bytes go to "<path>.tmp" first, which is synced and then renamed to `path`, and the folder is synced: a stop
+// of the process at any moment leaves either no file under `path` or the whole one. 0, or errno.
 int writeNewFileSynced(const std::string& path, const std::string& bytes);
-// Reads at most `limit` bytes of a regular file; false when it cannot be opened. `error` holds errno then.
+// Renames `from` to `to` unless `to` exists (EEXIST then). 0, or errno.
+int renameNoReplace(const std::string& from, const std::string& to);
+// Flushes a folder's entries (new, renamed and removed names) to disk.
+void syncFolder(const std::string& folder);
+// Reads at most `limit` bytes of a regular file; false when it cannot be opened or is no regular file (EISDIR for a
+// folder, EINVAL for anything else). `error` holds errno then.
 bool readFileBounded(const std::string& path, std::size_t limit, std::string& bytes, int& error);
 // Opens a new file for writing (O_CREAT|O_EXCL|O_NOFOLLOW, 0600) as a stdio stream; null with errno on failure.
 std::FILE* createNewFile(const std::string& path);

@@ -1,5 +1,6 @@
 #include "modules/mailnotify/MailSender.h"
 
+#include "modules/mailnotify/MailOs.h"
 #include "modules/mailnotify/MailTaskData.h"
 #include "modules/mailnotify/MailUtils.h"
 
@@ -7,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,45 +30,69 @@ std::mutex g_sendLock;
 constexpr long kTraceLimit = 524288;
 
 // The protocol trace of one cycle. Everything the client sends from AUTH up to the server's answer to it is left
-// out: those lines carry the user name and the password, plainly encoded.
+// out: those lines carry the user name and the password, plainly encoded. The trace also remembers the last
+// command sent, which tells a refusal of the message from a refusal of the connection or of the login.
 struct Trace {
     std::FILE* file = nullptr;
     bool inAuth = false;
+    std::string lastCommand;
 };
+
+bool startsWith(const char* data, size_t size, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return size >= n && strncasecmp(data, prefix, n) == 0;
+}
+
+void write(std::FILE* file, const char* mark, const char* data, size_t size)
+{
+    std::fputs(mark, file);
+    std::fwrite(data, 1, size, file);
+}
 
 int traceCallback(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     auto* trace = static_cast<Trace*>(user);
-    if (!trace->file)
-        return 0;
+    std::FILE* file = trace->file;
     switch (type) {
     case CURLINFO_TEXT:
-        std::fwrite("* ", 1, 2, trace->file);
-        std::fwrite(data, 1, size, trace->file);
+        if (file)
+            write(file, "* ", data, size);
         break;
     case CURLINFO_HEADER_OUT:
-        if (size >= 4 && strncasecmp(data, "AUTH", 4) == 0) {
-            trace->inAuth = true;
-            std::fputs("> AUTH (hidden)\n", trace->file);
-            break;
-        }
         if (trace->inAuth) {
-            std::fputs("> (hidden)\n", trace->file);
+            if (file)
+                std::fputs("> (hidden)\n", file);
             break;
         }
-        std::fwrite("> ", 1, 2, trace->file);
-        std::fwrite(data, 1, size, trace->file);
+        // The library closes a connection after some refusals with QUIT, which is never the step refused.
+        if (!startsWith(data, size, "QUIT")) {
+            size_t end = 0;
+            while (end < size && end < 16 && data[end] != ' ' && data[end] != '\r' && data[end] != '\n')
+                ++end;
+            trace->lastCommand.assign(data, end);
+            for (char& c : trace->lastCommand)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (startsWith(data, size, "AUTH")) {
+            trace->inAuth = true;
+            if (file)
+                std::fputs("> AUTH (hidden)\n", file);
+            break;
+        }
+        if (file)
+            write(file, "> ", data, size);
         break;
     case CURLINFO_HEADER_IN:
         // The answer that ends the exchange: anything but a "334" prompt.
-        if (trace->inAuth && !(size >= 3 && std::strncmp(data, "334", 3) == 0))
+        if (trace->inAuth && !startsWith(data, size, "334"))
             trace->inAuth = false;
-        if (trace->inAuth) {
-            std::fputs("< 334 (hidden)\n", trace->file);
-            break;
+        if (file) {
+            if (trace->inAuth)
+                std::fputs("< 334 (hidden)\n", file);
+            else
+                write(file, "< ", data, size);
         }
-        std::fwrite("< ", 1, 2, trace->file);
-        std::fwrite(data, 1, size, trace->file);
         break;
     default:
         break; // message data is not traced
@@ -84,19 +110,34 @@ void setLink(uint32_t discret, uint16_t value)
     DiscretSetWithTime(discret, value, &at, 0);
 }
 
-// A mail the server refuses for good (5xx) would block its whole queue: it moves to "failed" beside the queue.
+std::string setAsideFolder(uint32_t index)
+{
+    return queueFolder(index) + "/failed";
+}
+
+// A mail whose message the server refuses for good (a 5xx answer to RCPT or DATA) would block the whole queue: it
+// moves to "failed" beside the queue, from where the next start puts it back.
 void setAside(const std::string& path, uint32_t index)
 {
-    std::string folder = queueFolder(index) + "/failed";
+    const std::string folder = setAsideFolder(index);
     makeFolder(folder);
-    std::string name = path.substr(path.rfind('/') + 1);
-    std::string target = folder + "/" + name;
-    if (::rename(path.c_str(), target.c_str()) != 0)
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string target = folder + "/" + name;
+    if (renameNoReplace(path, target) != 0)
         logPrintf("%s, %s:  can't rename(%d, %s)= %s, to %s\n", kComponent, "MailThread", errno, std::strerror(errno),
                   path.c_str(), target.c_str());
     else
         logPrintf("%s, %s:  '%s' refused by the server, moved to %s", kComponent, "MailThread", name.c_str(),
                   target.c_str());
+}
+
+// Only the message itself can be refused for good: a refused connection, TLS, login or sender concerns every mail
+// alike and is tried again in the next cycle.
+bool messageRefused(const Trace& trace, CURL* curl)
+{
+    long response = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
+    return response >= 500 && response <= 599 && (trace.lastCommand == "RCPT" || trace.lastCommand == "DATA");
 }
 
 std::FILE* openTrace(uint32_t index)
@@ -141,6 +182,28 @@ void startMailThreads(uint32_t startDelayMs)
         std::string name = formatText(18, "EN-MailThread%d", i);
         ThreadCreate(32768, 0, name.c_str(), &MailThread, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
     }
+}
+
+void putBackSetAsideMails(uint32_t index)
+{
+    const char* op = "Init";
+    const std::string folder = setAsideFolder(index);
+    std::vector<FolderEntry> entries;
+    int error = 0;
+    if (!listFolder(folder, entries, error) && error == ENOENT)
+        return;
+    for (const FolderEntry& entry : entries) {
+        if (!entry.regular || entry.name.size() < 4 || entry.name.compare(entry.name.size() - 4, 4, ".eml") != 0)
+            continue;
+        const std::string from = folder + "/" + entry.name;
+        const std::string to = queueFolder(index) + "/" + entry.name;
+        if (renameNoReplace(from, to) != 0)
+            logPrintf("%s, %s:  can't rename(%d, %s)= %s, to %s\n", kComponent, op, errno, std::strerror(errno),
+                      from.c_str(), to.c_str());
+        else
+            logPrintf("%s, %s:  '%s' set aside earlier, queued again", kComponent, op, entry.name.c_str());
+    }
+    syncFolder(queueFolder(index));
 }
 
 std::FILE* nextEmail(DIR** scan, std::string& path, uint32_t index)
@@ -210,8 +273,8 @@ void mailThreadBody(uint32_t index)
     logPrintf("%s, %s:  SMTP_URL= %s, delay(%d)\n", kComponent, op, url.c_str(), static_cast<int>(g_startDelayMs));
     const bool credentials = row.noAuth == 0;
     if (credentials && row.ssl == 0)
-        logPrintf("%s, %s:  warning: credentials of %s are sent only when the server offers TLS", kComponent, op,
-                  url.c_str());
+        logPrintf("%s, %s:  credentials of %s are sent only after STARTTLS: a server without it is refused", kComponent,
+                  op, url.c_str());
     waitMs(g_startDelayMs);
     logPrintf("%s, %s:  started...", kComponent, op);
 
@@ -242,12 +305,12 @@ void mailThreadBody(uint32_t index)
                 lock.lock();
             }
         }
-        Trace trace{openTrace(index), false};
+        Trace trace;
+        trace.file = openTrace(index);
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        if (row.ssl)
+        // A password never goes over a connection without TLS: without the SSL flag the server must take STARTTLS.
+        if (row.ssl || credentials)
             curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        else if (credentials)
-            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
         if (caFile && *caFile)
             curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
         if (credentials) {
@@ -276,6 +339,7 @@ void mailThreadBody(uint32_t index)
         for (;;) {
             if (mail)
                 curl_easy_setopt(curl, CURLOPT_READDATA, mail);
+            trace.lastCommand.clear();
             CURLcode r = curl_easy_perform(curl);
             if (mail)
                 std::fclose(mail);
@@ -283,9 +347,10 @@ void mailThreadBody(uint32_t index)
             if (r != CURLE_OK) {
                 setLink(row.linkDiscret, static_cast<uint16_t>(0x8000 | ((0x1100 + r) & 0x7FFF)));
                 logPrintf("%s, %s:  'curl_easy_perform' failed: %s", kComponent, op, curl_easy_strerror(r));
-                long response = 0;
-                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
-                if (testCycle || response < 500 || response > 599)
+                if (r == CURLE_USE_SSL_FAILED && !row.ssl && credentials)
+                    logPrintf("%s, %s:  %s offers no STARTTLS: the credentials are not sent", kComponent, op,
+                              url.c_str());
+                if (testCycle || !messageRefused(trace, curl))
                     break;
                 setAside(mailPath, index);
             } else {

@@ -57,6 +57,31 @@ void logTaskAdded(const char* prefix, const DDateTime& key, const tRequestData& 
               logText(entry.text).c_str(), suffix);
 }
 
+// What makes a request file's bytes no request that addToSchedule wrote: a file cut short or grown, a type it never
+// writes, or times that do not fit together. A file cut by a stop of the process, or left as zeros by the file
+// system, would otherwise become a request of some year no event had and be mailed as a report. Empty when sound.
+std::string requestFileDamage(const std::string& bytes)
+{
+    if (bytes.size() < kHeadSize)
+        return formatText(62, "size %zu, shorter than its head", bytes.size());
+    const uint32_t length = get32(bytes, 20);
+    if (length > kMaxRequestText || bytes.size() != kHeadSize + length)
+        return formatText(62, "size %zu, its text length %u", bytes.size(), length);
+    const uint32_t type = get32(bytes, 8);
+    if (type != RT_Trigger && type != RT_Oscillogram)
+        return formatText(62, "type %u", type);
+    const uint32_t due = get32(bytes, 0);
+    const uint32_t dueFraction = get32(bytes, 4);
+    const uint32_t event = get32(bytes, 12);
+    const uint32_t eventFraction = get32(bytes, 16);
+    // The due time is the event time plus the report delay and a 16-bit time_after, with the same fraction.
+    const bool timesFit = eventFraction < 1000000 && dueFraction == eventFraction && event >= kUnixFrom1980 &&
+                          due >= event && due - event >= kReportDelay && due - event - kReportDelay <= 0xFFFF;
+    if (!timesFit)
+        return formatText(62, "times %u.%06u, due %u.%06u", event, eventFraction, due, dueFraction);
+    return {};
+}
+
 } // namespace
 
 std::map<DDateTime, tRequestData>& requestSchedule()
@@ -149,8 +174,13 @@ void restoreSheduleList()
         const std::string path = folder + "/" + entry.name;
         const std::string last = path.substr(path.size() - std::min<std::size_t>(3, path.size()));
         logPrintf("%s, %s:  founded(%s)", kComponent, op, last.c_str());
-        if (last == ".rq")
+        if (last == ".rq") {
             restoreRequestFromFile(path);
+        } else if (entry.name.size() > 7 && entry.name.compare(entry.name.size() - 7, 7, ".rq.tmp") == 0) {
+            // A request file whose write a stop of the process cut off before it got its name.
+            const int removed = removeFile(path);
+            logPrintf("%s, %s:  removed(%d) : %s", kComponent, op, removed, path.c_str());
+        }
     }
     if (!complete)
         logPrintf("%s, %s:  lstat(%d).", kComponent, op, error);
@@ -162,24 +192,26 @@ void restoreRequestFromFile(const std::string& path)
     const char* op = "restoreRequestFromFile";
     std::string bytes;
     int error = 0;
-    const bool opened = readFileBounded(path, kHeadSize + kMaxRequestText, bytes, error);
+    // One byte more than the largest request file, to see a longer one.
+    const bool opened = readFileBounded(path, kHeadSize + kMaxRequestText + 1, bytes, error);
     logPrintf("%s, %s:  opened(%d) : %s", kComponent, op, opened ? 1 : 0, path.c_str());
     if (!opened) {
         logPrintf("%s, %s:  open(%d, %s):  %s\n", kComponent, op, error, std::strerror(error), path.c_str());
         return;
     }
-    // A file shorter than its fields reads as zeros where it ends; a text longer than the file is what is there.
-    const std::size_t available = bytes.size() > kHeadSize ? bytes.size() - kHeadSize : 0;
-    bytes.resize(std::max(bytes.size(), kHeadSize), '\0');
+    const std::string damage = requestFileDamage(bytes);
+    if (!damage.empty()) {
+        logPrintf("%s, %s:  refused (%s) : %s", kComponent, op, damage.c_str(), path.c_str());
+        return;
+    }
     const DDateTime key{get32(bytes, 0), get32(bytes, 4)};
-    const std::size_t length = std::min<std::size_t>(get32(bytes, 20), available);
     {
         std::lock_guard lock(scheduleMutex());
         tRequestData& entry = requestSchedule()[key];
         entry.type = static_cast<int32_t>(get32(bytes, 8));
         entry.seconds = get32(bytes, 12);
         entry.microseconds = get32(bytes, 16);
-        entry.text = bytes.substr(kHeadSize, length);
+        entry.text = bytes.substr(kHeadSize);
         replacePath(entry, path);
         logTaskAdded("ArcClient::restoreRequestFromFile", key, entry, "\n");
     }

@@ -2,8 +2,10 @@
 
 #include "modules/mailnotify/MailUtils.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -64,8 +66,18 @@ int readAllFromSocket(int socket, SocketReader& reader, int timeoutSec, bool res
         reader.reset();
     if (reader.state == 4)
         reader.state = 0;
+    // The time-out bounds the whole message, not each receive: a peer that sends a byte now and then must not hold
+    // its connection (and one of the few receivers) for ever.
+    using Clock = std::chrono::steady_clock;
+    const uint32_t limitMs = timeoutSec < 0 ? 0 : scaledMs(static_cast<uint32_t>(timeoutSec) * 1000u);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
-        int ready = waitSocket(socket, false, timeoutSec < 0 ? -1 : static_cast<int>(scaledMs(timeoutSec * 1000u)));
+        int waitMs = -1;
+        if (timeoutSec >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            waitMs = static_cast<int>(std::max<long long>(left, 0));
+        }
+        int ready = waitSocket(socket, false, waitMs);
         if (ready <= 0)
             return breakOn(__LINE__);
         if (reader.state == 0 || reader.state == 1) {

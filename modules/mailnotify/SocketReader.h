@@ -29,8 +29,8 @@ struct SocketReader {
     bool takeText(std::string& text, bool& beyondBody);
 };
 
-// Reads one complete framed message into the reader: 0 when complete, -1 on failure. `timeoutSec` -1: no limit on
-// the whole message; `maxBody` bounds the body.
+// Reads one complete framed message into the reader: 0 when complete, -1 on failure. The whole message must arrive
+// within `timeoutSec` (scaled; -1: no limit); `maxBody` bounds the body.
 int readAllFromSocket(int socket, SocketReader& reader, int timeoutSec, bool reset, uint32_t maxBody = kMaxFrameBody);
 // Receives one transferred file into `targetPath` (through "<targetPath>.tmp"); true when it was stored.
 bool readFileFromSocket2(int socket, SocketReader& reader, const std::string& targetPath);

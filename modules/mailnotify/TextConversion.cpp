@@ -136,7 +136,7 @@ char* convertWinToDos(char* text)
         return nullptr;
     char* p = text;
     for (; *p; ++p) {
-        uint8_t entry = g_tables.dos[static_cast<unsigned char>(*p)];
+        const uint8_t entry = winToDosEntry(static_cast<uint8_t>(*p));
         if (entry != 0)
             *p = static_cast<char>(entry);
     }

@@ -1,17 +1,15 @@
 #include "ParamsSaver.h"
 
+#include "ParamsFiles.h"
 #include "mainClass.h"
 
-#include "platform/win/Folders.h"
+#include "platform/win/Status.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace norik {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,16 +63,19 @@ ParamsSaver::ScanResult ParamsSaver::scanExFile(int copy) const
     ScanResult scan;
     scan.copy = copy;
     scan.path = path(copy);
-    platform::win::Status status;
-    const auto content = platform::win::readFile(scan.path, kFileOverhead + std::size_t{kMaxRecords} * 64, &status);
-    if (!content) {
-        if (status.code != ENOENT)
-            TracePrintf("ParamsSaver::scanExFile:ERR fd(%d, %s) = %s\n", status.code,
-                        platform::win::systemErrorText(status.code).c_str(), scan.path.c_str());
+    // One byte more than the largest copy, so that a longer file is seen as one.
+    const ParamsFileRead read =
+        readParamsFile(static_cast<uint16_t>(id + copy), scan.path, kFileOverhead + std::size_t{kMaxRecords} * 64 + 1);
+    if (read.error != 0) {
+        if (read.notAFile)
+            TracePrintf("ParamsSaver::scanExFile: not a regular file (%s) = %s\n", read.notAFile, scan.path.c_str());
+        if (read.error != ENOENT)
+            TracePrintf("ParamsSaver::scanExFile:ERR fd(%d, %s) = %s\n", read.error,
+                        platform::win::systemErrorText(read.error).c_str(), scan.path.c_str());
         return scan;
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(content->data());
-    const std::size_t size = content->size();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(read.bytes.data());
+    const std::size_t size = read.bytes.size();
     uint32_t first = 0xFFFFFFFF;
     uint32_t second = 0;
     uint32_t records = 0;
@@ -100,20 +101,11 @@ ParamsSaver::ScanResult ParamsSaver::scanExFile(int copy) const
     return scan;
 }
 
-// A write that was cut off by a stop of the process leaves its temporary file ("." + name + "." + suffix) beside
-// the copy; the copies themselves are never torn, and the leftovers are removed before the copies are read.
+// A write that was cut off by a stop of the process may leave its temporary file beside the copy; the copies
+// themselves are never torn by it, and the leftovers are removed before the copies are read.
 void ParamsSaver::removeLeftovers() const
 {
-    std::error_code error;
-    const fs::path folder = archiveFolder();
-    for (int copy = 0; copy < 2; ++copy) {
-        const std::string prefix = "." + fs::path(path(copy)).filename().string() + ".";
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-                fs::remove(it->path(), error);
-        }
-    }
+    removeParamsLeftovers(path(0), path(1));
 }
 
 bool ParamsSaver::restoreNewest(IMainClass& main)
@@ -206,8 +198,7 @@ void ParamsSaver::dumpIfChanged(const TTime& now)
         current = 1 - current;
 }
 
-// The file is replaced as a whole (a temporary file, flushed, renamed over the copy, the folder flushed), so an
-// interrupted write leaves the copy as it was; a failed write keeps the kind changed and is tried again.
+// A failed write keeps the kind changed and is tried again.
 bool ParamsSaver::dumpData(const TTime& now)
 {
     const std::string target = path(current);
@@ -223,10 +214,9 @@ bool ParamsSaver::dumpData(const TTime& now)
     put(content, count, 4);
     content.append(reinterpret_cast<const char*>(image.data()), image.size());
     put(content, counter, 4);
-    const platform::win::Status status = platform::win::writeFileAtomically(target, content);
-    if (!status) {
-        TracePrintf("ParamsSaver::dumpData:ERR fd(%d, %s) = %s\n", status.code,
-                    platform::win::systemErrorText(status.code).c_str(), target.c_str());
+    if (const int error = writeParamsFile(static_cast<uint16_t>(id + current), target, content)) {
+        TracePrintf("ParamsSaver::dumpData:ERR fd(%d, %s) = %s\n", error, platform::win::systemErrorText(error).c_str(),
+                    target.c_str());
         return false;
     }
     writeCounter = counter;

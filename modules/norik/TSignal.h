@@ -85,7 +85,9 @@ public:
     // Per tact: the time-outs of running commands and the ban expressions.
     void processCommands();
     void evaluateBans();
-    // The block type the ban values give (6 ON banned, 7 OFF banned, 1 both, 0 none).
+    // The ON ban value plus 2 when the OFF ban is set, and the block type that sum gives (6 ON banned, 7 OFF banned,
+    // 1 both, 0 none).
+    uint32_t banSum() const;
     uint16_t banBlockType() const;
 
     // ---- Service blocks ----

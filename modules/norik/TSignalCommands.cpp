@@ -459,10 +459,14 @@ void TSignal::startCustomCommand(uint16_t channel, uint16_t outValue, uint16_t f
 
 // ---- Telecontrol block --------------------------------------------------------------------------------------------
 
+uint32_t TSignal::banSum() const
+{
+    return uint32_t{isCmdOnTUBlock} + 2u * (isCmdOffTUBlock != 0 ? 1u : 0u);
+}
+
 uint16_t TSignal::banBlockType() const
 {
-    const uint32_t sum = uint32_t{isCmdOnTUBlock} + 2u * (isCmdOffTUBlock != 0 ? 1u : 0u);
-    switch (sum) {
+    switch (banSum()) {
     case 1:
         return BLOCK_TYPE_EXPR_ON_BAN;
     case 2:
@@ -543,6 +547,7 @@ void TSignal::evaluateBans()
     if (DBG_mode_BLOCK_TYPE) {
         TracePrintf("NORIK: isblockTUOn(%d)\n", isCmdOnTUBlock);
         TracePrintf("NORIK: isblockTUOff(%d)\n", isCmdOffTUBlock);
+        TracePrintf("tmp = %d\n", static_cast<int>(banSum()));
         TracePrintf("isExprValueChanged = %d\n", changed ? 1 : 0);
     }
     if (!changed)

@@ -473,8 +473,9 @@ void Runtime::memFree(void* memory)
 
 int Runtime::exFileOpen(uint32_t libId, uint32_t fileNumber, uint32_t mode, bool create)
 {
+    // Without a file folder the runtime holds no numbered files and can make none, as with a folder that is missing.
     if (m_options.fileDir.empty()) {
-        error("ExFileOpen: the scenario gives no file folder");
+        errno = ENOENT;
         return 0;
     }
     char name[32];

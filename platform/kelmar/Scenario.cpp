@@ -347,6 +347,8 @@ private:
             arity(t, 2);
             o.environment["QOR_ARCHIVE_DIR"] = joinPath(folder, t[1].text);
             m_scenario.archiveDir = o.environment["QOR_ARCHIVE_DIR"];
+            // Where the runtime keeps the modules' numbered files (on Windows, the parameter files): the same folder.
+            o.fileDir = m_scenario.archiveDir;
         } else if (word == "include") {
             arity(t, 2);
             if (depth >= kMaxIncludeDepth)

@@ -27,7 +27,8 @@
 //   end                         types are u8..u64, i8..i64, f32, f64, char[N], cp1251[N], bytes[N], pad[N]
 //                               (RecordLayout.h). A BAG with no rows exists but is empty.
 //   bag-file N SIZE PATH        a BAG whose records (SIZE bytes each) are the bytes of a file
-//   archive-dir PATH            the folder of the modules' parameter files ($QOR_ARCHIVE_DIR), created if missing
+//   archive-dir PATH            the folder of the modules' parameter files ($QOR_ARCHIVE_DIR, and the file-dir),
+//                               created if missing
 //   include PATH                the statements of another file (shared BAGs), as if written here
 //
 // Steps, in order:

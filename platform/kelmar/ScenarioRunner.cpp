@@ -279,13 +279,13 @@ private:
     void checkFile(const Step& step)
     {
         std::string bytes;
-        const bool exists = readFile(step.path, bytes);
         if (step.fileAbsent) {
-            if (exists)
+            std::error_code error;
+            if (std::filesystem::exists(step.path, error))
                 failCheck(step.where, "the file exists", m_cursor);
             return;
         }
-        if (!exists) {
+        if (!readFile(step.path, bytes)) {
             failCheck(step.where, "cannot read " + step.path, m_cursor);
             return;
         }
@@ -305,8 +305,12 @@ private:
         }
     }
 
+    // The content of a regular file; false for anything else (a folder or a pipe is read as no file).
     static bool readFile(const std::string& path, std::string& bytes)
     {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return false;
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return false;

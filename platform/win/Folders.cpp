@@ -5,6 +5,7 @@
 #include "platform/win/Descriptors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -314,6 +315,23 @@ Status FileReplacement::commit()
     if (Status s = write({}); !s)
         return s;
     return m_impl->failure = m_impl->file.commit();
+}
+
+void removeInterruptedReplacements(const fs::path& folder, const std::function<bool(const std::string& name)>& replaced)
+{
+    // ReplacementFile's temporary names: "." + the file's name + "." + the six characters mkostemp chose.
+    constexpr std::size_t kTail = 7;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= kTail + 1 || name[0] != '.' || name[name.size() - kTail] != '.' ||
+            !std::all_of(name.end() - 6, name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        std::error_code kindError;
+        if (replaced(name.substr(1, name.size() - kTail - 1)) && it->is_regular_file(kindError))
+            ::unlink(it->path().c_str());
+    }
 }
 
 Status copyFile(const fs::path& from, const fs::path& to)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,12 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// Removes from `folder` what replacements (copyFile, writeFileAtomically, FileReplacement) that the end of their
+// process cut off left there: the temporary files of those files whose names `replaced` accepts. Nothing else is
+// touched.
+void removeInterruptedReplacements(const std::filesystem::path& folder,
+                                   const std::function<bool(const std::string& name)>& replaced);
 
 // Copies `from` to `to`, replacing `to` atomically when it exists. The copy gets the source's permission bits
 // less the umask.

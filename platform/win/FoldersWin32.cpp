@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -262,6 +263,27 @@ Status FileReplacement::commit()
         return impl.failure = lastFailure("rename to " + impl.path.string());
     impl.committed = true;
     return {};
+}
+
+void removeInterruptedReplacements(const fs::path& folder, const std::function<bool(const std::string& name)>& replaced)
+{
+    // FileReplacement's temporary names: "." + the file's name + "." + a process id + "." + a counter.
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t counter = name.rfind('.');
+        const std::size_t process =
+            counter == std::string::npos || counter == 0 ? std::string::npos : name.rfind('.', counter - 1);
+        if (name.empty() || name[0] != '.' || process == std::string::npos || process == 0 ||
+            !digits(name.substr(counter + 1)) || !digits(name.substr(process + 1, counter - process - 1)))
+            continue;
+        std::error_code kindError;
+        if (replaced(name.substr(1, process - 1)) && it->is_regular_file(kindError))
+            ::DeleteFileW(it->path().c_str());
+    }
 }
 
 Status copyFile(const fs::path& from, const fs::path& to)

@@ -228,4 +228,35 @@ TEST_F(ComponentInstallation, TheEngineFolderIsFoundByClimbingToTheVersion)
     EXPECT_FALSE(installer.errorsLogged);
 }
 
+// Each scheme goes into both scheme folders before -silent_clean deletes the shipped one; a scheme one of whose
+// copies failed is kept. Removing deletes both copies.
+TEST_F(ComponentInstallation, SilentCleanDeletesASchemeOnlyOnceBothCopiesAreInPlace)
+{
+    fixture.writeRegistry({}, true);
+    const fs::path mail = fixture.addComponent("Mail");
+    fs::create_directories(mail / "SCHEMES");
+    testsupport::writeFile(mail / "SCHEMES/mail.zcs", "mail scheme");
+    testsupport::writeFile(mail / "SCHEMES/panel.zcs", "panel scheme");
+    fs::create_directories(fixture.root() / "runtime/TM/SCHEMES/panel.zcs"); // the second copy of this one fails
+    run({"-silent_clean"});
+    for (const char* folder : {"runtime/TASKS/SCHEMES", "runtime/TM/SCHEMES"})
+        EXPECT_EQ(testsupport::readFile(fixture.root() / folder / "mail.zcs"), "mail scheme") << folder;
+    EXPECT_EQ(testsupport::readFile(fixture.taskDir() / "SCHEMES/panel.zcs"), "panel scheme");
+    EXPECT_EQ(filesUnder(mail / "SCHEMES"), std::vector<std::string>{"panel.zcs"});
+    const auto entries = log();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].ends_with(" = " + (fixture.root() / "runtime/TM/SCHEMES/panel.zcs").string())) << entries[0];
+
+    fs::remove(fixture.root() / "runtime/TM/SCHEMES/panel.zcs");
+    const fs::path archive = fixture.addComponent("Archive");
+    fs::create_directories(archive / "SCHEMES");
+    testsupport::writeFile(archive / "SCHEMES/archive.zcs", "archive scheme");
+    run();
+    ASSERT_TRUE(fs::exists(fixture.root() / "runtime/TM/SCHEMES/archive.zcs"));
+    run({"-remove", "-silent_clean"});
+    for (const char* folder : {"runtime/TASKS/SCHEMES", "runtime/TM/SCHEMES"})
+        EXPECT_FALSE(fs::exists(fixture.root() / folder / "archive.zcs")) << folder;
+    EXPECT_TRUE(filesUnder(archive / "SCHEMES").empty());
+}
+
 } // namespace

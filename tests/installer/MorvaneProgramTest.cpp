@@ -162,7 +162,8 @@ TEST(Morvane, TheAnswerYesOpensTheLog)
     EXPECT_EQ(logEntries(testsupport::readFile(fixture.logFile())).size(), 2u);
 }
 
-// A kill while a module is being copied leaves the runtime with the old file or the new one, never half of one.
+// A kill while a module is being copied leaves the runtime with the old file or the new one, never half of one; the
+// next run removes what the killed ones left.
 TEST(Morvane, AKilledCopyLeavesTheOldOrTheNewModule)
 {
     InstallationFixture fixture;
@@ -178,7 +179,7 @@ TEST(Morvane, AKilledCopyLeavesTheOldOrTheNewModule)
     int killedDuringCopy = 0;
     // Kill as soon as the copy has begun, at a third, at two thirds, and once it is whole but not yet renamed.
     for (const std::size_t threshold : {std::size_t(1), kSize / 3, 2 * kSize / 3, kSize}) {
-        fs::remove_all(target);
+        // What the killed runs left beside the modules stays for the run after them.
         fs::create_directories(target);
         writeModuleFile(target / "853100010008.so", 0x8531, 8, 1, 4096, 'o');
         writeModuleFile(target / "853100010007.so", 0x8531, 7, 1, 4096, 'p');
@@ -220,10 +221,45 @@ TEST(Morvane, AKilledCopyLeavesTheOldOrTheNewModule)
     }
     EXPECT_GE(killedDuringCopy, 2);
 
-    // The next run completes the installation and leaves no other module behind.
+    // The next run completes the installation and leaves nothing else behind: no other module, no temporary file.
     EXPECT_EQ(runMorvane({}).exitCode, 0);
     EXPECT_EQ(testsupport::readFile(target / "853100010008.so"), fresh);
-    EXPECT_FALSE(fs::exists(target / "853100010007.so"));
+    EXPECT_EQ(filesUnder(target), std::vector<std::string>{"853100010008.so"});
+}
+
+// Temporary files of copies that killed runs cut off, of this module's versions, its descriptor and its schemes,
+// (any version or kind of the module) are removed by the next run; other files that begin with a dot are not.
+TEST(Morvane, ARunRemovesTheTemporariesOfCutCopies)
+{
+    InstallationFixture fixture;
+    fixture.writeRegistry({}, true);
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    const fs::path mail = fixture.addComponent("Mail");
+    writeModuleFile(mail / "Controller/RV7/mail.so", 0x8531, 8, 1);
+    writeModuleFile(mail / "SCHEMES/mail.zcs", 0, 0, 0);
+    const fs::path lib = fixture.libDir() / "Controller/LnxKelmar";
+    fs::create_directories(lib);
+    // What a copy cut off by a kill leaves: "." + the target's name + "." + six random characters.
+    const std::vector<fs::path> cut{lib / ".853100010008.so.Ab12Cd",
+                                    lib / ".853100010008.so.x9Y8z7",
+                                    lib / ".853100020007.so.Qq0Ww1",
+                                    fixture.taskDir() / ".Mail.xml.Zz9Yy8",
+                                    fixture.taskDir() / "SCHEMES/.mail.zcs.aB3cD4",
+                                    fixture.root() / "runtime/TM/SCHEMES/.mail.zcs.Ee5Ff6"};
+    for (const fs::path& file : cut)
+        testsupport::writeFile(file, std::string(1000, 'c'));
+    const std::vector<fs::path> kept{lib / ".84960003001b.so.Ab12Cd", lib / ".keep", lib / ".853100010008.so.bak",
+                                     fixture.taskDir() / ".Other.xml.Zz9Yy8"};
+    for (const fs::path& file : kept)
+        testsupport::writeFile(file, "kept");
+
+    EXPECT_EQ(runMorvane({}).exitCode, 0);
+    for (const fs::path& file : cut)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(lib / "853100010008.so"));
 }
 
 } // namespace

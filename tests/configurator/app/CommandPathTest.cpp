@@ -54,8 +54,6 @@ TEST(CommandPath, ArgumentsAreJoinedAsWindowsPassesThem)
     EXPECT_EQ(pellimor::commandLineFromArguments({}), "");
     EXPECT_EQ(pellimor::commandLineFromArguments({"/home/eng/Новая ПС.xlsx", "-errors_only"}),
               "\"/home/eng/Новая ПС.xlsx\" -errors_only");
-    EXPECT_TRUE(pellimor::hasSyncSvgArgument({"a.xlsx", "/sync-svg"}));
-    EXPECT_FALSE(pellimor::hasSyncSvgArgument({"a.xlsx", "-sync-svgs"}));
 }
 
 // A relative workbook path names the file in the folder the program was started from, wherever the run happens

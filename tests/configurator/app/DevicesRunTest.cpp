@@ -122,7 +122,8 @@ TEST_F(DevicesRun, ProtocolDevicesWriteTheirParameterTables)
                    {"IEC 103 device",
                     "КП7",
                     "IEC103_Master:0/DeviceCONFIG:1",
-                    {"DinBlock=6406 DinState=6401 FlgComtrade=1 LinkIndex=1 NameCTF1=Ввод 10 кВ PAddress=4 TablNameA=0 TablNameD=0"}},
+                    {"DinBlock=6406 DinState=6401 FlgComtrade=1 LinkIndex=1 NameCTF1=Ввод 10 кВ PAddress=4 TablNameA=0 "
+                     "TablNameD=0"}},
                    {"SPA-BUS current",
                     "КП7",
                     "SPABus:0/ParamList:1",

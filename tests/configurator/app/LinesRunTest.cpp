@@ -160,10 +160,14 @@ TEST_F(LinesRun, IecLinesNumberTheirConnectionsAndReserveChannels)
             {"master devices",
              "КП3",
              "IEC101_104_Master:0/DeviceCONFIG:1",
-             {"BlockDin=2186 ConfigASDU=1 ConfigKP=1 ConfigLLC=1 IP=10.0.0.50 LinkIndex=1 PAddress=11 Port=2404 TypeLLC=МЭК104",
-              "BlockDin=2196 ConfigASDU=1 ConfigKP=1 ConfigLLC=2 IP=10.0.0.50 LinkIndex=2 PAddress=12 Port=2404 TypeLLC=МЭК104",
-              "BlockDin=2206 ConfigASDU=2 ConfigKP=2 ConfigLLC=3 IP=10.0.0.51 LinkIndex=3 PAddress=13 Port=2404 TypeLLC=МЭК104",
-              "BlockDin=2216 ConfigASDU=3 ConfigKP=3 ConfigLLC=4 IP=10.0.0.52 LinkIndex=4 PAddress=13 Port=2404 TypeLLC=МЭК104"}},
+             {"BlockDin=2186 ConfigASDU=1 ConfigKP=1 ConfigLLC=1 IP=10.0.0.50 LinkIndex=1 PAddress=11 Port=2404 "
+              "TypeLLC=МЭК104",
+              "BlockDin=2196 ConfigASDU=1 ConfigKP=1 ConfigLLC=2 IP=10.0.0.50 LinkIndex=2 PAddress=12 Port=2404 "
+              "TypeLLC=МЭК104",
+              "BlockDin=2206 ConfigASDU=2 ConfigKP=2 ConfigLLC=3 IP=10.0.0.51 LinkIndex=3 PAddress=13 Port=2404 "
+              "TypeLLC=МЭК104",
+              "BlockDin=2216 ConfigASDU=3 ConfigKP=3 ConfigLLC=4 IP=10.0.0.52 LinkIndex=4 PAddress=13 Port=2404 "
+              "TypeLLC=МЭК104"}},
             {"master protocol rows",
              "КП3",
              "IEC101_104_Master:0/IEC104_CONFIG:1",
@@ -215,7 +219,8 @@ TEST_F(LinesRun, PolledAndServedLinesWriteTheirProtocolComponents)
             {"first IEC 103 line",
              "КП5",
              "IEC103_Master:0/DeviceCONFIG:1",
-             {"DinBlock=4256 DinState=4251 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=4 TablNameA=0 TablNameD=0"}},
+             {"DinBlock=4256 DinState=4251 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=4 TablNameA=0 "
+              "TablNameD=0"}},
             {"its sector",
              "КП5",
              "IEC103_Master:0/SectorCONFIG:1",
@@ -223,7 +228,8 @@ TEST_F(LinesRun, PolledAndServedLinesWriteTheirProtocolComponents)
             {"second IEC 103 line",
              "КП5",
              "IEC103_Master:1/DeviceCONFIG:1",
-             {"DinBlock=4266 DinState=4261 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=9 TablNameA=0 TablNameD=0"}},
+             {"DinBlock=4266 DinState=4261 FlgComtrade=1 LinkIndex=1 NameCTF1=Без присоединения PAddress=9 TablNameA=0 "
+              "TablNameD=0"}},
             // The AIST line without device rows makes its device at the line's address.
             {"AIST device", "КП5", "AIST_Slave:0/SetupInterface:1", {"LinkIndex=1"}},
             // The receiver takes the highest free address.

@@ -1,5 +1,6 @@
 // The component tables of every controller of a configuration document (out.xml) as parsed XML: per controller,
-// "component/table" -> one text per table item, its fields as "name=value" joined by blanks in document order.
+// "component/table" -> one text per table item, its fields as "name=value" joined by blanks in document order. The
+// same items are also listed per component instance and per table number, and the signal dictionaries per name.
 #pragma once
 
 #include <libxml/parser.h>
@@ -34,27 +35,33 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 }
 
 // One controller's component tables: "component/table" → one text per table item, its fields as "name=value"
-// joined by blanks in document order.
+// joined by blanks in document order. The items of one instance are also under "component[instance]/table", those
+// of one numbered table under "component/table#number" (the document's "Num", empty where it gives none), those of one
+// numbered table of one instance under "component:instance/table:number" (":number" left out where the document gives
+// none), and the items of the signal dictionaries under "Dictionary/name" ("NN=number Name=name").
 using Tables = std::map<std::string, std::vector<std::string>>;
 
-// How a table is named: "component/table" (the items of every instance and number under one name),
-// "component:instance/table:number" (the number left out with its colon where the document gives none), or
-// "component/table#number" (the instances of a component under one name, numbered tables of one name apart).
-enum class Keys { Plain, Numbered, TableNumber };
-
-inline std::string tableKey(const xmlNode* task, const xmlNode* table, Keys keys)
+inline std::string itemText(const xmlNode* item, const char* child, const char* name, const char* value)
 {
-    if (keys == Keys::Plain)
-        return attribute(task, "CompClassName") + "/" + attribute(table, "Name");
-    if (keys == Keys::TableNumber)
-        return attribute(task, "CompClassName") + "/" + attribute(table, "Name") + "#" + attribute(table, "Num");
-    const std::string number = attribute(table, "Num");
-    return attribute(task, "CompClassName") + ":" + attribute(task, "InstNo") + "/" + attribute(table, "Name") +
-           (number.empty() ? "" : ":" + number);
+    std::string text;
+    for (const xmlNode* field : children(item, child))
+        text += (text.empty() ? "" : " ") + attribute(field, name) + "=" + attribute(field, value);
+    return text;
+}
+
+inline void readDictionaries(const xmlNode* contr, Tables& tables)
+{
+    for (const xmlNode* list : children(contr, "DictionaryList")) {
+        for (const xmlNode* dictionary : children(list, "Dictionary")) {
+            std::vector<std::string>& items = tables["Dictionary/" + attribute(dictionary, "Name")];
+            for (const xmlNode* item : children(dictionary, "DictionaryItem"))
+                items.push_back("NN=" + attribute(item, "NN") + " Name=" + attribute(item, "Name"));
+        }
+    }
 }
 
 // The tables of every controller of the document, by controller name.
-inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path, Keys keys = Keys::Plain)
+inline std::map<std::string, Tables> readControllers(const std::filesystem::path& path)
 {
     std::map<std::string, Tables> controllers;
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
@@ -63,17 +70,22 @@ inline std::map<std::string, Tables> readControllers(const std::filesystem::path
     for (const xmlNode* list : children(xmlDocGetRootElement(doc.get()), "ContrList")) {
         for (const xmlNode* contr : children(list, "Contr")) {
             Tables& tables = controllers[attribute(contr, "Name")];
+            readDictionaries(contr, tables);
             for (const xmlNode* taskList : children(contr, "TaskList")) {
                 for (const xmlNode* task : children(taskList, "Task")) {
+                    const std::string component = attribute(task, "CompClassName");
                     for (const xmlNode* tableList : children(task, "TableList")) {
                         for (const xmlNode* table : children(tableList, "Table")) {
-                            std::vector<std::string>& items = tables[tableKey(task, table, keys)];
+                            const std::string name = attribute(table, "Name");
+                            const std::string number = attribute(table, "Num");
                             for (const xmlNode* item : children(table, "TableItem")) {
-                                std::string text;
-                                for (const xmlNode* field : children(item, "Field"))
-                                    text += (text.empty() ? "" : " ") + attribute(field, "Name") + "=" +
-                                            attribute(field, "Value");
-                                items.push_back(text);
+                                const std::string text = itemText(item, "Field", "Name", "Value");
+                                tables[component + "/" + name].push_back(text);
+                                tables[component + "[" + attribute(task, "InstNo") + "]/" + name].push_back(text);
+                                tables[component + "/" + name + "#" + number].push_back(text);
+                                tables[component + ":" + attribute(task, "InstNo") + "/" + name +
+                                       (number.empty() ? "" : ":" + number)]
+                                    .push_back(text);
                             }
                         }
                     }

@@ -97,4 +97,16 @@ TEST(SampleIecLines, TheSlaveAndMasterLinesOfTheSampleWriteTheirComponentTables)
               std::vector<std::string>{"ConfigNumber=1"});
     // Its polling table has its row; the relay's type gives it no period.
     EXPECT_EQ(tableRows(doc.get(), "КП2", "IEC101_104_Master", "PollingCylcleTC_TI", 1), std::vector<std::string>{""});
+
+    // The diagnostics node of the control centre's direction mirrors the slave as a master: it reads the slave's
+    // objects and sends the retranslated command to the object address the control centre commands (3001), under a
+    // command number of its own, not to the number its input took.
+    EXPECT_EQ(tableRows(doc.get(), "KVR  ЦУС = КП1", "IEC101_104_Master", "ParamCONFIG_WRITE", 1),
+              std::vector<std::string>{"IecAddr=3001 SignalNumber=30001 TypeBase=Обработка ДИСКРЕТОВ TypeWrite=45"});
+    std::vector<std::string> mirrorReads;
+    for (const std::string& row : tableRows(doc.get(), "KVR  ЦУС = КП1", "IEC101_104_Master", "ParamCONFIG_READ", 1))
+        mirrorReads.push_back(row.substr(0, row.find(" TypeBase")));
+    EXPECT_EQ(mirrorReads, (std::vector<std::string>{"IecAddr=1001 SignalNumber=1", "IecAddr=1002 SignalNumber=2",
+                                                     "IecAddr=2001 SignalNumber=1", "IecAddr=3001 SignalNumber=3",
+                                                     "IecAddr=3101 SignalNumber=4"}));
 }

@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace sampletest {
@@ -65,6 +67,18 @@ struct SampleInstallation {
 inline bool hasLine(const std::string& output, const std::string& text)
 {
     return output.find(text) != std::string::npos;
+}
+
+// The "key<TAB>value" lines of a fixture script's output, as a map.
+inline std::map<std::string, std::string> tabbedLines(const std::string& output)
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto tab = line.find('\t'); tab != std::string::npos)
+            lines[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return lines;
 }
 
 } // namespace sampletest

@@ -1,6 +1,7 @@
 // A build of the sample substation with an OPC-model folder: the three documents it leaves are well-formed for an
-// independent parser, the model document describes the substation and lists the units, and the e-mail component
-// sits on the operator station.
+// independent parser, the installation's model library is copied beside them, the model document describes the
+// substation and lists the units, and the e-mail component sits on the operator station; the signal objects list their
+// items in order.
 #include "OutXmlTables.h"
 #include "SampleInstallation.h"
 #include "WorkbookRun.h"
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using sampletest::hasLine;
@@ -30,6 +33,11 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
     EXPECT_TRUE(hasLine(result.output, "Модель:  Конфигурация записана в xml.")) << result.output;
+    // The installation's model library is copied beside the documents, unchanged.
+    EXPECT_FALSE(hasLine(result.output, "Не удалось скопировать")) << result.output;
+    ASSERT_TRUE(fs::exists(model / "Model.dll"));
+    EXPECT_EQ(testsupport::readFile(model / "Model.dll"),
+              testsupport::readFile(testsupport::samplePath("Pellimor/Настройки/Model.dll")));
 
     const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
     for (const fs::path& file : {out, model / "dicts.xml", model / "model.xml"}) {
@@ -61,6 +69,21 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
         EXPECT_EQ(document.values(std::string("/SSNorik/@") + attribute), std::vector<std::string>{value}) << attribute;
     EXPECT_EQ(runtest::XmlFile(model / "dicts.xml").values("/GDB_Dictionaries/@GlobalPrefix"),
               std::vector<std::string>{"ПС17"});
+    // The items of a signal object, in the order of their offsets in it.
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> dicts(
+        xmlReadFile((model / "dicts.xml").c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    ASSERT_TRUE(dicts);
+    std::vector<std::string> items;
+    for (const xmlNode* objects : outxml::children(xmlDocGetRootElement(dicts.get()), "NORIK_Objects")) {
+        for (const xmlNode* list : outxml::children(objects, "ObjectItems")) {
+            for (const xmlNode* item : outxml::children(list, "Item"))
+                items.push_back(outxml::attribute(item, "Num") + " " + outxml::attribute(item, "dictId") + " " +
+                                outxml::attribute(item, "suffix"));
+        }
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"1  ", "2 BlockReason Тип причины блокировки", "5 WorkMode Режим работы",
+                                               "10 CmdResult Результат команды", "12 Command Команда",
+                                               "15 Command Команда (местн)"}));
 
     // The workbook has an operator station: the component and both mail servers are there.
     const auto controllers = outxml::readControllers(out);

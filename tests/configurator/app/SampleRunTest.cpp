@@ -27,6 +27,15 @@ int completedStatus(const std::string& output)
     return hasLine(output, "ОШИБКА!!!") ? 1 : 0;
 }
 
+// The sample's copy rewritten with its Description and Unit sheets alone.
+void keepOnlyTheUnits(const SampleInstallation& sample)
+{
+    const auto made = testsupport::runCommand(
+        {testsupport::kPython, (testsupport::sourceDir() / "samples/workbooks/make_substation.py").string(),
+         "--units-only", sample.workbook().string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+}
+
 } // namespace
 
 TEST(SampleRun, ACheckReadsEverySheetOfTheSampleWorkbook)
@@ -50,10 +59,7 @@ TEST(SampleRun, TheUnitsOfTheSampleBuildIntoAnImportedConfiguration)
 {
     SampleInstallation sample;
     sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
-    const auto made = testsupport::runCommand(
-        {testsupport::kPython, (testsupport::sourceDir() / "samples/workbooks/make_substation.py").string(),
-         "--units-only", sample.workbook().string()});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_NO_FATAL_FAILURE(keepOnlyTheUnits(sample));
     const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
 
     const auto check = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string(), "-errors_only"});
@@ -85,6 +91,28 @@ TEST(SampleRun, TheUnitsOfTheSampleBuildIntoAnImportedConfiguration)
                                "<Contr Name=\"KVR\" LA=\"30000\" Hdw=\"KVR\"",
                            }));
     EXPECT_TRUE(hasLine(testsupport::readFile(sample.root() / "configurator.log"), "| -importout.xml\n"));
+}
+
+// A check builds the configuration only to find its errors: the out.xml that the last build left in the work folder
+// stays as that build wrote it, for the configurator to import it again.
+TEST(SampleRun, ACheckLeavesTheOutXmlOfTheLastBuild)
+{
+    SampleInstallation sample;
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
+    ASSERT_NO_FATAL_FAILURE(keepOnlyTheUnits(sample));
+    const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
+
+    const auto build = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+    ASSERT_EQ(build.exitCode, 0) << build.output;
+    ASSERT_TRUE(fs::exists(out));
+    const std::string built = testsupport::readFile(out);
+    ASSERT_NE(built.find("<Contr Name=\"КП1\""), std::string::npos);
+
+    const auto check = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string(), "-errors_only"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(hasLine(check.output, "Проверка конфигурации завершена.")) << check.output;
+    ASSERT_TRUE(fs::exists(out)) << check.output;
+    EXPECT_EQ(testsupport::readFile(out), built);
 }
 
 struct ForcedImport {

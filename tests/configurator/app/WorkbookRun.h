@@ -96,7 +96,7 @@ public:
                                 {m_sample.workbook().string(), project().string(), model().string(), ""});
         fs::create_directories(project() / "KVR");
         m_result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, m_sample.workbook().string()});
-        m_controllers = outxml::readControllers(outXml(), outxml::Keys::Numbered);
+        m_controllers = outxml::readControllers(outXml());
     }
 
     const std::string& output() const { return m_result.output; }
@@ -108,7 +108,7 @@ public:
     const sampletest::SampleInstallation& sample() const { return m_sample; }
 
     bool hasController(const std::string& name) const { return m_controllers.count(name) != 0; }
-    // The items of one table of a controller, "component:instance/table:number" (see outxml::Keys::Numbered).
+    // The items of one table of a controller, "component:instance/table:number" (see outxml::Tables).
     std::vector<std::string> rows(const std::string& controller, const std::string& table) const
     {
         const auto it = m_controllers.find(controller);

@@ -2,8 +2,9 @@
 // logical node classes of the 7-4 list, data objects valid for their class, names of Latin letters, digits and "_"
 // starting with a letter, logical device references of at most 64 characters, report identifiers of at most 129,
 // data sets that the control blocks name present beside them, data set members that resolve to a data object of
-// the model with the right functional constraint, GOOSE addresses in the multicast block, APPID 0...0x3FFF, VLAN
-// 0...4095 and priority 0...7. Returns one line per violation.
+// the model with the right functional constraint, report instances 1...99 (two-digit instance names), GOOSE
+// addresses in the multicast block, APPID 0...0x3FFF, VLAN 0...4095 and priority 0...7. Returns one line per
+// violation.
 #pragma once
 
 #include <libxml/parser.h>
@@ -155,6 +156,11 @@ inline std::vector<std::string> checkIecRules(const std::string& xml)
                 problems.push_back("RptID longer than 129: " + attr(report, "rptID"));
             if (!dataSets.contains(attr(report, "dataSet")))
                 problems.push_back("RCB data set missing beside it: " + attr(report, "dataSet"));
+            for (const xmlNode* enabled : children(report, "RptEnabled")) {
+                const long long instances = number(attr(enabled, "max"));
+                if (instances < 1 || instances > 99)
+                    problems.push_back("report instances " + attr(enabled, "max") + " of " + attr(report, "name"));
+            }
         }
         for (const xmlNode* goose : children(device, "GoCB")) {
             if (!isObjectName(attr(goose, "name")))

@@ -115,13 +115,18 @@ struct AistAddress {
 
 class AistAddressLimit : public AistTest, public ::testing::WithParamInterface<AistAddress> {};
 
+// An address past eight is refused with its device: nothing of it is written, and the line, which has a device row,
+// makes none of its own either.
 TEST_P(AistAddressLimit, AddressesGoUpToEight)
 {
     qorInterface* line = aistLine(10, "C");
     _mapColumnPCell& r = device(11, "C", "АИСТ", std::string(GetParam().address));
-    EXPECT_NE(line->processDeviceRow(r), nullptr);
+    const bool carried = GetParam().errors.empty();
+    EXPECT_EQ(line->processDeviceRow(r) != nullptr, carried);
     EXPECT_EQ(errorsOf(11), GetParam().errors);
-    EXPECT_EQ(setup().size(), 1u);
+    line->finishLine();
+    EXPECT_EQ(setup().size(), carried ? 1u : 0u);
+    EXPECT_EQ(count(tables::NORIK_Devices), carried ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, AistAddressLimit,

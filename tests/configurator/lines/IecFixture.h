@@ -54,11 +54,6 @@ protected:
         }
         return lines;
     }
-    std::size_t count(const pellimor::_TaskTable& t, int instance = 0, int number = 1) const
-    {
-        const pellimor::_TableRows* stored = tableRows(t, instance, number);
-        return stored ? stored->size() : 0;
-    }
 };
 
 } // namespace iectest

@@ -104,24 +104,27 @@ struct PortCase {
 
 class SlaveLinePort : public IecLineTest, public ::testing::WithParamInterface<PortCase> {};
 
-// A port TCP cannot carry is refused on the line, and is not taken as the port of its devices' records either.
+// A port TCP cannot carry is refused with the line: no line, no link-layer row of it, nothing under its port.
 TEST_P(SlaveLinePort, OnlyPortsTcpCanCarryAreTaken)
 {
+    const std::size_t lines = count(tables::LLC_Interfaces);
     intfMEK* line = iecLine(30, "V1", "Слейв", {{"#port_transport", GetParam().port}});
-    ASSERT_NE(line, nullptr);
+    const bool carried = GetParam().errors.empty();
+    EXPECT_EQ(line != nullptr, carried);
     EXPECT_EQ(errorsOf(30), GetParam().errors);
+    EXPECT_EQ(controller->findInterface("V1") != nullptr, carried);
+    EXPECT_EQ(count(tables::LLC_Interfaces), lines + (carried ? 1u : 0u));
+    EXPECT_EQ(controller->isUnbuiltLinePort("V1"), !carried);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SlaveLinePort,
                          ::testing::Values(PortCase{"Registered", 2404, none}, PortCase{"Highest", 65535, none},
+                                           PortCase{"Lowest", 1, none},
                                            PortCase{"Zero", 0, {"Некорректный TCP_IP 'Порт' <0>."}},
                                            PortCase{"PastTheRange", 65536, {"Некорректный TCP_IP 'Порт' <65536>."}},
                                            PortCase{"Negative", -1, {"Некорректный TCP_IP 'Порт' <-1>."}},
                                            PortCase{"Huge", 1e12, {"Некорректный TCP_IP 'Порт' <2147483647>."}},
-                                           PortCase{
-                                               "Text",
-                                               std::string("порт"),
-                                               {"Некорректное число = <порт>.", "Некорректный TCP_IP 'Порт' <0>."}}),
+                                           PortCase{"Text", std::string("порт"), {"Некорректное число = <порт>."}}),
                          [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IecLineTest, ASlaveDeviceTakesRetranslationAndTimeSynchronisationFromItsLine)
@@ -357,8 +360,8 @@ struct AddressCase {
 
 class CommonAddress : public IecLineTest, public ::testing::WithParamInterface<AddressCase> {};
 
-// An address the protocol cannot carry is reported and the device is not written; 104 and 101 with a two-octet
-// common address carry up to 65535, 101 with one octet up to 255.
+// An address the protocol cannot carry is reported and nothing of the device is written, neither its rows nor its
+// link-status signal; 104 and 101 with a two-octet common address carry up to 65535, 101 with one octet up to 255.
 TEST_P(CommonAddress, OnlyAddressesTheProtocolCarriesAreWritten)
 {
     const AddressCase& c = GetParam();
@@ -371,7 +374,11 @@ TEST_P(CommonAddress, OnlyAddressesTheProtocolCarriesAreWritten)
     Cells cells = c.cells;
     if (!serial)
         cells.emplace_back("#ip_transport", "10.0.0.1");
-    ASSERT_NE(addDevice(line, 121, c.port, cells), nullptr);
+    const std::size_t discretes = controller->m_registeredDiscrets.size();
+    EXPECT_EQ(addDevice(line, 121, c.port, cells) != nullptr, c.attached);
+    EXPECT_EQ(count(tables::NORIK_Devices), c.attached ? 1u : 0u);
+    // An attached device registers its link discrete and its state, operator-command and blocking discretes.
+    EXPECT_EQ(controller->m_registeredDiscrets.size(), discretes + (c.attached ? 4u : 0u));
     const std::vector<std::string> errors = errorsOf(121);
     if (c.errors.size() == 1 && c.errors.front().starts_with("Некорректное число")) {
         // The base reports a number it cannot read each time it reads the cell.

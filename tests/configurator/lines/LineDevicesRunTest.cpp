@@ -46,7 +46,7 @@ struct Built {
         output = run.output;
         exitCode = run.exitCode;
         const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
-        controllers = outxml::readControllers(out, outxml::Keys::TableNumber);
+        controllers = outxml::readControllers(out);
         outXml = readXml(out);
         dictsXml = readXml(model / "dicts.xml");
     }

@@ -101,6 +101,12 @@ protected:
         const auto n = t->second.find(number);
         return n == t->second.end() ? nullptr : &n->second;
     }
+    // How many rows one numbered table of one component instance holds.
+    std::size_t count(const pellimor::_TaskTable& t, int instance = 0, int number = 1) const
+    {
+        const pellimor::_TableRows* stored = tableRows(t, instance, number);
+        return stored ? stored->size() : 0;
+    }
     // One text per stored row: the values of the given tags joined by " | ".
     std::vector<std::string> dump(const pellimor::_TaskTable& table, const std::vector<std::string>& tags,
                                   int instance = 0) const

@@ -302,20 +302,23 @@ struct HostileAddress {
 
 class ModbusHostileAddress : public ModbusLine, public ::testing::WithParamInterface<HostileAddress> {};
 
-// An address past the range, below it or not a number is a row error of the device row; the device is still made
-// and no number wraps on its way into the tables.
+// An address past the range, below it or not a number is a row error of the device row, and the device is refused:
+// nothing of it reaches the tables, so no number wraps on its way there either.
 TEST_P(ModbusHostileAddress, IsARowErrorAndNeverAWrappedNumber)
 {
     qorInterface* line = modbusLine(10, "C", "Мастер");
     ASSERT_NE(line, nullptr);
     _mapColumnPCell& r = device(105, "C", "MB-METER", GetParam().address);
-    ASSERT_NE(line->processDeviceRow(r), nullptr);
+    EXPECT_EQ(line->processDeviceRow(r), nullptr);
     // A text is reported by every reading of the cell; nothing else is.
     const std::vector<std::string> errors = errorsOf(105);
     ASSERT_FALSE(errors.empty());
     for (const std::string& error : errors)
         EXPECT_EQ(error, GetParam().error);
-    EXPECT_EQ(dump(tables::MODBUS_M_DeviceCONFIG, {special::MBUS_DeviceNumber->name}), std::vector<std::string>{"1"});
+    line->finishLine();
+    EXPECT_TRUE(dump(tables::MODBUS_M_DeviceCONFIG, {special::MBUS_DeviceNumber->name}).empty());
+    EXPECT_EQ(count(tables::MODBUS_M_PeriodCONFIG), 0u);
+    EXPECT_EQ(count(tables::NORIK_Devices), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

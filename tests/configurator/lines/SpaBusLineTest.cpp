@@ -123,16 +123,20 @@ struct AddressCase {
 
 class SpaBusAddress : public SpaBusTest, public ::testing::WithParamInterface<AddressCase> {};
 
-// A slave number has three decimal digits: past 999 the protocol cannot address the device.
+// A slave number has three decimal digits: past 999 the protocol cannot address the device, which is refused with
+// everything of it.
 TEST_P(SpaBusAddress, TheSlaveNumberFitsThreeDigits)
 {
     qorInterface* line = spaLine(10, "C");
     _mapColumnPCell& r = device(11, "C", "SPA-RELAY", std::string(GetParam().address));
-    EXPECT_NE(line->processDeviceRow(r), nullptr);
+    const bool carried = GetParam().errors.empty();
+    EXPECT_EQ(line->processDeviceRow(r) != nullptr, carried);
     // Text where the number belongs is reported by every reading of the cell; once is what counts here.
     std::vector<std::string> errors = errorsOf(11);
     errors.erase(std::unique(errors.begin(), errors.end()), errors.end());
     EXPECT_EQ(errors, GetParam().errors);
+    EXPECT_EQ(count(tables::SPABus_DeviceCONFIG), carried ? 1u : 0u);
+    EXPECT_EQ(count(tables::NORIK_Devices), carried ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

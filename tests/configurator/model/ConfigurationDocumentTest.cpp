@@ -99,4 +99,54 @@ TEST_F(ConfigurationDocument, ABreakSavesNothingAndSaysNothingMore)
     EXPECT_EQ(std::find(logged.begin(), logged.end(), "Конфигурация записана в xml."), logged.end());
 }
 
+// The configuration access of the controllers that run an FTP server is protected by the installation's password
+// setting, or by the maker's known password where the installation gives none; the default in use is said once in
+// the log, and the password never reaches the log.
+TEST_F(ConfigurationDocument, ThePasswordSettingComesFromTheInstallationOrItsDefault)
+{
+    const struct {
+        const char* what;
+        std::string registry; // appended to the installation's registry file
+        std::string password;
+        std::size_t notices;
+    } cases[] = {
+        {"no setting", "", "kav4738265", 1},
+        {"an empty setting", "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\Pellimor]\n\"ComponentPassword\"=\"\"\n",
+         "kav4738265", 1},
+        {"a setting", "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QOR\\Pellimor]\n\"ComponentPassword\"=\"qrs0123456\"\n",
+         "qrs0123456", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(c.registry);
+        clearLog();
+        {
+            qorConfiguration model(false, false);
+            ASSERT_TRUE(model.setProjectPath((dir / "project").string()));
+            for (const _mapColumnPCell& row :
+                 {modeltest::ModelTest::node(4, "KP1", "RV7", 1), modeltest::ModelTest::node(5, "KP2", "RV7", 2),
+                  modeltest::ModelTest::node(6, "KP3", "RV7", 3)}) {
+                qorController* node = model.addController(row, 0);
+                ASSERT_NE(node, nullptr);
+                node->m_bFtpServerRecord = row.getText("#node_id") != "KP2";
+            }
+            model.saveConfigurationXml(outPath().string(), nullptr, false);
+        }
+        std::vector<std::string> passwords;
+        for (const std::string& line : outline(testsupport::readFile(outPath()))) {
+            if (line.find("ParmName=Password") != std::string::npos)
+                passwords.push_back(line.substr(line.find("ParmValue=") + 10));
+        }
+        EXPECT_EQ(passwords, (std::vector<std::string>{c.password, c.password}));
+
+        std::size_t notices = 0;
+        for (const std::string& line : log.texts()) {
+            EXPECT_EQ(line.find(c.password), std::string::npos) << line;
+            if (line.find("\"ComponentPassword\" не задан в реестре") != std::string::npos)
+                ++notices;
+        }
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 } // namespace

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ServerCase{{{"#smtp_address", "10.0.0"}}, {{4, "Некорректный IP-адрес сервера <10.0.0>"}}, false, false},
         ServerCase{{{"#smtp_address", "mail.example"}},
-                   {{1, "Для текущего \"Адреса сервера\" необходимо задать DNS."}},
+                   {{4, "Для текущего \"Адреса сервера\" необходимо задать DNS."}},
                    false,
                    false},
         ServerCase{{{"#smtp_address", "mail.example"}, {"#smtp_dns", "10.0.300.1"}},
@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false},
         ServerCase{{{"#smtp_address", " mail.example "}, {"#smtp_dns", "10.0.0.1"}}, {}, true, true},
-        ServerCase{{{"#smtp_port", "25"}}, {{1, "Необходимо заполнить \"Адрес сервера\" SMTP."}}, false, false},
+        ServerCase{{{"#smtp_port", "25"}}, {{4, "Необходимо заполнить \"Адрес сервера\" SMTP."}}, false, false},
         ServerCase{{{"#smtp_address", "10.0.0.5"}, {"#smtp_pwd", "secret"}},
-                   {{1, "Кроме 'Пароля' необходимо заполнить поле \"Логин\"."}},
+                   {{4, "Кроме 'Пароля' необходимо заполнить поле \"Логин\"."}},
                    false,
                    false}));
 
@@ -210,11 +210,12 @@ TEST_F(EmailNotify, MissingDescriptionAndTimesOfZeroOrLess)
     model.addEmailSettings(param(7, "#comp_node", "KP1"));
     model.addEmailSettings(param(8, "#add_report_fmt", "csv"));
     model.completeEmailSettings();
-    // Errors about parameters no row gave are shown on the sheet's code row, never on a row 0.
-    EXPECT_EQ(rowErrors(1, "EmailNotify"),
+    // Errors about parameters no row gave are shown on the sheet's first data row, never on a code row or a row 0.
+    EXPECT_EQ(rowErrors(4, "EmailNotify"),
               (std::vector<std::string>{"На листе \"Описание ПС\" не задан \"Диспетчерский номер ПС\"",
                                         "На листе \"Описание ПС\" не задано \"Наименование ПС\""}));
-    EXPECT_TRUE(rowErrors(0, "EmailNotify").empty());
+    for (const int row : {0, 1})
+        EXPECT_TRUE(rowErrors(row, "EmailNotify").empty()) << row;
     EXPECT_EQ(rowErrors(8, "EmailNotify"), (std::vector<std::string>{"Неизвестный тип \"Формата отчета\" = <CSV>"}));
     const _mapColumnPCell& settings = rows(*kp, tables::MailNotify_Params)->front();
     EXPECT_EQ(settings.getText("#object_id"), "PS-1");
@@ -251,7 +252,7 @@ TEST_F(EmailNotify, TheComponentNodeIsTheStationOrTheNamedNode)
         if (c.compNode)
             model.addEmailSettings(param(5, "#comp_node", c.compNode));
         model.completeEmailSettings();
-        const int errorRow = c.compNode ? 5 : 1;
+        const int errorRow = c.compNode ? 5 : 4;
         EXPECT_EQ(rowErrors(errorRow, "EmailNotify"), c.errors) << (c.compNode ? c.compNode : "-");
         if (!c.expectedNode) {
             EXPECT_EQ(model.m_compNode, nullptr);

@@ -11,20 +11,9 @@
 #include <string>
 
 using sampletest::SampleInstallation;
+using sampletest::tabbedLines;
 
 namespace {
-
-// "label<TAB>row" or "row<TAB>text" lines of the fixture script, as a map.
-std::map<std::string, std::string> tabbedLines(const std::string& output)
-{
-    std::map<std::string, std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (const auto tab = line.find('\t'); tab != std::string::npos)
-            lines[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return lines;
-}
 
 std::string script()
 {

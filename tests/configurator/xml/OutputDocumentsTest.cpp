@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 using xmltest::fixture;
 
 namespace {
@@ -412,16 +410,15 @@ TEST(PanelParamsXml, Windows1251WithoutIndentation)
     analog->set_max("日本"); // not in the code page: written as character references
     analog->set_npoints(2);
 
-    std::ostringstream stream;
-    root->ownerDocument()->saveToStream(stream);
-    EXPECT_EQ(stream.str(), cp1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-                                   "<params><param id=\"1\" type=\"5\" min=\"\" max=\"\" npoints=\"0\">"
-                                   "<enum text=\"Включить КА\" i=\"1\"/><enum text=\"Отключить КА\" i=\"0\"/>"
-                                   "</param><param id=\"2\" type=\"10\" min=\"-1,5\" max=\"&#26085;&#26412;\" "
-                                   "npoints=\"2\"/></params>\n"));
+    const std::string text = root->ownerDocument()->saveToString();
+    EXPECT_EQ(text, cp1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                           "<params><param id=\"1\" type=\"5\" min=\"\" max=\"\" npoints=\"0\">"
+                           "<enum text=\"Включить КА\" i=\"1\"/><enum text=\"Отключить КА\" i=\"0\"/>"
+                           "</param><param id=\"2\" type=\"10\" min=\"-1,5\" max=\"&#26085;&#26412;\" "
+                           "npoints=\"2\"/></params>\n"));
     testsupport::TempDir dir;
     xmltest::saveAndLint(*root, dir, "signals.xml");
-    auto reloaded = TXMLDocument::loadFromString(stream.str())->bindRoot<TXMLparamsType>();
+    auto reloaded = TXMLDocument::loadFromString(text)->bindRoot<TXMLparamsType>();
     EXPECT_EQ(reloaded->item(1)->get_max(), "日本");
     EXPECT_EQ(reloaded->item(0)->item(1)->get_text(), "Отключить КА");
 

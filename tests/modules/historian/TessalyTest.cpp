@@ -40,6 +40,7 @@ TEST_P(TessalyProtocol, Holds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Client, TessalyProtocol,
-                         testing::Values("image", "requests", "closed", "address", "second-client", "hostile"));
+                         testing::Values("image", "requests", "closed", "address", "second-client", "hostile",
+                                         "silent"));
 
 } // namespace

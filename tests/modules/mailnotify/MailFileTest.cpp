@@ -14,7 +14,10 @@
 #include <cstring>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +228,53 @@ TEST_F(MailQueue, UnreadableAttachmentStillQueuesTheMail)
     ASSERT_TRUE(mailnotify::makeMail(514, &m_event, "e", (m_root / "missing.zip").c_str(), nullptr));
     EXPECT_EQ(files(queue(0)).size(), 1u);
     EXPECT_TRUE(tracedPart("Can't open file"));
+}
+
+// Two starts of the module, each a process of its own that queues 500 mails: no two of the 1000 mails carry the
+// same GUID, the first ones of the two starts included.
+TEST_F(MailQueue, GuidsOfAThousandMailsOverTwoStartsAreDistinct)
+{
+    setServers(1);
+    constexpr int kMailsPerStart = 500;
+    std::vector<fs::path> roots;
+    for (int start = 0; start < 2; ++start) {
+        roots.push_back(m_root / ("start" + std::to_string(start)));
+        fs::create_directories(roots.back() / "mnt/user/EmailNotify/emailsToBeSent/0");
+    }
+    std::vector<pid_t> children;
+    for (const fs::path& root : roots) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("ORSALIND_ROOT", root.c_str(), 1);
+            bool queued = true;
+            for (int i = 0; i < kMailsPerStart && queued; ++i) {
+                rt::advance(1);
+                queued = mailnotify::makeMail(0x100, &m_event, "e", nullptr, nullptr);
+            }
+            ::_exit(queued ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> guids;
+    std::size_t mails = 0;
+    const std::regex guidLine(R"(GUID: (\d{4}-\d{4}-\d{4}-\d{4}-\d{4}-\d{4})\n)");
+    for (const fs::path& root : roots) {
+        for (const fs::path& mail : files(root / "mnt/user/EmailNotify/emailsToBeSent/0")) {
+            std::smatch match;
+            const std::string text = testsupport::readFile(mail);
+            ASSERT_TRUE(std::regex_search(text, match, guidLine)) << mail;
+            guids.insert(match[1]);
+            ++mails;
+        }
+    }
+    EXPECT_EQ(mails, 2u * kMailsPerStart);
+    EXPECT_EQ(guids.size(), mails);
 }
 
 } // namespace

@@ -211,6 +211,43 @@ TEST_F(MailNotifyEndToEnd, RefusedSendersAreLoggedWithTheirAddress)
     EXPECT_TRUE(filesIn(m_root / "mnt/user/EmailNotify/comtradeTMP").empty());
 }
 
+// Eight senders that trickle a request a byte at a time hold every receiver, but only until their message's time
+// is up: a real sender that keeps connecting gets in and has its oscillogram queued.
+TEST_F(MailNotifyEndToEnd, SlowSendersDoNotLockOutARealOne)
+{
+    testsupport::writeFile(m_dir / "osc.zip", std::string(3000, 'z'));
+    auto host = startHost("orsalind-receivers.ksc", {{"OBJECT_ID", "PS_110"}});
+    const auto sent = sender({"slow", "8", (m_dir / "osc.zip").string(), "Пуск Q1"});
+    host->stop();
+    const std::string log = testsupport::readFile(m_dir / "host.log");
+    EXPECT_EQ(sent.output, "answer1 11\nanswer2 11\nslow closed 8\n") << log;
+    EXPECT_NE(log.find("receivers already run"), std::string::npos);
+    EXPECT_EQ(filesIn(queue(0)).size(), 1u);
+}
+
+// An object id with separators and dots names the stored oscillogram as one file name in the module's own folder.
+TEST_F(MailNotifyEndToEnd, ObjectIdOfSeparatorsNamesOneFileInTheOwnFolder)
+{
+    testsupport::writeFile(m_dir / "osc.zip", std::string(100, 'z'));
+    fs::create_directories(m_root / "mnt/user/EmailNotify/comtradeTMP");
+    auto host = startHost("orsalind-receivers.ksc", {{"OBJECT_ID", "../../x/y"}});
+    const auto sent = sender({"send", (m_dir / "osc.zip").string(), "Пуск Q1"});
+    host->stop();
+    const std::string log = testsupport::readFile(m_dir / "host.log");
+    EXPECT_EQ(sent.output, "greeting 0101\nanswer1 11\nanswer2 11\n") << log;
+    const auto queued = filesIn(queue(0));
+    ASSERT_EQ(queued.size(), 1u) << log;
+    EXPECT_EQ(parseMail(queued[0])["attachment"],
+              std::vector<std::string>{"OSC__._.._x_y_2025-03-05_09-43-00_250.zip"});
+    // Nothing was written beside the controller's folders.
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(m_root))
+        top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"mnt", "tmp"}));
+    EXPECT_FALSE(fs::exists(m_root / "mnt/user/EmailNotify/x"));
+}
+
 } // namespace
 
 namespace {

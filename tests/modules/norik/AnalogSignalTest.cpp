@@ -10,10 +10,11 @@ namespace {
 class AnalogSignalTest : public NorikFixture {
 protected:
     // Analog signal 1 with alarm class 1 and the setpoints 10/20/80/90 unless given otherwise.
-    TAnalogSignal& only(float lowAlarm = 10, float lowWarning = 20, float highWarning = 80, float highAlarm = 90)
+    TAnalogSignal& only(float lowAlarm = 10, float lowWarning = 20, float highWarning = 80, float highAlarm = 90,
+                        uint8_t alarmClass = 1)
     {
         TBaseInitA row = analogRow(1);
-        row.A_AlarmClass = 1;
+        row.A_AlarmClass = alarmClass;
         row.A_LAlarmBorder = lowAlarm;
         row.A_LWarningBorder = lowWarning;
         row.A_HWarningBorder = highWarning;
@@ -66,6 +67,64 @@ TEST_F(AnalogSignalTest, AlarmAndWarningBorders)
     EXPECT_EQ(signal.isLessDownAlarmBorder, 0);
     value(0x4000, 9.5f);
     EXPECT_EQ(signal.isLessDownAlarmBorder, 1);
+    EXPECT_EQ(signal.isAlarmed, 1);
+}
+
+// Each border on its own side of strict comparisons, with setpoints 10/20/80/90; an alarm flag takes the place of
+// the warning flag on its side.
+struct BorderCase {
+    float value;
+    uint8_t lessAlarm, lessWarning, overWarning, overAlarm;
+};
+
+class AnalogBorderTest : public AnalogSignalTest, public testing::WithParamInterface<BorderCase> {};
+
+TEST_P(AnalogBorderTest, FlagsOfTheValue)
+{
+    const BorderCase& c = GetParam();
+    TAnalogSignal& signal = only();
+    value(0x4000, c.value);
+    EXPECT_EQ(signal.isLessDownAlarmBorder, c.lessAlarm);
+    EXPECT_EQ(signal.isLessDownBorder, c.lessWarning);
+    EXPECT_EQ(signal.isOverUpBorder, c.overWarning);
+    EXPECT_EQ(signal.isOverUpAlarmBorder, c.overAlarm);
+    EXPECT_EQ(signal.isAlarmed, c.lessAlarm | c.overAlarm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AnalogBorderTest,
+                         testing::Values(BorderCase{9.5f, 1, 0, 0, 0}, BorderCase{10, 0, 1, 0, 0},
+                                         BorderCase{19.5f, 0, 1, 0, 0}, BorderCase{20, 0, 0, 0, 0},
+                                         BorderCase{80, 0, 0, 0, 0}, BorderCase{80.5f, 0, 0, 1, 0},
+                                         BorderCase{90, 0, 0, 1, 0}, BorderCase{90.5f, 0, 0, 0, 1}));
+
+// A signal without alarm class takes no new setpoints: it does not ask for them, and one that reaches it anyway is
+// not taken.
+TEST_F(AnalogSignalTest, NewSetpointsNeedAnAlarmClass)
+{
+    TAnalogSignal& signal = only(10, 20, 80, 90, 0);
+    analogInput(AOFS_NEW_HALARM, 0x4000, 100);
+    rt::setAnalog(analogBlock(1) + AOFS_NEW_LALARM, 0x4000, 1);
+    signal.onAnalog(analogBlock(1) + AOFS_NEW_LALARM);
+    EXPECT_FLOAT_EQ(signal.BaseInitA.A_HAlarmBorder, 90);
+    EXPECT_FLOAT_EQ(signal.BaseInitA.A_LAlarmBorder, 10);
+    value(0x4000, 95);
+    EXPECT_EQ(signal.isAlarmed, 0) << "no alarm without an alarm class";
+}
+
+// On an analog the acknowledge only takes back "not acknowledged": the alarm stands while the value is beyond.
+TEST_F(AnalogSignalTest, AcknowledgeKeepsTheAlarm)
+{
+    TAnalogSignal& signal = only();
+    value(0x4000, 95);
+    tact();
+    ASSERT_EQ(signal.isNotKvit, 1);
+    EXPECT_EQ(word(1, OFS_STATUS) & ST_NOT_KVIT, ST_NOT_KVIT);
+    source(1, kDefined + 4, OFS_CMD_INPUT);
+    EXPECT_EQ(signal.isNotKvit, 0);
+    EXPECT_EQ(signal.isAlarmed, 1);
+    EXPECT_EQ(word(1, OFS_ALARM), 0x4001);
+    tact();
+    EXPECT_EQ(word(1, OFS_STATUS) & ST_NOT_KVIT, 0);
     EXPECT_EQ(signal.isAlarmed, 1);
 }
 

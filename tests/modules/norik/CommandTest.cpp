@@ -181,7 +181,10 @@ TEST_P(CommandTimeoutTest, EndsAfterTheExecutionTime)
     tact(2000);
     EXPECT_EQ(discret(0).isCmdDo, 1) << "3 s have not passed";
     EXPECT_EQ(progress(1), 0x4001);
-    tact(1001);
+    tact(1000);
+    EXPECT_EQ(discret(0).isCmdDo, 1) << "exactly 3 s have passed, not more";
+    EXPECT_EQ(result(1), 0x8000) << "no result yet";
+    tact(1);
     EXPECT_EQ(discret(0).isCmdDo, 0);
     EXPECT_EQ(main().commandBusy, 0);
     EXPECT_EQ(progress(1), 0x4000);
@@ -344,11 +347,27 @@ TEST_P(BanTest, BansGiveTheirBlockType)
     const BanCase& c = GetParam();
     build({pulsed(1, 0), discretRow(2), discretRow(3)}, {},
           {expressionRow(1, GENERALIZED_TYPE_TUON, "2"), expressionRow(1, GENERALIZED_TYPE_TUOFF, "3")});
+    discret(0).DBG_mode_BLOCK_TYPE = 1;
     source(2, kDefined + c.on);
     source(3, kDefined + c.off);
+    const std::size_t seen = rt::traces().size();
     tact();
     tact(); // the operands' status words are written at the end of the first tact
     EXPECT_EQ(discret(0).blockType, c.blockType);
+    // The block-type debug mode shows each tact's evaluation of the bans, step by step: the first tact changes them.
+    const std::vector<std::string> all = rt::traces();
+    const std::vector<std::string> traced(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+    std::vector<std::string> expected;
+    for (const bool first : {true, false}) {
+        const bool changed = first && c.on + c.off != 0;
+        expected.push_back("NORIK: isblockTUOn(" + std::to_string(c.on) + ")\n");
+        expected.push_back("NORIK: isblockTUOff(" + std::to_string(c.off) + ")\n");
+        expected.push_back("tmp = " + std::to_string(c.on + 2 * c.off) + "\n");
+        expected.push_back("isExprValueChanged = " + std::to_string(changed ? 1 : 0) + "\n");
+        if (changed)
+            expected.push_back("summedExprBlock = " + std::to_string(c.blockType) + "\n");
+    }
+    EXPECT_EQ(traced, expected);
     EXPECT_EQ(word(1, OFS_STATE_CODE), kDefined + c.blockType);
     command(1, 1);
     EXPECT_EQ(result(1), c.onResult);
@@ -467,6 +486,61 @@ TEST_F(CommandTest, AcknowledgeWritesTheConfiguredWord)
     EXPECT_EQ(discret(0).isNotKvit, 0);
     EXPECT_EQ(word(1, OFS_KVIT_OUT), 0x4007);
 }
+
+// Acknowledge ends the alarm itself of a discrete without alarm class and of one that alarms on every change (sound
+// 3): the same state delivered again (the next change for sound 3) is announced anew. For the others it only takes
+// back the "not acknowledged" mark.
+struct AcknowledgeCase {
+    const char* name;
+    uint8_t alarmClass;
+    uint16_t sound;
+    uint16_t raise; // the source word that announces
+    uint16_t again; // the source word delivered after the acknowledge
+    bool ends;
+};
+
+void PrintTo(const AcknowledgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AcknowledgeTest : public CommandTest, public testing::WithParamInterface<AcknowledgeCase> {};
+
+TEST_P(AcknowledgeTest, EndsTheAlarmOfClassZeroAndOfSoundThree)
+{
+    const AcknowledgeCase& c = GetParam();
+    TBaseInitD row = discretRow(1);
+    row.D_AlarmClass = c.alarmClass;
+    row.D_Sound = c.sound;
+    build({row});
+    tact(); // the first tact looks at the alarm of every signal with an alarm class
+    source(1, c.raise);
+    TDiscretSignal& signal = discret(0);
+    ASSERT_EQ(signal.isNotKvit, 1);
+    const uint8_t alarmed = signal.isAlarmed;
+    tact();
+
+    rt::advance(100);
+    command(1, 4);
+    EXPECT_EQ(signal.isNotKvit, 0);
+    EXPECT_EQ(signal.isAlarmed, c.ends ? 0 : alarmed);
+    EXPECT_EQ(signal.isAlarmedBefore, c.ends ? 0 : 1);
+    EXPECT_EQ(word(1, OFS_ALARM), kDefined + (c.ends ? 0 : alarmed));
+
+    rt::advance(100);
+    source(1, c.again);
+    EXPECT_EQ(signal.isNotKvit, c.ends ? 1 : 0) << "announced again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AcknowledgeTest,
+                         testing::Values(AcknowledgeCase{"class0_on_state1", 0, 1, kDefined + 1, kDefined + 1, true},
+                                         AcknowledgeCase{"class0_on_state0", 0, 2, kDefined + 0, kDefined + 0, true},
+                                         AcknowledgeCase{"sound3_on_change", 2, 3, kDefined + 1, kDefined + 0, true},
+                                         AcknowledgeCase{"class2_on_state1", 2, 1, kDefined + 1, kDefined + 1, false},
+                                         AcknowledgeCase{"class2_on_state0", 2, 2, kDefined + 0, kDefined + 0, false}),
+                         [](const testing::TestParamInfo<AcknowledgeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Custom commands ------------------------------------------------------------------------------------------------
 

@@ -188,10 +188,10 @@ TEST_F(DiscretSignalTest, SoundThreeRaisesOnEveryChangeUntilAcknowledged)
     tact();
     EXPECT_EQ(status() & ST_NOT_KVIT, ST_NOT_KVIT);
 
-    // Acknowledged (as the acknowledge command does), the next change raises a new alarm.
-    signal.isNotKvit = 0;
-    signal.isAlarmed = 0;
-    signal.isAlarmedBefore = 0;
+    // Acknowledged, the next change raises a new alarm.
+    source(1, kDefined + 4, OFS_CMD_INPUT);
+    EXPECT_EQ(signal.isAlarmed, 0);
+    EXPECT_EQ(word(1, OFS_ALARM), 0x4000);
     rt::advance(100);
     source(1, 0x4001);
     EXPECT_EQ(signal.isAlarmed, 1);

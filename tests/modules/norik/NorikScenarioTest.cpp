@@ -7,16 +7,20 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Copies the scenario into a fresh folder, writes every "include NAME.bags" it names from NAME.toml, and runs it.
-testsupport::CommandResult runNorikScenario(const testsupport::TempDir& dir, const std::string& scenario)
+// `text` replaces the scenario's own text (a template the caller filled in).
+testsupport::CommandResult runNorikScenario(const testsupport::TempDir& dir, const std::string& scenario,
+                                            const std::string& filled = {})
 {
     const fs::path fixtures = testsupport::fixturePath("norik");
-    const std::string text = testsupport::readFile(fixtures / scenario);
+    const std::string text = filled.empty() ? testsupport::readFile(fixtures / scenario) : filled;
     testsupport::writeFile(dir / scenario, text);
     const std::regex include(R"(^include\s+(\S+)\.bags\s*$)", std::regex::multiline);
     for (auto match = std::sregex_iterator(text.begin(), text.end(), include); match != std::sregex_iterator();
@@ -62,5 +66,49 @@ TEST(NorikScenarioRestart, RestoresWhatTheRunBeforeWrote)
     const auto restart = runNorikScenario(dir, "norik-params-restart.ksc");
     EXPECT_EQ(restart.exitCode, 0) << restart.output;
 }
+
+// Something other than a file under a parameter file's name (copy 0 of the discrete parameters).
+struct OddFile {
+    const char* name;
+    const char* kind;  // as the trace names it
+    const char* error; // the error number and its text, as the trace gives them
+    const char* after; // what the run shows once the first write of the kind is due
+};
+
+void PrintTo(const OddFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NorikOddParamsFile : public testing::TestWithParam<OddFile> {};
+
+TEST_P(NorikOddParamsFile, IsRefusedWithoutBlockingTheStart)
+{
+    const OddFile& c = GetParam();
+    const testsupport::TempDir dir;
+    const fs::path odd = dir / "archive/0000852203E9.arx";
+    fs::create_directories(odd.parent_path());
+    if (std::string(c.name) == "fifo")
+        ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+    else
+        fs::create_directory(odd);
+    std::string text = testsupport::readFile(testsupport::fixturePath("kelmar/norik-params-odd-file.ksc"));
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"@KIND@", c.kind}, {"@ERROR@", c.error}, {"@AFTER@", c.after}})
+        text.replace(text.find(mark), mark.size(), value);
+    const auto result = runNorikScenario(dir, "norik-params-odd-file.ksc", text);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NorikOddParamsFile,
+    testing::Values(
+        // The first write of the kind replaces the FIFO with the copy.
+        OddFile{"fifo", "fifo", "22, Invalid argument", "check file 0000852203E9.arx size 778 u32 0 1 u32 774 1"},
+        // A folder cannot be replaced: the write is refused, traced and tried again; the other kinds are written.
+        OddFile{"folder", "folder", "21, Is a directory",
+                "expect print contains \"ParamsSaver::dumpData:ERR fd(21, Is a directory) = \"\n"
+                "check file 0000852203EA.arx absent\ncheck file 00008522044C.arx size 89"}),
+    [](const testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
 
 } // namespace

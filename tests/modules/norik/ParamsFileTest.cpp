@@ -93,6 +93,9 @@ TEST_F(ParamsFileTest, RunWritesCopyZeroAfterTenSecondsAndARestartRestoresIt)
     const std::string written = testsupport::readFile(file(0x3E9));
     EXPECT_EQ(written.size(), 24u + 58u * 3u);
     EXPECT_EQ(counterOf(written), 1u);
+    // Counter, version 5, id 1001, header size 8, record size 58 and 3 records, as the format lays out the head.
+    const std::string head = paramFile(1, 5, 1001, 58, std::vector<std::string>(3, std::string(58, 'r'))).substr(0, 20);
+    EXPECT_EQ(testing::PrintToString(written.substr(0, 20)), testing::PrintToString(head));
     EXPECT_EQ(written.substr(written.size() - 4), written.substr(0, 4));
     EXPECT_FALSE(fs::exists(file(0x3EA)));
     EXPECT_TRUE(fs::exists(file(0x44C))) << "the discrete states";

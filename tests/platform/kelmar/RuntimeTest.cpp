@@ -492,6 +492,18 @@ TEST_F(ModuleFilesTest, AreOpenedByLibIdAndNumberAndCreatedOnlyOnRequest)
     ExFileClose(fd);
 }
 
+// Without a file folder the runtime holds no numbered files: a module sees them missing, as on a runtime whose folder
+// is not there, and that is no misuse of the runtime.
+TEST_F(RuntimeTest, WithoutAFileFolderNumberedFilesAreMissing)
+{
+    for (const bool create : {false, true}) {
+        errno = 0;
+        EXPECT_EQ(create ? ExFileCreate(0x8522, 0x3E9, 1, nullptr) : ExFileOpen(0x8522, 0x3E9, 1, nullptr), 0);
+        EXPECT_EQ(errno, ENOENT);
+    }
+    EXPECT_TRUE(recordsOf(m_runtime, Record::Kind::Error).empty());
+}
+
 TEST_F(RuntimeTest, ThreadsOfATaskActAsTheTaskAndEndWhenTheRuntimeStops)
 {
     m_runtime.addTask(&kForm, "A");

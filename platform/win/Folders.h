@@ -27,6 +27,16 @@ std::optional<std::filesystem::path> privateTempFolder(Status* status = nullptr)
 // refuses a symbolic link or a folder of another user, and takes group and other rights away from it.
 Status ensurePrivateFolder(const std::filesystem::path& folder);
 
+// What a private folder that could not be had is to be named by, and why it could not be had.
+struct FolderFailure {
+    std::string folder; // the folder's path, or only its name when there is no private temporary folder to hold it
+    std::string reason; // in the system's words
+};
+
+// The folder `name` in the private temporary folder, made private in its turn (see ensurePrivateFolder); nullopt,
+// with `failure` filled, when either folder cannot be had.
+std::optional<std::filesystem::path> privateTempSubfolder(std::string_view name, FolderFailure& failure);
+
 // The folder of the running program's executable.
 std::filesystem::path programFolder();
 // The process's current folder, where a relative path given by the user lies; empty when it cannot be had.

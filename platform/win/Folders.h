@@ -70,7 +70,8 @@ bool folderExists(const std::filesystem::path& path);
 // file cannot be queried. Only equality of two readings is meaningful.
 std::optional<std::int64_t> lastWriteTime(const std::filesystem::path& path);
 
-// The whole content of a file, refused (nullopt, reason in `status`) when it is larger than `maxBytes`.
+// The whole content of a file, refused (nullopt, reason in `status`) when it is larger than `maxBytes` or is no
+// regular file (a folder, a fifo, a device): such a file is refused at once, never waited on.
 std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes, Status* status = nullptr);
 
 // Who may read a file that is written.
@@ -113,7 +114,7 @@ void removeInterruptedReplacements(const std::filesystem::path& folder,
                                    const std::function<bool(const std::string& name)>& replaced);
 
 // Copies `from` to `to`, replacing `to` atomically when it exists. The copy gets the source's permission bits
-// less the umask.
+// less the umask. A source that is no regular file is refused as readFile refuses it.
 Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Appends `content` to the end of `path`, creating it (0666 less the umask) when missing. A symbolic link at `path`

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,13 +24,24 @@ namespace fs = std::filesystem;
 using sampletest::hasLine;
 using sampletest::SampleInstallation;
 
-TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
+namespace {
+
+// The sample's next build succeeds and has an OPC-model folder, which it returns.
+fs::path buildsWithModelFolder(SampleInstallation& sample)
 {
-    SampleInstallation sample;
     sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
     const fs::path model = sample.dir.path() / "Модель";
     pellimor::writeDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
                             {sample.workbook().string(), sample.project().string(), model.string(), ""});
+    return model;
+}
+
+} // namespace
+
+TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
+{
+    SampleInstallation sample;
+    const fs::path model = buildsWithModelFolder(sample);
     const auto result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(hasLine(result.output, "ОШИБКА")) << result.output;
@@ -95,4 +108,37 @@ TEST(SampleModelFiles, TheBuildLeavesWellFormedDocumentsAndTheMailComponent)
     EXPECT_NE(servers[0].find("LinkDiscret=99905"), std::string::npos) << servers[0];
     EXPECT_NE(servers[1].find("LinkDiscret=99910"), std::string::npos) << servers[1];
     EXPECT_EQ(outxml::rowsOf(station, "MailNotify/ExtraParams").size(), 3u);
+}
+
+// A fifo where the installation's model library lies is refused at once, named with its kind, and the build goes on
+// without the copy: nothing waits for a writer that never comes.
+TEST(SampleModelFiles, AFifoForTheModelLibraryIsRefusedWithoutWaiting)
+{
+    SampleInstallation sample;
+    const fs::path model = buildsWithModelFolder(sample);
+    const fs::path library = sample.root() / "Pellimor" / "Настройки" / "Model.dll";
+    fs::remove(library);
+    ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0);
+
+    const fs::path output = sample.dir.path() / "output.txt";
+    sample.env.set("OUTPUT_FILE", output.string());
+    auto cli = platform::win::Process::start({"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$OUTPUT_FILE\" 2>&1",
+                                              PELLIMOR_CLI_PROGRAM, sample.workbook().string()});
+    ASSERT_TRUE(cli.has_value());
+    // Only a guard: a program that waits on the fifo is ended, so that the test fails instead of hanging.
+    const std::optional<int> code = cli->wait(std::chrono::minutes(2));
+    if (!code) {
+        ::kill(cli->pid(), SIGKILL);
+        cli->waitForever();
+    }
+    const std::string text = testsupport::readFile(output);
+    ASSERT_TRUE(code.has_value()) << "pellimor-cli still waits on the fifo\n" << text;
+    EXPECT_EQ(*code, 0) << text;
+    const auto at = text.find("Не удалось скопировать 'model.dll'");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, text.find('\n', at) - at),
+              "Не удалось скопировать 'model.dll' в папку = " + model.string() + "  ==  " + library.string() +
+                  " is not a regular file (fifo)");
+    EXPECT_TRUE(fs::exists(model / "model.xml")) << text;
+    EXPECT_FALSE(fs::exists(model / "Model.dll"));
 }

@@ -42,6 +42,11 @@ inline constexpr int kOriginWorkbook = 0;  // a row of the Unit sheet
 inline constexpr int kOriginGenerated = 1; // made by the model (the default node, local KVR nodes, ...)
 inline constexpr int kOriginStub = 2;      // the configuration's placeholder operator station
 
+// Within the block of 50 numbers of a signal row, whose base is slot 41, the status row takes slot 1; a table's
+// count reaches one block beyond the last number it holds.
+inline constexpr int kStatusOffset = -40;
+inline constexpr int kCountMargin = 50;
+
 // One component instance while the controller is written into the configuration document.
 struct qorTask {
     qorTask(std::string componentName, int componentVersion, int componentInstance)

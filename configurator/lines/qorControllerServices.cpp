@@ -4,6 +4,8 @@
 #include "controller/qorController.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "controller/NorikShareSettings.h"
+#include "kernel/Cfgbuginspector.h"
 #include "model/qorConfiguration.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -45,12 +47,22 @@ void qorController::appendSambaShareRecords()
         return;
     const std::string path = "\\\\" + ip + "\\NORIK";
 
+    // Read-only unless the settings name the one account that may write, with its password: no write access is
+    // ever granted without a login.
+    const NorikShareSettings settings = readNorikShareSettings();
+    if (settings.incomplete())
+        logMessage(kNorikShareIncompleteSettings);
     _mapColumnPCell share = m_nodeRow->emptyCopy();
     share.setValue(special::BufferValue1->name, std::string("NORIK"));
     share.setValue(special::BufferValue2->name, std::string("/mnt/user/NORIK"));
-    share.setValue(special::SambaWriteAccessFlag->name, std::string("true"));
+    share.setValue(special::SambaWriteAccessFlag->name, std::string(settings.writable() ? "true" : "false"));
     appendTableRecord(tables::Samba_Server_CFG_FOLDERS, share, 1, 0);
-    appendTableRecord(tables::Samba_Server_CFG_PASSW, share, 1, 0);
+    if (settings.writable()) {
+        _mapColumnPCell login = m_nodeRow->emptyCopy();
+        login.setValue(special::BufferValue1->name, settings.user);
+        login.setValue(special::BufferValue2->name, settings.password);
+        appendTableRecord(tables::Samba_Server_CFG_PASSW, login, 1, 0);
+    }
     m_configuration->setNorikPath(path);
 }
 

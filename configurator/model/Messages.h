@@ -21,6 +21,9 @@ inline constexpr std::string_view kProjectQuestionPrefix = "Указанную �
 inline constexpr std::string_view kProjectQuestionSuffix = " невозможно создать.\nПродолжить ?";
 inline constexpr Message SYSERR_CANT_CREATE_TEMPALTE_PATH_P1{
     "SYSERR_CANT_CREATE_TEMPALTE_PATH_P1", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать путь к Шаблону = <%s>"};
+// The template folder cannot be had (the folder, the system's reason): the run stops.
+inline constexpr Message SYSERR_CANT_CREATE_TEMPALTE_PATH_P2{
+    "SYSERR_CANT_CREATE_TEMPALTE_PATH_P2", "СИСТЕМНАЯ ОШИБКА!  Невозможно создать путь к Шаблону = <%s>:  %s"};
 
 // ---- node rows ----
 inline constexpr Message ERROR_NO_NODE_ID{"L\"Не задан 'Идентификатор узла'.\"", "Не задан 'Идентификатор узла'."};

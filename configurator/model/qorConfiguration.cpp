@@ -10,6 +10,13 @@
 
 namespace pellimor {
 
+namespace {
+
+// The run's project template folder, in the private temporary folder.
+constexpr std::string_view kTemplateFolderName = "cfgProjectTemplate";
+
+} // namespace
+
 qorConfiguration::qorConfiguration(bool checkOnly, bool generateOnly)
     : m_bCheckOnly(checkOnly), m_bGenerateOnly(generateOnly)
 {
@@ -93,7 +100,8 @@ bool qorConfiguration::setProjectPath(const std::string& path)
         return true;
     }
 
-    setTemplatePath(std::string());
+    if (!setTemplatePath(std::string()))
+        return false;
     std::string folder = path;
     for (int i = 0; i < 2 && !folder.empty() && folder.back() == '\\'; ++i)
         folder.pop_back();
@@ -114,19 +122,26 @@ bool qorConfiguration::setProjectPath(const std::string& path)
     return answer != platform::win::BoxAnswer::No;
 }
 
-void qorConfiguration::setTemplatePath(const std::string& path)
+bool qorConfiguration::setTemplatePath(const std::string& path)
 {
-    if (path.empty()) {
-        std::string candidate = "C:\\temp";
-        if (const auto temp = platform::win::privateTempFolder())
-            candidate = platform::win::joinPath(temp->string(), "cfgProjectTemplate").string();
-        setTemplatePath(candidate);
-        return;
-    }
-    if (forceFolder(path))
+    if (!path.empty()) {
+        if (!forceFolder(path)) {
+            logMessage(msg::SYSERR_CANT_CREATE_TEMPALTE_PATH_P1, {path});
+            return false;
+        }
         templatePath = path;
-    else
-        logError(kStatusProblem, msg::SYSERR_CANT_CREATE_TEMPALTE_PATH_P1, {path});
+        return true;
+    }
+    // The template folder lies in the user's private temporary folder, as private as it. Without it there is no
+    // template folder to take: any stand-in would be a relative path, resolved wherever the program happens to work.
+    platform::win::FolderFailure failure;
+    const auto folder = platform::win::privateTempSubfolder(kTemplateFolderName, failure);
+    if (!folder) {
+        logMessage(msg::SYSERR_CANT_CREATE_TEMPALTE_PATH_P2, {failure.folder, failure.reason});
+        return false;
+    }
+    templatePath = folder->string();
+    return true;
 }
 
 void qorConfiguration::setWorkbookPath(const std::string& workbookFile)

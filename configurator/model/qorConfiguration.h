@@ -95,7 +95,9 @@ public:
     static bool forceFolder(const std::string& path);
     // False means the run is to stop (the folder cannot be had and the user does not go on without it).
     bool setProjectPath(const std::string& path);
-    void setTemplatePath(const std::string& path);
+    // An empty path takes the template folder in the private temporary folder. False means the run is to stop: the
+    // folder cannot be had (the reason is logged).
+    bool setTemplatePath(const std::string& path);
     void setWorkbookPath(const std::string& workbookFile);
     void setModelPath(const std::string& path);
     void setWorkstationProjectPath(const std::string& path);

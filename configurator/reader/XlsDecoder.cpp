@@ -47,19 +47,14 @@ XlsDecoder::XlsDecoder(const BreakFlag* breakByte) : m_pBreak(breakByte)
 
     // The work folder is private to the user: out.xml holds passwords, and nobody else may plant files there. A run
     // without it does nothing: what it writes for itself would land wherever the program happens to work.
-    platform::win::Status status;
-    const auto temp = platform::win::privateTempFolder(&status);
-    const std::filesystem::path folder = temp ? *temp / "Pellimor" : std::filesystem::path();
-    if (temp)
-        status = platform::win::ensurePrivateFolder(folder);
-    if (!status.ok()) {
-        // Without the private folder its own path and reason are the ones to name.
-        const std::string reason = temp && status.code != 0 ? platform::win::systemErrorText(status.code) : status.text;
-        logMessage(msg::SYSERR_CANT_CREATE_WORK_FOLDER_P2, {temp ? folder.string() : "Pellimor", reason});
+    platform::win::FolderFailure failure;
+    const auto folder = platform::win::privateTempSubfolder("Pellimor", failure);
+    if (!folder) {
+        logMessage(msg::SYSERR_CANT_CREATE_WORK_FOLDER_P2, {failure.folder, failure.reason});
         m_bInitialized = false;
         return;
     }
-    m_strWorkFolder = folder.string();
+    m_strWorkFolder = folder->string();
 }
 
 XlsDecoder::~XlsDecoder()

@@ -26,12 +26,10 @@ namespace {
 
 // Within the block of 50 numbers of a row, with b at slot 41: the status row at slot 1 and the reserve copies at
 // slots 43 and 44. Discrete copies of analog numbers are 100000 above them.
-constexpr int kStatusOffset = -40;
 constexpr int kFirstReserveSlot = 43;
 constexpr int kSecondReserveSlot = 44;
 constexpr int kMainSlot = 41;
 constexpr double kDiscreteNumberShift = 100000;
-constexpr int kCountMargin = 50;
 // The default aperture is half a percent of the maximum primary value.
 constexpr double kDefaultApertureShare = 0.005;
 

@@ -19,7 +19,6 @@ namespace {
 // The slots of the row's number block that the counter row takes (base − 5 for the ON point, base − 4 for OFF).
 constexpr int kOnCounterOffset = -5;
 constexpr int kOffCounterOffset = -4;
-constexpr int kCountMargin = 50;
 
 } // namespace
 

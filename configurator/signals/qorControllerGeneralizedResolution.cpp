@@ -26,7 +26,6 @@ namespace {
 constexpr std::size_t kMaxExpressionLength = 65535;
 // The mark of a generalised signal that uses a signal of another node.
 constexpr int kOtherNodeMark = -100;
-constexpr int kStatusOffset = -40;
 
 bool isRegistered(const stSignalData& data)
 {

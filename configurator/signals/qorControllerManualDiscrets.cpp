@@ -23,9 +23,6 @@ namespace pellimor {
 namespace {
 
 const std::string kSingleElement = "(01) Одноэлементная TC";
-// The status row takes slot 1 of the row's number block (base − 40).
-constexpr int kStatusOffset = -40;
-constexpr long long kCountMargin = 50;
 
 } // namespace
 

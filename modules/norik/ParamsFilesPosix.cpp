@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include "ParamsFiles.h"
 
+#include "platform/win/Descriptors.h"
 #include "platform/win/Folders.h"
 
 #include <algorithm>
@@ -12,25 +13,6 @@
 #include <unistd.h>
 
 namespace norik {
-
-namespace {
-
-const char* kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "folder";
-    if (S_ISFIFO(mode))
-        return "fifo";
-    if (S_ISSOCK(mode))
-        return "socket";
-    if (S_ISCHR(mode))
-        return "character device";
-    if (S_ISBLK(mode))
-        return "block device";
-    return "not a file";
-}
-
-} // namespace
 
 ParamsFileRead readParamsFile(uint16_t, const std::string& path, std::size_t limit)
 {
@@ -45,7 +27,7 @@ ParamsFileRead readParamsFile(uint16_t, const std::string& path, std::size_t lim
     if (::fstat(fd, &st) != 0) {
         read.error = errno;
     } else if (!S_ISREG(st.st_mode)) {
-        read.notAFile = kindOf(st.st_mode);
+        read.notAFile = platform::win::fileKindOf(st.st_mode);
         read.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     } else {
         char chunk[65536];

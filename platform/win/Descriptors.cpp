@@ -4,9 +4,25 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace platform::win {
+
+const char* fileKindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "folder";
+    if (S_ISFIFO(mode))
+        return "fifo";
+    if (S_ISSOCK(mode))
+        return "socket";
+    if (S_ISCHR(mode))
+        return "character device";
+    if (S_ISBLK(mode))
+        return "block device";
+    return "unknown";
+}
 
 Status lockExclusive(int fd, std::chrono::milliseconds timeout, const std::string& what)
 {

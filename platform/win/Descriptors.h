@@ -1,10 +1,11 @@
 // File descriptors: one that is closed when it goes out of scope, an exclusive lock that waits a bounded time,
-// and waiting for a descriptor until a deadline.
+// waiting for a descriptor until a deadline, and the name of what a descriptor refers to.
 #pragma once
 
 #include "platform/win/Status.h"
 
 #include <chrono>
+#include <sys/types.h>
 #include <unistd.h>
 #include <utility>
 
@@ -48,5 +49,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 int millisecondsLeft(Deadline deadline);
 // Waits until poll(2) reports one of `events` (or an error or hang-up) on `fd`, or the deadline passes.
 bool waitForEvents(int fd, short events, Deadline deadline);
+
+// What a file of the mode `mode` (st_mode) is when it is no regular file, as messages name it: "folder", "fifo",
+// "socket", "character device", "block device", else "unknown".
+const char* fileKindOf(mode_t mode);
 
 } // namespace platform::win

@@ -26,6 +26,24 @@ namespace {
 [[maybe_unused]] const bool s_startFolderTaken = (static_cast<void>(startFolder()), true);
 } // namespace
 
+std::optional<fs::path> privateTempSubfolder(std::string_view name, FolderFailure& failure)
+{
+    Status status;
+    const auto temp = privateTempFolder(&status);
+    if (!temp) {
+        // Without the private folder its own path and reason are the ones to name.
+        failure = {std::string(name), status.text};
+        return std::nullopt;
+    }
+    const fs::path folder = *temp / name;
+    status = ensurePrivateFolder(folder);
+    if (!status) {
+        failure = {folder.string(), status.code != 0 ? systemErrorText(status.code) : status.text};
+        return std::nullopt;
+    }
+    return folder;
+}
+
 bool createFolderChain(const fs::path& folder)
 {
     if (folder.empty())

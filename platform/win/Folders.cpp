@@ -60,16 +60,20 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Opens a regular file for reading; `st` describes it.
+// Opens a regular file for reading; `st` describes it. The open does not block, so that a fifo or a device planted
+// under the name is refused instead of holding the program until some writer comes; the reads then block again.
 Status openForReading(const fs::path& path, UniqueFd& fd, struct stat& st)
 {
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return Status::systemFailure(errno, "open " + path.string());
     if (::fstat(fd.get(), &st) != 0)
         return Status::systemFailure(errno, "stat " + path.string());
     if (!S_ISREG(st.st_mode))
-        return Status::failure(path.string() + " is not a file");
+        return Status::failure(path.string() + " is not a regular file (" + fileKindOf(st.st_mode) + ")");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Status::systemFailure(errno, "fcntl " + path.string());
     return {};
 }
 

@@ -27,6 +27,16 @@ std::optional<std::filesystem::path> privateTempFolder(Status* status = nullptr)
 // refuses a symbolic link or a folder of another user, and takes group and other rights away from it.
 Status ensurePrivateFolder(const std::filesystem::path& folder);
 
+// What a private folder that could not be had is to be named by, and why it could not be had.
+struct FolderFailure {
+    std::string folder; // the folder's path, or only its name when there is no private temporary folder to hold it
+    std::string reason; // in the system's words
+};
+
+// The folder `name` in the private temporary folder, made private in its turn (see ensurePrivateFolder); nullopt,
+// with `failure` filled, when either folder cannot be had.
+std::optional<std::filesystem::path> privateTempSubfolder(std::string_view name, FolderFailure& failure);
+
 // The folder of the running program's executable.
 std::filesystem::path programFolder();
 // The process's current folder, where a relative path given by the user lies; empty when it cannot be had.
@@ -60,7 +70,8 @@ bool folderExists(const std::filesystem::path& path);
 // file cannot be queried. Only equality of two readings is meaningful.
 std::optional<std::int64_t> lastWriteTime(const std::filesystem::path& path);
 
-// The whole content of a file, refused (nullopt, reason in `status`) when it is larger than `maxBytes`.
+// The whole content of a file, refused (nullopt, reason in `status`) when it is larger than `maxBytes` or is no
+// regular file (a folder, a fifo, a device): such a file is refused at once, never waited on.
 std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes, Status* status = nullptr);
 
 // Who may read a file that is written.
@@ -104,7 +115,7 @@ void removeInterruptedReplacements(const std::filesystem::path& folder,
                                    const std::function<bool(const std::string& name)>& replaced);
 
 // Copies `from` to `to`, replacing `to` atomically when it exists. The copy gets the source's permission bits
-// less the umask.
+// less the umask. A source that is no regular file is refused as readFile refuses it.
 Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Appends `content` to the end of `path`, creating it (0666 less the umask) when missing. A symbolic link at `path`

@@ -181,6 +181,8 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         result = lastFailure("open " + path.string());
+    else if (::GetFileType(file.get()) != FILE_TYPE_DISK) // a pipe or a device would be waited on
+        result = Status::failure(path.string() + " is not a file");
     char buffer[65536];
     while (result) {
         DWORD n = 0;

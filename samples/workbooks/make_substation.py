@@ -44,26 +44,30 @@ def row_of(codes, values):
 DESCRIPTION = [None, "#descr_text", "#descr_column", "#general_vlan", "#general_ip", "#general_mask",
                "#general_gateway", "#reserve_vlan", "#reserve_ip", "#reserve_mask", "#reserve_gateway",
                "#general_use_subnet", "#general_max_ip_count"]
-# The substation's keyed rows: its number with the network settings (row 4), its address and owner, and the general
-# settings below them (a row without a key is a general setting of the project).
+# The network settings sit alone in the first data row (row 4): the sheet's two tables both read that row and the
+# reader keeps its first record, the network table's, so a key there would never be seen. Below it the substation's
+# keyed rows, each with its caption and its value in the value column, and the general settings (a row without a key
+# below the settings marker is a general setting of the project).
 DESCRIPTION_ROWS = [
-    ["#subst_number", "17", None, "10", "192.168.10.0", "255.255.255.0", "192.168.10.1", "20",
+    [None, None, None, "10", "192.168.10.0", "255.255.255.0", "192.168.10.1", "20",
      "192.168.20.0", "255.255.255.0", "192.168.20.1", "да", "64"],
-    ["#address_ps", "г. Северск, ул. Заводская, 1"],
-    ["#telephone", "+7 (3823) 55-01-17"],
-    ["#owner", "Северные электрические сети"],
-    ["#highestulevel", "110"],
-    ["#ethernet_prp", "да"],
+    ["#subst_number", "Диспетчерский номер", 17],
+    ["#address_ps", "Адрес", "г. Северск, ул. Заводская, 1"],
+    ["#telephone", "Телефон", "+7 (3823) 55-01-17"],
+    ["#owner", "Владелец", "Северные электрические сети"],
+    ["#highestulevel", "Высший класс напряжения, кВ", "110"],
+    ["#ethernet_prp", "Резервирование Ethernet", "да"],
     [None, "Тип резервирования Ethernet:  PRP"]]
 
 
 def description(wb, rows=DESCRIPTION_ROWS):
-    # Column A holds the keys of the substation description; row 4 also carries the network settings.
+    # Column A holds the keys of the substation description, column C their values; row 4 holds the network settings.
     ws = sheet(wb, "Description", DESCRIPTION,
                [["#settings_header", "Общие сведения"],
-                ["#subst_name", "ПС 110/10 кВ Северная"]],
+                ["#subst_name", "Наименование", "ПС 110/10 кВ Северная"]],
                rows, 4)
     ws.column_dimensions["B"].width = 32
+    ws.column_dimensions["C"].width = 32
 
 
 UNIT = ["#not_use", "#descr", "#node_id", "#controller_type", "#net_address", "#node_reserv",
@@ -339,12 +343,13 @@ def email_notify(wb):
 
 def add_email_rows(rows):
     """The first server's DNS and account, a second server by its address, the report options and a recipient (a
-    recipient is listed only on a row that also names a parameter)."""
+    recipient is listed only on a row that also names a parameter). No global prefix: the dictionaries take the
+    substation's number for it."""
     rows += [["#smtp_dns", "192.168.10.1"], ["#smtp_lgn", "ps17"], ["#smtp_pwd", "Sev-17-mail"],
              ["#smtp_ssl", "STARTTLS"],
              ["#smtp_address_2", "192.168.20.25"], ["#smtp_port_2", "465"], ["#smtp_ssl_2", "SSL"],
-             ["#add_report_fmt", "Бреслер"], ["#add_max_rows_count", "1000"], ["#add_csv_delim", ";"],
-             ["#add_global_prefix", "ПС17", "relay@severnaya.example"]]
+             ["#add_report_fmt", "Бреслер"], ["#add_max_rows_count", "1000"],
+             ["#add_csv_delim", ";", "relay@severnaya.example"]]
 
 
 def server61850(wb):

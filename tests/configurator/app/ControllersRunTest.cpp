@@ -128,8 +128,8 @@ TEST_F(ControllersRun, SignalParametersAndExpressionsGoToTheSignalProcessingComp
 }
 
 // Time: every controller without a time source of its own asks the substation's NTP time source (КП4, 10.0.0.4);
-// КП4 asks its own NTP server; a KVR node asks nobody. The operator station shares its task folder, named in the
-// model and dictionaries documents.
+// КП4 asks its own NTP server; a KVR node asks nobody. The operator station shares its task folder, read-only, named in
+// the model and dictionaries documents.
 TEST_F(ControllersRun, NodesGetTheirTimeServersAndTheOperatorStationItsShare)
 {
     const std::vector<std::string> substationSource = {"ServerName=10.0.0.4"};
@@ -140,10 +140,12 @@ TEST_F(ControllersRun, NodesGetTheirTimeServersAndTheOperatorStationItsShare)
                                      {"operator station", "АРМ", "NTP:0/ServerCONFIG:1", substationSource},
                                      {"the time source", "КП4", "NTP:0/ServerCONFIG:1", {"ServerName=10.0.0.1"}},
                                      {"KVR node", "ШЛЮЗ", "NTP:0/ServerCONFIG:1", {}},
+                                     // Read-only, with no login, as long as the settings name no writing account.
                                      {"the station's share",
                                       "АРМ",
                                       "Samba_Server:0/CFG_FOLDERS:1",
-                                      {"Name=NORIK WriteAccess=true path=/mnt/user/NORIK"}},
+                                      {"Name=NORIK WriteAccess=false path=/mnt/user/NORIK"}},
+                                     {"the share's logins", "АРМ", "Samba_Server:0/CFG_PASSW:1", {}},
                                      {"no share on a controller", "КП3", "Samba_Server:0/CFG_FOLDERS:1", {}},
                                  });
     EXPECT_EQ(runtest::XmlFile(run().model() / "model.xml").values("/SSNorik/@ServerPath"),

@@ -737,8 +737,8 @@ void ownerGroupAndModeKept()
 }
 
 // 18. The program's own folder: a workbook path with a line break is not kept in "Dirs.txt" (the next build takes
-// no part of it for a folder), a relative folder lies where the program was started, and a run whose work folder
-// cannot be made stops, naming the folder and the reason. Nothing is ever written beside the program.
+// no part of it for a folder), a relative folder lies where the program was started, and a run whose work folder or
+// template folder cannot be made stops, naming the folder and the reason. Nothing is ever written beside the program.
 void programFolderLeftAlone()
 {
     SampleInstallation sample;
@@ -772,6 +772,24 @@ void programFolderLeftAlone()
     result = run({sample.workbook().string()});
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_TRUE(fs::is_directory(sample.dir.path() / "Проект рядом")) << result.output;
+
+    // A build whose template folder cannot be made stops as well, before it makes the project folder.
+    const fs::path project = sample.dir.path() / "Проект без шаблона";
+    pellimor::writeDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
+                            {sample.workbook().string(), project.string(), "", ""});
+    const fs::path templates = sample.runtime() / "qor" / "cfgProjectTemplate";
+    fs::remove_all(templates);
+    testsupport::writeFile(templates, "a file where the template folder goes");
+    fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+    const std::string unbuilt = testsupport::readFile(sample.workbook());
+    result = run({sample.workbook().string()});
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_TRUE(hasLine(lastLine(result.output),
+                        "Невозможно создать путь к Шаблону = <" + templates.string() + ">:  " + std::strerror(ENOTDIR)))
+        << result.output;
+    EXPECT_FALSE(fs::exists(project)) << result.output;
+    EXPECT_TRUE(testsupport::readFile(sample.workbook()) == unbuilt) << "the workbook was written";
+    fs::remove(templates);
 
     const fs::path work = sample.runtime() / "qor" / "Pellimor";
     fs::remove_all(work);

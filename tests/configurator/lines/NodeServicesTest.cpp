@@ -76,8 +76,10 @@ TEST_F(NodeServices, TheShareIsMadeForOrdinaryWorkbookNodesWithAnAddress)
     EXPECT_EQ(model.m_norikSettings->get_ServerPath(), "\\\\10.0.0.7\\NORIK");
     EXPECT_EQ(texts(*kp, tables::Samba_Server_CFG_FOLDERS, special::BufferValue2->name),
               (std::vector<std::string>{"/mnt/user/NORIK"}));
-    EXPECT_EQ(texts(*kp, tables::Samba_Server_CFG_PASSW, special::BufferValue1->name),
-              (std::vector<std::string>{"NORIK"}));
+    // Without an account in the settings the share is read-only and has no login.
+    EXPECT_EQ(texts(*kp, tables::Samba_Server_CFG_FOLDERS, special::SambaWriteAccessFlag->name),
+              (std::vector<std::string>{"false"}));
+    EXPECT_TRUE(texts(*kp, tables::Samba_Server_CFG_PASSW, special::BufferValue1->name).empty());
 
     // A KVR node writes no share, yet the model document's server path is cleared.
     kvr->appendSambaShareRecords();

@@ -6,6 +6,10 @@
 
 #include "TestSupport.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 using namespace pellimor;
 using modeltest::ModelTest;
 namespace fs = std::filesystem;
@@ -62,6 +66,36 @@ TEST_F(ModelCore, TheFoldersOfTheRun)
     EXPECT_TRUE(fs::is_directory(templatePath));
     EXPECT_TRUE(qorConfiguration::forceFolder((dir / "Проект").string())); // exists already
     EXPECT_FALSE(qorConfiguration::forceFolder(std::string()));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// Without a private temporary folder there is no template folder to take: the run stops, naming the folder and the
+// system's reason, before it makes the project folder, and nothing lands where the program happens to work.
+TEST_F(ModelCore, WithoutAPrivateTemporaryFolderTheRunStops)
+{
+    testsupport::TempDir dir;
+    const fs::path blocked = dir / "not-a-folder";
+    testsupport::writeFile(blocked, "a file where the temporary folders go");
+    testsupport::EnvOverrides env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    env.set("TMPDIR", blocked.string());
+    const fs::path current = dir / "current";
+    fs::create_directories(current);
+    const fs::path before = fs::current_path();
+    fs::current_path(current);
+
+    qorConfiguration model(false, false);
+    const bool goesOn = model.setProjectPath((dir / "Проект").string());
+    fs::current_path(before);
+
+    EXPECT_FALSE(goesOn);
+    EXPECT_EQ(templatePath, "");
+    EXPECT_FALSE(fs::exists(dir / "Проект"));
+    EXPECT_TRUE(fs::is_empty(current));
+    ASSERT_FALSE(log.texts().empty());
+    EXPECT_EQ(log.texts().back(),
+              "СИСТЕМНАЯ ОШИБКА!  Невозможно создать путь к Шаблону = <cfgProjectTemplate>:  mkdir " +
+                  (blocked / ("qor-" + std::to_string(::geteuid()))).string() + ": " + std::strerror(ENOTDIR));
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

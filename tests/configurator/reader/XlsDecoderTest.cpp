@@ -400,17 +400,18 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
     EXPECT_EQ(countContaining(log, "ОШИБКА"), 0);
     EXPECT_EQ(errorStatus(), 0);
 
-    // Sheet by sheet, the handlers and the rows they got, in the order they got them.
+    // Sheet by sheet, the handlers and the rows they got, in the order they got them. Row 4 of the Description
+    // sheet holds only the network settings: the substation description has no cell in it and passes it by.
     const std::vector<std::string> expected = {"checkSubnets:4",
                                                "addSetting:2",
                                                "addSetting:3",
-                                               "addSetting:4",
                                                "addSetting:5",
                                                "addSetting:6",
                                                "addSetting:7",
                                                "addSetting:8",
                                                "addSetting:9",
                                                "addSetting:10",
+                                               "addSetting:11",
                                                "addController:5",
                                                "addController:4",
                                                "addController:6",
@@ -493,7 +494,6 @@ TEST_F(XlsDecoderTest, TheSampleWorkbookGoesToItsHandlersSheetBySheet)
                                                "addEmailSettings:20",
                                                "addEmailSettings:21",
                                                "addEmailSettings:22",
-                                               "addEmailSettings:23",
                                                "readSubstationDescription",
                                                "addControlBlock:5",
                                                "addSignal:7",

@@ -193,6 +193,27 @@ TEST(Folders, ReadFileIsBounded)
     EXPECT_FALSE(status.ok());
 }
 
+// What is no regular file is refused, read or copied, with its kind; the copy leaves no file behind.
+TEST(Folders, OnlyARegularFileIsReadOrCopied)
+{
+    TempDir dir;
+    fs::create_directories(dir / "folder");
+    const struct {
+        fs::path path;
+        std::string refusal;
+    } cases[] = {
+        {dir / "folder", (dir / "folder").string() + " is not a regular file (folder)"},
+        {"/dev/null", "/dev/null is not a regular file (character device)"},
+    };
+    for (const auto& c : cases) {
+        Status status;
+        EXPECT_EQ(platform::win::readFile(c.path, 100, &status), std::nullopt) << c.path;
+        EXPECT_EQ(status.text, c.refusal);
+        EXPECT_EQ(copyFile(c.path, dir / "copy").text, c.refusal);
+        EXPECT_FALSE(fs::exists(dir / "copy")) << c.path;
+    }
+}
+
 TEST(Folders, EntriesMatchTheirEndingAsAWindowsPatternWould)
 {
     TempDir dir;

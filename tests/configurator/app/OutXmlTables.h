@@ -36,9 +36,9 @@ inline std::vector<const xmlNode*> children(const xmlNode* node, const char* nam
 
 // One controller's component tables: "component/table" → one text per table item, its fields as "name=value"
 // joined by blanks in document order. The items of one instance are also under "component[instance]/table", those
-// of one numbered table under "component/table#number" (the document's "Num", empty where it gives none), those of one numbered table of one
-// instance under "component:instance/table:number" (":number" left out where the document gives none), and the
-// items of the signal dictionaries under "Dictionary/name" ("NN=number Name=name").
+// of one numbered table under "component/table#number" (the document's "Num", empty where it gives none), those of one
+// numbered table of one instance under "component:instance/table:number" (":number" left out where the document gives
+// none), and the items of the signal dictionaries under "Dictionary/name" ("NN=number Name=name").
 using Tables = std::map<std::string, std::vector<std::string>>;
 
 inline std::string itemText(const xmlNode* item, const char* child, const char* name, const char* value)

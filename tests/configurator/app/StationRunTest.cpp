@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace stationrun {
 
 // The posters of the workstation project, as files "index_name.svg": a name given twice and an index out of range.
 const std::vector<std::string> kPosters = {"1_Заземлено.svg", "7_Заземлено.svg", "50_Работают люди.svg",
@@ -262,4 +262,4 @@ TEST_F(StationRun, TheArchiveNodeWatchesTheControllers)
     }
 }
 
-} // namespace
+} // namespace stationrun

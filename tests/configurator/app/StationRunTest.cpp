@@ -262,4 +262,50 @@ TEST_F(StationRun, TheArchiveNodeWatchesTheControllers)
     }
 }
 
+// The number after "name=" in a table item, or -1.
+int fieldNumber(const std::string& row, const std::string& name)
+{
+    const std::size_t at = row.find(name + "=");
+    return at == std::string::npos ? -1 : std::stoi(row.substr(at + name.size() + 1));
+}
+
+// The base-client catalogues of the main node and of КП1's KVR node: lists numbered 1, 2, … in the order they were
+// opened; the signal ranges of each list, the largest (discrete) list of which sets the exchange buffer to 60 signals
+// a slot; and on the main node the link lists (199) of the linked nodes that sent it no list of their own — КП4,
+// with the link discrete at the start of its number block, and the KVR node of КП1, a KVR node numbered from 97201 —
+// with their "Block" rows and the one empty "SignalList" 199.
+TEST_F(StationRun, TheCataloguesAreSummarisedIntoRangesAndLinkLists)
+{
+    for (const char* node : {"KVR", "KVR_КП1"}) {
+        SCOPED_TRACE(node);
+        std::vector<int> numbers;
+        for (const std::string& list : run().rows(node, "Base-Master/ListCatalog")) {
+            if (fieldNumber(list, "ID") != 199)
+                numbers.push_back(fieldNumber(list, "ID"));
+        }
+        ASSERT_FALSE(numbers.empty());
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], static_cast<int>(i) + 1);
+
+        std::map<int, int> sizes;
+        for (const std::string& range : run().rows(node, "Base-Master/Bound"))
+            sizes[fieldNumber(range, "ID")] += fieldNumber(range, "count");
+        int largest = 0;
+        for (const auto& [list, size] : sizes)
+            largest = std::max(largest, size);
+        EXPECT_EQ(run().rows(node, "Base-Master/Parms"),
+                  std::vector<std::string>{"Parm=5 Value=" + std::to_string(60 * largest)});
+    }
+
+    EXPECT_EQ(rowsWith(run().rows("KVR", "Base-Master/ListCatalog"), "ID=199 ").size(), 2u);
+    const std::vector<std::string> blocks = run().rows("KVR", "Base-Master/Block");
+    EXPECT_TRUE(contains(blocks, "dstatus=3151") && contains(blocks, "dstatus=97201"))
+        << ::testing::PrintToString(blocks);
+    const std::vector<std::string> main = run().rows("KVR", "Dictionary/Discret");
+    EXPECT_TRUE(contains(main, "NN=3151 Name=Связь с контроллером  КП4  [4]"));
+    EXPECT_EQ(rowsWith(main, "NN=97201 Name=Связь с контроллером  KVR_КП1  [").size(), 1u);
+    EXPECT_EQ(runtest::XmlFile(run().outXml()).attributes("//Contr[@Name='KVR']//Table[@Name='SignalList']").size(),
+              1u);
+}
+
 } // namespace stationrun

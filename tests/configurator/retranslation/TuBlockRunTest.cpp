@@ -1,6 +1,7 @@
 // Discretes that block or capture the telecontrol of retranslation directions, in a workbook built through
 // Pellimor's console face (tests/fixtures/run_workbooks.py, "tu_block"): the block discrete each direction keeps, as
-// the slave of the direction reports it, and the rows refused on the Signals sheet.
+// the slave of the direction reports it, and the rows refused on the Signals sheet, among them signals marked for
+// mail reports in a substation without mail settings.
 #include "../app/WorkbookRun.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,11 @@ TEST_F(TuBlockRun, EachDirectionKeepsItsFirstBlockDiscrete)
     }
 }
 
+constexpr char kNoMailSettings[] = "\"Уведомления по EMail\" не настроены.";
+
 // A capture of a direction that already has its block, a block of a direction that does not exist (named upper-cased)
-// and a block on a second controller are refused on their rows; the first block is not.
+// and a block on a second controller are refused on their rows; the first block is not. Signals marked for mail
+// reports, a discrete and a measurement alike, are refused when the workbook has no mail settings.
 TEST_F(TuBlockRun, RefusedBlocksAreReportedOnTheirRows)
 {
     const std::map<int, std::string> errors = run().rowErrors("Signals", 7);
@@ -55,7 +59,9 @@ TEST_F(TuBlockRun, RefusedBlocksAreReportedOnTheirRows)
                           {8, "Для направления 'цус' дискрет блокировки уже описан."},
                           {9, "\"Назначение сигнала\":   'Блок по ...', 'Захват ТУ ...' = Неизвестный идентификатор "
                               "Ретрансляции  <РДУ>."},
-                          {10, "Команды блокировки/захвата направлений ТУ должны находится на одном Контроллере."}}));
+                          {10, "Команды блокировки/захвата направлений ТУ должны находится на одном Контроллере."},
+                          {13, kNoMailSettings},
+                          {14, kNoMailSettings}}));
     // The refused block of an unknown direction makes no block discrete.
     for (const std::string& input : run().rows("КП3", "DiscretProc/InDiscrConfig"))
         EXPECT_EQ(input.find("NN=" + std::to_string(blockOf(3))), std::string::npos) << input;

@@ -238,20 +238,21 @@ TEST_F(StationRun, CommandsArePublishedToTheMainNode)
 }
 
 // The archive node watches the nodes that archive nothing of their own and those archiving on it: КП1 (address 1)
-// and КП4 (address 4, which has a reserve partner) each get a device row (their link discrete (a − 1) · 1050 + 1
+// and КП4 (address 4, which has a reserve partner) each get one device row (their link discrete (a − 1) · 1050 + 1
 // and link signal a + 95950), their status and operator-command signals ((a − 1) · 1050 + 24 and 25) on both nodes
 // and on the main node, and КП4 its reserve-neighbour link (+ 2) instead of a plain link discrete.
 TEST_F(StationRun, TheArchiveNodeWatchesTheControllers)
 {
+    // Each node once: КП4, which archives nothing of its own, is the archive node's client as well.
     const std::vector<std::string> devices = run().rows("АРХ", "NORIK/Devices");
     for (const char* device : {"DeviceIdx=1 ExtraParams=95951 FirstDiscret=1 Type=1",
                                "DeviceIdx=4 ExtraParams=95954 FirstDiscret=3151 Type=1"})
-        EXPECT_TRUE(contains(devices, device)) << device;
+        EXPECT_EQ(std::count(devices.begin(), devices.end(), device), 1) << device;
     const std::vector<std::string> archive = run().rows("АРХ", "Dictionary/Discret");
     for (const char* signal :
          {"NN=95951 Name=Связь с контроллером  КП1  [1]", "NN=1 Name=Связь с контроллером  КП1  [1]",
           "NN=95954 Name=Связь с контроллером  КП4  [4]", "NN=3152 Name=КП4\\Связь с соседним резервным контроллером"})
-        EXPECT_TRUE(contains(archive, signal)) << signal;
+        EXPECT_EQ(std::count(archive.begin(), archive.end(), signal), 1) << signal;
     for (const auto& [node, address] : std::vector<std::pair<std::string, int>>{{"КП1", 1}, {"КП4", 4}}) {
         const int base = (address - 1) * 1050;
         for (const char* watcher : {"АРХ", "KVR"}) {

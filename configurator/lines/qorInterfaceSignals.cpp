@@ -138,7 +138,8 @@ void qorInterface::emitDeviceStatusSignals(qorDevice* device, _mapColumnPCell& r
         archiveCopyAndExport(*m_controller, signal, "Equipments");
 
     if (kind == devkind::kRepeater) {
-        _mapColumnPCell board = signal;
+        // Cells of its own: the link-status signal just registered and published keeps its number and name.
+        _mapColumnPCell board = signal.deepCopy();
         const std::string prefix = type + " [" + std::to_string(address) + "]";
         const int first = m_controller->allocateLinkSignalNumber(r) + 1;
         for (int i = 0; i < 5; ++i) {

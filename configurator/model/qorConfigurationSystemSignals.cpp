@@ -125,10 +125,17 @@ void addWatcherLinkDiagnostics(qorConfiguration& model)
         watcher = model.m_operatorStation;
     if (!watcher)
         return;
+    // A client of the watching archive node is watched by it as its archive client (addArchiveClients): watched here
+    // too, it would be listed twice in the watcher's device table, dictionary and archive.
+    const auto watchedAsClient = [&model, watcher](qorController* controller) {
+        const auto clients = model.m_archiveClients.find(watcher);
+        return watcher != model.m_defaultController && clients != model.m_archiveClients.end() &&
+               clients->second.count(controller) && !controller->acceptsTimeSync();
+    };
     const std::map<int, qorController*> controllers = model.m_controllersByAddress;
     for (const auto& [address, controller] : controllers) {
         if (controller->isLocalControllerNode() && !model.m_archivingControllers.count(controller) &&
-            controller != watcher)
+            controller != watcher && !watchedAsClient(controller))
             model.addControllerLinkDiagnostics(*watcher, *controller);
     }
     if (!model.m_archiveNode && watcher == model.m_operatorStation) {

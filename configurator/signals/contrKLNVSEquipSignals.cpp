@@ -76,6 +76,7 @@ void contrKLNVS::processEquipSignals()
         expression += platform::text::formatInt(status) + "=" + numbers;
     }
     m_equipmentFaultRow.setValue(special::EquipmentDiagExpr->name, expression);
+    appendExpressionRecord(m_equipmentFaultRow, special::EquipmentDiagExpr->name);
 }
 
 } // namespace pellimor

@@ -86,14 +86,21 @@ private:
 class WorkbookRun {
 public:
     // Writes the named workbook in place of the sample's and builds it, with an OPC-model folder and a project
-    // folder that has its runtime platform's folder "KVR", as the configurator keeps a project.
-    explicit WorkbookRun(const std::string& workbook)
+    // folder that has its runtime platform's folder "KVR", as the configurator keeps a project. Given poster files
+    // (their names "index_name.svg"), the run also names an operator-workstation project whose "SVG" folder holds
+    // them.
+    explicit WorkbookRun(const std::string& workbook, const std::vector<std::string>& posters = {})
     {
         m_sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
         fs::remove(m_sample.workbook());
         testsupport::runFixtureScript("run_workbooks.py", {workbook, m_sample.workbook().string()});
+        for (const std::string& poster : posters) {
+            fs::create_directories(workstation() / "SVG");
+            testsupport::writeFile(workstation() / "SVG" / poster, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+        }
         pellimor::writeDirsFile((m_sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
-                                {m_sample.workbook().string(), project().string(), model().string(), ""});
+                                {m_sample.workbook().string(), project().string(), model().string(),
+                                 posters.empty() ? std::string() : workstation().string()});
         fs::create_directories(project() / "KVR");
         m_result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, m_sample.workbook().string()});
         m_controllers = outxml::readControllers(outXml());
@@ -105,6 +112,7 @@ public:
     fs::path outXml() const { return m_sample.runtime() / "qor" / "Pellimor" / "out.xml"; }
     fs::path model() const { return m_sample.dir.path() / "Модель"; }
     fs::path project() const { return m_sample.project(); }
+    fs::path workstation() const { return m_sample.dir.path() / "Проект АРМ"; }
     const sampletest::SampleInstallation& sample() const { return m_sample; }
 
     bool hasController(const std::string& name) const { return m_controllers.count(name) != 0; }

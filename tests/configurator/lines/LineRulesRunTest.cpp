@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ TEST(LineRulesRun, RedundantMetersGetTheSegmentSignalsOfTheirChannelsOnPortsCAnd
 }
 
 // The repeater module's five board signals are discrete inputs on its channels 1 to 5, numbered from the node's first
-// link-signal slot (1050 · 1 − 10) plus 1, and three on.
+// link-signal slot (1050 · 1 − 10) plus 1, and three on. Its link-status signal keeps its own number and name beside
+// them: the repeater is the second module of КП1, so its link is block start + 1. The controller's discrete
+// dictionary and the main node's catalogue (which receives what the controller publishes) hold each of the six once.
 TEST(LineRulesRun, TheRepeaterModulesBoardSignalsTakeTheirNumbersAndChannels)
 {
     SampleInstallation sample;
@@ -70,9 +73,10 @@ TEST(LineRulesRun, TheRepeaterModulesBoardSignalsTakeTheirNumbersAndChannels)
     EXPECT_EQ(run.result.exitCode, 0) << run.result.output;
     const char* names[] = {"КЗ интерфейса №1", "КЗ интерфейса №2", "КЗ интерфейса №3",
                            "Наличие напряжения 24vdc. ввод №1", "Наличие напряжения 24vdc. ввод №2"};
+    const int firstBoard = 1050 - 10 + 1 + 3;
     std::vector<std::string> expected;
     for (int i = 0; i < 5; ++i) {
-        expected.push_back("NN=" + std::to_string(1050 - 10 + 1 + 3 + i) + " channel " + std::to_string(i + 1) +
+        expected.push_back("NN=" + std::to_string(firstBoard + i) + " channel " + std::to_string(i + 1) +
                            " module 12 " + "КП1\\LNR485-T3 [12]\\" + names[i]);
     }
     std::vector<std::string> written;
@@ -81,6 +85,30 @@ TEST(LineRulesRun, TheRepeaterModulesBoardSignalsTakeTheirNumbersAndChannels)
                           fieldOf(row, "ModuleNum") + " " + fieldOf(row, "Name"));
     }
     EXPECT_EQ(written, expected) << run.result.output;
+
+    const int link = blockStart(2) + 1;
+    std::vector<std::string> signals = {"NN=" + std::to_string(link) + " Name=КП1\\C\\Связь с  LNR485-T3 [12]"};
+    for (int i = 0; i < 5; ++i)
+        signals.push_back("NN=" + std::to_string(firstBoard + i) + " Name=КП1\\LNR485-T3 [12]\\" + names[i]);
+    for (const char* node : {"КП1", "KVR"}) {
+        SCOPED_TRACE(node);
+        std::vector<std::string> items;
+        for (const std::string& item : run.rows(node, "Dictionary/Discret")) {
+            const std::string number = item.substr(3, item.find(' ') - 3);
+            if (number == std::to_string(link) ||
+                (std::stoi(number) >= firstBoard && std::stoi(number) < firstBoard + 5))
+                items.push_back(item);
+        }
+        std::sort(items.begin(), items.end());
+        std::vector<std::string> sorted = signals;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(items, sorted);
+    }
+    // The main node receives the link apart from the board's run of five.
+    const std::vector<std::string> ranges = run.rows("KVR", "Base-Master/Bound");
+    for (const std::string& range :
+         {"Sglobal=" + std::to_string(link) + " count=1", "Sglobal=" + std::to_string(firstBoard) + " count=5"})
+        EXPECT_EQ(rowsWith(ranges, range).size(), 1u) << range;
 }
 
 // A line of the maker's bus on a physical port over the media ML and MH runs at 1200 Bd unless its row gives a

@@ -1,6 +1,7 @@
 #include "kernel/mapColumnPCell.h"
 #include "kernel/RowTag.h"
 #include "kernel/stTagData.h"
+#include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagVocabulary.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,10 @@ TEST(RowRecord, TagsAreWalkedInCodeUnitOrder)
 // not found.
 TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
 {
+    const std::string& catalogue = special::Baza_Klient_Spisok_nomerov->name;    // Cyrillic
+    const std::string& serverNumber = special::BaseMaster_ServerSignalNum->name; // 27 bytes
+    const std::string catalogueStart = catalogue.substr(0, catalogue.find("---"));
+    const std::string serverNumberNeighbour = serverNumber.substr(0, serverNumber.size() - 1) + "n";
     const std::vector<std::string> tags = {"#signal_globalnum",
                                            "#signal_globalnum_base",
                                            "#signal_",
@@ -249,15 +254,15 @@ TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
                                            "#signal_name",
                                            "#signalglobalnum_base",
                                            "#signalglobalnum_base_a",
-                                           "$база_клиент---список_номеров",
-                                           "$база_клиент",
-                                           "$basemaster_serversignalnum",
-                                           "$basemaster_serversignalnun",
+                                           catalogue,
+                                           catalogueStart,
+                                           serverNumber,
+                                           serverNumberNeighbour,
                                            "#a",
                                            "#",
                                            "#ž",
                                            "#z",
-                                           "@base_master_listtype"};
+                                           special::base_master_listtype->name};
     _mapColumnPCell row;
     for (const std::string& tag : tags)
         row.setValue(tag, Variant(tag + "="));
@@ -277,13 +282,22 @@ TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
         EXPECT_EQ(row.lower_bound(std::string_view(tag)), byText) << tag;
         EXPECT_EQ(row.lower_bound(RowTag(tag)), byText) << tag;
     }
-    for (const char* absent :
-         {"#signal_globalnu", "#signal_globalnum_", "#signal_globalnum_basf", "#signal_na",
-          "$база_клиент---список_номеро", "$база_клиентx", "#b", "#ž_", "$basemaster_serversignalnu", "", "~"}) {
+    const std::vector<std::string> absentTexts = {"#signal_globalnu",
+                                                  "#signal_globalnum_",
+                                                  "#signal_globalnum_basf",
+                                                  "#signal_na",
+                                                  catalogue.substr(0, catalogue.size() - 2), // one letter less
+                                                  catalogueStart + "x",
+                                                  "#b",
+                                                  "#ž_",
+                                                  serverNumber.substr(0, serverNumber.size() - 1),
+                                                  "",
+                                                  "~"};
+    for (const std::string& absent : absentTexts) {
         EXPECT_EQ(row.find(std::string_view(absent)), row.end()) << absent;
         EXPECT_EQ(row.find(RowTag(absent)), row.end()) << absent;
         // The first cell whose tag is not before the text.
-        const auto next = std::lower_bound(expected.begin(), expected.end(), std::string(absent));
+        const auto next = std::lower_bound(expected.begin(), expected.end(), absent);
         EXPECT_EQ(row.lower_bound(std::string_view(absent)), row.begin() + (next - expected.begin())) << absent;
     }
 }

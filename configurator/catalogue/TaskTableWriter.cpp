@@ -75,7 +75,7 @@ void encodeTableRow(const std::string& tableName, IXMLTableItem* item, const _ma
             continue;
         }
         // The number check reports a text that is not a number against the row; an absent or empty cell quietly.
-        if (field.numeric && field.dictionary <= 0 && !row.isNumber(field.tag.name, true))
+        if (field.numeric && field.dictionary <= 0 && !row.isNumber(cell, true))
             continue;
         writeField(item, field, value);
     }

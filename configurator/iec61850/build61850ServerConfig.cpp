@@ -27,8 +27,9 @@ constexpr int kMaxLDeviceNameLength = 64;
 std::optional<stSignalData> groupSignals(ServerModelBuild& build)
 {
     std::optional<stSignalData> lln0;
-    for (const auto& [number, signal] : build.configuration.m_signals) {
-        if (signal.controller != &build.controller || !signal.row)
+    for (const auto* entry : build.configuration.controllerSignals(build.controller)) {
+        const stSignalData& signal = entry->second;
+        if (!signal.row)
             continue; // a signal without a row names no logical node
         _mapColumnPCell& row = *signal.row;
         const std::string nodeName = makeLogicalNodeName(row, {});

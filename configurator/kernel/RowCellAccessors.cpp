@@ -73,7 +73,11 @@ double _mapColumnPCell::getNumberOr(std::string_view tag, double fallback) const
 
 bool _mapColumnPCell::isNumber(std::string_view tag, bool report) const
 {
-    const auto it = find(tag);
+    return isNumber(find(tag), report);
+}
+
+bool _mapColumnPCell::isNumber(const_iterator it, bool report) const
+{
     if (it == end())
         return false;
     const Variant& value = *it->second;

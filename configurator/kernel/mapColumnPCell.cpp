@@ -3,7 +3,9 @@
 #include "kernel/stTagData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -91,15 +93,65 @@ constexpr bool kMoveOnEveryChange = false;
 constexpr bool kMoveOnEveryChange = true;
 #endif
 
-bool tagBefore(const RowCell& cell, std::string_view tag)
+// Orders two tags as their texts order (bytes unsigned, as std::string_view compares), eight bytes at a time and
+// without a call: rows are searched by tag millions of times, and tags are short texts that share long beginnings
+// ("#signal_").
+int compareTags(std::string_view a, std::string_view b)
 {
-    return std::string_view(cell.first) < tag;
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    for (; at + 8 <= common; at += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little) {
+                x = __builtin_bswap64(x);
+                y = __builtin_bswap64(y);
+            }
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; at < common; ++at) {
+        const auto p = static_cast<unsigned char>(a[at]);
+        const auto q = static_cast<unsigned char>(b[at]);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// A handle's text is compared as text: handles of different tags hold different texts.
-bool tagBefore(const RowCell& cell, const RowTag& tag)
+int compareTags(const RowCell& cell, std::string_view tag)
 {
-    return cell.first < tag;
+    return compareTags(std::string_view(cell.first), tag);
+}
+
+// Handles of different tags hold different texts, so equal handles need no look at the texts.
+int compareTags(const RowCell& cell, const RowTag& tag, std::string_view text)
+{
+    return cell.first == tag ? 0 : compareTags(std::string_view(cell.first), text);
+}
+
+int compareTags(const RowCell& cell, const RowTag& tag)
+{
+    return compareTags(cell, tag, tag);
+}
+
+// The cell of the tag, or nullptr: a binary search that stops at the cell it meets (a row holds a tag once).
+template <class... Tag> const RowCell* findCell(const RowCell* first, const RowCell* last, const Tag&... tag)
+{
+    while (first < last) {
+        const RowCell* middle = first + (last - first) / 2;
+        const int order = compareTags(*middle, tag...);
+        if (order == 0)
+            return middle;
+        if (order < 0)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -113,25 +165,25 @@ void _mapColumnPCell::adoptHandle(CellRef& value)
 _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(std::string_view tag) const
 {
     return std::lower_bound(begin(), end(), tag,
-                            [](const RowCell& cell, std::string_view t) { return tagBefore(cell, t); });
+                            [](const RowCell& cell, std::string_view t) { return compareTags(cell, t) < 0; });
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(const RowTag& tag) const
 {
     return std::lower_bound(begin(), end(), tag,
-                            [](const RowCell& cell, const RowTag& t) { return tagBefore(cell, t); });
+                            [](const RowCell& cell, const RowTag& t) { return compareTags(cell, t) < 0; });
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(std::string_view tag) const
 {
-    const const_iterator it = lower_bound(tag);
-    return it != end() && it->first == tag ? it : end();
+    const RowCell* cell = findCell(begin(), end(), tag);
+    return cell ? cell : end();
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(const RowTag& tag) const
 {
-    const const_iterator it = lower_bound(tag);
-    return it != end() && it->first == tag ? it : end();
+    const RowCell* cell = findCell(begin(), end(), tag, std::string_view(tag));
+    return cell ? cell : end();
 }
 
 const Variant* _mapColumnPCell::at(std::string_view tag) const

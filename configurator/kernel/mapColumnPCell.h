@@ -321,6 +321,8 @@ public:
     // True when the cell is present, its text is not empty and it converts to a number; a cell that does not
     // convert is recorded as a row error only when `report` is set.
     bool isNumber(std::string_view tag, bool report) const;
+    // The same for a cell of this row already found (end() for an absent one).
+    bool isNumber(const_iterator cell, bool report) const;
 
     std::int32_t m_nRow = -1; // 1-based sheet row; -1 for no sheet row
     RowTag m_strSheet;        // the sheet's name in the workbook (kept once, as tags are); empty for no sheet row

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -221,6 +222,10 @@ public:
     void addSignal(_mapColumnPCell& row);
     // The signal registered under the global number, or a shared empty record.
     const stSignalData& getSignalData(int globalNumber) const;
+    // One controller's registered signals in global number order; the lists of all controllers come from one walk
+    // over the registry, made when the first is asked for after a change.
+    using SignalEntry = std::map<int, stSignalData>::value_type;
+    const std::vector<const SignalEntry*>& controllerSignals(const qorController& controller) const;
     // Registers the module input channel a signal row reads and reports a channel another signal reads already;
     // `derived` marks the second channel of a double-point signal that the node built itself.
     void checkChannelUse(const _mapColumnPCell& row, bool derived);
@@ -345,6 +350,11 @@ public:
     std::map<int, _mapColumnPCell> m_extraNodes;
     // Every registered signal by its global number as the Signals sheet gives it.
     std::map<int, stSignalData> m_signals;
+    // The same signals by controller, made by controllerSignals. addSignal marks them out of date; a registry
+    // written directly (as the unit tests do) is noticed by its size.
+    mutable std::map<const qorController*, std::vector<const SignalEntry*>> m_signalsByController;
+    mutable bool m_signalsByControllerFilled = false;
+    mutable std::size_t m_signalsByControllerSize = 0;
     // Full names of signals with a dispatcher name -> the global number of the first signal of that name.
     std::map<std::string, int, std::less<>> m_signalNamesInConnection;
     // Names (module short name, a backslash, the signal name) of signals without a dispatcher name -> the same.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace pellimor {
@@ -49,6 +50,7 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
         addRowError(msg::ERROR_SIGNAL_MAX_GLOBAL_NUMBER_REACHED_P2, {number, kMaxSignalGlobalNumber}, row);
         return;
     }
+    m_signalsByControllerFilled = false;
     if (!m_signals.try_emplace(number, stSignalData{node, &row}).second) {
         addRowError(msg::ERROR_SIGNAL_GLOBAL_NUMBER_ALREADY_EXIST_P1, {row.getText("#signal_globalnum")}, row);
         return;
@@ -104,8 +106,10 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
     }
 
     // 12. The node; a row it refuses gives its number back.
-    if (!node->addSignalRow(row, false))
+    if (!node->addSignalRow(row, false)) {
         m_signals.erase(number);
+        m_signalsByControllerFilled = false;
+    }
 }
 
 const stSignalData& qorConfiguration::getSignalData(int globalNumber) const
@@ -113,6 +117,21 @@ const stSignalData& qorConfiguration::getSignalData(int globalNumber) const
     static const stSignalData none;
     const auto it = m_signals.find(globalNumber);
     return it == m_signals.end() ? none : it->second;
+}
+
+const std::vector<const qorConfiguration::SignalEntry*>&
+qorConfiguration::controllerSignals(const qorController& controller) const
+{
+    if (!m_signalsByControllerFilled || m_signalsByControllerSize != m_signals.size()) {
+        m_signalsByController.clear();
+        for (const SignalEntry& entry : m_signals)
+            m_signalsByController[entry.second.controller].push_back(&entry);
+        m_signalsByControllerFilled = true;
+        m_signalsByControllerSize = m_signals.size();
+    }
+    static const std::vector<const SignalEntry*> none;
+    const auto it = m_signalsByController.find(&controller);
+    return it == m_signalsByController.end() ? none : it->second;
 }
 
 void qorConfiguration::checkChannelUse(const _mapColumnPCell& row, bool derived)

@@ -9,6 +9,7 @@
 #include "platform/win/Paths.h"
 #include "xml/UserXml.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace pellimor {
@@ -115,7 +116,13 @@ Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
     if (s_currentSheetCodes.empty())
         return value;
 
-    const auto table = s_currentSheetCodes.find(platform::text::toLower(code));
+    // Column codes come lower-case already; only a code with an upper-case or non-ASCII letter is lowered (a new
+    // text) before the look-up, which runs for every cell of the sheet.
+    const bool lowerAscii = std::none_of(code.begin(), code.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80) != 0;
+    });
+    const auto table =
+        lowerAscii ? s_currentSheetCodes.find(code) : s_currentSheetCodes.find(platform::text::toLower(code));
     if (table == s_currentSheetCodes.end())
         return value;
     const auto translations = s_translateTables.find(table->second);

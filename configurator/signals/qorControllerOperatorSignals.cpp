@@ -54,9 +54,8 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
 
     // 1. Every signal of this controller, with its companions, as the local node sees it.
     _mapColumnPCell companionSource = makeBaseClientSourceRow("517", std::string());
-    for (const auto& [number, data] : configuration.m_signals) {
-        if (data.controller != this)
-            continue;
+    for (const auto* entry : configuration.controllerSignals(*this)) {
+        const stSignalData& data = entry->second;
         const _mapColumnPCell row = data.row ? *data.row : _mapColumnPCell();
         _mapColumnPCell copy = row.deepCopy();
         const int signalClass = getSignalClass(row, false);

@@ -1,11 +1,12 @@
 // The IEC 61850 server model of a controller of a workbook built through Pellimor's console face
-// (tests/fixtures/run_workbooks.py, "server61850"): the file "61850.scfg" in the controller's folder of the project,
-// read back as parsed XML, and the server component the controller's configuration declares.
+// (tests/fixtures/run_workbooks.py, "server61850" and "server61850_pair"): the file "61850.scfg" in the controller's
+// folder of the project, read back as parsed XML, and the server component the controller's configuration declares.
 #include "WorkbookRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +79,31 @@ TEST_F(ServerModelRun, TheControllerDeclaresItsServerComponent)
     EXPECT_EQ(out.attributes("//Contr[@Name='КП3']/TaskList/Task[@CompClassName='IEC61850_Server']"),
               std::vector<std::string>{"CompClassName=IEC61850_Server InstNo=0 VerID=1"});
     EXPECT_TRUE(out.attributes("//Contr[@Name='КП3']/TaskList/Task[@CompClassName='IEC61850_Server']/*").empty());
+}
+
+constexpr char kServer61850Pair[] = "server61850_pair";
+using ServerModelPairRun = runtest::WorkbookSuite<kServer61850Pair>;
+
+// Two controllers serve IEC 61850 from one Signals sheet that mixes their rows out of number order: each model
+// holds its own controller's signals only, in the order of their global numbers.
+TEST_F(ServerModelPairRun, EachControllerServesItsOwnSignalsInNumberOrder)
+{
+    ASSERT_EQ(run().exitCode(), 0) << run().output();
+    EXPECT_TRUE(run().rowErrors("Signals", 7).empty());
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"КП3",
+         {"name=Ind2 glb=3 desc=Dim.  [3]", "name=Ind3 glb=9 desc=Vibratsiya.  [9]",
+          "name=Ind1 glb=14 desc=Pozhar.  [14]"}},
+        {"КП4",
+         {"name=Ind2 glb=5 desc=Obogrev.  [5]", "name=Ind3 glb=7 desc=Svet.  [7]",
+          "name=Ind1 glb=12 desc=Dver'.  [12]"}},
+    };
+    for (const auto& [node, objects] : cases) {
+        const runtest::XmlFile model(run().project() / node / "CfgFiles" / "61850.scfg");
+        ASSERT_TRUE(model.parsed()) << node;
+        EXPECT_EQ(model.values("/ServerConfig/LDevice/@name"), std::vector<std::string>{"C1_220Kv"}) << node;
+        EXPECT_EQ(model.attributes("/ServerConfig/LDevice/LNode/*"), objects) << node;
+    }
 }
 
 } // namespace

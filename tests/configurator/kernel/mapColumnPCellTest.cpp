@@ -1,5 +1,7 @@
 #include "kernel/mapColumnPCell.h"
+#include "kernel/RowTag.h"
 #include "kernel/stTagData.h"
+#include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagVocabulary.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace pellimor;
@@ -231,6 +234,72 @@ TEST(RowRecord, TagsAreWalkedInCodeUnitOrder)
     for (const auto& cell : row)
         order.push_back(cell.first);
     EXPECT_EQ(order, (std::vector<std::string>{"#B", "#a", "#b", "$x", "@y"})); // not a special tag
+}
+
+// Tags that differ only past their first eight or sixteen bytes, tags that begin another, and tags of bytes past
+// 0x7F: the row walks them in the order std::string gives them, and finds each, by its text and by its handle, at
+// its own value; texts the row lacks (a tag cut short, a tag with more after it, one between two neighbours) are
+// not found.
+TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
+{
+    const std::string& catalogue = special::Baza_Klient_Spisok_nomerov->name;    // Cyrillic
+    const std::string& serverNumber = special::BaseMaster_ServerSignalNum->name; // 27 bytes
+    const std::string catalogueStart = catalogue.substr(0, catalogue.find("---"));
+    const std::string serverNumberNeighbour = serverNumber.substr(0, serverNumber.size() - 1) + "n";
+    const std::vector<std::string> tags = {"#signal_globalnum",
+                                           "#signal_globalnum_base",
+                                           "#signal_",
+                                           "#signal",
+                                           "#signal_type",
+                                           "#signal_name",
+                                           "#signalglobalnum_base",
+                                           "#signalglobalnum_base_a",
+                                           catalogue,
+                                           catalogueStart,
+                                           serverNumber,
+                                           serverNumberNeighbour,
+                                           "#a",
+                                           "#",
+                                           "#ž",
+                                           "#z",
+                                           special::base_master_listtype->name};
+    _mapColumnPCell row;
+    for (const std::string& tag : tags)
+        row.setValue(tag, Variant(tag + "="));
+
+    std::vector<std::string> expected = tags;
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> order;
+    for (const auto& cell : row)
+        order.push_back(cell.first);
+    EXPECT_EQ(order, expected);
+
+    for (const std::string& tag : tags) {
+        const auto byText = row.find(std::string_view(tag));
+        ASSERT_NE(byText, row.end()) << tag;
+        EXPECT_EQ(byText->second->toText().value_or(""), tag + "=");
+        EXPECT_EQ(row.find(RowTag(tag)), byText) << tag;
+        EXPECT_EQ(row.lower_bound(std::string_view(tag)), byText) << tag;
+        EXPECT_EQ(row.lower_bound(RowTag(tag)), byText) << tag;
+    }
+    const std::vector<std::string> absentTexts = {"#signal_globalnu",
+                                                  "#signal_globalnum_",
+                                                  "#signal_globalnum_basf",
+                                                  "#signal_na",
+                                                  catalogue.substr(0, catalogue.size() - 2), // one letter less
+                                                  catalogueStart + "x",
+                                                  "#b",
+                                                  "#ž_",
+                                                  serverNumber.substr(0, serverNumber.size() - 1),
+                                                  "",
+                                                  "~"};
+    for (const std::string& absent : absentTexts) {
+        EXPECT_EQ(row.find(std::string_view(absent)), row.end()) << absent;
+        EXPECT_EQ(row.find(RowTag(absent)), row.end()) << absent;
+        // The first cell whose tag is not before the text.
+        const auto next = std::lower_bound(expected.begin(), expected.end(), absent);
+        EXPECT_EQ(row.lower_bound(std::string_view(absent)), row.begin() + (next - expected.begin())) << absent;
+    }
 }
 
 TEST(RowRecord, RowsOfTheNextRunPointOnlyAtNewValues)

@@ -569,15 +569,18 @@ void fullDisks()
     {
         SampleInstallation sample;
         fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
-        // /tmp is a full file system of its own; a folder of the test that lies under it is bound back in first.
+        // /tmp is a full file system of its own; the test's folder, the installation's files it links to and the
+        // program's folder, where they lie under it, are bound back in first.
         const fs::path tmp = "/tmp";
-        const std::string relative = fs::relative(sample.dir.path(), tmp).string();
-        const bool underTmp = !relative.empty() && !relative.starts_with("..");
         std::string setup = "mount -t tmpfs tmpfs /mnt\nmkdir /mnt/old\nmount --bind /tmp /mnt/old\n" +
                             fullFileSystemAt(tmp, "size=1m");
-        if (underTmp)
-            setup +=
-                "mkdir -p '/tmp/" + relative + "'\nmount --bind '/mnt/old/" + relative + "' '/tmp/" + relative + "'\n";
+        for (const fs::path& folder :
+             {sample.dir.path(), testsupport::sourceDir() / "samples", fs::path(PELLIMOR_CLI_PROGRAM).parent_path()}) {
+            const std::string relative = fs::relative(folder, tmp).string();
+            if (!relative.empty() && !relative.starts_with(".."))
+                setup += "mkdir -p '/tmp/" + relative + "'\nmount --bind '/mnt/old/" + relative + "' '/tmp/" +
+                         relative + "'\n";
+        }
         setup += fillUp(tmp);
         const auto result = runInMountNamespace(sample, setup, "", {sample.workbook().string(), "-errors_only"});
         if (!result)

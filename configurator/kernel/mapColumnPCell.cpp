@@ -7,8 +7,10 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace pellimor {
 
@@ -32,6 +34,13 @@ CellRef CellValueStore::append(Variant value)
     const std::uint32_t slot = m_slots.append();
     m_slots[slot].point(stored, true);
     return CellRef::toSlot(slot);
+}
+
+CellRef CellValueStore::appendDirect(Variant value)
+{
+    const std::uint32_t stored = m_values.append();
+    m_values[stored] = std::move(value);
+    return CellRef::directTo(stored, true);
 }
 
 CellRef CellValueStore::copyOf(CellRef& cell)
@@ -70,6 +79,22 @@ void CellValueStore::write(CellRef& cell, Variant value)
     m_values[cell.directValue()] = std::move(value);
 }
 
+CellRef CellValueStore::slotSharing(CellRef direct)
+{
+    const std::uint32_t slot = m_slots.append();
+    m_slots[slot].point(direct.directValue(), false);
+    return CellRef::toSlot(slot);
+}
+
+std::uint32_t CellValueStore::valueNumber(CellRef cell)
+{
+    if (cell.isDirect())
+        return cell.directValue();
+    if (cell.isSlot())
+        return m_slots[cell.slotIndex()].value();
+    return 0;
+}
+
 void CellValueStore::clear()
 {
     m_values.clear();
@@ -78,12 +103,20 @@ void CellValueStore::clear()
 
 namespace {
 
-// A copy that changes its cells mostly adds a few tags of its own: room for them up front spares the doubling of
-// the block.
-constexpr std::size_t kRoomForOwnTags = 8;
-// A full block grows by a quarter (at least this many cells) rather than doubling: rows grow a few cells at a time
-// while they are built and most never change again, so a doubled block would stay half empty for the rest of the run.
+// A deep copy mostly writes a few values of its own and adds a few tags: room for them up front.
+constexpr std::size_t kRoomForOwnTags = 4;
+// A row that goes its own way from rows sharing its block mostly changes a cell or two.
+constexpr std::size_t kRoomWhenSplit = 2;
+// A row without a block below grows by a quarter (at least this many cells) rather than doubling: rows grow a few
+// cells at a time while they are built and most never change again, so a doubled block would stay half empty for
+// the rest of the run. A block over another grows by a few cells at a time.
 constexpr std::size_t kGrowthCells = 16;
+constexpr std::size_t kGrowthCellsOver = 4;
+// A row sees through at most this many blocks below its own; past it, its cells are gathered into one block.
+constexpr std::size_t kMaxDepth = 6;
+constexpr std::size_t kMaxCells = UINT16_MAX;
+// An extension of a shared block holds this many entries.
+constexpr std::uint32_t kExtensionCells = 4;
 
 // Debug builds move the cells to a new block on every change, so that an iterator kept across a change is caught by
 // the address sanitizer instead of quietly reading the cell that moved into its place.
@@ -138,11 +171,12 @@ int compareTags(const RowCell& cell, const RowTag& tag)
     return compareTags(cell, tag, tag);
 }
 
-// The cell of the tag, or nullptr: a binary search that stops at the cell it meets (a row holds a tag once).
-template <class... Tag> const RowCell* findCell(const RowCell* first, const RowCell* last, const Tag&... tag)
+// The sorted entry of the tag, or nullptr: a binary search that stops at the cell it meets (a block holds a tag
+// once).
+template <class... Tag> RowCell* findSorted(RowCell* first, RowCell* last, const Tag&... tag)
 {
     while (first < last) {
-        const RowCell* middle = first + (last - first) / 2;
+        RowCell* middle = first + (last - first) / 2;
         const int order = compareTags(*middle, tag...);
         if (order == 0)
             return middle;
@@ -156,34 +190,237 @@ template <class... Tag> const RowCell* findCell(const RowCell* first, const RowC
 
 } // namespace
 
+// ---- blocks ----
+
+CellBlock::CellBlock(std::uint16_t capacity, CellBlock* base, Link link)
+    : m_capacity(capacity), m_link(static_cast<std::uint8_t>(base ? link : Link::None)),
+      m_depth(static_cast<std::uint8_t>(base ? base->m_depth + 1 : 0)), m_base(base)
+{
+    if (base)
+        m_visible = base->m_visible;
+}
+
+CellBlock* CellBlock::create(std::size_t capacity, CellBlock* base, Link link)
+{
+    if (capacity > kMaxCells)
+        throw std::length_error("too many cells in a row");
+    void* memory = ::operator new(sizeof(CellBlock) + capacity * sizeof(RowCell));
+    retain(base);
+    return new (memory) CellBlock(static_cast<std::uint16_t>(capacity), base, link);
+}
+
+void CellBlock::release(CellBlock* block)
+{
+    // Iterative along the base chain: a block freed may free the one below it.
+    while (block && block->m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        CellBlock* base = block->m_base;
+        if (Aux* aux = block->m_aux) {
+            release(aux->snapshot);
+            for (Extension* e = aux->extensions; e;) {
+                Extension* next = e->next;
+                ::operator delete(e);
+                e = next;
+            }
+            delete aux;
+        }
+        block->~CellBlock();
+        ::operator delete(block);
+        block = base;
+    }
+}
+
+CellBlock::Aux& CellBlock::aux()
+{
+    if (!m_aux)
+        m_aux = new Aux;
+    return *m_aux;
+}
+
+void CellBlock::keepPicture(CellBlock* picture)
+{
+    retain(picture);
+    Aux& a = aux();
+    release(a.snapshot);
+    a.snapshot = picture;
+}
+
+void CellBlock::assignFrom(CellBlock& from)
+{
+    assert(m_size == 0 && !m_base && !m_aux && from.m_size <= m_capacity);
+    if (from.m_size)
+        std::memcpy(static_cast<void*>(data()), from.data(), from.m_size * sizeof(RowCell));
+    m_size = from.m_size;
+    m_visible = from.m_visible;
+    m_link = from.m_link;
+    m_depth = from.m_depth;
+    m_base = std::exchange(from.m_base, nullptr);
+    m_aux = std::exchange(from.m_aux, nullptr);
+}
+
+RowCell* CellBlock::findOwn(std::string_view tag)
+{
+    if (RowCell* cell = findSorted(data(), data() + m_size, tag))
+        return cell;
+    for (Extension* e = extensions(); e; e = e->next)
+        for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
+            if (std::string_view(cell->first) == tag)
+                return cell;
+    return nullptr;
+}
+
+RowCell* CellBlock::findOwn(const RowTag& tag)
+{
+    if (RowCell* cell = findSorted(data(), data() + m_size, tag, std::string_view(tag)))
+        return cell;
+    for (Extension* e = extensions(); e; e = e->next)
+        for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
+            if (cell->first == tag)
+                return cell;
+    return nullptr;
+}
+
+std::size_t CellBlock::lowerBound(std::string_view tag) const
+{
+    const RowCell* cells = data();
+    return static_cast<std::size_t>(
+        std::lower_bound(cells, cells + m_size, tag,
+                         [](const RowCell& cell, std::string_view t) { return compareTags(cell, t) < 0; }) -
+        cells);
+}
+
+void CellBlock::insert(std::size_t index, const RowCell& cell)
+{
+    assert(m_size < m_capacity && index <= m_size && !shared() && !m_picture);
+    RowCell* cells = data();
+    std::memmove(static_cast<void*>(cells + index + 1), cells + index, (m_size - index) * sizeof(RowCell));
+    cells[index] = cell;
+    ++m_size;
+}
+
+void CellBlock::erase(std::size_t index)
+{
+    assert(index < m_size && !shared() && !m_picture);
+    RowCell* cells = data();
+    std::memmove(static_cast<void*>(cells + index), cells + index + 1, (m_size - index - 1) * sizeof(RowCell));
+    --m_size;
+}
+
+void CellBlock::append(const RowCell& cell, bool exclusive)
+{
+    assert(!m_picture);
+    if (exclusive && m_size < m_capacity) {
+        insert(lowerBound(cell.first), cell);
+        return;
+    }
+    Aux& a = aux();
+    Extension* e = a.extensions;
+    if (!e || e->size == e->capacity) {
+        void* memory = ::operator new(sizeof(Extension) + kExtensionCells * sizeof(RowCell));
+        e = new (memory) Extension{a.extensions, 0, kExtensionCells};
+        a.extensions = e;
+    }
+    e->data()[e->size++] = cell;
+}
+
+namespace {
+
+// The first cell a row over `top` sees after `after` (at or after it when `inclusive`; from the first when `after`
+// is null), or nullptr. The topmost block holding a tag decides whether the row sees it.
+const RowCell* nextVisible(const CellBlock* top, std::optional<std::string_view> after, bool inclusive)
+{
+    for (;;) {
+        const RowCell* best = nullptr;
+        const auto consider = [&best](const RowCell* cell) {
+            if (!best || compareTags(*cell, best->first) < 0)
+                best = cell;
+        };
+        for (const CellBlock* b = top; b; b = b->base()) {
+            std::size_t at = after ? b->lowerBound(*after) : 0;
+            if (after && !inclusive && at < b->size() && compareTags(b->data()[at], *after) == 0)
+                ++at;
+            if (at < b->size())
+                consider(b->data() + at);
+            for (auto* e = b->extensions(); e; e = e->next)
+                for (const RowCell* cell = e->data(); cell != e->data() + e->size; ++cell) {
+                    const int order = after ? compareTags(*cell, *after) : 1;
+                    if (order > 0 || (order == 0 && inclusive))
+                        consider(cell);
+                }
+        }
+        if (!best || !best->second.isTombstone())
+            return best;
+        after = std::string_view(best->first);
+        inclusive = false;
+    }
+}
+
+} // namespace
+
+bool RowCellIterator::seen() const
+{
+    if (!m_cell)
+        return false;
+    for (const CellBlock* b = m_top; b; b = b->base())
+        if (const RowCell* cell = const_cast<CellBlock*>(b)->findOwn(m_cell->first))
+            return cell == m_cell;
+    return false;
+}
+
+RowCellIterator& RowCellIterator::operator++()
+{
+    m_cell = nextVisible(m_top, std::string_view(m_cell->first), false);
+    return *this;
+}
+
+// ---- reading ----
+
+template <class Tag> _mapColumnPCell::Place _mapColumnPCell::locate(const Tag& tag) const
+{
+    CellBlock* owner = nullptr;
+    bool exclusive = true;
+    for (CellBlock* b = m_cells; b; b = b->base()) {
+        if (!owner)
+            exclusive = exclusive && !b->shared();
+        if (RowCell* cell = b->findOwn(tag)) {
+            if (cell->second.isTombstone())
+                return {};
+            return {cell, owner, owner && exclusive};
+        }
+        if (!owner && b->link() == CellBlock::Link::Frozen)
+            owner = b;
+    }
+    return {};
+}
+
 void _mapColumnPCell::adoptHandle(CellRef& value)
 {
     assert(!value.isDirect() && "share another row's cell through its shareCell");
     g_lstCellValues->giveSlot(value);
 }
 
+_mapColumnPCell::const_iterator _mapColumnPCell::begin() const
+{
+    return const_iterator(m_cells, m_cells ? nextVisible(m_cells, std::nullopt, true) : nullptr);
+}
+
 _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(std::string_view tag) const
 {
-    return std::lower_bound(begin(), end(), tag,
-                            [](const RowCell& cell, std::string_view t) { return compareTags(cell, t) < 0; });
+    return const_iterator(m_cells, m_cells ? nextVisible(m_cells, tag, true) : nullptr);
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(const RowTag& tag) const
 {
-    return std::lower_bound(begin(), end(), tag,
-                            [](const RowCell& cell, const RowTag& t) { return compareTags(cell, t) < 0; });
+    return lower_bound(std::string_view(tag));
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(std::string_view tag) const
 {
-    const RowCell* cell = findCell(begin(), end(), tag);
-    return cell ? cell : end();
+    return const_iterator(m_cells, locate(tag).cell);
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(const RowTag& tag) const
 {
-    const RowCell* cell = findCell(begin(), end(), tag, std::string_view(tag));
-    return cell ? cell : end();
+    return const_iterator(m_cells, locate(tag).cell);
 }
 
 const Variant* _mapColumnPCell::at(std::string_view tag) const
@@ -194,110 +431,117 @@ const Variant* _mapColumnPCell::at(std::string_view tag) const
     return it->second.get();
 }
 
-CellBlock* CellBlock::create(std::size_t capacity)
-{
-    if (capacity > UINT32_MAX)
-        throw std::length_error("too many cells in a row");
-    void* memory = ::operator new(sizeof(CellBlock) + capacity * sizeof(RowCell));
-    return new (memory) CellBlock(static_cast<std::uint32_t>(capacity));
-}
+// ---- changes ----
 
-void CellBlock::release(CellBlock* block)
-{
-    if (block && block->m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        block->~CellBlock();
-        ::operator delete(block);
-    }
-}
+namespace {
 
-void CellBlock::insert(std::size_t index, const RowCell& cell)
-{
-    assert(m_size < m_capacity && index <= m_size && !shared());
-    RowCell* cells = data();
-    std::memmove(static_cast<void*>(cells + index + 1), cells + index, (m_size - index) * sizeof(RowCell));
-    cells[index] = cell;
-    ++m_size;
-}
+// A block held by one row, with the entries and base of `from` (which loses them) and room for `capacity`.
+CellBlock* moveBlock(CellBlock* from, std::size_t capacity);
 
-void CellBlock::assign(const RowCell* cells, std::size_t count)
-{
-    assert(m_size == 0 && count <= m_capacity);
-    if (count)
-        std::memcpy(static_cast<void*>(data()), cells, count * sizeof(RowCell));
-    m_size = static_cast<std::uint32_t>(count);
-}
+} // namespace
 
-void CellBlock::erase(std::size_t index)
+CellBlock& _mapColumnPCell::ownBlock()
 {
-    assert(index < m_size && !shared());
-    RowCell* cells = data();
-    std::memmove(static_cast<void*>(cells + index), cells + index + 1, (m_size - index - 1) * sizeof(RowCell));
-    --m_size;
-}
-
-CellBlock& _mapColumnPCell::ownCells(std::size_t room)
-{
-    const std::size_t size = this->size();
-    const bool shared = m_cells && m_cells->shared();
-    if (m_cells && !shared && !kMoveOnEveryChange && size + room <= m_cells->capacity())
+    if (!m_cells) {
+        m_cells = CellBlock::create(kGrowthCells);
         return *m_cells;
-    // The rows sharing this block go their own ways: a value they reach directly gets a slot first, in the shared
-    // block, so that every one of them still sees what another writes into it.
-    if (shared)
-        for (RowCell& cell : *m_cells)
-            g_lstCellValues->giveSlot(cell.second);
-    // A row that grows grows by a quarter; a copy that goes its own way gets room for a few tags of its own.
-    std::size_t capacity = std::max(room, kGrowthCells);
-    if (shared)
-        capacity = size + std::max(room, kRoomForOwnTags);
-    else if (m_cells)
-        capacity = std::max(m_cells->capacity(), size + std::max(room, std::max(kGrowthCells, size / 4)));
-    CellBlock* own = CellBlock::create(capacity);
-    own->assign(begin(), size);
-    CellBlock::release(m_cells);
-    m_cells = own;
+    }
+    if (m_cells->shared()) {
+        if (m_cells->depth() + 1 > kMaxDepth) {
+            flatten();
+            return *m_cells;
+        }
+        // The rows sharing the block keep it; this one sees it through a block of its own.
+        CellBlock* own = CellBlock::create(kRoomWhenSplit, m_cells, CellBlock::Link::Live);
+        CellBlock::release(m_cells);
+        m_cells = own;
+        return *m_cells;
+    }
+    if (kMoveOnEveryChange)
+        m_cells = moveBlock(m_cells, m_cells->capacity());
     return *m_cells;
 }
 
-_mapColumnPCell::const_iterator _mapColumnPCell::insertAt(std::size_t index, const RowTag& tag, CellRef value)
+const RowCell* _mapColumnPCell::addOwn(const RowTag& tag, CellRef value)
 {
-    ownCells(1).insert(index, RowCell{tag, value});
-    return begin() + index;
+    CellBlock* block = m_cells;
+    const std::size_t index = block->lowerBound(tag);
+    if (block->size() == block->capacity()) {
+        const std::size_t size = block->size();
+        const std::size_t growth = block->base() ? kGrowthCellsOver : std::max(kGrowthCells, size / 4);
+        m_cells = block = moveBlock(block, size + growth);
+    }
+    block->insert(index, RowCell{tag, value});
+    return block->data() + index;
+}
+
+template <class Tag> _mapColumnPCell::const_iterator _mapColumnPCell::addCell(const Tag& tag, CellRef value)
+{
+    const RowTag handle(tag);
+    CellBlock& block = ownBlock();
+    const RowCell* cell;
+    if (RowCell* own = block.findOwn(handle)) { // a tombstone: the tag dropped from over a block that holds it
+        own->second = value;
+        cell = own;
+    } else {
+        cell = addOwn(handle, value);
+    }
+    ++m_cells->m_visible;
+    return const_iterator(m_cells, cell);
+}
+
+void _mapColumnPCell::takeOver(CellBlock* owner, bool exclusive, const RowCell& cell, CellRef value)
+{
+    const RowTag tag = cell.first;
+    if (owner == m_cells && exclusive)
+        addOwn(tag, value);
+    else
+        owner->append(RowCell{tag, value}, exclusive);
 }
 
 template <class Tag>
 std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(const Tag& tag, CellRef value)
 {
-    const const_iterator it = lower_bound(tag);
-    if (it != end() && it->first == tag)
-        return {it, false};
+    if (const Place place = locate(tag); place.cell)
+        return {const_iterator(m_cells, place.cell), false};
     adoptHandle(value);
-    return {insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), value), true};
+    return {addCell(tag, value), true};
 }
 
 template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, CellRef value)
 {
-    const const_iterator it = lower_bound(tag);
-    const auto index = static_cast<std::size_t>(it - begin());
     adoptHandle(value);
-    if (it != end() && it->first == tag)
-        ownCells().data()[index].second = value;
-    else
-        insertAt(index, RowTag(tag), value);
+    const bool seen = locate(tag).cell != nullptr;
+    const RowTag handle(tag);
+    CellBlock& block = ownBlock();
+    if (RowCell* own = block.findOwn(handle)) {
+        own->second = value; // a cell of its own, or a tombstone
+        if (!seen)
+            ++m_cells->m_visible;
+        return;
+    }
+    addOwn(handle, value);
+    if (!seen)
+        ++m_cells->m_visible;
 }
 
 template <class Tag> void _mapColumnPCell::setValueTag(const Tag& tag, Variant value)
 {
-    const const_iterator it = lower_bound(tag);
-    if (it != end() && it->first == tag) {
-        // In the block itself: the rows sharing it see the new value, and a direct handle may change.
-        g_lstCellValues->write(m_cells->data()[it - begin()].second, std::move(value));
+    const Place place = locate(tag);
+    if (place.cell) {
+        if (!place.owner) {
+            // Where the cell is: every row that reaches it sees the new value, and a direct handle may change.
+            g_lstCellValues->write(place.cell->second, std::move(value));
+            return;
+        }
+        // A cell of a deep copy's frozen picture: the deep copy gets a value of its own.
+        takeOver(place.owner, place.exclusive, *place.cell, g_lstCellValues->appendDirect(std::move(value)));
         return;
     }
     if (std::string_view(tag).empty())
         return;
     assert(g_lstCellValues && "the cell-value store exists from start-up to exit");
-    insertAt(static_cast<std::size_t>(it - begin()), RowTag(tag), g_lstCellValues->append(std::move(value)));
+    addCell(tag, g_lstCellValues->append(std::move(value)));
 }
 
 std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplace(std::string_view tag, CellRef value)
@@ -332,29 +576,51 @@ void _mapColumnPCell::setValue(const RowTag& tag, Variant value)
 
 CellRef _mapColumnPCell::shareCell(std::string_view tag)
 {
-    const const_iterator it = find(tag);
-    if (it == end())
+    const Place place = locate(tag);
+    if (!place.cell)
         return nullptr;
-    CellRef& cell = m_cells->data()[it - begin()].second;
-    g_lstCellValues->giveSlot(cell); // in the block: the rows sharing it keep reaching the value as this one does
-    return cell;
+    if (!place.owner) {
+        // Where the cell is: the rows that reach it keep reaching the value as this one does.
+        g_lstCellValues->giveSlot(place.cell->second);
+        return place.cell->second;
+    }
+    const CellRef slot = g_lstCellValues->slotSharing(place.cell->second);
+    takeOver(place.owner, place.exclusive, *place.cell, slot);
+    return slot;
 }
 
 std::size_t _mapColumnPCell::erase(std::string_view tag)
 {
-    const const_iterator it = find(tag);
-    if (it == end())
+    if (!locate(tag).cell)
         return 0;
-    erase(it);
+    const RowTag handle(tag);
+    CellBlock& block = ownBlock();
+    const auto seenBelow = [&block, &handle] {
+        for (CellBlock* b = block.base(); b; b = b->base())
+            if (const RowCell* cell = b->findOwn(handle))
+                return !cell->second.isTombstone();
+        return false;
+    };
+    RowCell* own = block.findOwn(handle);
+    const RowCell* sortedEnd = block.data() + block.size();
+    if (own && own >= block.data() && own < sortedEnd && !seenBelow())
+        block.erase(static_cast<std::size_t>(own - block.data()));
+    else if (own)
+        own->second = CellRef::tombstone();
+    else
+        addOwn(handle, CellRef::tombstone());
+    --m_cells->m_visible;
     return 1;
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::erase(const_iterator cell)
 {
-    const auto index = static_cast<std::size_t>(cell - begin());
-    ownCells().erase(index);
-    return begin() + index;
+    const RowTag tag = cell->first;
+    erase(std::string_view(tag));
+    return lower_bound(tag);
 }
+
+// ---- whole rows ----
 
 std::string _mapColumnPCell::getText(std::string_view tag) const
 {
@@ -374,15 +640,156 @@ _mapColumnPCell _mapColumnPCell::emptyCopy() const
     return _mapColumnPCell(m_nRow, m_strSheet);
 }
 
+namespace {
+
+CellBlock* moveBlock(CellBlock* from, std::size_t capacity)
+{
+    CellBlock* to = CellBlock::create(capacity);
+    to->assignFrom(*from);
+    CellBlock::release(from);
+    return to;
+}
+
+// The entries of a block in tag order, its extensions' among them.
+std::vector<RowCell*> sortedEntries(CellBlock& block)
+{
+    std::vector<RowCell*> entries;
+    entries.reserve(block.size());
+    for (RowCell* cell = block.data(); cell != block.data() + block.size(); ++cell)
+        entries.push_back(cell);
+    bool extended = false;
+    for (auto* e = block.extensions(); e; e = e->next) {
+        for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
+            entries.push_back(cell);
+        extended = true;
+    }
+    if (extended)
+        std::sort(entries.begin(), entries.end(),
+                  [](const RowCell* a, const RowCell* b) { return compareTags(*a, b->first) < 0; });
+    return entries;
+}
+
+// True when `picture` still shows what `block` shows: its entries reach the same values, over the same picture of
+// what lies below.
+bool pictureHolds(CellBlock& block, const CellBlock& picture);
+
+// A frozen picture of what a row over `block` sees, held once for the caller. Every value it shows is left
+// unwritten from now on where it is (writes make new values), so the picture never changes.
+CellBlock* freeze(CellBlock* block)
+{
+    if (block->isPicture()) {
+        CellBlock::retain(block);
+        return block;
+    }
+    if (CellBlock* kept = block->keptPicture(); kept && pictureHolds(*block, *kept)) {
+        CellBlock::retain(kept);
+        return kept;
+    }
+    if (block->size() == 0 && !block->extensions() && block->base()) {
+        // Nothing of its own: the picture of what lies below shows all it shows.
+        if (block->link() == CellBlock::Link::Frozen) {
+            CellBlock::retain(block->base());
+            return block->base();
+        }
+        return freeze(block->base());
+    }
+    CellBlock* below = nullptr;
+    if (CellBlock* base = block->base()) {
+        if (block->link() == CellBlock::Link::Frozen) {
+            below = base;
+            CellBlock::retain(below);
+        } else {
+            below = freeze(base);
+        }
+    }
+    const std::vector<RowCell*> entries = sortedEntries(*block);
+    CellBlock* picture;
+    if (below && below->depth() + 1 > kMaxDepth) {
+        // Too deep to look through: one block with every cell the row sees.
+        std::vector<RowCell*> cells;
+        cells.reserve(block->visible());
+        for (const RowCell* cell = nextVisible(block, std::nullopt, true); cell;
+             cell = nextVisible(block, std::string_view(cell->first), false))
+            cells.push_back(const_cast<RowCell*>(cell)); // the cell where it is, to be marked in place
+        picture = CellBlock::create(cells.size());
+        for (RowCell* cell : cells)
+            picture->pushPicture(RowCell{cell->first, g_lstCellValues->copyOf(cell->second)});
+        CellBlock::release(below);
+        picture->makePicture(block->visible());
+        return picture; // not kept: a later copy would have to compare every cell
+    }
+    picture = CellBlock::create(entries.size(), below, CellBlock::Link::Frozen);
+    CellBlock::release(below);
+    for (RowCell* entry : entries)
+        picture->pushPicture(RowCell{
+            entry->first, entry->second.isTombstone() ? CellRef::tombstone() : g_lstCellValues->copyOf(entry->second)});
+    picture->makePicture(block->visible());
+    if (!block->extensions())
+        block->keepPicture(picture);
+    return picture;
+}
+
+bool pictureHolds(CellBlock& block, const CellBlock& picture)
+{
+    if (block.extensions() || picture.size() != block.size())
+        return false;
+    CellBlock* base = block.base();
+    if (!base) {
+        if (picture.base())
+            return false;
+    } else if (block.link() == CellBlock::Link::Frozen) {
+        if (picture.base() != base)
+            return false;
+    } else {
+        CellBlock* kept = base->isPicture() ? base : base->keptPicture();
+        if (!kept || picture.base() != kept || (kept != base && !pictureHolds(*base, *kept)))
+            return false;
+    }
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const RowCell& now = block.data()[i];
+        const RowCell& then = picture.data()[i];
+        if (!(now.first == then.first))
+            return false;
+        if (now.second.isTombstone() || then.second.isTombstone() || !now.second || !then.second) {
+            if (!(now.second == then.second))
+                return false;
+        } else if (g_lstCellValues->valueNumber(now.second) != g_lstCellValues->valueNumber(then.second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 _mapColumnPCell _mapColumnPCell::deepCopy() const
 {
     _mapColumnPCell copy(m_nRow, m_strSheet);
     if (empty())
         return copy;
-    copy.m_cells = CellBlock::create(size() + kRoomForOwnTags);
-    for (RowCell& cell : *m_cells) // marks this row's values shared, in place
-        copy.m_cells->push_back(RowCell{cell.first, g_lstCellValues->copyOf(cell.second)});
+    CellBlock* picture = freeze(m_cells);
+    copy.m_cells = CellBlock::create(kRoomForOwnTags, picture, CellBlock::Link::Frozen);
+    CellBlock::release(picture);
     return copy;
+}
+
+void _mapColumnPCell::flatten()
+{
+    std::vector<RowTag> tags;
+    tags.reserve(size());
+    for (const RowCell* cell = nextVisible(m_cells, std::nullopt, true); cell;
+         cell = nextVisible(m_cells, std::string_view(cell->first), false))
+        tags.push_back(cell->first);
+    CellBlock* flat = CellBlock::create(tags.size() + kRoomWhenSplit);
+    for (const RowTag& tag : tags) {
+        // Each cell stays the one the rows sharing these blocks reach: through a slot, made where the cell is (or,
+        // for a deep copy's cell still in its picture, made the deep copy's own).
+        const CellRef slot = shareCell(tag);
+        flat->insert(flat->size(), RowCell{tag, slot});
+    }
+    flat->m_visible = static_cast<std::uint16_t>(tags.size());
+    CellBlock::release(m_cells);
+    m_cells = flat;
 }
 
 bool isTextVariant(const Variant& value)

@@ -1,18 +1,21 @@
 // One workbook row (or a row the program builds for itself): cells named by column tag, plus the number and the
 // sheet of the row it stands for. The values live in the process-wide cell-value store, which never moves an
-// element; a row holds handles into it, so a copy of a row shares its values. The cells of a row (tag and
-// handle, sorted by tag; the tag a handle to the process's one copy of its text) sit in one block that copies of the
-// row share until one of them adds, drops or re-points a cell: copying a row costs a reference, not a block. The store
-// is emptied when a run ends, so no row outlives its run.
+// element; a row holds handles into it, so a copy of a row shares its values. The cells of a row (tag and handle,
+// sorted by tag; the tag a handle to the process's one copy of its text) sit in blocks that rows share: a copy of a
+// row shares its block, and a row that adds, drops or re-points a cell while others hold its block gets a small block
+// of its own over the shared one. A deep copy holds only what it changes, over a frozen picture of its row's cells
+// taken when it was made. The store is emptied when a run ends, so no row outlives its run.
 #pragma once
 
 #include "kernel/RowTag.h"
 #include "platform/text/Variant.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,15 +63,28 @@ public:
 
     friend bool operator==(CellRef a, CellRef b) { return a.m_bits == b.m_bits; }
 
+    // The mark a block keeps for a tag its row dropped while a block below holds it; rows never hand one out.
+    static CellRef tombstone()
+    {
+        CellRef ref;
+        ref.m_bits = kTombstone;
+        return ref;
+    }
+    bool isTombstone() const { return m_bits == kTombstone; }
+
 private:
     friend class CellValueStore;
+    friend class CellBlock;
     friend class _mapColumnPCell;
 
     // A slot's handle holds the slot's number plus one, shifted past the two mark bits; a direct handle (a deep
     // copy's cell, no slot) holds the value's number and the marks.
     static constexpr std::uint32_t kDirect = 1, kShared = 2;
+    // The mark of a tag dropped from a row whose block stands over one that holds it (no slot's handle and no
+    // direct handle has these bits).
+    static constexpr std::uint32_t kTombstone = kShared;
     bool isDirect() const { return (m_bits & kDirect) != 0; }
-    bool isSlot() const { return m_bits != 0 && !isDirect(); }
+    bool isSlot() const { return m_bits != 0 && m_bits != kTombstone && !isDirect(); }
     std::uint32_t slotIndex() const { return (m_bits >> 2) - 1; }
     std::uint32_t directValue() const { return m_bits >> 2; }
     bool directExclusive() const { return (m_bits & kShared) == 0; }
@@ -95,6 +111,8 @@ class CellValueStore {
 public:
     // Stores a value in a slot of its own; the slot lives until the store is emptied.
     CellRef append(Variant value);
+    // Stores a value for a cell that reaches it directly (no slot).
+    CellRef appendDirect(Variant value);
     // A direct handle on the value of `cell` for a deep copy; neither handle overwrites that value from now on
     // (`cell` is marked so in place).
     CellRef copyOf(CellRef& cell);
@@ -103,6 +121,10 @@ public:
     // Writes the cell's value: in place when nothing else points at it, else into a value of its own (a slot is
     // pointed at it, a direct handle changed in place).
     void write(CellRef& cell, Variant value);
+    // A slot of its own pointing at the value a direct handle reaches; the value is left unwritten by both.
+    CellRef slotSharing(CellRef direct);
+    // The number of the value a handle reaches (direct or through its slot); 0 for a handle on nothing.
+    std::uint32_t valueNumber(CellRef cell);
     // Drops every value and slot and gives the memory back.
     void clear();
     // How many slots the store holds.
@@ -157,46 +179,151 @@ struct RowCell {
     CellRef second; // the value in the cell-value store
 };
 
-// The cells of a row in one allocation, with their count and the number of rows that share them. Rows share a
-// block until one of them adds, drops or re-points a cell, which it does in a block of its own; a handle in a shared
-// block may still change in place (a value written, a slot given), so that the rows sharing it keep reaching one
-// value.
+// The cells of a row in one allocation, with their count and the number of rows and blocks that hold them.
+//
+// A block may stand over another one, its base, and then holds only what differs from it: cells of its own (which
+// hide the base's cells of the same tags) and the marks of tags dropped (tombstones). A row sees the cells of its
+// block and, through it, of every block below. The base is reached one of two ways:
+// - live: the block was made for a row that went its own way from rows sharing the base (it added, dropped or
+//   re-pointed a cell). The base's cells are still the row's cells: a value written into one of them is written in
+//   the base, where every row sharing it sees it.
+// - frozen: the block is a deep copy, and its base a frozen picture of the copied row's cells at that moment, which
+//   never changes. A value the deep copy writes into one of those cells becomes a cell of the deep copy's block, so
+//   that the deep copy and the rows sharing its block see it, and nothing else does.
+// Blocks are shared until a row changes its cells while others hold its block. A block that is shared, or is the
+// base of another, never has its cells moved or dropped: a cell it must gain then (a deep copy's own value, written
+// by one of the rows sharing it) goes into an extension that never moves either, so that every pointer into a
+// block stays good while any row holds it.
 class CellBlock {
 public:
-    // A block of no cells with room for `capacity`, held by one row.
-    static CellBlock* create(std::size_t capacity);
-    // One more row holds the block.
+    enum class Link : std::uint8_t { None, Live, Frozen };
+
+    // A block of no cells with room for `capacity`, held by one row, over `base` (held from now on) or over nothing.
+    static CellBlock* create(std::size_t capacity, CellBlock* base = nullptr, Link link = Link::None);
+    // One more row or block holds the block.
     static void retain(CellBlock* block)
     {
         if (block)
             block->m_refs.fetch_add(1, std::memory_order_relaxed);
     }
-    // One row less holds the block; the last one frees it.
+    // One less holds the block; the last one frees it, and lets go of its base.
     static void release(CellBlock* block);
 
     RowCell* data() { return reinterpret_cast<RowCell*>(this + 1); }
     const RowCell* data() const { return reinterpret_cast<const RowCell*>(this + 1); }
-    RowCell* begin() { return data(); }
-    RowCell* end() { return data() + m_size; }
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
-    // True when other rows hold the block too.
+    // True when others hold the block too (rows, or blocks standing over it).
     bool shared() const { return m_refs.load(std::memory_order_acquire) > 1; }
+    CellBlock* base() const { return m_base; }
+    Link link() const { return static_cast<Link>(m_link); }
+    // How many blocks lie below this one.
+    std::size_t depth() const { return m_depth; }
+    // How many cells a row holding this block sees.
+    std::size_t visible() const { return m_visible; }
 
-    // For the one row holding the block, within its capacity.
-    void insert(std::size_t index, const RowCell& cell);
-    void erase(std::size_t index);
-    void push_back(const RowCell& cell) { insert(m_size, cell); }
-    // Copies of `count` cells into the empty block.
-    void assign(const RowCell* cells, std::size_t count);
+    // This block's own entry for the tag (a cell or a tombstone), or nullptr.
+    RowCell* findOwn(std::string_view tag);
+    RowCell* findOwn(const RowTag& tag);
+    // The place of the first own sorted entry not before `tag`.
+    std::size_t lowerBound(std::string_view tag) const;
+
+    // Entries gained while the block was shared, in the order they came.
+    struct Extension {
+        Extension* next;
+        std::uint32_t size;
+        std::uint32_t capacity;
+        RowCell* data() { return reinterpret_cast<RowCell*>(this + 1); }
+        const RowCell* data() const { return reinterpret_cast<const RowCell*>(this + 1); }
+    };
+    Extension* extensions() const { return m_aux ? m_aux->extensions : nullptr; }
+
+    // ---- frozen pictures ----
+    bool isPicture() const { return m_picture; }
+    // The picture last taken of this block, if any.
+    CellBlock* keptPicture() const { return m_aux ? m_aux->snapshot : nullptr; }
+    // Keeps `picture` as the one last taken of this block (held from now on).
+    void keepPicture(CellBlock* picture);
+    // While a picture is made: its next entry, in tag order.
+    void pushPicture(const RowCell& cell) { data()[m_size++] = cell; }
+    // The picture is complete and shows `visible` cells; it never changes again.
+    void makePicture(std::size_t visible)
+    {
+        m_visible = static_cast<std::uint16_t>(visible);
+        m_picture = true;
+    }
+    // Takes the entries, base and extensions of `from`, a block held once, which keeps none of them; this block
+    // is new and has room for them.
+    void assignFrom(CellBlock& from);
 
 private:
-    explicit CellBlock(std::uint32_t capacity) : m_capacity(capacity) {}
+    friend class _mapColumnPCell;
+    // What only some blocks need: the frozen picture last taken of the block, and its extensions.
+    struct Aux {
+        CellBlock* snapshot = nullptr;
+        Extension* extensions = nullptr;
+    };
+
+    CellBlock(std::uint16_t capacity, CellBlock* base, Link link);
+
+    // For a block held once, within its capacity.
+    void insert(std::size_t index, const RowCell& cell);
+    void erase(std::size_t index);
+    // Adds an entry that moves no other: into the sorted cells when the block is held by the calling row alone
+    // (and has room), else into an extension.
+    void append(const RowCell& cell, bool exclusive);
+    Aux& aux();
 
     std::atomic<std::uint32_t> m_refs{1};
-    std::uint32_t m_size = 0;
-    std::uint32_t m_capacity;
-    std::uint32_t m_unused = 0; // rounds the header to sixteen bytes, where the cells follow
+    std::uint16_t m_size = 0;
+    std::uint16_t m_capacity;
+    std::uint16_t m_visible = 0;
+    std::uint8_t m_link;
+    std::uint8_t m_depth;
+    bool m_picture = false; // a frozen picture of a row's cells: never changed
+    std::uint8_t m_unused[3] = {};
+    CellBlock* m_base;
+    Aux* m_aux = nullptr; // rounds the header to 32 bytes, where the cells follow
+};
+
+// A row's cells in tag order, as the row sees them through its blocks: read-only; any change goes through the row.
+class RowCellIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = RowCell;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const RowCell*;
+    using reference = const RowCell&;
+
+    RowCellIterator() = default;
+    RowCellIterator(const CellBlock* top, const RowCell* cell) : m_top(top), m_cell(cell) {}
+
+    reference operator*() const
+    {
+        assert(seen() && "an iterator kept across a change to the cells it walks");
+        return *m_cell;
+    }
+    pointer operator->() const
+    {
+        assert(seen() && "an iterator kept across a change to the cells it walks");
+        return m_cell;
+    }
+    RowCellIterator& operator++();
+    RowCellIterator operator++(int)
+    {
+        RowCellIterator before = *this;
+        ++*this;
+        return before;
+    }
+    // Iterators of one row compare by the cell they stand at; every end compares equal.
+    friend bool operator==(const RowCellIterator& a, const RowCellIterator& b) { return a.m_cell == b.m_cell; }
+
+private:
+    // True when the cell is still the one the row sees for its tag (debug builds check every use).
+    bool seen() const;
+
+    const CellBlock* m_top = nullptr;
+    const RowCell* m_cell = nullptr; // nullptr at the end
 };
 
 // Tags compare as exact text (case-sensitive); the vocabulary's codes are lower-case. The map-like interface walks
@@ -204,7 +331,7 @@ private:
 // members below. An iterator or reference is valid until the next change to the cells of this row.
 class _mapColumnPCell {
 public:
-    using const_iterator = const RowCell*;
+    using const_iterator = RowCellIterator;
     using iterator = const_iterator;
     using value_type = RowCell;
     using size_type = std::size_t;
@@ -247,11 +374,11 @@ public:
 
     // ---- the cells, in tag order ----
 
-    const_iterator begin() const { return m_cells ? m_cells->data() : nullptr; }
-    const_iterator end() const { return m_cells ? m_cells->data() + m_cells->size() : nullptr; }
+    const_iterator begin() const;
+    const_iterator end() const { return const_iterator(m_cells, nullptr); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
-    std::size_t size() const { return m_cells ? m_cells->size() : 0; }
+    std::size_t size() const { return m_cells ? m_cells->visible() : 0; }
     bool empty() const { return size() == 0; }
     // The tag's cell, or end().
     const_iterator find(std::string_view tag) const;
@@ -328,14 +455,29 @@ public:
     RowTag m_strSheet;        // the sheet's name in the workbook (kept once, as tags are); empty for no sheet row
 
 private:
-    // The cells, ready to change, with room for `room` more: a block shared with copies (or too small) is copied
-    // first.
-    CellBlock& ownCells(std::size_t room = 0);
-    // Adds a cell before the one at `index` (the tag's place in tag order); the new cell.
-    const_iterator insertAt(std::size_t index, const RowTag& tag, CellRef value);
+    friend class RowCellIterator;
+    // Where a tag's cell is, as the row sees it.
+    struct Place {
+        RowCell* cell = nullptr;    // the entry; nullptr when the row lacks the tag
+        CellBlock* owner = nullptr; // for a cell of a frozen picture: the deep copy's block that would own the
+                                    // cell's value once written; nullptr for a cell written where it is
+        bool exclusive = false;     // nothing but this row reaches `owner`
+    };
+    template <class Tag> Place locate(const Tag& tag) const;
+    // The row's block, held by this row alone: a shared one gets a block of this row's own over it first.
+    CellBlock& ownBlock();
+    // Adds a cell of this row's own block, in tag order; the tag is not among its own entries.
+    const RowCell* addOwn(const RowTag& tag, CellRef value);
+    // Gives the row a new value for a tag it lacks.
+    template <class Tag> const_iterator addCell(const Tag& tag, CellRef value);
     template <class Tag> std::pair<const_iterator, bool> emplaceTag(const Tag& tag, CellRef value);
     template <class Tag> void insertOrAssignTag(const Tag& tag, CellRef value);
     template <class Tag> void setValueTag(const Tag& tag, Variant value);
+    // Makes `cell` of a frozen picture a cell of `owner`, with `value`.
+    void takeOver(CellBlock* owner, bool exclusive, const RowCell& cell, CellRef value);
+    // Replaces the row's blocks by one block holding every cell it sees, each reaching its value as before (through
+    // a slot where other rows reach it too).
+    void flatten();
     void reportBadNumber(const Variant& value) const;
     // A handle another row's cell gave emplace or insert_or_assign, made fit to be held by a cell of this row.
     static void adoptHandle(CellRef& value);

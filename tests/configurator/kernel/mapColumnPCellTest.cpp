@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -298,7 +300,7 @@ TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
         EXPECT_EQ(row.find(RowTag(absent)), row.end()) << absent;
         // The first cell whose tag is not before the text.
         const auto next = std::lower_bound(expected.begin(), expected.end(), absent);
-        EXPECT_EQ(row.lower_bound(std::string_view(absent)), row.begin() + (next - expected.begin())) << absent;
+        EXPECT_EQ(row.lower_bound(std::string_view(absent)), std::next(row.begin(), next - expected.begin())) << absent;
     }
 }
 
@@ -406,6 +408,142 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
                     EXPECT_EQ(found->second, expected->second);
                 }
             }
+        }
+    }
+}
+
+// A row stored (copied) and then given a cell of its own, again and again, as rows are filed into tables while they
+// are built: however many times it went its own way, a value written through any of them into a cell they all had
+// is seen by all, and each keeps only the cells it had when copied.
+TEST(RowRecord, ARowChangedAfterEveryCopyKeepsSharingItsCellsWithTheCopies)
+{
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "a deep copy" : "a row");
+        _mapColumnPCell row = deep ? sampleRow().deepCopy() : sampleRow();
+        std::vector<_mapColumnPCell> stored;
+        for (int i = 0; i < 20; ++i) {
+            stored.push_back(row);
+            row.setValue("#own" + std::to_string(i), Variant(i));
+        }
+        row.setValue("#node_id", Variant("Н9"));
+        stored[3].setValue("#signal_name", Variant("Отделитель"));
+        stored[17].setValue("#own2", Variant("общая"));
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i].getText("#node_id"), "Н9") << i;
+            EXPECT_EQ(stored[i].getText("#signal_name"), "Отделитель") << i;
+            EXPECT_EQ(stored[i].size(), 2 + i) << i;
+            EXPECT_EQ(stored[i].getText("#own2"), i > 2 ? "общая" : "") << i;
+        }
+        EXPECT_EQ(row.getText("#signal_name"), "Отделитель");
+        EXPECT_EQ(row.getText("#own2"), "общая");
+        EXPECT_EQ(row.size(), 22u);
+    }
+}
+
+// Rows, their copies and their deep copies against maps of tags to shared cell objects: a copy shares the row's cell
+// objects, a deep copy gets objects of its own with the same values, a value written through a cell is seen by every
+// row holding that object, and a cell handed over by shareCell is one object for both rows. Long runs of copies of
+// copies, writes into the cells of shared deep copies and rows dropped on the way are what the blocks under rows
+// must get right.
+TEST(RowRecord, CopiesAndDeepCopiesBehaveAsMapsOfSharedCells)
+{
+    struct Cell {
+        std::string text;
+    };
+    using Oracle = std::map<std::string, std::shared_ptr<Cell>>;
+    std::vector<_mapColumnPCell> rows(1);
+    std::vector<Oracle> oracles(1);
+    const std::vector<std::string> tags = {"#a", "#b", "#c", "#d", "#signal_name", "#signal_globalnum", "#e1", "#B"};
+    unsigned seed = 987654u;
+    const auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    // Short texts and numbers, which many cells hold alike, and long texts, which each cell holds alone.
+    const auto valueFor = [](int step, unsigned kind) -> std::pair<Variant, std::string> {
+        if (kind == 0)
+            return {Variant(step % 5), std::to_string(step % 5)};
+        if (kind == 1)
+            return {Variant("к" + std::to_string(step % 7)), "к" + std::to_string(step % 7)};
+        std::string text = "длинное значение ячейки, которое хранится само по себе, шаг " + std::to_string(step);
+        return {Variant(text), text};
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const std::size_t r = next(static_cast<unsigned>(rows.size()));
+        const std::string& tag = tags[next(static_cast<unsigned>(tags.size()))];
+        switch (next(9)) {
+        case 0: // a copy
+        case 1: // a deep copy
+            if (rows.size() < 48) {
+                const bool deep = step % 3 != 0 ? next(2) == 1 : true;
+                rows.push_back(deep ? rows[r].deepCopy() : rows[r]);
+                Oracle copy = oracles[r];
+                if (deep)
+                    for (auto& [t, cell] : copy)
+                        cell = std::make_shared<Cell>(*cell);
+                oracles.push_back(std::move(copy));
+            } else { // a row dropped: its place taken by a deep copy of another
+                const std::size_t other = next(static_cast<unsigned>(rows.size()));
+                rows[r] = rows[other].deepCopy();
+                Oracle copy = oracles[other];
+                for (auto& [t, cell] : copy)
+                    cell = std::make_shared<Cell>(*cell);
+                oracles[r] = std::move(copy);
+            }
+            break;
+        case 2:
+        case 3:
+        case 4: {
+            auto [value, text] = valueFor(step, next(3));
+            rows[r].setValue(tag, value);
+            auto& cell = oracles[r][tag];
+            if (cell)
+                cell->text = text;
+            else
+                cell = std::make_shared<Cell>(Cell{text});
+            break;
+        }
+        case 5:
+            EXPECT_EQ(rows[r].erase(tag), oracles[r].erase(tag));
+            break;
+        case 6: { // row r takes another row's cell
+            const std::size_t giver = next(static_cast<unsigned>(rows.size()));
+            const std::string& from = tags[next(static_cast<unsigned>(tags.size()))];
+            const CellRef shared = rows[giver].shareCell(from);
+            ASSERT_EQ(bool(shared), oracles[giver].count(from) == 1);
+            if (shared) {
+                rows[r].insert_or_assign(tag, shared);
+                oracles[r][tag] = oracles[giver][from];
+            }
+            break;
+        }
+        case 7: { // a cell added only when the row lacks the tag
+            auto [value, text] = valueFor(step, next(3));
+            const bool added = rows[r].emplace(tag, g_lstCellValues->append(value)).second;
+            EXPECT_EQ(added, oracles[r].count(tag) == 0);
+            oracles[r].emplace(tag, std::make_shared<Cell>(Cell{text}));
+            break;
+        }
+        case 8:
+            if (next(8) == 0) {
+                rows[r].clear();
+                oracles[r].clear();
+            }
+            break;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::vector<std::string> seen;
+            for (const auto& [t, v] : rows[i])
+                seen.push_back(t);
+            std::vector<std::string> expected;
+            for (const auto& [t, cell] : oracles[i])
+                expected.push_back(t);
+            ASSERT_EQ(seen, expected) << "row " << i << " after step " << step;
+            ASSERT_EQ(rows[i].size(), expected.size()) << "row " << i << " after step " << step;
+            for (const auto& [t, cell] : oracles[i])
+                ASSERT_EQ(rows[i].getText(t), cell->text) << "row " << i << ", " << t << " after step " << step;
+            for (const std::string& t : tags)
+                ASSERT_EQ(rows[i].count(t), oracles[i].count(t)) << "row " << i << ", " << t << " after step " << step;
         }
     }
 }

@@ -27,20 +27,129 @@ template <class T> std::uint32_t CellValueStore::Blocks<T>::append()
     return static_cast<std::uint32_t>(m_size++);
 }
 
+namespace {
+
+// Texts up to this length are stored once however many cells hold them: codes, numbers as text, short names.
+constexpr std::size_t kAlikeTextBytes = 48;
+
+bool storedAlike(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+    case Variant::Type::Integer:
+    case Variant::Type::Floating:
+    case Variant::Type::Boolean:
+        return true;
+    case Variant::Type::Text:
+        return value.asText().size() <= kAlikeTextBytes;
+    default:
+        return false;
+    }
+}
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+std::uint64_t hashOf(const Variant& value)
+{
+    const auto type = static_cast<std::uint64_t>(value.type());
+    switch (value.type()) {
+    case Variant::Type::Integer:
+        return mix(static_cast<std::uint64_t>(value.asInteger()) ^ type << 56);
+    case Variant::Type::Floating:
+        return mix(std::bit_cast<std::uint64_t>(value.asFloating()) ^ type << 56);
+    case Variant::Type::Boolean:
+        return mix((value.asBoolean() ? 1u : 0u) ^ type << 56);
+    case Variant::Type::Text:
+        return mix(std::hash<std::string_view>{}(value.asText()) ^ type << 56);
+    default:
+        return mix(type << 56);
+    }
+}
+
+// The same value to the bit: an integer and a floating value never stand for each other, nor 0.0 and -0.0.
+bool sameValue(const Variant& a, const Variant& b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Variant::Type::Integer:
+        return a.asInteger() == b.asInteger();
+    case Variant::Type::Floating:
+        return std::bit_cast<std::uint64_t>(a.asFloating()) == std::bit_cast<std::uint64_t>(b.asFloating());
+    case Variant::Type::Boolean:
+        return a.asBoolean() == b.asBoolean();
+    case Variant::Type::Text:
+        return a.asText() == b.asText();
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+std::uint32_t CellValueStore::store(Variant&& value, bool& exclusive)
+{
+    if (!storedAlike(value)) {
+        exclusive = true;
+        const std::uint32_t stored = m_values.append();
+        m_values[stored] = std::move(value);
+        return stored;
+    }
+    exclusive = false;
+    if ((m_alikeCount + 1) * 2 > m_alike.size()) {
+        std::vector<std::uint64_t> grown(std::max<std::size_t>(1024, m_alike.size() * 2), 0);
+        const std::size_t mask = grown.size() - 1;
+        for (const std::uint64_t entry : m_alike) {
+            if (!entry)
+                continue;
+            std::size_t at = hashOf(m_values[static_cast<std::uint32_t>(entry) - 1]) & mask;
+            while (grown[at])
+                at = (at + 1) & mask;
+            grown[at] = entry;
+        }
+        m_alike.swap(grown);
+    }
+    const std::uint64_t hash = hashOf(value);
+    const std::size_t mask = m_alike.size() - 1;
+    const std::uint64_t upper = hash & 0xffffffff00000000ULL;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint64_t entry = m_alike[at];
+        if (!entry) {
+            const std::uint32_t stored = m_values.append();
+            m_values[stored] = std::move(value);
+            m_alike[at] = upper | (static_cast<std::uint64_t>(stored) + 1);
+            ++m_alikeCount;
+            return stored;
+        }
+        if ((entry & 0xffffffff00000000ULL) == upper &&
+            sameValue(m_values[static_cast<std::uint32_t>(entry) - 1], value))
+            return static_cast<std::uint32_t>(entry) - 1;
+    }
+}
+
 CellRef CellValueStore::append(Variant value)
 {
-    const std::uint32_t stored = m_values.append();
-    m_values[stored] = std::move(value);
+    bool exclusive = true;
+    const std::uint32_t stored = store(std::move(value), exclusive);
     const std::uint32_t slot = m_slots.append();
-    m_slots[slot].point(stored, true);
+    m_slots[slot].point(stored, exclusive);
     return CellRef::toSlot(slot);
 }
 
 CellRef CellValueStore::appendDirect(Variant value)
 {
-    const std::uint32_t stored = m_values.append();
-    m_values[stored] = std::move(value);
-    return CellRef::directTo(stored, true);
+    bool exclusive = true;
+    const std::uint32_t stored = store(std::move(value), exclusive);
+    return CellRef::directTo(stored, exclusive);
 }
 
 CellRef CellValueStore::copyOf(CellRef& cell)
@@ -67,16 +176,23 @@ void CellValueStore::giveSlot(CellRef& cell)
 
 void CellValueStore::write(CellRef& cell, Variant value)
 {
+    bool exclusive = true;
     if (cell.isSlot()) {
         CellSlot& slot = m_slots[cell.slotIndex()];
-        if (!slot.exclusive())
-            slot.point(m_values.append(), true);
-        m_values[slot.value()] = std::move(value);
+        if (slot.exclusive()) {
+            m_values[slot.value()] = std::move(value);
+            return;
+        }
+        const std::uint32_t stored = store(std::move(value), exclusive);
+        slot.point(stored, exclusive);
         return;
     }
-    if (!cell.directExclusive())
-        cell = CellRef::directTo(m_values.append(), true);
-    m_values[cell.directValue()] = std::move(value);
+    if (cell.directExclusive()) {
+        m_values[cell.directValue()] = std::move(value);
+        return;
+    }
+    const std::uint32_t stored = store(std::move(value), exclusive);
+    cell = CellRef::directTo(stored, exclusive);
 }
 
 CellRef CellValueStore::slotSharing(CellRef direct)
@@ -99,6 +215,8 @@ void CellValueStore::clear()
 {
     m_values.clear();
     m_slots.clear();
+    std::vector<std::uint64_t>().swap(m_alike);
+    m_alikeCount = 0;
 }
 
 namespace {
@@ -193,7 +311,7 @@ template <class... Tag> RowCell* findSorted(RowCell* first, RowCell* last, const
 // ---- blocks ----
 
 CellBlock::CellBlock(std::uint16_t capacity, CellBlock* base, Link link)
-    : m_capacity(capacity), m_link(static_cast<std::uint8_t>(base ? link : Link::None)),
+    : m_capacity(capacity), m_flags(static_cast<std::uint8_t>(base ? link : Link::None)),
       m_depth(static_cast<std::uint8_t>(base ? base->m_depth + 1 : 0)), m_base(base)
 {
     if (base)
@@ -251,7 +369,8 @@ void CellBlock::assignFrom(CellBlock& from)
         std::memcpy(static_cast<void*>(data()), from.data(), from.m_size * sizeof(RowCell));
     m_size = from.m_size;
     m_visible = from.m_visible;
-    m_link = from.m_link;
+    m_flags = from.m_flags;
+    m_tags = from.m_tags;
     m_depth = from.m_depth;
     m_base = std::exchange(from.m_base, nullptr);
     m_aux = std::exchange(from.m_aux, nullptr);
@@ -290,16 +409,17 @@ std::size_t CellBlock::lowerBound(std::string_view tag) const
 
 void CellBlock::insert(std::size_t index, const RowCell& cell)
 {
-    assert(m_size < m_capacity && index <= m_size && !shared() && !m_picture);
+    assert(m_size < m_capacity && index <= m_size && !shared() && !isPicture());
     RowCell* cells = data();
     std::memmove(static_cast<void*>(cells + index + 1), cells + index, (m_size - index) * sizeof(RowCell));
     cells[index] = cell;
     ++m_size;
+    m_tags |= tagMark(cell.first);
 }
 
 void CellBlock::erase(std::size_t index)
 {
-    assert(index < m_size && !shared() && !m_picture);
+    assert(index < m_size && !shared() && !isPicture());
     RowCell* cells = data();
     std::memmove(static_cast<void*>(cells + index), cells + index + 1, (m_size - index - 1) * sizeof(RowCell));
     --m_size;
@@ -307,7 +427,7 @@ void CellBlock::erase(std::size_t index)
 
 void CellBlock::append(const RowCell& cell, bool exclusive)
 {
-    assert(!m_picture);
+    assert(!isPicture());
     if (exclusive && m_size < m_capacity) {
         insert(lowerBound(cell.first), cell);
         return;
@@ -320,6 +440,8 @@ void CellBlock::append(const RowCell& cell, bool exclusive)
         a.extensions = e;
     }
     e->data()[e->size++] = cell;
+    m_tags |= tagMark(cell.first);
+    m_flags |= kExtended;
 }
 
 namespace {
@@ -376,21 +498,41 @@ RowCellIterator& RowCellIterator::operator++()
 
 template <class Tag> _mapColumnPCell::Place _mapColumnPCell::locate(const Tag& tag) const
 {
+    const std::uint32_t mark = CellBlock::tagMark(tag);
     CellBlock* owner = nullptr;
     bool exclusive = true;
     for (CellBlock* b = m_cells; b; b = b->base()) {
         if (!owner)
             exclusive = exclusive && !b->shared();
-        if (RowCell* cell = b->findOwn(tag)) {
-            if (cell->second.isTombstone())
-                return {};
-            return {cell, owner, owner && exclusive};
+        if (b->mayHold(mark)) {
+            if (RowCell* cell = b->findOwn(tag)) {
+                if (cell->second.isTombstone())
+                    return {};
+                return {cell, owner, owner && exclusive};
+            }
         }
         if (!owner && b->link() == CellBlock::Link::Frozen)
             owner = b;
     }
     return {};
 }
+
+namespace {
+
+// The cell a row over `top` sees for the tag, or nullptr: the topmost block holding the tag decides.
+template <class Tag> RowCell* seenCell(CellBlock* top, const Tag& tag)
+{
+    const std::uint32_t mark = CellBlock::tagMark(tag);
+    for (CellBlock* b = top; b; b = b->base()) {
+        if (b->mayHold(mark)) {
+            if (RowCell* cell = b->findOwn(tag))
+                return cell->second.isTombstone() ? nullptr : cell;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void _mapColumnPCell::adoptHandle(CellRef& value)
 {
@@ -415,12 +557,12 @@ _mapColumnPCell::const_iterator _mapColumnPCell::lower_bound(const RowTag& tag) 
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(std::string_view tag) const
 {
-    return const_iterator(m_cells, locate(tag).cell);
+    return const_iterator(m_cells, seenCell(m_cells, tag));
 }
 
 _mapColumnPCell::const_iterator _mapColumnPCell::find(const RowTag& tag) const
 {
-    return const_iterator(m_cells, locate(tag).cell);
+    return const_iterator(m_cells, seenCell(m_cells, tag));
 }
 
 const Variant* _mapColumnPCell::at(std::string_view tag) const
@@ -502,8 +644,8 @@ void _mapColumnPCell::takeOver(CellBlock* owner, bool exclusive, const RowCell& 
 template <class Tag>
 std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(const Tag& tag, CellRef value)
 {
-    if (const Place place = locate(tag); place.cell)
-        return {const_iterator(m_cells, place.cell), false};
+    if (RowCell* cell = seenCell(m_cells, tag))
+        return {const_iterator(m_cells, cell), false};
     adoptHandle(value);
     return {addCell(tag, value), true};
 }
@@ -511,7 +653,7 @@ std::pair<_mapColumnPCell::const_iterator, bool> _mapColumnPCell::emplaceTag(con
 template <class Tag> void _mapColumnPCell::insertOrAssignTag(const Tag& tag, CellRef value)
 {
     adoptHandle(value);
-    const bool seen = locate(tag).cell != nullptr;
+    const bool seen = seenCell(m_cells, tag) != nullptr;
     const RowTag handle(tag);
     CellBlock& block = ownBlock();
     if (RowCell* own = block.findOwn(handle)) {
@@ -591,7 +733,7 @@ CellRef _mapColumnPCell::shareCell(std::string_view tag)
 
 std::size_t _mapColumnPCell::erase(std::string_view tag)
 {
-    if (!locate(tag).cell)
+    if (!seenCell(m_cells, tag))
         return 0;
     const RowTag handle(tag);
     CellBlock& block = ownBlock();

@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -106,7 +107,9 @@ private:
 
 // The cell-value store: appends never move what is already there; values and slots are only dropped all at once.
 // Both sit in blocks of many, so a run's millions of cells cost a few thousand allocations, not one each; cells name
-// them by number.
+// them by number. The values that many cells hold alike (numbers, flags, short texts) are stored once: every cell
+// given such a value reaches the one stored, marked shared, so that a write through any of them makes it a value of
+// its own.
 class CellValueStore {
 public:
     // Stores a value in a slot of its own; the slot lives until the store is emptied.
@@ -156,8 +159,16 @@ private:
         std::size_t m_size = 0;
     };
 
+    // The value's number, stored anew or, for a value many cells hold alike, the one stored before (then
+    // `exclusive` is false: no cell may overwrite it in place).
+    std::uint32_t store(Variant&& value, bool& exclusive);
+
     Blocks<Variant> m_values;
     Blocks<CellSlot> m_slots;
+    // The values stored once, by their hash: the hash's upper half beside the value's number plus one (0 = free),
+    // open addressing.
+    std::vector<std::uint64_t> m_alike;
+    std::size_t m_alikeCount = 0;
 };
 
 // The store of the process; created at start-up with the tag vocabulary, emptied at the end of every run.
@@ -216,7 +227,7 @@ public:
     // True when others hold the block too (rows, or blocks standing over it).
     bool shared() const { return m_refs.load(std::memory_order_acquire) > 1; }
     CellBlock* base() const { return m_base; }
-    Link link() const { return static_cast<Link>(m_link); }
+    Link link() const { return static_cast<Link>(m_flags & kLinkBits); }
     // How many blocks lie below this one.
     std::size_t depth() const { return m_depth; }
     // How many cells a row holding this block sees.
@@ -236,21 +247,43 @@ public:
         RowCell* data() { return reinterpret_cast<RowCell*>(this + 1); }
         const RowCell* data() const { return reinterpret_cast<const RowCell*>(this + 1); }
     };
-    Extension* extensions() const { return m_aux ? m_aux->extensions : nullptr; }
+    Extension* extensions() const { return (m_flags & kExtended) ? m_aux->extensions : nullptr; }
+    // The mark of a tag among those of a block (a bit chosen by the tag's text): a block whose marks lack it holds
+    // no entry of the tag, and a search skips it without reading its cells.
+    static std::uint32_t tagMark(std::string_view tag)
+    {
+        std::uint64_t x = tag.size() * 0x9e3779b97f4a7c15ULL;
+        if (tag.size() >= 8) {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, tag.data(), 8);
+            std::memcpy(&tail, tag.data() + tag.size() - 8, 8);
+            x ^= head * 0xc2b2ae3d27d4eb4fULL ^ tail * 0x165667b19e3779f9ULL;
+        } else {
+            for (const char c : tag)
+                x = (x ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+        return 1u << ((x * 0xff51afd7ed558ccdULL) >> 59);
+    }
+    bool mayHold(std::uint32_t mark) const { return (m_tags & mark) != 0; }
 
     // ---- frozen pictures ----
-    bool isPicture() const { return m_picture; }
+    bool isPicture() const { return (m_flags & kPicture) != 0; }
     // The picture last taken of this block, if any.
     CellBlock* keptPicture() const { return m_aux ? m_aux->snapshot : nullptr; }
     // Keeps `picture` as the one last taken of this block (held from now on).
     void keepPicture(CellBlock* picture);
     // While a picture is made: its next entry, in tag order.
-    void pushPicture(const RowCell& cell) { data()[m_size++] = cell; }
+    void pushPicture(const RowCell& cell)
+    {
+        data()[m_size++] = cell;
+        m_tags |= tagMark(cell.first);
+    }
     // The picture is complete and shows `visible` cells; it never changes again.
     void makePicture(std::size_t visible)
     {
         m_visible = static_cast<std::uint16_t>(visible);
-        m_picture = true;
+        m_flags |= kPicture;
     }
     // Takes the entries, base and extensions of `from`, a block held once, which keeps none of them; this block
     // is new and has room for them.
@@ -278,10 +311,12 @@ private:
     std::uint16_t m_size = 0;
     std::uint16_t m_capacity;
     std::uint16_t m_visible = 0;
-    std::uint8_t m_link;
+    // How the base is reached, and whether the block is a frozen picture of a row's cells (never changed) and has
+    // extensions.
+    static constexpr std::uint8_t kLinkBits = 3, kPicture = 4, kExtended = 8;
+    std::uint8_t m_flags;
     std::uint8_t m_depth;
-    bool m_picture = false; // a frozen picture of a row's cells: never changed
-    std::uint8_t m_unused[3] = {};
+    std::uint32_t m_tags = 0; // the marks of the tags of its entries
     CellBlock* m_base;
     Aux* m_aux = nullptr; // rounds the header to 32 bytes, where the cells follow
 };

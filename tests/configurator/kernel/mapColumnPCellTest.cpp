@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -72,9 +73,13 @@ TEST(RowRecord, CopiesShareValuesDeepCopiesDoNot)
 
 // A deep copy starts with its row's stored values (no value and no slot of its own); whichever row writes a shared
 // value first gets a value of its own, and the rows sharing that row's cells (its plain copies, made before or after,
-// and one that has since gone its own way by adding a cell) see the write.
+// and one that has since gone its own way by adding a cell) see the write. The values written are long texts, which
+// each cell holds alone, so that every write that needs a value of its own shows in the count.
 TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
 {
+    const auto alone = [](std::string_view text) {
+        return std::string(text) + ": значение, что хранится само по себе";
+    };
     _mapColumnPCell source = sampleRow();
     const _mapColumnPCell sourceAlias = source;
     const std::size_t valuesBefore = g_lstCellValues->values();
@@ -85,29 +90,29 @@ TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
     EXPECT_EQ(g_lstCellValues->size(), slotsBefore) << "and reach them without slots";
     const _mapColumnPCell deepAlias = deep;
     _mapColumnPCell deepDiverged = deep;
-    deepDiverged.setValue("#descr", Variant("своя ячейка"));
+    deepDiverged.setValue("#descr", Variant(alone("своя ячейка")));
 
-    deep.setValue("#node_id", Variant("Н2"));
+    deep.setValue("#node_id", Variant(alone("Н2")));
     EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 2); // the new cell's value and the written one
-    source.setValue("#signal_name", Variant("Разъединитель"));
-    deeper.setValue("#node_id", Variant("Н3"));
-    deep.setValue("#node_id", Variant("Н4")); // its own value now: written in place
+    source.setValue("#signal_name", Variant(alone("Разъединитель")));
+    deeper.setValue("#node_id", Variant(alone("Н3")));
+    deep.setValue("#node_id", Variant(alone("Н4"))); // its own value now: written in place
     EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 4);
-    deepDiverged.setValue("#signal_name", Variant("Отделитель"));
+    deepDiverged.setValue("#signal_name", Variant(alone("Отделитель")));
 
     struct Case {
         const char* name;
         const _mapColumnPCell& row;
-        const char* node;
-        const char* signal;
+        std::string node;
+        std::string signal;
     };
     const std::vector<Case> cases = {
-        {"source", source, "Н1", "Разъединитель"},
-        {"source's copy", sourceAlias, "Н1", "Разъединитель"},
-        {"deep copy", deep, "Н4", "Отделитель"},
-        {"deep copy's copy", deepAlias, "Н4", "Отделитель"},
-        {"deep copy's copy with a cell of its own", deepDiverged, "Н4", "Отделитель"},
-        {"copy of the deep copy", deeper, "Н3", "Выключатель"},
+        {"source", source, "Н1", alone("Разъединитель")},
+        {"source's copy", sourceAlias, "Н1", alone("Разъединитель")},
+        {"deep copy", deep, alone("Н4"), alone("Отделитель")},
+        {"deep copy's copy", deepAlias, alone("Н4"), alone("Отделитель")},
+        {"deep copy's copy with a cell of its own", deepDiverged, alone("Н4"), alone("Отделитель")},
+        {"copy of the deep copy", deeper, alone("Н3"), "Выключатель"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.row.getText("#node_id"), c.node) << c.name;
@@ -115,6 +120,47 @@ TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
     }
     EXPECT_EQ(deep.count("#descr"), 0u);
     EXPECT_EQ(deepAlias.count("#descr"), 0u);
+}
+
+// Values that many cells hold alike (numbers, flags, short texts) are stored once, however many rows and cells hold
+// them; a write through one cell still changes that cell alone, and values alike only as texts or numbers stay
+// apart. A long text is stored for each cell that holds it.
+TEST(RowRecord, ValuesManyCellsHoldAlikeAreStoredOnce)
+{
+    _mapColumnPCell first(1, "Signals");
+    _mapColumnPCell second(2, "Signals");
+    first.setValue("#count", Variant(4711));
+    first.setValue("#kind", Variant("ТС-особый"));
+    const std::size_t before = g_lstCellValues->values();
+    second.setValue("#count", Variant(4711));
+    second.setValue("#other", Variant(4711));
+    second.setValue("#kind", Variant("ТС-особый"));
+    EXPECT_EQ(g_lstCellValues->values(), before);
+
+    second.setValue("#count", Variant(4712));
+    EXPECT_EQ(first.getText("#count"), "4711");
+    EXPECT_EQ(second.getText("#other"), "4711");
+    EXPECT_EQ(second.getText("#count"), "4712");
+
+    // Alike as text, apart as values: each keeps its own kind.
+    first.setValue("#integer", Variant(1));
+    first.setValue("#floating", Variant(1.0));
+    first.setValue("#text", Variant("1"));
+    first.setValue("#zero", Variant(0.0));
+    first.setValue("#minus_zero", Variant(-0.0));
+    first.setValue("#flag", Variant(true));
+    EXPECT_EQ(first.find("#integer")->second->type(), Variant::Type::Integer);
+    EXPECT_EQ(first.find("#floating")->second->type(), Variant::Type::Floating);
+    EXPECT_EQ(first.find("#text")->second->type(), Variant::Type::Text);
+    EXPECT_FALSE(std::signbit(first.find("#zero")->second->asFloating()));
+    EXPECT_TRUE(std::signbit(first.find("#minus_zero")->second->asFloating()));
+    EXPECT_EQ(first.find("#flag")->second->type(), Variant::Type::Boolean);
+
+    const std::string longText(80, 'x');
+    const std::size_t beforeLong = g_lstCellValues->values();
+    first.setValue("#long", Variant(longText));
+    second.setValue("#long", Variant(longText));
+    EXPECT_EQ(g_lstCellValues->values(), beforeLong + 2);
 }
 
 // A cell handed from one row to another through shareCell stays one value for both, whether the giving row is a

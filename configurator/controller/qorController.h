@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -391,8 +392,9 @@ public:
     std::list<_mapColumnPCell> m_retranslationRows;
     qorController* m_localKvrNode = nullptr; // not owned
     std::map<std::string, const _mapColumnPCell*, std::less<>> m_deviceAddresses;
-    std::list<_mapColumnPCell> m_registeredDiscrets;
-    std::list<_mapColumnPCell> m_registeredAnalogs;
+    // The signals of the controller's dictionaries, by kind, in the order they came (only appended).
+    std::deque<_mapColumnPCell> m_registeredDiscrets;
+    std::deque<_mapColumnPCell> m_registeredAnalogs;
     // Rows the controller builds for itself; only appended, so pointers to them stay valid.
     std::list<_mapColumnPCell> m_generatedRows;
     std::set<int> m_adjacentNodes;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ protected:
     }
 
     // "number name [datatype] [SP mark]" of every registered discrete or analog.
-    static std::vector<std::string> images(const std::list<_mapColumnPCell>& rows)
+    static std::vector<std::string> images(const std::deque<_mapColumnPCell>& rows)
     {
         std::vector<std::string> texts;
         for (const _mapColumnPCell& r : rows) {

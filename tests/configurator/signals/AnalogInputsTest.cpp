@@ -5,6 +5,8 @@
 
 #include "vocabulary/SpecialTags.h"
 
+#include <deque>
+
 using namespace pellimor;
 using analogtest::AnalogsTest;
 
@@ -29,7 +31,7 @@ protected:
         r.setValue("#signalglobalnum_base_a", 1000);
         return r;
     }
-    static std::vector<std::string> registered(const std::list<_mapColumnPCell>& rows)
+    static std::vector<std::string> registered(const std::deque<_mapColumnPCell>& rows)
     {
         std::vector<std::string> lines;
         for (const _mapColumnPCell& r : rows)

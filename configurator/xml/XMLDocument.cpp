@@ -1,7 +1,9 @@
 #include "xml/XMLDocument.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
@@ -195,28 +197,31 @@ std::string TXMLDocument::saveToString()
     return out;
 }
 
-std::string TXMLDocument::saveElementToString(xmlNodePtr node)
+std::string TXMLDocument::saveElementToString(xmlNodePtr node, int depth, bool indented)
 {
-    if (m_autoIndent)
-        throw std::logic_error("an indented document is saved whole");
     std::string out;
     const std::string declaredEncoding = encoding();
-    ClosingTagGuard closingTags(m_doc, node, m_closingTagElements);
-    xmlSaveCtxtPtr save =
-        xmlSaveToIO(collectOutput, nullptr, &out, declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str(), 0);
-    if (!save)
+    const char* bytes = declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str();
+    xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(bytes);
+    if (!encoder)
         throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(collectOutput, nullptr, &out, encoder);
+    if (!buffer)
+        throw EXMLSaveError("Не удалось записать документ XML");
+    ClosingTagGuard closingTags(m_doc, node, m_closingTagElements);
     // Saving the whole document names UTF-8 as the document's encoding while it writes, which keeps non-ASCII
     // characters of attribute values as characters; a node alone is written the same way only under that name.
     if (declaredEncoding.empty())
         m_doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
-    const long result = xmlSaveTree(save, node);
-    xmlSaveClose(save);
+    // Unlike a save context, this call starts at a given depth: the node's lines are indented as in the whole.
+    xmlNodeDumpOutput(buffer, m_doc, node, depth, indented ? 1 : 0, bytes);
+    const bool failed = buffer->error != 0;
+    const int result = xmlOutputBufferClose(buffer);
     if (declaredEncoding.empty()) {
         xmlFree(const_cast<xmlChar*>(m_doc->encoding));
         m_doc->encoding = nullptr;
     }
-    if (result < 0)
+    if (failed || result < 0)
         throw EXMLSaveError("Не удалось записать документ XML");
     return out;
 }

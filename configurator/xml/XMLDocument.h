@@ -66,10 +66,11 @@ public:
     // that holds a secret (out.xml with an FTP password) is saved with FileAccess::Private.
     void saveToFile(const std::filesystem::path& path,
                     platform::win::FileAccess access = platform::win::FileAccess::Shared);
-    // One node of this document (an element with everything in it, a text), as saveToString writes it there. Only
-    // for a document saved without indentation, where a node's text does not depend on its depth
-    // (std::logic_error else).
-    std::string saveElementToString(_xmlNode* node);
+    // One node of this document (an element with everything in it, a text), as saveToString writes it where it is:
+    // `depth` elements below the document element and, when `indented`, on lines of its own, each indented for its
+    // depth. The node's first line is written without its indentation and without the line break after its last:
+    // those belong to the element around it.
+    std::string saveElementToString(_xmlNode* node, int depth = 0, bool indented = false);
 
     _xmlDoc* domDocument() const { return m_doc; }
     _xmlNode* documentElement() const;

@@ -14,6 +14,7 @@
 
 #include "platform/text/Text.h"
 #include "platform/win/Paths.h"
+#include "xml/XMLStreamedFile.h"
 
 #include <algorithm>
 
@@ -236,9 +237,14 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
         conn->set_U(row.getText("#level_u"));
     }
 
+    // Each signal is written to the file once complete and let go: the list is never whole in memory.
+    TXMLStreamedFile streamed(document.ownerDocument(), *file);
+    const TXMLItemOutlet outlet = TXMLItemOutlet::streamTo(streamed);
     const auto signalList = document.get_Signals();
-    for (const _mapColumnPCell* row : signals)
+    for (const _mapColumnPCell* row : signals) {
         writeSignal(*signalList->add(), *row, *this);
+        outlet.completed(*signalList);
+    }
 
     const auto dictionaryList = document.get_Dicts();
     for (const auto& [id, dictionary] : m_userDictionaries) {
@@ -253,7 +259,7 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
         dic->set_Value11(dictionary.dp11);
     }
 
-    document.ownerDocument()->saveToFile(*file);
+    streamed.commit();
     logMessage(msg::kModelWritten);
 }
 

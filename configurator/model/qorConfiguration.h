@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+class TXMLItemOutlet;
+
 namespace pellimor {
 
 class qorController;
@@ -193,9 +195,12 @@ public:
     // The same for a command row, from the standard "Command".
     std::string getCommandDictionaryName(const _mapColumnPCell& row);
     // One "CfgParam" object of the dictionaries document; with `defer`, kept back until the signals are registered.
+    // A check, which writes no dictionaries, keeps none.
     void addDictionaryObject(std::uint32_t number, const std::string& dictionaryName, std::int32_t sourceNumber,
                              bool defer, const std::string& alarmClass);
-    // The unit of an analog input ("AParam"); nothing for other rows or an empty unit.
+    // An object to write; its list takes its place in the document with the first.
+    void keepDictionaryObject(stDictionaryObject object);
+    // The unit of an analog input ("AParam"); nothing for other rows, an empty unit or a check.
     void addAnalogUnitEntry(const _mapColumnPCell& row);
     // Records that a generalized signal uses a source signal.
     void addGeneralizedSignalUse(std::int32_t sourceNumber, std::int32_t generalizedNumber);
@@ -203,16 +208,26 @@ public:
     // controller's base-client catalogue.
     void buildSystemSignals();
     // After the last sheet: the kept-back objects whose source signal is registered, and a "Dict" for every
-    // combination of a user dictionary with a standard one.
+    // combination of a user dictionary with a standard one (none in a check).
     void exportDeferredObjects();
     void exportUserDictionaries();
-    // Completes the dictionaries document with the project-wide data (prefix, mode, the signal objects), saves it
-    // to the path and copies it into the model folder.
-    void exportNorikObjects();
+    // The objects and analog units kept so far as the items of their lists, each handed to the outlet once complete;
+    // they are then forgotten.
+    void writeDictionaryObjects(const TXMLItemOutlet& outlet);
+    // Completes the dictionaries document with the project-wide data (prefix, mode, feeders, the signal objects),
+    // each item handed to the outlet once complete.
+    void exportNorikObjects(const TXMLItemOutlet& outlet);
+    // Completes the document and writes it to the path item by item, each let go once written, then copies it into
+    // the model folder.
     void saveDictionariesXml(const std::string& path);
     // The user dictionaries of the Dicts sheet by id.
     std::map<std::int32_t, stDictData> m_userDictionaries;
     std::list<stHandleData> m_deferredObjects;
+    // The objects and units not yet written, in the order they came. Each list takes its place in the document
+    // with its first item, so whichever came first is listed first.
+    std::vector<stDictionaryObject> m_dictionaryObjects;
+    std::vector<stAnalogUnit> m_analogUnits;
+    bool m_analogUnitsFirst = false;
     // Source signal number -> the generalized signals that use it.
     std::map<std::int32_t, std::set<std::int32_t>> m_generalizedUses;
 

@@ -27,6 +27,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -74,6 +75,14 @@ struct stPingData {
     std::string nodeId;
     std::string ipAddress;
     std::string spare;
+};
+
+// An equipment signal as the substation's model document lists it ("Equip"): its number, the network address of its
+// node when the model knows the node, its full name. Kept this small until the document is written.
+struct stModelEquipment {
+    std::uint32_t number;
+    std::optional<std::uint32_t> node;
+    std::string name;
 };
 
 // Highest global number a Signals-sheet row may carry.
@@ -307,9 +316,16 @@ public:
 
     // ---- the module-configuration document (model.xml, model_<node id>.xml) ----
     // Completes and saves the document into the model folder: the whole substation without a node, else that node
-    // with the signals it owns or whose numbers the set names. Nothing in a check or a generate run.
+    // with the signals it owns or whose numbers the set names. Each unit's device, unit, feeder, signal, dictionary
+    // and equipment signal is written to the file once complete and let go, so the document is never whole in
+    // memory. Nothing in a check or a generate run.
     void processModelXmlFile(IXMLSSNorik& document, qorController* node = nullptr,
                              const std::set<int>* furtherSignals = nullptr);
+    // Lists an equipment signal in the substation's model document (nothing in a check, which writes none); the
+    // list is written with the document, each item handed to the outlet once complete, and then forgotten.
+    void addModelEquipment(stModelEquipment equipment);
+    void writeModelEquipments(IXMLSSNorik& document, const TXMLItemOutlet& outlet);
+    std::vector<stModelEquipment> m_modelEquipments;
     // The archive database folder of the runtime model registered for the folder, or an empty text. One look-up runs
     // at a time: another thread's call waits for it; a call the same thread makes meanwhile answers empty at once.
     static std::string findModelArchive(const std::string& modelFolder);

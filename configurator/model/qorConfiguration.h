@@ -237,6 +237,9 @@ public:
     std::vector<stDictionaryObject> m_dictionaryObjects;
     std::vector<stAnalogUnit> m_analogUnits;
     bool m_analogUnitsFirst = false;
+    // Their texts (dictionary names, alarm classes, units), each held once; the records point into it.
+    const std::string* dictionaryText(std::string_view text);
+    std::set<std::string, std::less<>> m_dictionaryTexts;
     // Source signal number -> the generalized signals that use it.
     std::map<std::int32_t, std::set<std::int32_t>> m_generalizedUses;
 

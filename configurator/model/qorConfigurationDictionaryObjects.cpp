@@ -25,9 +25,9 @@ void writeConfigObject(IXMLGDB_Dictionaries_Config& list, const stDictionaryObje
 {
     const auto item = list.add();
     item->set_No(std::to_string(object.number));
-    item->set_dictId(object.dictionaryName);
-    if (!object.alarmClass.empty())
-        item->set_alarmClass(object.alarmClass);
+    item->set_dictId(*object.dictionaryName);
+    if (!object.alarmClass->empty())
+        item->set_alarmClass(*object.alarmClass);
     if (object.substitution) {
         item->set_prefix(kSubstitutionPrefix);
         item->set_prefix_mask(kSubstitutionPrefixMask);
@@ -45,7 +45,8 @@ void qorConfiguration::addDictionaryObject(std::uint32_t number, const std::stri
         m_deferredObjects.emplace_back(sourceNumber, static_cast<std::int32_t>(number), dictionaryName, alarmClass);
         return;
     }
-    keepDictionaryObject({number, number > kSubstitutionBase && number % 50 == 1, dictionaryName, alarmClass});
+    keepDictionaryObject({number, number > kSubstitutionBase && number % 50 == 1, dictionaryText(dictionaryName),
+                          dictionaryText(alarmClass)});
 }
 
 void qorConfiguration::keepDictionaryObject(stDictionaryObject object)
@@ -55,19 +56,27 @@ void qorConfiguration::keepDictionaryObject(stDictionaryObject object)
     m_dictionaryObjects.push_back(std::move(object));
 }
 
+const std::string* qorConfiguration::dictionaryText(std::string_view text)
+{
+    auto it = m_dictionaryTexts.find(text);
+    if (it == m_dictionaryTexts.end())
+        it = m_dictionaryTexts.emplace(text).first;
+    return &*it;
+}
+
 void qorConfiguration::addAnalogUnitEntry(const _mapColumnPCell& row)
 {
     if (m_bCheckOnly || getSignalTypeCode(row, false) != kAnalogInputCode)
         return;
-    std::string unit = row.getText("#signal_unit");
+    const std::string unit = row.getText("#signal_unit");
     if (unit.empty())
         return;
     if (m_analogUnits.empty() && !m_dictionaries->hasChildElement(TXMLGDB_Dictionaries_AnalogsConfig::Tag)) {
         m_analogUnitsFirst = !m_dictionaries->hasChildElement(TXMLGDB_Dictionaries_Config::Tag);
         m_dictionaries->get_AnalogsConfig();
     }
-    m_analogUnits.push_back(
-        {static_cast<std::int64_t>(row.getNumber("#signalglobalnum_base_a")) - kAnalogUnitOffset, std::move(unit)});
+    m_analogUnits.push_back({static_cast<std::int64_t>(row.getNumber("#signalglobalnum_base_a")) - kAnalogUnitOffset,
+                             dictionaryText(unit)});
 }
 
 void qorConfiguration::addGeneralizedSignalUse(std::int32_t sourceNumber, std::int32_t generalizedNumber)
@@ -83,7 +92,8 @@ void qorConfiguration::exportDeferredObjects()
             continue;
         // Kept-back objects are substitution objects by their number alone.
         const auto number = static_cast<std::uint32_t>(object.number);
-        keepDictionaryObject({number, number % 50 == 1, object.dictionaryName, object.alarmClass});
+        keepDictionaryObject(
+            {number, number % 50 == 1, dictionaryText(object.dictionaryName), dictionaryText(object.alarmClass)});
     }
 }
 
@@ -107,7 +117,7 @@ void qorConfiguration::writeDictionaryObjects(const TXMLItemOutlet& outlet)
             {
                 const auto item = list->add();
                 item->set_No(std::to_string(unit.number));
-                item->set_units(unit.unit);
+                item->set_units(*unit.unit);
             }
             outlet.completed(*list);
         }

@@ -35,6 +35,14 @@ int collectOutput(void* context, const char* buffer, int length)
     return length;
 }
 
+// The same into whichever text the context points at for the moment (none: the bytes go nowhere).
+int collectOutputInto(void* context, const char* buffer, int length)
+{
+    if (std::string* text = *static_cast<std::string**>(context))
+        text->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
 // Gives the named childless elements (of `top` and below) an empty text child for as long as they are being
 // written, so that they are written with a separate closing tag; the text children go again afterwards.
 class ClosingTagGuard {
@@ -103,6 +111,7 @@ TXMLDocument::TXMLDocument(xmlDocPtr doc) : m_doc(doc) {}
 
 TXMLDocument::~TXMLDocument()
 {
+    closeElementOutput();
     // Detached elements still use the document's name dictionary: they go first.
     for (xmlNodePtr node : m_detached)
         xmlFreeNode(node);
@@ -199,31 +208,47 @@ std::string TXMLDocument::saveToString()
 
 std::string TXMLDocument::saveElementToString(xmlNodePtr node, int depth, bool indented)
 {
-    std::string out;
     const std::string declaredEncoding = encoding();
     const char* bytes = declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str();
-    xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(bytes);
-    if (!encoder)
-        throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
-    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(collectOutput, nullptr, &out, encoder);
-    if (!buffer)
-        throw EXMLSaveError("Не удалось записать документ XML");
+    if (m_elementOutput && m_elementOutputEncoding != declaredEncoding)
+        closeElementOutput();
+    if (!m_elementOutput) {
+        xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(bytes);
+        if (!encoder)
+            throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
+        m_elementOutput = xmlOutputBufferCreateIO(collectOutputInto, nullptr, &m_elementText, encoder);
+        if (!m_elementOutput)
+            throw EXMLSaveError("Не удалось записать документ XML");
+        m_elementOutputEncoding = declaredEncoding;
+    }
+
+    std::string out;
+    m_elementText = &out;
     ClosingTagGuard closingTags(m_doc, node, m_closingTagElements);
     // Saving the whole document names UTF-8 as the document's encoding while it writes, which keeps non-ASCII
     // characters of attribute values as characters; a node alone is written the same way only under that name.
     if (declaredEncoding.empty())
         m_doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
     // Unlike a save context, this call starts at a given depth: the node's lines are indented as in the whole.
-    xmlNodeDumpOutput(buffer, m_doc, node, depth, indented ? 1 : 0, bytes);
-    const bool failed = buffer->error != 0;
-    const int result = xmlOutputBufferClose(buffer);
+    xmlNodeDumpOutput(m_elementOutput, m_doc, node, depth, indented ? 1 : 0, bytes);
+    xmlOutputBufferFlush(m_elementOutput);
+    m_elementText = nullptr;
     if (declaredEncoding.empty()) {
         xmlFree(const_cast<xmlChar*>(m_doc->encoding));
         m_doc->encoding = nullptr;
     }
-    if (failed || result < 0)
+    if (m_elementOutput->error != 0) {
+        closeElementOutput();
         throw EXMLSaveError("Не удалось записать документ XML");
+    }
     return out;
+}
+
+void TXMLDocument::closeElementOutput()
+{
+    if (m_elementOutput)
+        xmlOutputBufferClose(m_elementOutput);
+    m_elementOutput = nullptr;
 }
 
 void TXMLDocument::saveToFile(const std::filesystem::path& path, platform::win::FileAccess access)

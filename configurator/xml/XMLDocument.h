@@ -21,6 +21,7 @@
 
 struct _xmlDoc;
 struct _xmlNode;
+struct _xmlOutputBuffer;
 
 class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 public:
@@ -87,4 +88,11 @@ private:
     bool m_autoIndent = false;
     std::vector<std::string> m_closingTagElements;
     std::vector<_xmlNode*> m_detached;
+
+    // The output that saveElementToString writes through, kept from one call to the next for the encoding it was
+    // made for: making one costs more than writing a small element. Its bytes go to *m_elementText.
+    void closeElementOutput();
+    _xmlOutputBuffer* m_elementOutput = nullptr;
+    std::string m_elementOutputEncoding;
+    std::string* m_elementText = nullptr;
 };

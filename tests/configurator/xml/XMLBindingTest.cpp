@@ -475,6 +475,21 @@ TEST(XMLBinding, AStreamedDocumentIsWrittenAsTheWholeDocumentIs)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2); // no temporary left
 }
 
+// One element alone, as the whole document writes it at its depth, in the encoding the document has at the moment.
+TEST(XMLBinding, AnElementAloneIsWrittenAsInTheWholeDocument)
+{
+    auto root = newXMLBinding<TXMLtest>();
+    const auto document = root->ownerDocument();
+    auto list = root->get_list();
+    list->add()->set_name("Ф");
+    EXPECT_EQ(document->saveElementToString(list->domNode()), "<list><entry name=\"Ф\"/></list>");
+    EXPECT_EQ(document->saveElementToString(list->domNode(), 1, true), "<list>\n    <entry name=\"Ф\"/>\n  </list>");
+    document->setEncoding("windows-1251");
+    EXPECT_EQ(document->saveElementToString(list->domNode()), "<list><entry name=\"\xD4\"/></list>");
+    document->setEncoding("");
+    EXPECT_EQ(document->saveElementToString(list->domNode()), "<list><entry name=\"Ф\"/></list>");
+}
+
 TEST(XMLBinding, AStreamedFileNotCommittedLeavesTheOldFile)
 {
     testsupport::TempDir dir;

@@ -339,7 +339,9 @@ public:
     void createLocalKvrNode(const _mapColumnPCell& signalRow);
 
     // ---- model data: the node's "Unit" with its "Device" elements ----
-    void writeXmlModelData(IXMLSSNorik& root);
+    // Appends the node's unit to the document's units, each device handed to `outlet` once complete; the unit is the
+    // caller's to hand on.
+    void writeXmlModelData(IXMLSSNorik& root, const TXMLItemOutlet& outlet = TXMLItemOutlet::keep());
 
     // ---- time synchronisation ----
     void acceptTimeSync(qorInterface* line);

@@ -10,7 +10,7 @@
 
 namespace pellimor {
 
-void qorController::writeXmlModelData(IXMLSSNorik& root)
+void qorController::writeXmlModelData(IXMLSSNorik& root, const TXMLItemOutlet& outlet)
 {
     const _mapColumnPCell& row = *m_nodeRow;
     const auto unit = root.get_Units()->add();
@@ -32,18 +32,21 @@ void qorController::writeXmlModelData(IXMLSSNorik& root)
             deviceRow->getText(sourceModuleType) == "GPS NMEA PPS")
             continue;
         const qorDevice* device = getRowTypePointer(*deviceRow, "qorController::writeXmlModelData", true);
-        const auto element = unit->add();
-        element->set_Desc(deviceRow->getText(sourceShortName));
-        element->set_Type(deviceRow->getText(sourceModuleType));
-        element->set_Interface(deviceRow->getText("#controller_port"));
-        element->set_Address(deviceRow->getInteger("#module_addr"));
-        element->set_Num(deviceRow->getInteger("#module_num"));
-        element->set_Reserved(deviceRow->contains("#m_reserv"));
-        element->set_DevicePos(deviceRow->getText("#allocation"));
-        if (deviceRow->contains("#retranslate_id"))
-            element->set_RetrID(deviceRow->getText("#retranslate_id"));
-        if (device && device->m_line)
-            element->set_RetrType(device->m_line->m_protocolKey);
+        {
+            const auto element = unit->add();
+            element->set_Desc(deviceRow->getText(sourceShortName));
+            element->set_Type(deviceRow->getText(sourceModuleType));
+            element->set_Interface(deviceRow->getText("#controller_port"));
+            element->set_Address(deviceRow->getInteger("#module_addr"));
+            element->set_Num(deviceRow->getInteger("#module_num"));
+            element->set_Reserved(deviceRow->contains("#m_reserv"));
+            element->set_DevicePos(deviceRow->getText("#allocation"));
+            if (deviceRow->contains("#retranslate_id"))
+                element->set_RetrID(deviceRow->getText("#retranslate_id"));
+            if (device && device->m_line)
+                element->set_RetrType(device->m_line->m_protocolKey);
+        }
+        outlet.completed(*unit);
     }
 }
 

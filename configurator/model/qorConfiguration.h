@@ -27,10 +27,13 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TXMLItemOutlet;
 
 namespace pellimor {
 
@@ -72,6 +75,14 @@ struct stPingData {
     std::string nodeId;
     std::string ipAddress;
     std::string spare;
+};
+
+// An equipment signal as the substation's model document lists it ("Equip"): its number, the network address of its
+// node when the model knows the node, its full name. Kept this small until the document is written.
+struct stModelEquipment {
+    std::uint32_t number;
+    std::optional<std::uint32_t> node;
+    std::string name;
 };
 
 // Highest global number a Signals-sheet row may carry.
@@ -193,9 +204,12 @@ public:
     // The same for a command row, from the standard "Command".
     std::string getCommandDictionaryName(const _mapColumnPCell& row);
     // One "CfgParam" object of the dictionaries document; with `defer`, kept back until the signals are registered.
+    // A check, which writes no dictionaries, keeps none.
     void addDictionaryObject(std::uint32_t number, const std::string& dictionaryName, std::int32_t sourceNumber,
                              bool defer, const std::string& alarmClass);
-    // The unit of an analog input ("AParam"); nothing for other rows or an empty unit.
+    // An object to write; its list takes its place in the document with the first.
+    void keepDictionaryObject(stDictionaryObject object);
+    // The unit of an analog input ("AParam"); nothing for other rows, an empty unit or a check.
     void addAnalogUnitEntry(const _mapColumnPCell& row);
     // Records that a generalized signal uses a source signal.
     void addGeneralizedSignalUse(std::int32_t sourceNumber, std::int32_t generalizedNumber);
@@ -203,16 +217,29 @@ public:
     // controller's base-client catalogue.
     void buildSystemSignals();
     // After the last sheet: the kept-back objects whose source signal is registered, and a "Dict" for every
-    // combination of a user dictionary with a standard one.
+    // combination of a user dictionary with a standard one (none in a check).
     void exportDeferredObjects();
     void exportUserDictionaries();
-    // Completes the dictionaries document with the project-wide data (prefix, mode, the signal objects), saves it
-    // to the path and copies it into the model folder.
-    void exportNorikObjects();
+    // The objects and analog units kept so far as the items of their lists, each handed to the outlet once complete;
+    // they are then forgotten.
+    void writeDictionaryObjects(const TXMLItemOutlet& outlet);
+    // Completes the dictionaries document with the project-wide data (prefix, mode, feeders, the signal objects),
+    // each item handed to the outlet once complete.
+    void exportNorikObjects(const TXMLItemOutlet& outlet);
+    // Completes the document and writes it to the path item by item, each let go once written, then copies it into
+    // the model folder.
     void saveDictionariesXml(const std::string& path);
     // The user dictionaries of the Dicts sheet by id.
     std::map<std::int32_t, stDictData> m_userDictionaries;
     std::list<stHandleData> m_deferredObjects;
+    // The objects and units not yet written, in the order they came. Each list takes its place in the document
+    // with its first item, so whichever came first is listed first.
+    std::vector<stDictionaryObject> m_dictionaryObjects;
+    std::vector<stAnalogUnit> m_analogUnits;
+    bool m_analogUnitsFirst = false;
+    // Their texts (dictionary names, alarm classes, units), each held once; the records point into it.
+    const std::string* dictionaryText(std::string_view text);
+    std::set<std::string, std::less<>> m_dictionaryTexts;
     // Source signal number -> the generalized signals that use it.
     std::map<std::int32_t, std::set<std::int32_t>> m_generalizedUses;
 
@@ -292,9 +319,16 @@ public:
 
     // ---- the module-configuration document (model.xml, model_<node id>.xml) ----
     // Completes and saves the document into the model folder: the whole substation without a node, else that node
-    // with the signals it owns or whose numbers the set names. Nothing in a check or a generate run.
+    // with the signals it owns or whose numbers the set names. Each unit's device, unit, feeder, signal, dictionary
+    // and equipment signal is written to the file once complete and let go, so the document is never whole in
+    // memory. Nothing in a check or a generate run.
     void processModelXmlFile(IXMLSSNorik& document, qorController* node = nullptr,
                              const std::set<int>* furtherSignals = nullptr);
+    // Lists an equipment signal in the substation's model document (nothing in a check, which writes none); the
+    // list is written with the document, each item handed to the outlet once complete, and then forgotten.
+    void addModelEquipment(stModelEquipment equipment);
+    void writeModelEquipments(IXMLSSNorik& document, const TXMLItemOutlet& outlet);
+    std::vector<stModelEquipment> m_modelEquipments;
     // The archive database folder of the runtime model registered for the folder, or an empty text. One look-up runs
     // at a time: another thread's call waits for it; a call the same thread makes meanwhile answers empty at once.
     static std::string findModelArchive(const std::string& modelFolder);

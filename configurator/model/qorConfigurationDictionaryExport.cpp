@@ -11,6 +11,7 @@
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
+#include "xml/XMLStreamedFile.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ std::string trimmedName(const std::string& text)
 
 } // namespace
 
-void qorConfiguration::exportNorikObjects()
+void qorConfiguration::exportNorikObjects(const TXMLItemOutlet& outlet)
 {
     logMessage(msg::kExportingNorikObjects);
     // The workbook's prefix wins, even an empty one.
@@ -70,13 +71,17 @@ void qorConfiguration::exportNorikObjects()
     if (settingsWord & kSettingMesProject)
         m_dictionaries->set_Mode(1);
 
+    // Each item's binding goes before the outlet takes the item.
     const auto connections = m_dictionaries->get_Connections();
     for (const _mapColumnPCell& row : m_connectionRows) {
-        const auto conn = connections->add();
-        conn->set_ID(truncatedUnsigned(row, "#equipment_id"));
-        conn->set_Subst(trimmedName(row.getText("#equipment_subst")));
-        conn->set_DispName(trimmedName(row.getText("#equipment_disp_name")));
-        conn->set_U(row.getText("#level_u"));
+        {
+            const auto conn = connections->add();
+            conn->set_ID(truncatedUnsigned(row, "#equipment_id"));
+            conn->set_Subst(trimmedName(row.getText("#equipment_subst")));
+            conn->set_DispName(trimmedName(row.getText("#equipment_disp_name")));
+            conn->set_U(row.getText("#level_u"));
+        }
+        outlet.completed(*connections);
     }
 
     const auto objects = m_dictionaries->get_NORIK_Objects();
@@ -84,10 +89,13 @@ void qorConfiguration::exportNorikObjects()
     objects->set_ObjectSize(kObjectSize);
     const auto items = objects->get_ObjectItems();
     for (const ObjectItem& object : kObjectItems) {
-        const auto item = items->add();
-        item->set_Num(object.offset);
-        item->set_dictId(object.dictionary);
-        item->set_suffix(object.suffix);
+        {
+            const auto item = items->add();
+            item->set_Num(object.offset);
+            item->set_dictId(object.dictionary);
+            item->set_suffix(object.suffix);
+        }
+        outlet.completed(*items);
     }
 
     const auto list = objects->get_ObjectsList();
@@ -96,18 +104,21 @@ void qorConfiguration::exportNorikObjects()
         if (!signal.row)
             continue;
         const _mapColumnPCell& row = *signal.row;
-        const auto glb = list->add();
-        glb->set_No(truncatedUnsigned(row, sourceNumberTag));
-        glb->set_ConnID(truncatedUnsigned(row, "#equipment_id"));
-        glb->set_SubGroup(row.getText("#module_short_name"));
-        glb->set_Name(objectName(row));
-        if (row.count("#signal_type")) {
-            const int signalClass = getSignalClass(row, false);
-            if (signalClass == sigclass::kDiscrete)
-                glb->set_alarmClass(row.getText("#alarmclass"));
-            else if (signalClass == sigclass::kAnalog)
-                glb->set_alarmClass(row.getText("#analog_alarmclass"));
+        {
+            const auto glb = list->add();
+            glb->set_No(truncatedUnsigned(row, sourceNumberTag));
+            glb->set_ConnID(truncatedUnsigned(row, "#equipment_id"));
+            glb->set_SubGroup(row.getText("#module_short_name"));
+            glb->set_Name(objectName(row));
+            if (row.count("#signal_type")) {
+                const int signalClass = getSignalClass(row, false);
+                if (signalClass == sigclass::kDiscrete)
+                    glb->set_alarmClass(row.getText("#alarmclass"));
+                else if (signalClass == sigclass::kAnalog)
+                    glb->set_alarmClass(row.getText("#analog_alarmclass"));
+            }
         }
+        outlet.completed(*list);
     }
     logMessage(msg::kNorikObjectsExported);
 }
@@ -115,10 +126,15 @@ void qorConfiguration::exportNorikObjects()
 void qorConfiguration::saveDictionariesXml(const std::string& path)
 {
     logMessage(msg::INFO_CONFIG_ARC_OBTAIN_PATH, {modelPath});
-    exportNorikObjects();
-    logMessage(msg::kWritingDictionaries);
+    // The signals' objects, and the dictionary objects and units kept as records, become elements only here, each
+    // written to the file and let go at once: the document is never whole in memory.
     const auto file = platform::win::toPath(path);
-    m_dictionaries->ownerDocument()->saveToFile(file);
+    TXMLStreamedFile streamed(m_dictionaries->ownerDocument(), file);
+    const TXMLItemOutlet outlet = TXMLItemOutlet::streamTo(streamed);
+    exportNorikObjects(outlet);
+    logMessage(msg::kWritingDictionaries);
+    writeDictionaryObjects(outlet);
+    streamed.commit();
     logMessage(msg::kDictionariesWritten);
     if (!modelPath.empty() && platform::win::folderExists(platform::win::toPath(modelPath)) &&
         platform::win::fileExists(file))

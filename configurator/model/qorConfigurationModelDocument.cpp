@@ -14,6 +14,7 @@
 
 #include "platform/text/Text.h"
 #include "platform/win/Paths.h"
+#include "xml/XMLStreamedFile.h"
 
 #include <algorithm>
 
@@ -187,24 +188,35 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
         document.set_Type(1);
     }
 
+    // From here on each item is written to the file once complete and let go.
+    TXMLStreamedFile streamed(document.ownerDocument(), *file);
+    const TXMLItemOutlet outlet = TXMLItemOutlet::streamTo(streamed);
+
     // Units: the node alone, or every local controller and then the node rows that made no controller.
+    const auto units = document.get_Units();
     if (node) {
-        node->writeXmlModelData(document);
+        node->writeXmlModelData(document, outlet);
+        outlet.completed(*units);
     } else {
         for (const auto& [address, controller] : m_controllersByAddress) {
-            if (address <= 90)
-                controller->writeXmlModelData(document);
+            if (address > 90)
+                continue;
+            controller->writeXmlModelData(document, outlet);
+            outlet.completed(*units);
         }
         std::uint32_t extraNumber = kExtraNodeNumberBase;
         for (const auto& [address, row] : m_extraNodes) {
-            const auto unit = document.get_Units()->add();
-            unit->set_Desc(row.getText("#descr"));
-            unit->set_Ident(row.getText("#node_id"));
-            unit->set_Type(row.getText(sourceTag("#controller_type")));
-            unit->set_Address(number(row, "#net_address"));
-            unit->set_Num(extraNumber);
-            unit->set_Reserved(false);
-            unit->set_ArcNode(number(row, special::ArcOneSecondCustomRec->name));
+            {
+                const auto unit = units->add();
+                unit->set_Desc(row.getText("#descr"));
+                unit->set_Ident(row.getText("#node_id"));
+                unit->set_Type(row.getText(sourceTag("#controller_type")));
+                unit->set_Address(number(row, "#net_address"));
+                unit->set_Num(extraNumber);
+                unit->set_Reserved(false);
+                unit->set_ArcNode(number(row, special::ArcOneSecondCustomRec->name));
+            }
+            outlet.completed(*units);
             extraNumber += kExtraNodeNumberStep;
         }
     }
@@ -229,32 +241,66 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
         const std::uint32_t id = number(row, "#equipment_id");
         if (node && !connections.count(id))
             continue;
-        const auto conn = connectionList->add();
-        conn->set_ID(id);
-        conn->set_Subst(row.getText("#equipment_subst"));
-        conn->set_DispName(row.getText("#equipment_disp_name"));
-        conn->set_U(row.getText("#level_u"));
+        {
+            const auto conn = connectionList->add();
+            conn->set_ID(id);
+            conn->set_Subst(row.getText("#equipment_subst"));
+            conn->set_DispName(row.getText("#equipment_disp_name"));
+            conn->set_U(row.getText("#level_u"));
+        }
+        outlet.completed(*connectionList);
     }
 
     const auto signalList = document.get_Signals();
-    for (const _mapColumnPCell* row : signals)
+    for (const _mapColumnPCell* row : signals) {
         writeSignal(*signalList->add(), *row, *this);
+        outlet.completed(*signalList);
+    }
 
     const auto dictionaryList = document.get_Dicts();
     for (const auto& [id, dictionary] : m_userDictionaries) {
         if (node && !dictionaries.count(id))
             continue;
-        const auto dic = dictionaryList->add();
-        dic->set_ID(static_cast<std::uint32_t>(id));
-        dic->set_DicName(dictionary.name);
-        dic->set_Value0(dictionary.value0);
-        dic->set_Value1(dictionary.value1);
-        dic->set_Value00(dictionary.dp00);
-        dic->set_Value11(dictionary.dp11);
+        {
+            const auto dic = dictionaryList->add();
+            dic->set_ID(static_cast<std::uint32_t>(id));
+            dic->set_DicName(dictionary.name);
+            dic->set_Value0(dictionary.value0);
+            dic->set_Value1(dictionary.value1);
+            dic->set_Value00(dictionary.dp00);
+            dic->set_Value11(dictionary.dp11);
+        }
+        outlet.completed(*dictionaryList);
     }
 
-    document.ownerDocument()->saveToFile(*file);
+    // The equipment signals are the substation's: a node's share lists none.
+    if (!node)
+        writeModelEquipments(document, outlet);
+
+    streamed.commit();
     logMessage(msg::kModelWritten);
+}
+
+void qorConfiguration::addModelEquipment(stModelEquipment equipment)
+{
+    if (!m_bCheckOnly)
+        m_modelEquipments.push_back(std::move(equipment));
+}
+
+void qorConfiguration::writeModelEquipments(IXMLSSNorik& document, const TXMLItemOutlet& outlet)
+{
+    const auto list = document.get_Equpments();
+    for (const stModelEquipment& equipment : m_modelEquipments) {
+        {
+            const auto equip = list->add();
+            equip->set_num(equipment.number);
+            if (equipment.node)
+                equip->set_Node(*equipment.node);
+            equip->set_name(equipment.name);
+        }
+        outlet.completed(*list);
+    }
+    std::vector<stModelEquipment>().swap(m_modelEquipments);
 }
 
 } // namespace pellimor

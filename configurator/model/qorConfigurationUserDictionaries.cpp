@@ -130,6 +130,8 @@ std::string qorConfiguration::getCommandDictionaryName(const _mapColumnPCell& ro
 
 void qorConfiguration::exportUserDictionaries()
 {
+    if (m_bCheckOnly)
+        return;
     const auto list = m_dictionaries->get_DictsList();
     for (const auto& [id, dictionary] : m_userDictionaries) {
         for (const std::string& base : dictionary.baseDictionaries) {

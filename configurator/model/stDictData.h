@@ -46,4 +46,19 @@ struct stHandleData {
     std::string alarmClass;
 };
 
+// A dictionary object ("CfgParam") or an analog input's unit ("AParam") of a build. They come by the thousand with
+// the signals, so they are kept this small until the dictionaries document is written: each becomes its element only
+// then, to be written and let go. Their texts repeat: each is held once, by whoever keeps the records.
+struct stDictionaryObject {
+    std::uint32_t number;
+    bool substitution; // its texts are shown behind the substitution prefix
+    const std::string* dictionaryName;
+    const std::string* alarmClass; // none when empty
+};
+
+struct stAnalogUnit {
+    std::int64_t number;
+    const std::string* unit;
+};
+
 } // namespace pellimor

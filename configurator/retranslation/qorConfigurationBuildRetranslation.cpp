@@ -190,7 +190,7 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
 
     registerRetranslationLine(d, device);
 
-    if (m_dictionaries) {
+    if (!m_bCheckOnly) {
         const auto client = m_dictionaries->get_ClientsList()->add();
         const int instance = device->m_line ? device->m_line->m_instanceNumber : 0;
         client->set_id(static_cast<std::int32_t>(retranslationClientCode(

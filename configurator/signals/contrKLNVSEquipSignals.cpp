@@ -11,6 +11,7 @@
 #include "platform/text/Numbers.h"
 
 #include <map>
+#include <utility>
 
 namespace pellimor {
 
@@ -58,13 +59,13 @@ void contrKLNVS::processEquipSignals()
             }
         }
 
-        const auto equip = m_configuration->m_norikSettings->get_Equpments()->add();
-        equip->set_num(
-            static_cast<std::uint32_t>(platform::text::truncateToInt32(signal.getNumber("#signal_globalnum"))));
+        stModelEquipment equipment{
+            static_cast<std::uint32_t>(platform::text::truncateToInt32(signal.getNumber("#signal_globalnum"))), {}, {}};
         if (owner)
-            equip->set_Node(static_cast<std::uint32_t>(
-                platform::text::truncateToInt32(owner->nodeRow().getNumber("#net_address"))));
-        equip->set_name(getSignalFullName(signal, false));
+            equipment.node =
+                static_cast<std::uint32_t>(platform::text::truncateToInt32(owner->nodeRow().getNumber("#net_address")));
+        equipment.name = getSignalFullName(signal, false);
+        m_configuration->addModelEquipment(std::move(equipment));
     }
 
     if (!haveFault)

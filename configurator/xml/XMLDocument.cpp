@@ -1,7 +1,9 @@
 #include "xml/XMLDocument.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
@@ -30,6 +32,14 @@ std::string trimmedMessage(const char* message)
 int collectOutput(void* context, const char* buffer, int length)
 {
     static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+// The same into whichever text the context points at for the moment (none: the bytes go nowhere).
+int collectOutputInto(void* context, const char* buffer, int length)
+{
+    if (std::string* text = *static_cast<std::string**>(context))
+        text->append(buffer, static_cast<std::size_t>(length));
     return length;
 }
 
@@ -101,6 +111,7 @@ TXMLDocument::TXMLDocument(xmlDocPtr doc) : m_doc(doc) {}
 
 TXMLDocument::~TXMLDocument()
 {
+    closeElementOutput();
     // Detached elements still use the document's name dictionary: they go first.
     for (xmlNodePtr node : m_detached)
         xmlFreeNode(node);
@@ -195,30 +206,49 @@ std::string TXMLDocument::saveToString()
     return out;
 }
 
-std::string TXMLDocument::saveElementToString(xmlNodePtr node)
+std::string TXMLDocument::saveElementToString(xmlNodePtr node, int depth, bool indented)
 {
-    if (m_autoIndent)
-        throw std::logic_error("an indented document is saved whole");
-    std::string out;
     const std::string declaredEncoding = encoding();
+    const char* bytes = declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str();
+    if (m_elementOutput && m_elementOutputEncoding != declaredEncoding)
+        closeElementOutput();
+    if (!m_elementOutput) {
+        xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(bytes);
+        if (!encoder)
+            throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
+        m_elementOutput = xmlOutputBufferCreateIO(collectOutputInto, nullptr, &m_elementText, encoder);
+        if (!m_elementOutput)
+            throw EXMLSaveError("Не удалось записать документ XML");
+        m_elementOutputEncoding = declaredEncoding;
+    }
+
+    std::string out;
+    m_elementText = &out;
     ClosingTagGuard closingTags(m_doc, node, m_closingTagElements);
-    xmlSaveCtxtPtr save =
-        xmlSaveToIO(collectOutput, nullptr, &out, declaredEncoding.empty() ? "UTF-8" : declaredEncoding.c_str(), 0);
-    if (!save)
-        throw EXMLSaveError("Неизвестная кодировка документа: \"" + declaredEncoding + "\"");
     // Saving the whole document names UTF-8 as the document's encoding while it writes, which keeps non-ASCII
     // characters of attribute values as characters; a node alone is written the same way only under that name.
     if (declaredEncoding.empty())
         m_doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
-    const long result = xmlSaveTree(save, node);
-    xmlSaveClose(save);
+    // Unlike a save context, this call starts at a given depth: the node's lines are indented as in the whole.
+    xmlNodeDumpOutput(m_elementOutput, m_doc, node, depth, indented ? 1 : 0, bytes);
+    xmlOutputBufferFlush(m_elementOutput);
+    m_elementText = nullptr;
     if (declaredEncoding.empty()) {
         xmlFree(const_cast<xmlChar*>(m_doc->encoding));
         m_doc->encoding = nullptr;
     }
-    if (result < 0)
+    if (m_elementOutput->error != 0) {
+        closeElementOutput();
         throw EXMLSaveError("Не удалось записать документ XML");
+    }
     return out;
+}
+
+void TXMLDocument::closeElementOutput()
+{
+    if (m_elementOutput)
+        xmlOutputBufferClose(m_elementOutput);
+    m_elementOutput = nullptr;
 }
 
 void TXMLDocument::saveToFile(const std::filesystem::path& path, platform::win::FileAccess access)

@@ -21,6 +21,7 @@
 
 struct _xmlDoc;
 struct _xmlNode;
+struct _xmlOutputBuffer;
 
 class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
 public:
@@ -66,10 +67,11 @@ public:
     // that holds a secret (out.xml with an FTP password) is saved with FileAccess::Private.
     void saveToFile(const std::filesystem::path& path,
                     platform::win::FileAccess access = platform::win::FileAccess::Shared);
-    // One node of this document (an element with everything in it, a text), as saveToString writes it there. Only
-    // for a document saved without indentation, where a node's text does not depend on its depth
-    // (std::logic_error else).
-    std::string saveElementToString(_xmlNode* node);
+    // One node of this document (an element with everything in it, a text), as saveToString writes it where it is:
+    // `depth` elements below the document element and, when `indented`, on lines of its own, each indented for its
+    // depth. The node's first line is written without its indentation and without the line break after its last:
+    // those belong to the element around it.
+    std::string saveElementToString(_xmlNode* node, int depth = 0, bool indented = false);
 
     _xmlDoc* domDocument() const { return m_doc; }
     _xmlNode* documentElement() const;
@@ -86,4 +88,11 @@ private:
     bool m_autoIndent = false;
     std::vector<std::string> m_closingTagElements;
     std::vector<_xmlNode*> m_detached;
+
+    // The output that saveElementToString writes through, kept from one call to the next for the encoding it was
+    // made for: making one costs more than writing a small element. Its bytes go to *m_elementText.
+    void closeElementOutput();
+    _xmlOutputBuffer* m_elementOutput = nullptr;
+    std::string m_elementOutputEncoding;
+    std::string* m_elementText = nullptr;
 };

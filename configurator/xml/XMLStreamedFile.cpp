@@ -10,14 +10,36 @@ namespace {
 constexpr const char* kMarker = "streamed-content-goes-here";
 constexpr std::string_view kMarkerTag = "<streamed-content-goes-here/>";
 
-// `text` split around the marker's tag.
-std::pair<std::string, std::string> splitAtMarker(const std::string& text)
+// `text` split around the marker's tags: one piece more than there are markers.
+std::vector<std::string> splitAtMarkers(const std::string& text, std::size_t markers)
 {
-    // Text and attribute values never hold a bare '<', so the tag is found only where the marker is.
-    const std::size_t at = text.find(kMarkerTag);
-    if (at == std::string::npos)
-        throw std::logic_error("the marker of a streamed document was not written");
-    return {text.substr(0, at), text.substr(at + kMarkerTag.size())};
+    // Text and attribute values never hold a bare '<', so the tag is found only where a marker is.
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < markers; ++i) {
+        const std::size_t at = text.find(kMarkerTag, from);
+        if (at == std::string::npos)
+            throw std::logic_error("the marker of a streamed document was not written");
+        pieces.push_back(text.substr(from, at - from));
+        from = at + kMarkerTag.size();
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+// Text among an element's children has libxml2 write them all on the element's line, unindented.
+bool isText(xmlNodePtr node)
+{
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
+}
+
+bool holdsText(xmlNodePtr element)
+{
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (isText(child))
+            return true;
+    }
+    return false;
 }
 
 // A node made for one serialisation, freed when it goes.
@@ -32,8 +54,6 @@ TXMLStreamedFile::TXMLStreamedFile(std::shared_ptr<TXMLDocument> document, const
                                    platform::win::FileAccess access)
     : m_document(std::move(document)), m_path(path), m_access(access), m_file(path, access)
 {
-    if (m_document->autoIndent())
-        throw std::logic_error("an indented document is saved whole");
 }
 
 void TXMLStreamedFile::write(const std::string& text)
@@ -42,26 +62,48 @@ void TXMLStreamedFile::write(const std::string& text)
         fail(s);
 }
 
+void TXMLStreamedFile::startChild()
+{
+    Open& open = m_open.back();
+    if (open.anyWritten)
+        write(open.between);
+    open.anyWritten = true;
+}
+
 void TXMLStreamedFile::writeChildrenUpTo(xmlNodePtr stop)
 {
     Open& open = m_open.back();
+    const int depth = static_cast<int>(m_open.size());
+    const bool indented = !open.between.empty();
     for (xmlNodePtr child = open.written ? open.written->next : open.element->children; child != stop;
          child = child->next) {
-        if (!child) // `stop` lies before what was written: the document changed behind the writer
+        // `stop` lies before what was written, or text came into an element whose children were put on lines of
+        // their own: the document changed behind the writer
+        if (!child || (indented && isText(child)))
             throw std::logic_error("a streamed document changed where it was written already");
-        write(m_document->saveElementToString(child));
+        startChild();
+        write(m_document->saveElementToString(child, depth, indented));
         open.written = child;
     }
 }
 
 void TXMLStreamedFile::open(xmlNodePtr element)
 {
-    // The tags as the element writes them around a child: a copy with its attributes and the marker inside.
-    const ScratchNode shell{xmlDocCopyNode(element, m_document->domDocument(), 2)};
-    xmlAddChild(shell.node, xmlNewDocNode(m_document->domDocument(), nullptr, BAD_CAST kMarker, nullptr));
-    auto [startTag, endTag] = splitAtMarker(m_document->saveElementToString(shell.node));
-    write(startTag);
-    m_open.push_back({element, nullptr, std::move(endTag)});
+    // What the element writes around and between its children, as libxml2 writes it at this depth: a copy with its
+    // attributes and two markers in place of the children, beside an empty text when the element holds text.
+    const int depth = static_cast<int>(m_open.size());
+    const bool indented = m_open.empty() ? m_document->autoIndent() : !m_open.back().between.empty();
+    xmlDocPtr doc = m_document->domDocument();
+    const ScratchNode shell{xmlDocCopyNode(element, doc, 2)};
+    if (holdsText(element))
+        xmlAddChild(shell.node, xmlNewDocText(doc, BAD_CAST ""));
+    for (int i = 0; i < 2; ++i)
+        xmlAddChild(shell.node, xmlNewDocNode(doc, nullptr, BAD_CAST kMarker, nullptr));
+    std::vector<std::string> pieces = splitAtMarkers(m_document->saveElementToString(shell.node, depth, indented), 2);
+    if (!m_open.empty())
+        startChild();
+    write(pieces[0]);
+    m_open.push_back({element, nullptr, false, std::move(pieces[1]), std::move(pieces[2])});
 }
 
 void TXMLStreamedFile::closeInnermost()
@@ -85,10 +127,10 @@ void TXMLStreamedFile::start()
         ~PutBack() { xmlReplaceNode(marker, root); }
     } const putBack{xmlDocGetRootElement(doc), marker.node};
     xmlReplaceNode(putBack.root, marker.node);
-    auto [head, tail] = splitAtMarker(m_document->saveToString());
-    m_tail = std::move(tail);
+    std::vector<std::string> pieces = splitAtMarkers(m_document->saveToString(), 1);
+    m_tail = std::move(pieces[1]);
     m_started = true;
-    write(head);
+    write(pieces[0]);
 }
 
 void TXMLStreamedFile::writeLastItem(TXMLNodeCollection& items)
@@ -123,7 +165,8 @@ void TXMLStreamedFile::writeLastItem(TXMLNodeCollection& items)
             open(path[level]);
         }
         writeChildrenUpTo(item);
-        write(m_document->saveElementToString(item));
+        startChild();
+        write(m_document->saveElementToString(item, static_cast<int>(m_open.size()), !m_open.back().between.empty()));
     }
     m_open.back().written = item->prev;
     items.discard(count - 1);

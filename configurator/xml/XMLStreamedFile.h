@@ -13,7 +13,7 @@
 
 class TXMLStreamedFile {
 public:
-    // For a document saved without indentation (std::logic_error else).
+    // The document is written as saveToFile writes it, indented or not.
     TXMLStreamedFile(std::shared_ptr<TXMLDocument> document, const std::filesystem::path& path,
                      platform::win::FileAccess access = platform::win::FileAccess::Shared);
 
@@ -30,8 +30,10 @@ private:
     // An element whose start tag is written; its children up to `written` are written too, the others not yet.
     struct Open {
         _xmlNode* element;
-        _xmlNode* written;  // the last written child; null when none is
-        std::string endTag; // as the element writes it
+        _xmlNode* written;   // the last written child; null when none is (or when it was the first and went)
+        bool anyWritten;     // whether a child was written, the next one thus after `between`
+        std::string between; // what the element writes between two children (a line break and indentation)
+        std::string endTag;  // what it writes after its last child, its end tag included
     };
 
     // Writes what the document holds before its element and keeps what it holds after it.
@@ -40,6 +42,8 @@ private:
     // Writes the children of the innermost open element that follow its last written one, up to `stop` (excluded;
     // null for all of them).
     void writeChildrenUpTo(_xmlNode* stop);
+    // Writes what comes before a child of the innermost open element: nothing before the first, `between` else.
+    void startChild();
     void open(_xmlNode* element);
     void closeInnermost();
     [[noreturn]] void fail(const platform::win::Status& status) const;

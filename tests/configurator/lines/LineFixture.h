@@ -36,7 +36,7 @@ protected:
         ASSERT_FALSE(pellimor::Globals::catalogueChanged());
         ASSERT_TRUE(pellimor::cfgEncoder::descriptionFilesChanged());
         ASSERT_TRUE(pellimor::cfgEncoder::loadDescriptionFiles());
-        model = std::make_unique<pellimor::qorConfiguration>(false, false);
+        model = std::make_unique<pellimor::qorConfiguration>(checkOnly(), false);
         // The subnets of the Description sheet: a local node's IP address is its subnet's prefix and its network
         // address (192.168.10.12 for node 12).
         model->checkSubnets(modeltest::ModelTest::row(
@@ -56,6 +56,8 @@ protected:
         pellimor::resetErrors(false);
         CatalogueTest::TearDown();
     }
+    // Whether the configuration is a check's rather than a build's.
+    virtual bool checkOnly() const { return false; }
 
     // An Interface row kept for the whole test; port, module type and board also get their typed ("src_") text.
     _mapColumnPCell& iface(int number, std::initializer_list<std::pair<const char*, Variant>> cells)

@@ -111,7 +111,7 @@ TEST_P(ControllerSystemSignalsByKind, SignalsTakeTheirOffsetsInTheNodesBlock)
     EXPECT_EQ(signalOffsets(*made, c.address), c.offsets);
     EXPECT_EQ(commonParameters(*made), c.common);
     // Every signal of the system part is a dictionary object of the dictionaries document.
-    const std::string dicts = model.m_dictionaries->ownerDocument()->saveToString();
+    const std::string dicts = modeltest::dictionariesDocument(model);
     for (const int offset : c.offsets)
         EXPECT_NE(dicts.find("No=\"" + std::to_string(1050 * (c.address - 1) + offset) + "\""), std::string::npos)
             << offset;

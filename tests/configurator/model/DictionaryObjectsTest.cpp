@@ -1,6 +1,10 @@
 // What the dictionaries document says of numbered objects and analog units, and the kept-back objects.
 #include "ConfigurationFixture.h"
 
+#include "TestSupport.h"
+
+#include <utility>
+
 using namespace pellimor;
 using modeltest::ModelTest;
 
@@ -17,8 +21,7 @@ protected:
     // The outline lines of one list of the document ("Config" or "AnalogsConfig"), without the list's own line.
     std::vector<std::string> list(const std::string& name) const
     {
-        const std::vector<std::string> lines =
-            modeltest::outline(model->m_dictionaries->ownerDocument()->saveToString());
+        const std::vector<std::string> lines = modeltest::outline(modeltest::dictionariesDocument(*model));
         std::vector<std::string> items;
         bool inside = false;
         for (const std::string& line : lines) {
@@ -78,6 +81,65 @@ TEST_F(DictionaryObjects, OnlyAnalogInputsWithAUnitGetAUnitEntry)
     model->addAnalogUnitEntry(analog("AI", ""));
     model->addAnalogUnitEntry(analog("BI", "В"));
     EXPECT_EQ(list("AnalogsConfig"), std::vector<std::string>{"AParam No=1001 units=кВ"});
+}
+
+// Objects and units are kept as records until the document is written; each list still takes its place with its
+// first item, between the retranslation clients wherever they came, and the written file is the document a build
+// would save whole.
+TEST_F(DictionaryObjects, EachListIsWrittenWhereItsFirstItemCame)
+{
+    const struct {
+        const char* steps; // o: an object, u: an analog unit, c: a retranslation client
+        std::vector<std::string> lists;
+    } cases[] = {
+        {"ouc", {"Config 1", "AnalogsConfig 1", "ClientsList 1"}},
+        {"uouo", {"AnalogsConfig 2", "Config 2"}},
+        {"cuoo", {"ClientsList 1", "AnalogsConfig 1", "Config 2"}},
+        {"ocuc", {"Config 1", "ClientsList 2", "AnalogsConfig 1"}},
+        {"", {}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const auto play = [&] {
+            model = std::make_unique<qorConfiguration>(false, false);
+            int n = 0;
+            for (const char step : std::string(c.steps)) {
+                ++n;
+                if (step == 'o')
+                    model->addDictionaryObject(100000 + n, "Command", 0, false, "");
+                else if (step == 'u')
+                    model->addAnalogUnitEntry(
+                        row(20, {{"#signal_type", "AI"}, {"#signalglobalnum_base_a", 1000 + n}, {"#signal_unit", "кВ"}},
+                            "Signals"));
+                else
+                    model->m_dictionaries->get_ClientsList()->add()->set_id(n);
+            }
+        };
+        play();
+        model->saveDictionariesXml((dir / "dicts.xml").string());
+        const std::string written = testsupport::readFile(dir / "dicts.xml");
+
+        play();
+        model->exportNorikObjects(TXMLItemOutlet::keep());
+        EXPECT_EQ(written, modeltest::dictionariesDocument(*model));
+
+        // Each list of the document element with the number of its items.
+        std::vector<std::pair<std::string, int>> counted;
+        for (const std::string& line : modeltest::outline(written)) {
+            if (line.rfind("  ", 0) == 0 && line[2] != ' ')
+                counted.emplace_back(line.substr(2, line.find(' ', 2) - 2), 0);
+            else if (line.rfind("    ", 0) == 0 && line[4] != ' ')
+                ++counted.back().second;
+        }
+        std::vector<std::string> lists;
+        for (const auto& [name, items] : counted)
+            lists.push_back(name + " " + std::to_string(items));
+        ASSERT_GE(lists.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(lists.begin(), lists.begin() + 3),
+                  (std::vector<std::string>{"DictsList 20", "Connections 0", "NORIK_Objects 2"}));
+        EXPECT_EQ(std::vector<std::string>(lists.begin() + 3, lists.end()), c.lists);
+    }
 }
 
 TEST_F(DictionaryObjects, AGeneralizedSignalRecordsEachSourceOnce)

@@ -121,6 +121,41 @@ TEST_F(ModelDocument, TheWholeSubstationMatchesTheGoldenDocument)
     EXPECT_EQ(modeltest::outline(testsupport::readFile(folder / "model.xml")).front(), "SSNorik Type=1");
 }
 
+// The files are written item by item; each must still be exactly what its document saves whole, which is what
+// libxml2 makes of the file's own content when it saves it indented.
+TEST_F(ModelDocument, TheFilesHoldWhatTheirDocumentsSaveWhole)
+{
+    qorConfiguration model(false, false);
+    fill(model);
+    model.setModelPath(dir.path().string());
+    model.addModelEquipment({101, 1, "Связь \"1\" & <2>"});
+    model.addModelEquipment({102, std::nullopt, "Связь"});
+    model.addDictionaryObject(100051, "CmdResult", 0, false, "A1");
+    model.addAnalogUnitEntry(
+        row(21, {{"#signal_type", "AI"}, {"#signalglobalnum_base_a", 1041}, {"#signal_unit", "кВ"}}, "Signals"));
+    // A node's share is written first, as a run writes it; the equipment signals are the whole substation's.
+    const auto share = newModuleCfgDocument();
+    share->ownerDocument()->setAutoIndent(true);
+    model.processModelXmlFile(*share, kp1);
+    model.processModelXmlFile(*model.m_norikSettings);
+    model.saveDictionariesXml((dir / "dicts.xml").string());
+    for (const char* name : {"model.xml", "model_KP1.xml", "dicts.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string written = testsupport::readFile(dir / name);
+        const auto whole = TXMLDocument::loadFromString(written);
+        whole->setAutoIndent(true);
+        whole->writeWithClosingTag("Dict");
+        EXPECT_EQ(whole->saveToString(), written);
+    }
+    EXPECT_NE(testsupport::readFile(dir / "model_KP1.xml").find("      <Device "), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(dir / "model_KP1.xml").find("<Equip "), std::string::npos);
+    EXPECT_NE(testsupport::readFile(dir / "model.xml").find("<Equip num=\"102\" name=\"Связь\"/>"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(dir / "dicts.xml").find("    <CfgParam No=\"100051\""), std::string::npos);
+    EXPECT_NE(testsupport::readFile(dir / "model.xml")
+                  .find("<Equip num=\"101\" Node=\"1\" name=\"Связь &quot;1&quot; &amp; &lt;2&gt;\"/>"),
+              std::string::npos);
+}
+
 TEST_F(ModelDocument, ANodesShareListsOnlyWhatItsSignalsUse)
 {
     qorConfiguration model(false, false);

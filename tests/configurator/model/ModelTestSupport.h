@@ -7,6 +7,7 @@
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/LogSink.h"
 #include "model/qorConfiguration.h"
+#include "xml/XMLStreamedFile.h"
 
 #include "platform/text/Variant.h"
 #include "platform/win/Notifier.h"
@@ -21,6 +22,14 @@
 namespace modeltest {
 
 using platform::text::Variant;
+
+// The model's dictionaries document as a build writes it: the objects and units kept so far are first written into
+// it, where they stay.
+inline std::string dictionariesDocument(pellimor::qorConfiguration& model)
+{
+    model.writeDictionaryObjects(TXMLItemOutlet::keep());
+    return model.m_dictionaries->ownerDocument()->saveToString();
+}
 
 class ModelTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@ namespace registertest {
 inline std::vector<std::string> configObjects(pellimor::qorConfiguration& model)
 {
     std::vector<std::string> objects;
-    for (const std::string& line : modeltest::outline(model.m_dictionaries->ownerDocument()->saveToString(), true)) {
+    for (const std::string& line : modeltest::outline(modeltest::dictionariesDocument(model), true)) {
         if (line.find("CfgParam ") == std::string::npos)
             continue;
         std::string number, dictionary;

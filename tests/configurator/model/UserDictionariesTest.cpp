@@ -208,9 +208,9 @@ TEST_F(UserDictionaries, OneDictionaryUsedBySignalsAndCommandsIsWrittenOncePerSt
     EXPECT_EQ(model->m_userDictionaries.at(7).baseDictionaries,
               (std::set<std::string>{"APTS_State", "Command", "GeneralStateD"}));
 
-    const std::size_t standard = modeltest::outline(model->m_dictionaries->ownerDocument()->saveToString()).size();
+    const std::size_t standard = modeltest::outline(modeltest::dictionariesDocument(*model)).size();
     model->exportUserDictionaries();
-    std::vector<std::string> lines = modeltest::outline(model->m_dictionaries->ownerDocument()->saveToString());
+    std::vector<std::string> lines = modeltest::outline(modeltest::dictionariesDocument(*model));
     // The new elements follow the standard dictionaries in the dictionaries list.
     std::vector<std::string> added;
     for (const std::string& line : lines) {

@@ -187,7 +187,7 @@ TEST_P(DeviceDiagnostics, AreNumberedFromTheLinkDiscret)
     EXPECT_EQ(published, (std::vector<int>{c.state, c.command}));
 
     // Both are objects of their dictionaries.
-    const std::string dicts = model->m_dictionaries->ownerDocument()->saveToString();
+    const std::string dicts = modeltest::dictionariesDocument(*model);
     EXPECT_NE(dicts.find("No=\"" + std::to_string(c.state) + "\" dictId=\"DeviceState\""), std::string::npos);
     EXPECT_NE(dicts.find("No=\"" + std::to_string(c.command) + "\" dictId=\"OperCommand\""), std::string::npos);
 }

@@ -16,7 +16,7 @@ protected:
     std::vector<std::string> dictionaryObjects() const
     {
         std::vector<std::string> objects;
-        for (const std::string& line : modeltest::outline(model->m_dictionaries->ownerDocument()->saveToString())) {
+        for (const std::string& line : modeltest::outline(modeltest::dictionariesDocument(*model))) {
             const auto at = line.find("CfgParam No=");
             if (at == std::string::npos)
                 continue;

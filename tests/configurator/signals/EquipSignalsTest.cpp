@@ -32,8 +32,10 @@ protected:
         r.setValue(special::NORIK_DeviceStatus->name, status);
         model->appendSystemSignalRow(r);
     }
+    // The equipment signals the model document lists; they are written into it first, as a build writes them.
     std::vector<std::string> equips() const
     {
+        model->writeModelEquipments(*model->m_norikSettings, TXMLItemOutlet::keep());
         std::vector<std::string> lines;
         for (const std::string& line : modeltest::outline(model->m_norikSettings->ownerDocument()->saveToString())) {
             if (const auto at = line.find("Equip "); at != std::string::npos)
@@ -58,7 +60,23 @@ TEST_F(EquipSignals, WithoutAFaultCommandTheSignalsAreOnlyListed)
     EXPECT_TRUE(rowErrors(102, "Signals").empty());
 }
 
-TEST_F(EquipSignals, AFaultCommandGathersTheSignalsByStatus)
+// The same in a build and in a check, but that a check, which writes no model document, lists nothing in it.
+class EquipSignalsByMode : public EquipSignals, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        EquipSignals::SetUp();
+        if (!GetParam())
+            return;
+        model.reset();
+        model = std::make_unique<qorConfiguration>(true, false);
+        station = addNode(3, "ARM", "КЛН_ВС", 80);
+        kp = addNode(4, "КП1", "RV7", 1);
+        ASSERT_EQ(model->m_operatorStation, station);
+    }
+};
+
+TEST_P(EquipSignalsByMode, AFaultCommandGathersTheSignalsByStatus)
 {
     station->m_equipmentFaultRow.setValue("#signal_name", std::string("Неисправность оборудования"));
     for (const auto& [number, nodeId, status] :
@@ -77,10 +95,17 @@ TEST_F(EquipSignals, AFaultCommandGathersTheSignalsByStatus)
     EXPECT_EQ(
         rowErrors(107, "Signals"),
         std::vector<std::string>{"contrKLNVS::processEquipSignals =  Не найден Контроллер  <КП9>  для сигнала  <107>"});
-    EXPECT_EQ(equips().size(), 5u);
+    if (GetParam()) {
+        EXPECT_TRUE(equips().empty());
+        return;
+    }
+    ASSERT_EQ(equips().size(), 5u);
     EXPECT_EQ(equips()[3], "Equip num=106 Node=80 name=Связь 106");
     EXPECT_EQ(equips()[4], "Equip num=107 name=Связь 107");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EquipSignalsByMode, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "check" : "build"; });
 
 TEST_F(EquipSignals, AFaultCommandWithoutSignalsGetsAnEmptyExpression)
 {

@@ -1,5 +1,6 @@
 // Pellimor's console face on a copy of the sample workbook with deliberate mistakes in discrete inputs and commands:
-// the check reports them, exits 1 and writes each back into the errors column of its own row, and no other row.
+// a check and a build alike report them, exit 1 and write each back into the errors column of its own row, and no
+// other row.
 #include "../app/SampleInstallation.h"
 
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using sampletest::SampleInstallation;
 using sampletest::tabbedLines;
@@ -20,15 +22,22 @@ std::string script()
     return (testsupport::sourceDir() / "tests/fixtures/signals_mistakes.py").string();
 }
 
-TEST(SignalMistakesRun, EachMistakeIsWrittenBackOnItsOwnRow)
+class SignalMistakesRun : public ::testing::TestWithParam<bool> {};
+
+// A check, which makes less than a build (no dictionaries, no documents), finds every mistake a build finds.
+TEST_P(SignalMistakesRun, EachMistakeIsWrittenBackOnItsOwnRow)
 {
     SampleInstallation sample;
+    sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
     const auto written = testsupport::runCommand({testsupport::kPython, script(), "write", sample.workbook().string()});
     ASSERT_EQ(written.exitCode, 0) << written.output;
     const auto rows = tabbedLines(written.output);
     ASSERT_EQ(rows.size(), 5u) << written.output;
 
-    const auto run = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, sample.workbook().string(), "-errors_only"});
+    std::vector<std::string> command = {PELLIMOR_CLI_PROGRAM, sample.workbook().string()};
+    if (GetParam())
+        command.push_back("-errors_only");
+    const auto run = testsupport::runCommand(command);
     EXPECT_EQ(run.exitCode, 1) << run.output;
 
     const auto read = testsupport::runCommand({testsupport::kPython, script(), "errors", sample.workbook().string()});
@@ -43,5 +52,8 @@ TEST(SignalMistakesRun, EachMistakeIsWrittenBackOnItsOwnRow)
     };
     EXPECT_EQ(tabbedLines(read.output), expected) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SignalMistakesRun, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "check" : "build"; });
 
 } // namespace

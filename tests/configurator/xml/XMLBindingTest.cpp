@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 
 #include <functional>
 #include <optional>
@@ -397,13 +398,14 @@ public:
     using TXMLCollectionOf::TXMLCollectionOf;
 };
 
-// A small document built the way the configuration document is: items of collections at two depths, each handed
+// A small document built the way the configuration documents are: items of collections at two depths, each handed
 // to `outlet` once complete, with elements before, between and after them; texts that need escaping, non-ASCII
-// characters, and childless entries written with a closing tag.
-std::shared_ptr<TXMLtest> newItemsDocument(const std::string& encoding)
+// characters, childless entries written with a closing tag, and one section whose rows share a line with a text.
+std::shared_ptr<TXMLtest> newItemsDocument(const std::string& encoding, bool indented = false)
 {
     auto root = newXMLBinding<TXMLtest>();
     root->ownerDocument()->setEncoding(encoding);
+    root->ownerDocument()->setAutoIndent(indented);
     root->ownerDocument()->writeWithClosingTag("entry");
     return root;
 }
@@ -429,6 +431,8 @@ void buildItems(TXMLtest& root, int items, const TXMLItemOutlet& outlet)
         auto section = group->add();
         section->setAttribute("n", std::to_string(s));
         section->childNode("head")->setText("Раздел " + std::to_string(s));
+        if (s == 1)
+            xmlAddChild(section->domNode(), xmlNewDocText(section->domNode()->doc, BAD_CAST "строки:"));
         for (int r = 0; r < items; ++r) {
             section->add()->setAttribute("v", std::to_string(r * 10 + s));
             outlet.completed(*section);
@@ -445,27 +449,45 @@ void buildItems(TXMLtest& root, int items, const TXMLItemOutlet& outlet)
 TEST(XMLBinding, AStreamedDocumentIsWrittenAsTheWholeDocumentIs)
 {
     testsupport::TempDir dir;
-    for (const std::string encoding : {"", "windows-1251"}) {
-        for (const int items : {0, 1, 7}) {
-            SCOPED_TRACE(encoding + " with " + std::to_string(items) + " items");
-            auto whole = newItemsDocument(encoding);
-            buildItems(*whole, items, TXMLItemOutlet::keep());
-            whole->ownerDocument()->saveToFile(dir / "whole.xml");
+    for (const bool indented : {false, true}) {
+        for (const std::string encoding : {"", "windows-1251"}) {
+            for (const int items : {0, 1, 7}) {
+                SCOPED_TRACE(std::string(indented ? "indented, " : "") + encoding + " with " + std::to_string(items) +
+                             " items");
+                auto whole = newItemsDocument(encoding, indented);
+                buildItems(*whole, items, TXMLItemOutlet::keep());
+                whole->ownerDocument()->saveToFile(dir / "whole.xml");
 
-            testsupport::writeFile(dir / "streamed.xml", "the old file");
-            auto streamed = newItemsDocument(encoding);
-            TXMLStreamedFile file(streamed->ownerDocument(), dir / "streamed.xml");
-            buildItems(*streamed, items, TXMLItemOutlet::streamTo(file));
-            EXPECT_EQ(testsupport::readFile(dir / "streamed.xml"), "the old file"); // until the commit
-            if (items > 0) {
-                // written and let go
-                EXPECT_FALSE(streamed->get_list()->hasChildElement("entry"));
+                testsupport::writeFile(dir / "streamed.xml", "the old file");
+                auto streamed = newItemsDocument(encoding, indented);
+                TXMLStreamedFile file(streamed->ownerDocument(), dir / "streamed.xml");
+                buildItems(*streamed, items, TXMLItemOutlet::streamTo(file));
+                EXPECT_EQ(testsupport::readFile(dir / "streamed.xml"), "the old file"); // until the commit
+                if (items > 0) {
+                    // written and let go
+                    EXPECT_FALSE(streamed->get_list()->hasChildElement("entry"));
+                }
+                file.commit();
+                EXPECT_EQ(testsupport::readFile(dir / "streamed.xml"), testsupport::readFile(dir / "whole.xml"));
             }
-            file.commit();
-            EXPECT_EQ(testsupport::readFile(dir / "streamed.xml"), testsupport::readFile(dir / "whole.xml"));
         }
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2); // no temporary left
+}
+
+// One element alone, as the whole document writes it at its depth, in the encoding the document has at the moment.
+TEST(XMLBinding, AnElementAloneIsWrittenAsInTheWholeDocument)
+{
+    auto root = newXMLBinding<TXMLtest>();
+    const auto document = root->ownerDocument();
+    auto list = root->get_list();
+    list->add()->set_name("Ф");
+    EXPECT_EQ(document->saveElementToString(list->domNode()), "<list><entry name=\"Ф\"/></list>");
+    EXPECT_EQ(document->saveElementToString(list->domNode(), 1, true), "<list>\n    <entry name=\"Ф\"/>\n  </list>");
+    document->setEncoding("windows-1251");
+    EXPECT_EQ(document->saveElementToString(list->domNode()), "<list><entry name=\"\xD4\"/></list>");
+    document->setEncoding("");
+    EXPECT_EQ(document->saveElementToString(list->domNode()), "<list><entry name=\"Ф\"/></list>");
 }
 
 TEST(XMLBinding, AStreamedFileNotCommittedLeavesTheOldFile)
@@ -483,9 +505,17 @@ TEST(XMLBinding, AStreamedFileNotCommittedLeavesTheOldFile)
     auto root = newItemsDocument("");
     TXMLStreamedFile nowhere(root->ownerDocument(), dir / "no-such-folder" / "out.xml");
     EXPECT_THROW(buildItems(*root, 1, TXMLItemOutlet::streamTo(nowhere)), EXMLSaveError);
-    auto indented = newItemsDocument("");
-    indented->ownerDocument()->setAutoIndent(true);
-    EXPECT_THROW(TXMLStreamedFile(indented->ownerDocument(), dir / "out.xml"), std::logic_error);
+
+    // Text that comes into an element whose children were written on lines of their own would put them on one line.
+    auto indented = newItemsDocument("", true);
+    TXMLStreamedFile changed(indented->ownerDocument(), dir / "changed.xml");
+    auto list = indented->get_list();
+    list->add();
+    TXMLItemOutlet::streamTo(changed).completed(*list);
+    list->add();
+    xmlAddChild(list->domNode(), xmlNewDocText(list->domNode()->doc, BAD_CAST "late"));
+    list->add();
+    EXPECT_THROW(TXMLItemOutlet::streamTo(changed).completed(*list), std::logic_error);
 }
 
 TEST(XMLBinding, NodeTextAndChildText)

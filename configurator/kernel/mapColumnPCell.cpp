@@ -31,6 +31,10 @@ namespace {
 
 // Texts up to this length are stored once however many cells hold them: codes, numbers as text, short names.
 constexpr std::size_t kAlikeTextBytes = 48;
+// How many values alike the store keeps at hand, one for each place its hash may take. Cells get the same values
+// over and over (flags, kinds, list numbers) or within a few rows (a signal's number and name in the rows made of
+// it); a value met again after many others is stored anew.
+constexpr std::size_t kAlikeSlots = std::size_t(1) << 16;
 
 bool storedAlike(const Variant& value)
 {
@@ -105,35 +109,19 @@ std::uint32_t CellValueStore::store(Variant&& value, bool& exclusive)
         return stored;
     }
     exclusive = false;
-    if ((m_alikeCount + 1) * 2 > m_alike.size()) {
-        std::vector<std::uint64_t> grown(std::max<std::size_t>(1024, m_alike.size() * 2), 0);
-        const std::size_t mask = grown.size() - 1;
-        for (const std::uint64_t entry : m_alike) {
-            if (!entry)
-                continue;
-            std::size_t at = hashOf(m_values[static_cast<std::uint32_t>(entry) - 1]) & mask;
-            while (grown[at])
-                at = (at + 1) & mask;
-            grown[at] = entry;
-        }
-        m_alike.swap(grown);
-    }
+    if (m_alike.empty())
+        m_alike.assign(kAlikeSlots, 0);
     const std::uint64_t hash = hashOf(value);
-    const std::size_t mask = m_alike.size() - 1;
     const std::uint64_t upper = hash & 0xffffffff00000000ULL;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint64_t entry = m_alike[at];
-        if (!entry) {
-            const std::uint32_t stored = m_values.append();
-            m_values[stored] = std::move(value);
-            m_alike[at] = upper | (static_cast<std::uint64_t>(stored) + 1);
-            ++m_alikeCount;
-            return stored;
-        }
-        if ((entry & 0xffffffff00000000ULL) == upper &&
-            sameValue(m_values[static_cast<std::uint32_t>(entry) - 1], value))
-            return static_cast<std::uint32_t>(entry) - 1;
-    }
+    std::uint64_t& entry = m_alike[hash & (kAlikeSlots - 1)];
+    if (entry && (entry & 0xffffffff00000000ULL) == upper &&
+        sameValue(m_values[static_cast<std::uint32_t>(entry) - 1], value))
+        return static_cast<std::uint32_t>(entry) - 1;
+    // A value not met lately: stored anew, and the one it displaces is not offered again.
+    const std::uint32_t stored = m_values.append();
+    m_values[stored] = std::move(value);
+    entry = upper | (static_cast<std::uint64_t>(stored) + 1);
+    return stored;
 }
 
 CellRef CellValueStore::append(Variant value)
@@ -216,7 +204,6 @@ void CellValueStore::clear()
     m_values.clear();
     m_slots.clear();
     std::vector<std::uint64_t>().swap(m_alike);
-    m_alikeCount = 0;
 }
 
 namespace {

@@ -107,9 +107,9 @@ private:
 
 // The cell-value store: appends never move what is already there; values and slots are only dropped all at once.
 // Both sit in blocks of many, so a run's millions of cells cost a few thousand allocations, not one each; cells name
-// them by number. The values that many cells hold alike (numbers, flags, short texts) are stored once: every cell
-// given such a value reaches the one stored, marked shared, so that a write through any of them makes it a value of
-// its own.
+// them by number. The values that many cells hold alike (numbers, flags, short texts) are stored once for as long as
+// they keep coming: a cell given such a value reaches the one stored, marked shared, so that a write through any
+// cell makes it a value of its own.
 class CellValueStore {
 public:
     // Stores a value in a slot of its own; the slot lives until the store is emptied.
@@ -165,10 +165,8 @@ private:
 
     Blocks<Variant> m_values;
     Blocks<CellSlot> m_slots;
-    // The values stored once, by their hash: the hash's upper half beside the value's number plus one (0 = free),
-    // open addressing.
+    // The values alike at hand, by their hash: the hash's upper half beside the value's number plus one (0 = free).
     std::vector<std::uint64_t> m_alike;
-    std::size_t m_alikeCount = 0;
 };
 
 // The store of the process; created at start-up with the tag vocabulary, emptied at the end of every run.

@@ -2,13 +2,16 @@
 #include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
 
+#include "platform/text/DateTime.h"
 #include "platform/win/Notifier.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pellimor;
@@ -100,6 +103,36 @@ TEST_F(Collector, LinesCarryTheDateAndTime)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d\d\.\d\d\.\d{4} \d{1,2}:\d\d:\d\d  Страница открыта)")))
         << lines[0];
+}
+
+// The date and time of each line are those of the moment it was logged, also when the second changes between two
+// lines: logged on both sides of a change of second, each line shows the time read just before or just after it.
+TEST_F(Collector, EachLineShowsTheSecondItWasLoggedIn)
+{
+    using Clock = std::chrono::system_clock;
+    const auto stampOf = [](Clock::time_point when) {
+        const auto parts = platform::text::toLocalParts(when);
+        return platform::text::formatDate(parts) + " " + platform::text::formatTime(parts);
+    };
+    const auto nextSecond = std::chrono::ceil<std::chrono::seconds>(Clock::now());
+    std::this_thread::sleep_until(nextSecond - std::chrono::milliseconds(20));
+    std::vector<std::pair<std::string, std::string>> bounds;
+    while (Clock::now() < nextSecond + std::chrono::milliseconds(20)) {
+        const auto before = Clock::now();
+        logMessage("строка");
+        bounds.emplace_back(stampOf(before), stampOf(Clock::now()));
+    }
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), bounds.size());
+    ASSERT_NE(bounds.front().first, bounds.back().second) << "the lines did not span a change of second";
+    std::size_t wrong = 0;
+    std::string first;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string stamp = lines[i].substr(0, lines[i].find("  "));
+        if (stamp != bounds[i].first && stamp != bounds[i].second && wrong++ == 0)
+            first = lines[i] + " between " + bounds[i].first + " and " + bounds[i].second;
+    }
+    EXPECT_EQ(wrong, 0u) << "the first: " << first;
 }
 
 TEST_F(Collector, WithoutASinkTheTextGoesToAMessageBox)

@@ -194,6 +194,34 @@ _mapSheetErrors sheetErrors()
     return c.errors;
 }
 
+_mapSheetErrors takeSheetErrors()
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    return std::exchange(c.errors, {});
+}
+
+void restoreSheetErrors(_mapSheetErrors errors)
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    for (auto& [sheetName, rows] : c.errors) {
+        _mapRowErrors& earlier = errors[sheetName];
+        for (auto& [row, text] : rows) {
+            std::string& entry = earlier[row];
+            if (entry.empty()) {
+                entry = std::move(text);
+                continue;
+            }
+            // The row had errors before: the text recorded since counted it once more.
+            entry += '\n';
+            entry += text;
+            --c.rowsWithErrors;
+        }
+    }
+    c.errors = std::move(errors);
+}
+
 int firstDataRow(std::string_view sheetName, const SheetNameOfCode& localName)
 {
     struct FirstRow {

@@ -168,6 +168,34 @@ TEST_F(Collector, ResetForgetsErrorsAndClearsTheLogOnlyWhenAsked)
     EXPECT_EQ(log.clearCount(), 1);
 }
 
+// The write-back takes the errors out to write them where they lie; one that cannot finish gives them back, and
+// the collector is then as if they had never left, errors recorded meanwhile after them.
+TEST_F(Collector, TakenErrorsGivenBackComeFirstAndCountTheirRowsOnce)
+{
+    addRowError("первая", _mapColumnPCell(7, "Signals"));
+    addRowError("вторая", _mapColumnPCell(7, "Signals"));
+    addRowError("узел", _mapColumnPCell(3, "Unit"));
+    const _mapSheetErrors before = sheetErrors();
+
+    _mapSheetErrors taken = takeSheetErrors();
+    EXPECT_EQ(taken, before);
+    EXPECT_TRUE(sheetErrors().empty());
+    EXPECT_EQ(rowsWithErrors(), 2);
+    EXPECT_EQ(errorStatus(), kStatusRowError);
+
+    addRowError("позже", _mapColumnPCell(7, "Signals"));        // a row that had errors
+    addRowError("новая строка", _mapColumnPCell(9, "Signals")); // one that had none
+    addRowError("новый лист", _mapColumnPCell(5, "Dicts"));
+    restoreSheetErrors(std::move(taken));
+
+    const _mapSheetErrors after = sheetErrors();
+    EXPECT_EQ(after.at("Signals"), (_mapRowErrors{{7, "первая\nвторая\nпозже"}, {9, "новая строка"}}));
+    EXPECT_EQ(after.at("Unit"), (_mapRowErrors{{3, "узел"}}));
+    EXPECT_EQ(after.at("Dicts"), (_mapRowErrors{{5, "новый лист"}}));
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(rowsWithErrors(), 4);
+}
+
 TEST_F(Collector, MessagesThatCannotBeFormattedLogTheirIdentifierAndNeverReachARow)
 {
     using platform::text::Message;

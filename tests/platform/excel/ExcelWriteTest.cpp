@@ -6,6 +6,7 @@
 #include "platform/excel/Package.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <map>
 #include <thread>
@@ -96,6 +97,39 @@ TEST_F(ExcelTest, WrittenTextsAndFormatsAreWhatOpenpyxlReadsBack)
     EXPECT_EQ(again.Cells(3, 7).Value(), Variant("0123"));
     EXPECT_EQ(again.Cells(5, 7).Value(), Variant("_x0041_"));
     EXPECT_EQ(again.UsedRange().Columns().Count(), 7);
+}
+
+// Texts with every byte that needs escaping, at their starts, their ends and side by side, amid runs that need
+// none: the part stays well-formed XML, as an independent parser reads it, and the layer reads back each text
+// exactly as it was written.
+TEST_F(ExcelTest, TextsNeedingEscapesAnywhereReadBackAsWritten)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    const std::vector<std::string> texts = {
+        "<начало",          "конец>",
+        "a&b&&c",           "\"в кавычках\"",
+        "\rвозврат\r\n",    std::string("\x01\x1f\x7f", 3) + "управляющие",
+        "_x0041_ и _x41_",  "хвост _x004",
+        "_x0041_",          "текст без особых знаков, но длинный: " + std::string(300, 'w'),
+        "\t\n<>&\"_x0000_",
+    };
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            s.Cells(static_cast<int>(i) + 20, 8).setValue(texts[i]);
+        book.Save();
+    }
+    const std::string part = storedParts(path).at("xl/worksheets/sheet1.xml").content;
+    xmlDoc* parsed = xmlReadMemory(part.data(), static_cast<int>(part.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(parsed, nullptr) << "the sheet is no longer well-formed XML";
+    xmlFreeDoc(parsed);
+    application().reset();
+    Worksheet again = application().Workbooks().Open(path.string()).Sheets().Item("Signals");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(again.Cells(static_cast<int>(i) + 20, 8).Value(), Variant(texts[i])) << i;
 }
 
 // A rewritten sheet of several megabytes is deflated in many pieces: both readers get every cell back, and the

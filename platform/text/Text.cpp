@@ -1,7 +1,6 @@
 #include "platform/text/Text.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -167,7 +166,10 @@ void countPlainWords(std::string_view s, std::size_t& pos, std::size_t& count)
         const std::uint64_t notOverlong = ((word & kOverlongBits) + kSevens) & kHigh;
         if ((lead & five) != 0 || (lead & ~notOverlong) != 0 || continuation != ((lead << 8) | leadBefore))
             break;
-        count += 8 - static_cast<std::size_t>(std::popcount(continuation));
+        // One bit a byte at the bottom; the multiplication adds them up in the top byte (a popcount that needs no
+        // instruction the target machine may lack).
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        count += 8 - static_cast<std::size_t>(((continuation >> 7) * kOnes) >> 56);
         leadBefore = (lead >> 56) & 0x80;
     }
     if (leadBefore != 0) { // the last word ended inside a character: stop before it
@@ -347,13 +349,15 @@ std::string fromCp1251(std::string_view ansi)
     std::size_t size = 0;
     for (char c : ansi)
         size += table[static_cast<unsigned char>(c)].size;
-    std::string out(size, '\0');
+    // Three bytes are copied for each character, whatever its size: room for the last one's spare bytes.
+    std::string out(size + 2, '\0');
     char* to = out.data();
     for (char c : ansi) {
         const Utf8OfByte& utf8 = table[static_cast<unsigned char>(c)];
-        std::memcpy(to, utf8.bytes, utf8.size);
+        std::memcpy(to, utf8.bytes, 3);
         to += utf8.size;
     }
+    out.resize(size);
     return out;
 }
 

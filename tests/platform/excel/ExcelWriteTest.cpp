@@ -204,6 +204,7 @@ TEST_F(ExcelTest, ClearingAndColumnWidths)
     s.Cells(5, 6).Interior().setColorIndex(22);
     s.Cells(1, 1).setValue("a much longer header\nshort");
     s.Columns(1).AutoFit();
+
     s.Columns(5).setColumnWidth(0);
     EXPECT_TRUE(s.Columns(5).Hidden());
     EXPECT_EQ(s.Columns(1).ColumnWidth(), 21);
@@ -219,6 +220,22 @@ TEST_F(ExcelTest, ClearingAndColumnWidths)
     EXPECT_EQ(at(seen, "Signals!A.width"), "21.0");
     EXPECT_EQ(at(seen, "Signals!E.hidden"), "true");
     EXPECT_EQ(at(seen, "Signals!dimensions"), "\"A1:F5\"");
+}
+
+// The width fitted to a column counts the characters of its longest line, whatever bytes they take.
+TEST_F(ExcelTest, AutoFitCountsTheCharactersOfTheLongestLine)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item(1);
+    s.Cells(1, 12).setValue("жжжжжжжжжж\nabcdefghijklmno\nжжжжжжжж");
+    s.Cells(2, 12).setValue("ёёёёёёёёёёёёёё");
+    s.Columns(12).AutoFit();
+    EXPECT_EQ(s.Columns(12).ColumnWidth(), 16);
+    s.Cells(3, 12).setValue("ёёёёёёёёёёёёёёёёё");
+    s.Columns(12).AutoFit();
+    EXPECT_EQ(s.Columns(12).ColumnWidth(), 18);
 }
 
 TEST_F(ExcelTest, SavingCopiesUnchangedPartsByteForByteAndKeepsMacros)
@@ -386,9 +403,15 @@ TEST_F(ExcelTest, WritesThatExcelRefusesRaise)
     second.Activate();
     EXPECT_NE(messageOf([&] { first.Cells(2, 2).Activate(); }), "(no error)"); // its sheet is not active
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).setValue(std::string(32768, 'x')); }), "(no error)");
+    // The limit counts characters, not bytes.
+    std::string cyrillic;
+    for (int i = 0; i < 32767; ++i)
+        cyrillic += "ж";
+    EXPECT_EQ(messageOf([&] { first.Cells(1, 2).setValue(cyrillic); }), "(no error)");
+    EXPECT_NE(messageOf([&] { first.Cells(1, 3).setValue(cyrillic + "ж"); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).setValue(Variant::null()); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Columns(2).setColumnWidth(256); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).Borders(xl::Top).setWeight(3); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).setHidden(true); }), "(no error)");
-    EXPECT_TRUE(book.Saved());
+    EXPECT_FALSE(book.Saved()); // the text that fitted changed the book
 }

@@ -21,10 +21,9 @@ class FollowingReader {
 public:
     FollowingReader()
     {
-        if (::pipe(m_ends) == 0) {
+        // Room for all that a test writes before it reads: a writer never waits for this reader.
+        if (::pipe(m_ends) == 0 && ::fcntl(m_ends[1], F_SETPIPE_SZ, 1 << 20) >= (1 << 20)) {
             ::fcntl(m_ends[0], F_SETFL, O_NONBLOCK);
-            // Room for all that a test writes before it reads: a writer never waits for this reader.
-            ::fcntl(m_ends[1], F_SETPIPE_SZ, 1 << 20);
             m_stream = ::fdopen(m_ends[1], "w");
         }
     }
@@ -32,6 +31,8 @@ public:
     {
         if (m_stream)
             std::fclose(m_stream);
+        else
+            ::close(m_ends[1]);
         ::close(m_ends[0]);
     }
     FollowingReader(const FollowingReader&) = delete;

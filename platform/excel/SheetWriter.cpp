@@ -402,27 +402,33 @@ bool Rewriter::plainCellAhead(PlainCell& cell)
     const std::string_view ahead = x.lookahead(kPlainWindow);
     if (ahead.size() < 3 || ahead[0] != '<' || ahead[1] != 'c' || ahead[2] != ' ')
         return false;
-    auto nameChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_';
-    };
+    // The characters of an attribute's name here, and those that end a plain value (its quote) or make it not plain
+    // (an entity, markup, a line end).
+    enum : unsigned char { kOther, kName, kValueEnd };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_')
+                table[c] = kName;
+        for (const unsigned char c : {'"', '<', '&', '\t', '\n', '\r'})
+            table[c] = kValueEnd;
+        return table;
+    }();
+    auto classOf = [&](std::size_t at) { return kClass[static_cast<unsigned char>(ahead[at])]; };
     const std::size_t size = ahead.size();
     std::size_t i = 2;
     bool hasReference = false;
     while (i < size && ahead[i] == ' ') {
         const std::size_t start = i++;
         std::size_t equals = i;
-        while (equals < size && nameChar(ahead[equals]))
+        while (equals < size && classOf(equals) == kName)
             ++equals;
         if (equals == i || equals + 1 >= size || ahead[equals] != '=' || ahead[equals + 1] != '"')
             return false;
-        // The value up to its quote, with no entity, markup or line end in it.
         std::size_t quote = equals + 2;
-        for (; quote < size && ahead[quote] != '"'; ++quote) {
-            const char c = ahead[quote];
-            if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r')
-                return false;
-        }
-        if (quote == size)
+        while (quote < size && classOf(quote) != kValueEnd)
+            ++quote;
+        if (quote == size || ahead[quote] != '"')
             return false;
         const std::string_view name(ahead.data() + i, equals - i);
         const std::string_view value(ahead.data() + equals + 2, quote - equals - 2);
@@ -469,19 +475,20 @@ void Rewriter::passPlainCell(const PlainCell& cell)
     if (moved == cell.column) {
         out.write(cell.bytes);
     } else {
-        // The tag's other attributes as they stand, then the reference moved.
+        // The tag's other attributes as they stand, then the reference moved, then the rest as it stands.
         char letters[4];
-        const std::string_view pieces[] = {cell.bytes.substr(0, cell.referenceStart),
-                                           cell.bytes.substr(cell.referenceEnd, cell.tagClose - cell.referenceEnd),
-                                           " r=\"",
-                                           columnLettersInto(letters, moved),
-                                           cell.reference.substr(cell.rowDigits),
-                                           "\"",
-                                           cell.bytes.substr(cell.tagClose)};
-        m_tag.clear();
-        for (const std::string_view piece : pieces)
-            m_tag += piece;
-        out.write(m_tag);
+        const std::string_view column = columnLettersInto(letters, moved);
+        const std::string_view row = cell.reference.substr(cell.rowDigits);
+        char reference[24];
+        std::size_t size = 0;
+        for (const std::string_view piece : {std::string_view(" r=\""), column, row, std::string_view("\"")}) {
+            std::memcpy(reference + size, piece.data(), piece.size());
+            size += piece.size();
+        }
+        out.write(cell.bytes.substr(0, cell.referenceStart));
+        out.write(cell.bytes.substr(cell.referenceEnd, cell.tagClose - cell.referenceEnd));
+        out.write(std::string_view(reference, size));
+        out.write(cell.bytes.substr(cell.tagClose));
     }
     x.skip(cell.bytes.size());
 }

@@ -26,12 +26,47 @@ extern "C" void onInterrupt(int)
 
 } // namespace
 
+void ConsoleOutput::appendLine(const std::string& line)
+{
+    std::lock_guard lock(m_mutex);
+    add(line);
+    if (m_groups == 0 || m_pending.size() >= kHeldBytes)
+        send();
+}
+
 void ConsoleOutput::writeLine(const std::string& line)
 {
     std::lock_guard lock(m_mutex);
-    std::fputs(line.c_str(), m_stream);
-    std::fputc('\n', m_stream);
+    add(line);
+    send();
+}
+
+void ConsoleOutput::beginLineGroup()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_groups;
+}
+
+void ConsoleOutput::endLineGroup()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_groups == 0)
+        send();
+}
+
+void ConsoleOutput::add(const std::string& line)
+{
+    m_pending += line.c_str(); // a line ends at a NUL, as a C string does
+    m_pending += '\n';
+}
+
+void ConsoleOutput::send()
+{
+    if (m_pending.empty())
+        return;
+    std::fwrite(m_pending.data(), 1, m_pending.size(), m_stream);
     std::fflush(m_stream);
+    m_pending.clear();
 }
 
 int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup& setup)

@@ -17,19 +17,30 @@
 
 namespace pellimor {
 
-// Log lines and notices as lines of one stream, in the order they are issued.
+// Log lines and notices as lines of one stream, in the order they are issued. Each line reaches the stream (written
+// and flushed) as soon as it is issued, except the lines of a line group, which go out together when the group
+// ends, together with anything issued meanwhile; a notice, or more lines than kHeldBytes hold, sends them at once.
 class ConsoleOutput : public LogSink, public platform::win::ConsoleNotifier {
 public:
+    static constexpr std::size_t kHeldBytes = 64 * 1024;
+
     explicit ConsoleOutput(std::FILE* stream) : m_stream(stream) {}
-    void appendLine(const std::string& line) override { writeLine(line); }
+    void appendLine(const std::string& line) override;
     void clear() override {}
+    void beginLineGroup() override;
+    void endLineGroup() override;
 
 protected:
     void writeLine(const std::string& line) override;
 
 private:
+    void add(const std::string& line);
+    void send();
+
     std::mutex m_mutex;
     std::FILE* m_stream;
+    std::string m_pending; // whole lines, each with its line feed
+    int m_groups = 0;
 };
 
 struct ConsoleSetup {

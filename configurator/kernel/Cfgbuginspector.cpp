@@ -9,6 +9,8 @@
 #include "platform/text/Numbers.h"
 #include "platform/win/Notifier.h"
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 
@@ -31,23 +33,56 @@ Collector& collector()
     return instance;
 }
 
+// "<date> <time>" of the local time now, as a line begins. A run may log many thousands of lines a second: the
+// clock is read for each, the text made again only when the second changes.
+const std::string& lineStamp()
+{
+    thread_local std::int64_t second = -1;
+    thread_local std::string stamp;
+    const auto now = std::chrono::system_clock::now();
+    const std::int64_t nowSecond =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 1000;
+    if (nowSecond != second || stamp.empty()) {
+        const auto parts = platform::text::toLocalParts(now);
+        stamp = platform::text::formatDate(parts);
+        stamp += ' ';
+        stamp += platform::text::formatTime(parts);
+        second = nowSecond;
+    }
+    return stamp;
+}
+
+// Hands "<date> <time>  " and the pieces of the text to the sink as one line; without a sink, shows the text in a
+// message box.
+void logPieces(std::initializer_list<std::string_view> pieces)
+{
+    LogSink* sink = logSink();
+    if (!sink) {
+        std::string text;
+        for (std::string_view piece : pieces)
+            text += piece;
+        platform::win::notifier().messageBox(text, std::string(), platform::win::BoxIcon::None,
+                                             platform::win::BoxButtons::Ok);
+        return;
+    }
+    const std::string& stamp = lineStamp();
+    std::size_t size = stamp.size() + 2;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    std::string line;
+    line.reserve(size);
+    line += stamp;
+    line += "  ";
+    for (std::string_view piece : pieces)
+        line += piece;
+    sink->appendLine(line);
+}
+
 } // namespace
 
 void logMessage(std::string_view text)
 {
-    LogSink* sink = logSink();
-    if (!sink) {
-        platform::win::notifier().messageBox(std::string(text), std::string(), platform::win::BoxIcon::None,
-                                             platform::win::BoxButtons::Ok);
-        return;
-    }
-    const auto now = platform::text::nowParts();
-    std::string line = platform::text::formatDate(now);
-    line += ' ';
-    line += platform::text::formatTime(now);
-    line += "  ";
-    line += text;
-    sink->appendLine(line);
+    logPieces({text});
 }
 
 void logError(int bits, std::string_view text)
@@ -78,12 +113,7 @@ void addRowError(std::string_view text, const _mapColumnPCell& row)
             entry += text;
         }
     }
-    std::string line(msg::kRowErrorPrefix);
-    line += text;
-    line += "  (";
-    line += platform::text::formatInt(row.m_nRow);
-    line += ')';
-    logMessage(line);
+    logPieces({msg::kRowErrorPrefix, text, "  (", platform::text::formatInt(row.m_nRow), ")"});
 }
 
 void logMessage(const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args)
@@ -162,6 +192,34 @@ _mapSheetErrors sheetErrors()
     Collector& c = collector();
     std::lock_guard lock(c.mutex);
     return c.errors;
+}
+
+_mapSheetErrors takeSheetErrors()
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    return std::exchange(c.errors, {});
+}
+
+void restoreSheetErrors(_mapSheetErrors errors)
+{
+    Collector& c = collector();
+    std::lock_guard lock(c.mutex);
+    for (auto& [sheetName, rows] : c.errors) {
+        _mapRowErrors& earlier = errors[sheetName];
+        for (auto& [row, text] : rows) {
+            std::string& entry = earlier[row];
+            if (entry.empty()) {
+                entry = std::move(text);
+                continue;
+            }
+            // The row had errors before: the text recorded since counted it once more.
+            entry += '\n';
+            entry += text;
+            --c.rowsWithErrors;
+        }
+    }
+    c.errors = std::move(errors);
 }
 
 int firstDataRow(std::string_view sheetName, const SheetNameOfCode& localName)

@@ -57,8 +57,13 @@ void resetErrors(bool clearLog);
 int errorStatus();
 // How many times a text went into a row entry that was still empty: the number of rows with errors.
 int rowsWithErrors();
-// A copy of the collected errors, for the write-back.
+// A copy of the collected errors.
 _mapSheetErrors sheetErrors();
+// The collected errors moved out of the collector, for the write-back, which writes them without a copy; the count
+// and the status word stay. restoreSheetErrors gives them back to a write-back that could not finish: they come
+// first again, before any recorded since they were taken.
+_mapSheetErrors takeSheetErrors();
+void restoreSheetErrors(_mapSheetErrors errors);
 
 // The workbook's own name of a sheet, given its code (the system.xml Define of that name).
 using SheetNameOfCode = std::function<std::string(std::string_view code)>;

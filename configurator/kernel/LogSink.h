@@ -16,6 +16,11 @@ public:
     virtual void appendLine(const std::string& line) = 0;
     // Empties the log (the start of a run does this).
     virtual void clear() = 0;
+    // The lines logged from begin to end belong to one short piece of work (a row of a sheet): a sink that pays for
+    // every hand-over, as an output stream does, may pass them on together when the piece ends, so long as nothing
+    // shown meanwhile overtakes them. Calls nest; the default passes every line on at once.
+    virtual void beginLineGroup() {}
+    virtual void endLineGroup() {}
 };
 
 // The installed sink, or nullptr when none is (the collector then shows each text in a message box).
@@ -33,6 +38,26 @@ public:
 
 private:
     LogSink* m_previous;
+};
+
+// Groups the lines logged during its lifetime for the sink installed when it began (see beginLineGroup).
+class ScopedLineGroup {
+public:
+    ScopedLineGroup() : m_sink(logSink())
+    {
+        if (m_sink)
+            m_sink->beginLineGroup();
+    }
+    ~ScopedLineGroup()
+    {
+        if (m_sink)
+            m_sink->endLineGroup();
+    }
+    ScopedLineGroup(const ScopedLineGroup&) = delete;
+    ScopedLineGroup& operator=(const ScopedLineGroup&) = delete;
+
+private:
+    LogSink* m_sink;
 };
 
 // For tests: keeps every line; safe to use from several threads.

@@ -91,7 +91,17 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
     const std::string cursorSheet = chooseCursorSheet();
     std::int32_t cursorRow = 0;
     std::int32_t cursorColumn = 0;
-    const _mapSheetErrors errors = sheetErrors();
+    // The errors are written where the collector keeps them; a write-back that ends early gives them back.
+    struct TakenErrors {
+        _mapSheetErrors errors = takeSheetErrors();
+        bool written = false;
+        ~TakenErrors()
+        {
+            if (!written)
+                restoreSheetErrors(std::move(errors));
+        }
+    } taken;
+    const _mapSheetErrors& errors = taken.errors;
 
     for (const auto& [sheetName, tagSet] : sheetCodes) {
         std::int32_t column = 2;
@@ -159,6 +169,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
         sheetCell(cursorRow, cursorColumn).Activate();
     }
     resetErrors(false);
+    taken.written = true;
 }
 
 } // namespace pellimor

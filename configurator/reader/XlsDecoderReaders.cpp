@@ -5,6 +5,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/LogSink.h"
 #include "kernel/SheetKeys.h"
 #include "model/Messages.h"
 #include "model/qorConfiguration.h"
@@ -47,6 +48,8 @@ template <class Handle> bool XlsDecoder::readRows(const Loop& loop, Handle&& han
         progress.emplace(msg::kSheetBalloonTitle, platform::win::BalloonKind::Info, last - loop.firstRow + 1);
     int emptyRows = 0;
     for (std::int32_t row = loop.firstRow; row <= last; ++row) {
+        // The lines about one row go out together once it is done.
+        const ScopedLineGroup rowLines;
         const _mapColumnPCell* record = readRow(row, loop.notUsedTest);
         if (hasData(record)) {
             handle(*record);

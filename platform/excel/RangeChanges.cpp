@@ -59,7 +59,8 @@ void Range::setValue(const platform::text::Variant& value) const
     case Type::Empty:
         break;
     case Type::Text:
-        if (platform::text::length(value.asText()) > 32767)
+        // A text of that many bytes or fewer has no more characters than that: only a longer one is counted.
+        if (value.asText().size() > 32767 && platform::text::length(value.asText()) > 32767)
             raise(hresult::ExcelError, "Текст длиннее 32767 знаков не помещается в ячейку " + Address() + ".");
         fresh.kind = CellKind::String;
         fresh.value.text = static_cast<std::uint32_t>(m_book->strings.size());
@@ -249,8 +250,10 @@ void Range::AutoFit() const
             auto end = text.find('\n', start);
             if (end == std::string::npos)
                 end = text.size();
+            // A line of no more bytes than the longest so far has no more characters either: it is not counted.
             auto& max = longest[static_cast<std::size_t>(cell.column - m_left)];
-            max = std::max(max, platform::text::length(std::string_view(text).substr(start, end - start)));
+            if (end - start > max)
+                max = std::max(max, platform::text::length(std::string_view(text).substr(start, end - start)));
             start = end + 1;
         }
     });

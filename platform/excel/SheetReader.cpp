@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -977,7 +978,23 @@ void appendCellTextEscaped(std::string& out, std::string_view text)
         out.push_back(hex[v & 15]);
         out.push_back('_');
     };
+    // Bytes that may need escaping: control characters but TAB and LF, DEL, and the '_' that may begin what
+    // reads as an escape. Every other byte is copied as it stands, a run of them at a time.
+    static constexpr auto kMayNeedEscape = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = c != '\t' && c != '\n';
+        table[0x7F] = true;
+        table['_'] = true;
+        return table;
+    }();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t runStart = i;
+        while (i < text.size() && !kMayNeedEscape[static_cast<unsigned char>(text[i])])
+            ++i;
+        out.append(text.data() + runStart, i - runStart);
+        if (i == text.size())
+            return;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
             escape(c);

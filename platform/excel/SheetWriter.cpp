@@ -4,6 +4,7 @@
 #include "platform/excel/ReferenceShift.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -76,15 +77,20 @@ void skipSubtree(XmlScanner& x, Token t)
 // Attributes of a tag written anew: a value for each (nullptr drops the attribute), by name.
 using TagOverrides = std::map<std::string, const std::string*, std::less<>>;
 
-// A start tag with some attributes replaced (a null value removes one), the rest kept as written.
-std::string startTag(const XmlScanner& x, const TagOverrides& overrides, bool selfClosing)
+// A start tag with some attributes replaced (a null value removes one), the rest kept as written: the kept ones in
+// their order, then the replaced ones in the order of `overrides` (TagOverrides, or pairs of a name and a value
+// sorted by name).
+template <typename Overrides>
+void appendStartTag(std::string& tag, const XmlScanner& x, const Overrides& overrides, bool selfClosing)
 {
-    std::string tag;
-    tag.reserve(x.raw().size() + 16);
+    auto overridden = [&](std::string_view name) {
+        return std::any_of(std::begin(overrides), std::end(overrides),
+                           [&](const auto& entry) { return std::string_view(entry.first) == name; });
+    };
     tag += '<';
     tag += x.name();
     for (const auto& a : x.attributes()) {
-        if (overrides.count(a.name))
+        if (overridden(a.name))
             continue;
         tag += ' ';
         tag += a.name;
@@ -110,6 +116,13 @@ std::string startTag(const XmlScanner& x, const TagOverrides& overrides, bool se
         tag += '"';
     }
     tag += selfClosing ? "/>" : ">";
+}
+
+std::string startTag(const XmlScanner& x, const TagOverrides& overrides, bool selfClosing)
+{
+    std::string tag;
+    tag.reserve(x.raw().size() + 16);
+    appendStartTag(tag, x, overrides, selfClosing);
     return tag;
 }
 
@@ -164,7 +177,7 @@ public:
     Rewriter(XmlScanner& x, const MainNames& ns, const Sheet& sheet, const StringTable& strings,
              const std::vector<ColumnInsert>& inserts, PartOutput& out)
         : x(x), ns(ns), sheet(sheet), strings(strings), inserts(inserts), out(out), m_shifting(!inserts.empty()),
-          m_hostShifted(affects(inserts, sheet.info.name))
+          m_hostShifted(affects(inserts, sheet.info.name)), m_plainNames(ns.qualified("c") == "c")
     {
     }
 
@@ -179,13 +192,30 @@ private:
     void modelCell(const Row& row, int column);
 
     // Moving references for inserted columns.
+    enum class Moving { Nothing, References, Location, FilterColumn, Hint };
+    Moving movingIn(std::string_view element, std::string_view attribute) const;
     std::string shiftedTag(Token t, TagOverrides overrides = {});
+    bool writeMovedCell(Token t, std::string_view reference);
+    void copyPlainCellContent();
+    struct PlainCell;
+    bool plainCellAhead(PlainCell& cell);
+    void passPlainCell(const PlainCell& cell);
     void write(Token t);
     void pass(Token t);
     void formulaElement(Token t);
-    int finalColumn(int column) const
+    // A column of this sheet after the inserts, worked out once for each column.
+    int finalColumn(int column)
     {
-        return m_hostShifted ? shiftedColumn(column, sheet.info.name, inserts) : column;
+        if (!m_hostShifted)
+            return column;
+        if (column < 1 || column > kMaxColumns)
+            return shiftedColumn(column, sheet.info.name, inserts);
+        if (m_finalColumns.empty())
+            m_finalColumns.assign(kMaxColumns + 1, 0);
+        int& known = m_finalColumns[static_cast<std::size_t>(column)];
+        if (known == 0)
+            known = shiftedColumn(column, sheet.info.name, inserts);
+        return known;
     }
 
     XmlScanner& x;
@@ -196,13 +226,33 @@ private:
     PartOutput& out;
     bool m_shifting;
     bool m_hostShifted;
+    bool m_plainNames;     // the main namespace is the default one: cells are written "<c"
     int m_filterFirst = 0; // first column of the auto-filter, as the part has it
     std::size_t m_nextRow = 0;
+    std::string m_tag, m_reference;  // a cell's tag written anew, and its moved reference
+    std::vector<int> m_finalColumns; // by column: where it moves, 0 while not yet known
 };
 
 bool isFormulaElement(std::string_view name)
 {
     return name == "f" || name == "formula" || name == "formula1" || name == "formula2";
+}
+
+// What an attribute of an element in the main namespace (`element` empty for any other) holds that moves.
+Rewriter::Moving Rewriter::movingIn(std::string_view element, std::string_view attribute) const
+{
+    if (element.empty())
+        return Moving::Nothing;
+    if (attribute == "spans" && element == "row" && m_hostShifted)
+        return Moving::Hint;
+    if ((attribute == "r" && element == "c") || attribute == "ref" || attribute == "sqref" ||
+        attribute == "activeCell" || attribute == "topLeftCell" || attribute == "r1" || attribute == "r2")
+        return Moving::References;
+    if (attribute == "location" && element == "hyperlink")
+        return Moving::Location;
+    if (attribute == "colId" && element == "filterColumn" && m_hostShifted && m_filterFirst > 0)
+        return Moving::FilterColumn;
+    return Moving::Nothing;
 }
 
 std::string Rewriter::shiftedTag(Token t, TagOverrides overrides)
@@ -212,23 +262,20 @@ std::string Rewriter::shiftedTag(Token t, TagOverrides overrides)
         const std::string_view name = ns.local(x);
         for (const auto& a : x.attributes()) {
             const std::string_view key = a.name;
-            if (overrides.count(key) || name.empty())
+            if (overrides.count(key))
                 continue;
-            const bool list = (key == "r" && name == "c") || key == "ref" || key == "sqref" || key == "activeCell" ||
-                              key == "topLeftCell" || key == "r1" || key == "r2";
-            const bool location = key == "location" && name == "hyperlink";
-            const bool filterColumn = key == "colId" && name == "filterColumn" && m_hostShifted && m_filterFirst > 0;
-            if (key == "spans" && name == "row" && m_hostShifted) {
+            const Moving moving = movingIn(name, key);
+            if (moving == Moving::Nothing)
+                continue;
+            if (moving == Moving::Hint) {
                 overrides.insert_or_assign(std::string(key), nullptr); // a hint only; dropped rather than kept wrong
                 continue;
             }
-            if (!list && !location && !filterColumn)
-                continue;
             const std::string original = xmlText(a.value, true);
             std::string value;
-            if (list) {
+            if (moving == Moving::References) {
                 value = shiftReferenceList(original, sheet.info.name, inserts);
-            } else if (location) {
+            } else if (moving == Moving::Location) {
                 value = shiftFormula(original, sheet.info.name, inserts);
             } else {
                 const int first = m_filterFirst + std::stoi(original);
@@ -245,12 +292,230 @@ std::string Rewriter::shiftedTag(Token t, TagOverrides overrides)
     return startTag(x, overrides, t == Token::EmptyTag);
 }
 
+// A cell's own reference in its plain form, capitals and then the row's digits, as nearly every cell has it: its
+// column (0 for any other form) and where its row begins.
+struct PlainReference {
+    int column = 0;
+    std::size_t letters = 0;
+};
+
+PlainReference plainReference(std::string_view reference)
+{
+    PlainReference plain;
+    int column = 0;
+    std::size_t& letters = plain.letters;
+    for (; letters < 3 && letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z';
+         ++letters)
+        column = column * 26 + (reference[letters] - 'A' + 1);
+    const std::string_view row = reference.substr(letters);
+    if (letters == 0 || column > kMaxColumns || row.empty() || row.size() > 7 || row[0] == '0' ||
+        !std::all_of(row.begin(), row.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    plain.column = column;
+    return plain;
+}
+
+// The letters of a column ("A" .. "XFD").
+std::string_view columnLettersInto(char (&buffer)[4], int column)
+{
+    std::size_t count = 0;
+    for (; column > 0 && count < 3; column = (column - 1) / 26)
+        buffer[count++] = static_cast<char>('A' + (column - 1) % 26);
+    std::reverse(buffer, buffer + count);
+    return std::string_view(buffer, count);
+}
+
+// A cell's own reference in its plain form, by far the most of what moves in a sheet, moved as shiftedTag moves it
+// but without the general reference parser. False, writing nothing, for any other form.
+bool Rewriter::writeMovedCell(Token t, std::string_view reference)
+{
+    const PlainReference plain = plainReference(reference);
+    if (plain.column == 0)
+        return false;
+    const int moved = finalColumn(plain.column);
+    if (moved == plain.column) {
+        out.write(x.raw());
+        return true;
+    }
+    char letters[4];
+    m_reference = columnLettersInto(letters, moved);
+    m_reference += reference.substr(plain.letters);
+    const std::array<std::pair<std::string_view, const std::string*>, 1> overrides{{{"r", &m_reference}}};
+    m_tag.clear();
+    appendStartTag(m_tag, x, overrides, t == Token::EmptyTag);
+    out.write(m_tag);
+    return true;
+}
+
+// Bytes a cell's content takes at the start of `ahead` in the plain forms nearly every cell has, <v>..</v> or
+// <is><t>..</t></is> with the text in one piece, followed by the cell's end tag ("</c>", not counted); npos for any
+// other content (a formula, rich text, a comment, a text longer than what is ahead). Nothing in them moves.
+std::size_t plainContentSize(std::string_view ahead)
+{
+    static constexpr std::string_view kForms[][2] = {
+        {"<v>", "</v></c>"}, {"<is><t>", "</t></is></c>"}, {"<is><t xml:space=\"preserve\">", "</t></is></c>"}};
+    constexpr std::size_t kCellEnd = 4;
+    for (const auto& [open, close] : kForms) {
+        if (!ahead.starts_with(open))
+            continue;
+        const std::size_t textEnd = ahead.find('<', open.size());
+        if (textEnd == std::string_view::npos || ahead.substr(textEnd, close.size()) != close)
+            return std::string_view::npos;
+        return textEnd + close.size() - kCellEnd;
+    }
+    return std::string_view::npos;
+}
+
+// Bytes looked at ahead for plain cells and their contents.
+constexpr std::size_t kPlainWindow = 4096;
+
+// After a cell's start tag: a plain content (see plainContentSize) copied straight from the scanner's buffer, as
+// the tokens would copy it; the scanner then stands before the cell's end tag. Any other content is left to the
+// tokens.
+void Rewriter::copyPlainCellContent()
+{
+    const std::string_view ahead = x.lookahead(kPlainWindow);
+    const std::size_t content = plainContentSize(ahead);
+    if (content == std::string_view::npos)
+        return;
+    out.write(ahead.substr(0, content));
+    x.skip(content);
+}
+
+// A whole cell in the plainest form, as nearly every cell of a large sheet stands: "<c", attributes each after one
+// blank in double quotes with nothing to replace in their values and nothing but the reference r moving, then
+// "/>", or ">", a plain content and "</c>".
+struct Rewriter::PlainCell {
+    std::string_view bytes;                           // the whole cell
+    std::string_view reference;                       // the value of r
+    int column = 0;                                   // of the reference
+    std::size_t rowDigits = 0;                        // where the reference's row begins
+    std::size_t referenceStart = 0, referenceEnd = 0; // ` r="..."` within the start tag
+    std::size_t tagClose = 0;                         // where the start tag's ">" or "/>" stands
+};
+
+// Whether such a cell stands at the scanner's position.
+bool Rewriter::plainCellAhead(PlainCell& cell)
+{
+    if (!m_plainNames)
+        return false;
+    const std::string_view ahead = x.lookahead(kPlainWindow);
+    if (ahead.size() < 3 || ahead[0] != '<' || ahead[1] != 'c' || ahead[2] != ' ')
+        return false;
+    // The characters of an attribute's name here, and those that end a plain value (its quote) or make it not plain
+    // (an entity, markup, a line end).
+    enum : unsigned char { kOther, kName, kValueEnd };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_')
+                table[c] = kName;
+        for (const unsigned char c : {'"', '<', '&', '\t', '\n', '\r'})
+            table[c] = kValueEnd;
+        return table;
+    }();
+    auto classOf = [&](std::size_t at) { return kClass[static_cast<unsigned char>(ahead[at])]; };
+    const std::size_t size = ahead.size();
+    std::size_t i = 2;
+    bool hasReference = false;
+    while (i < size && ahead[i] == ' ') {
+        const std::size_t start = i++;
+        std::size_t equals = i;
+        while (equals < size && classOf(equals) == kName)
+            ++equals;
+        if (equals == i || equals + 1 >= size || ahead[equals] != '=' || ahead[equals + 1] != '"')
+            return false;
+        std::size_t quote = equals + 2;
+        while (quote < size && classOf(quote) != kValueEnd)
+            ++quote;
+        if (quote == size || ahead[quote] != '"')
+            return false;
+        const std::string_view name(ahead.data() + i, equals - i);
+        const std::string_view value(ahead.data() + equals + 2, quote - equals - 2);
+        if (name.size() == 1 && name[0] == 'r') {
+            if (hasReference)
+                return false;
+            const PlainReference plain = plainReference(value);
+            if (plain.column == 0)
+                return false;
+            hasReference = true;
+            cell.column = plain.column;
+            cell.rowDigits = plain.letters;
+            cell.reference = value;
+            cell.referenceStart = start;
+            cell.referenceEnd = quote + 1;
+        } else if (name.size() > 1 && movingIn("c", name) != Moving::Nothing) {
+            return false;
+        }
+        i = quote + 1;
+    }
+    if (!hasReference || i + 1 >= size)
+        return false;
+    cell.tagClose = i;
+    std::size_t cellSize = 0;
+    if (ahead[i] == '/' && ahead[i + 1] == '>') {
+        cellSize = i + 2;
+    } else if (ahead[i] == '>') {
+        const std::size_t content = plainContentSize(ahead.substr(i + 1));
+        if (content == std::string_view::npos)
+            return false;
+        cellSize = i + 1 + content + 4; // "</c>"
+    } else {
+        return false;
+    }
+    cell.bytes = ahead.substr(0, cellSize);
+    return true;
+}
+
+// Writes the cell found by plainCellAhead as the tokens would write it (its start tag as writeMovedCell writes it,
+// the rest as it stands) and passes over it.
+void Rewriter::passPlainCell(const PlainCell& cell)
+{
+    const int moved = finalColumn(cell.column);
+    if (moved == cell.column) {
+        out.write(cell.bytes);
+    } else {
+        // The tag's other attributes as they stand, then the reference moved, then the rest as it stands.
+        char letters[4];
+        const std::string_view column = columnLettersInto(letters, moved);
+        const std::string_view row = cell.reference.substr(cell.rowDigits);
+        char reference[24];
+        std::size_t size = 0;
+        for (const std::string_view piece : {std::string_view(" r=\""), column, row, std::string_view("\"")}) {
+            std::memcpy(reference + size, piece.data(), piece.size());
+            size += piece.size();
+        }
+        out.write(cell.bytes.substr(0, cell.referenceStart));
+        out.write(cell.bytes.substr(cell.referenceEnd, cell.tagClose - cell.referenceEnd));
+        out.write(std::string_view(reference, size));
+        out.write(cell.bytes.substr(cell.tagClose));
+    }
+    x.skip(cell.bytes.size());
+}
+
 void Rewriter::write(Token t)
 {
-    if (m_shifting && (t == Token::StartTag || t == Token::EmptyTag))
-        out.write(shiftedTag(t));
-    else
+    if (!m_shifting || (t != Token::StartTag && t != Token::EmptyTag)) {
         out.write(x.raw());
+        return;
+    }
+    const std::string_view element = ns.local(x);
+    const XmlAttribute* moving = nullptr;
+    int count = 0;
+    for (const auto& a : x.attributes()) {
+        if (movingIn(element, a.name) != Moving::Nothing) {
+            moving = &a;
+            ++count;
+        }
+    }
+    // Most tags hold nothing that moves: they stand as written.
+    if (count == 0) {
+        out.write(x.raw());
+        return;
+    }
+    if (count == 1 && element == "c" && moving->name == "r" && writeMovedCell(t, moving->value))
+        return;
+    out.write(shiftedTag(t));
 }
 
 void Rewriter::formulaElement(Token t)
@@ -297,7 +562,10 @@ void Rewriter::pass(Token t)
                     m_filterFirst = column;
             }
         }
+        const bool cell = n == Token::StartTag && name == "c";
         write(n);
+        if (cell)
+            copyPlainCellContent();
     };
     const bool formula = isFormulaElement(ns.local(x));
     one(t);
@@ -305,7 +573,13 @@ void Rewriter::pass(Token t)
         return;
     const std::size_t depth = x.depth();
     Token n;
-    while (nextInside(x, depth, n)) {
+    for (;;) {
+        if (PlainCell cell; plainCellAhead(cell)) {
+            passPlainCell(cell);
+            continue;
+        }
+        if (!nextInside(x, depth, n))
+            break;
         if (n == Token::StartTag || n == Token::EmptyTag)
             one(n);
         else
@@ -437,7 +711,22 @@ void Rewriter::changedRow(Token t, const Row& row, const std::map<int, CellChang
         const std::size_t rowDepth = x.depth();
         int previousColumn = 0;
         Token n;
-        while (nextInside(x, rowDepth, n)) {
+        for (;;) {
+            // A plain cell of the row that did not change, at once.
+            if (PlainCell cell; x.depth() == rowDepth && plainCellAhead(cell)) {
+                int column = previousColumn + 1;
+                int r = 0;
+                parseCellReference(cell.reference, r, column);
+                const int finalAt = finalColumn(column);
+                emitReplacedBefore(finalAt);
+                if (!changes || changes->find(finalAt) == changes->end()) {
+                    previousColumn = column;
+                    passPlainCell(cell);
+                    continue;
+                }
+            }
+            if (!nextInside(x, rowDepth, n))
+                break;
             if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == rowDepth + 1 && ns.local(x) == "c") {
                 int column = previousColumn + 1;
                 if (const auto* ref = x.attribute("r")) {

@@ -3,6 +3,7 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace platform::excel {
@@ -464,7 +465,22 @@ std::string xmlText(std::string_view raw, bool attributeValue)
 
 void appendEscaped(std::string& out, std::string_view text, bool attributeValue)
 {
-    for (char c : text) {
+    // Bytes that may need an entity; every other byte is copied as it stands, a run of them at a time.
+    static constexpr auto kMayNeedEntity = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'<', '>', '&', '"', '\r', '\t', '\n'})
+            table[c] = true;
+        return table;
+    }();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t runStart = i;
+        while (i < text.size() && !kMayNeedEntity[static_cast<unsigned char>(text[i])])
+            ++i;
+        out.append(text.data() + runStart, i - runStart);
+        if (i == text.size())
+            return;
+        const char c = text[i++];
         switch (c) {
         case '<':
             out += "&lt;";

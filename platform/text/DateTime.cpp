@@ -37,6 +37,8 @@ const long long kSerialEpoch = daysFromCivil(1899, 12, 30);
 
 std::string twoDigits(int v)
 {
+    if (v >= 0 && v <= 99)
+        return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;

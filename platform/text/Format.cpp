@@ -2,6 +2,7 @@
 
 #include "platform/text/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::text {
@@ -19,9 +20,9 @@ struct Spec {
 };
 
 // Pads `body` (already with its sign) to the width of the directive, counting characters, not bytes.
-void pad(std::string& out, const Spec& spec, std::string body, bool numeric)
+void pad(std::string& out, const Spec& spec, std::string_view body, bool numeric)
 {
-    const std::size_t len = length(body);
+    const std::size_t len = spec.width < 0 ? 0 : length(body); // without a width nothing needs counting
     if (spec.width < 0 || len >= static_cast<std::size_t>(spec.width)) {
         out += body;
         return;
@@ -56,13 +57,16 @@ bool formatOne(std::string& out, const Spec& spec, const FormatArg& arg)
         const auto* text = std::get_if<std::string>(&v);
         if (!text)
             return false;
-        std::string body = *text;
+        std::string_view body = *text;
+        std::string cut;
         if (spec.precision >= 0) {
-            std::u32string cps = toUtf32(body);
-            if (cps.size() > static_cast<std::size_t>(spec.precision))
-                body = fromUtf32(std::u32string_view(cps).substr(0, static_cast<std::size_t>(spec.precision)));
+            const std::u32string cps = toUtf32(body);
+            if (cps.size() > static_cast<std::size_t>(spec.precision)) {
+                cut = fromUtf32(std::u32string_view(cps).substr(0, static_cast<std::size_t>(spec.precision)));
+                body = cut;
+            }
         }
-        pad(out, spec, std::move(body), false);
+        pad(out, spec, body, false);
         return true;
     }
     case 'd':
@@ -101,7 +105,7 @@ bool formatOne(std::string& out, const Spec& spec, const FormatArg& arg)
             body.insert(0, "+");
         else if (spec.space && (spec.conversion == 'd' || spec.conversion == 'i'))
             body.insert(0, " ");
-        pad(out, spec, std::move(body), spec.precision < 0);
+        pad(out, spec, body, spec.precision < 0);
         return true;
     }
     case 'c': {
@@ -121,7 +125,7 @@ bool formatOne(std::string& out, const Spec& spec, const FormatArg& arg)
         } else {
             return false;
         }
-        pad(out, spec, std::move(body), false);
+        pad(out, spec, body, false);
         return true;
     }
     case 'f':
@@ -161,10 +165,11 @@ std::optional<std::string> format(std::string_view pattern, std::span<const Form
     std::size_t next = 0;
     std::size_t i = 0;
     while (i < pattern.size()) {
-        const char c = pattern[i];
-        if (c != '%') {
-            out.push_back(c);
-            ++i;
+        if (pattern[i] != '%') {
+            // The text up to the next directive, at once.
+            const std::size_t percent = std::min(pattern.find('%', i), pattern.size());
+            out.append(pattern.substr(i, percent - i));
+            i = percent;
             continue;
         }
         ++i;

@@ -1,6 +1,8 @@
 #include "platform/text/Text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::text {
 
@@ -57,11 +59,47 @@ char32_t decodeNext(std::string_view s, std::size_t& pos)
     return cp;
 }
 
+// decodeNext with the forms nearly every text consists of (ASCII and well-formed two-byte sequences, which hold
+// Cyrillic) decoded in line; anything else goes the long way.
+[[gnu::always_inline]] inline char32_t decodeQuick(std::string_view s, std::size_t& pos)
+{
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < s.size()) {
+        const auto b1 = static_cast<unsigned char>(s[pos + 1]);
+        if ((b1 & 0xC0) == 0x80) {
+            pos += 2;
+            return static_cast<char32_t>((b0 & 0x1F) << 6 | (b1 & 0x3F));
+        }
+    }
+    return decodeNext(s, pos);
+}
+
 template <typename F> void forEachCodePoint(std::string_view s, F&& f)
 {
     std::size_t pos = 0;
     while (pos < s.size())
-        f(decodeNext(s, pos));
+        f(decodeQuick(s, pos));
+}
+
+// Bytes below 0x80 from `pos` on, eight at a time; advances `pos` past them. Called at an ASCII byte.
+[[gnu::always_inline]] inline std::size_t skipAscii(std::string_view s, std::size_t& pos)
+{
+    const std::size_t start = pos;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (pos + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + pos, 8);
+        if (word & kHighBits)
+            break;
+        pos += 8;
+    }
+    while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80)
+        ++pos;
+    return pos - start;
 }
 
 } // namespace
@@ -104,10 +142,57 @@ std::string fromUtf32(std::u32string_view text)
     return out;
 }
 
+namespace {
+
+// Counts the characters of the well-formed text of ASCII and two-byte sequences (which holds Cyrillic) that starts
+// at `pos`, eight bytes at a time: there each character has exactly one byte that is not a continuation byte.
+// Stops at the first character boundary before a word that holds anything else; advances `pos` and `count`.
+void countPlainWords(std::string_view s, std::size_t& pos, std::size_t& count)
+{
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kSevens = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kOverlongBits = 0x1E1E1E1E1E1E1E1Eull;
+    std::uint64_t leadBefore = 0; // a lead byte ending the word before, at the first byte's top bit
+    for (; pos + 8 <= s.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + pos, 8);
+        // Each byte's top bit, and its bits 6 and 5 moved there.
+        const std::uint64_t top = word & kHigh;
+        const std::uint64_t six = (word << 1) & kHigh;
+        const std::uint64_t five = (word << 2) & kHigh;
+        const std::uint64_t continuation = top & ~six; // 10xxxxxx
+        const std::uint64_t lead = top & six;          // 11xxxxxx
+        // Leads of two bytes (110xxxxx) but the overlong C0 and C1, each followed by one continuation byte.
+        const std::uint64_t notOverlong = ((word & kOverlongBits) + kSevens) & kHigh;
+        if ((lead & five) != 0 || (lead & ~notOverlong) != 0 || continuation != ((lead << 8) | leadBefore))
+            break;
+        // One bit a byte at the bottom; the multiplication adds them up in the top byte (a popcount that needs no
+        // instruction the target machine may lack).
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        count += 8 - static_cast<std::size_t>(((continuation >> 7) * kOnes) >> 56);
+        leadBefore = (lead >> 56) & 0x80;
+    }
+    if (leadBefore != 0) { // the last word ended inside a character: stop before it
+        --pos;
+        --count;
+    }
+}
+
+} // namespace
+
 std::size_t length(std::string_view utf8)
 {
     std::size_t n = 0;
-    forEachCodePoint(utf8, [&](char32_t) { ++n; });
+    std::size_t pos = 0;
+    countPlainWords(utf8, pos, n);
+    while (pos < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            n += skipAscii(utf8, pos);
+            continue;
+        }
+        decodeQuick(utf8, pos);
+        ++n;
+    }
     return n;
 }
 
@@ -195,20 +280,84 @@ char toCp1251Char(char32_t cp)
     return '?';
 }
 
+namespace {
+
+// The code page's byte of every code point below U+0800 (all that two bytes of UTF-8 carry), made once.
+const std::array<char, 0x800>& cp1251BelowU800()
+{
+    static const std::array<char, 0x800> table = [] {
+        std::array<char, 0x800> made{};
+        for (char32_t cp = 0; cp < 0x800; ++cp)
+            made[cp] = toCp1251Char(cp);
+        return made;
+    }();
+    return table;
+}
+
+} // namespace
+
 std::string toCp1251(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    forEachCodePoint(utf8, [&](char32_t cp) { out.push_back(toCp1251Char(cp)); });
+    const auto& belowU800 = cp1251BelowU800();
+    // Every character takes at least one byte of UTF-8 and gives exactly one byte here.
+    std::string out(utf8.size(), '\0');
+    char* to = out.data();
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            const std::size_t start = pos;
+            const std::size_t ascii = skipAscii(utf8, pos);
+            std::memcpy(to, utf8.data() + start, ascii);
+            to += ascii;
+            continue;
+        }
+        const char32_t cp = decodeQuick(utf8, pos);
+        *to++ = cp < 0x800 ? belowU800[cp] : toCp1251Char(cp);
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
+namespace {
+
+// The UTF-8 form of every byte of the code page, made once from the table above: at most three bytes each.
+struct Utf8OfByte {
+    char bytes[3];
+    unsigned char size;
+};
+
+const std::array<Utf8OfByte, 256>& utf8OfCp1251()
+{
+    static const std::array<Utf8OfByte, 256> table = [] {
+        std::array<Utf8OfByte, 256> made{};
+        for (int b = 0; b < 256; ++b) {
+            std::string one;
+            appendUtf8(one, fromCp1251Char(static_cast<unsigned char>(b)));
+            std::memcpy(made[b].bytes, one.data(), one.size());
+            made[b].size = static_cast<unsigned char>(one.size());
+        }
+        return made;
+    }();
+    return table;
+}
+
+} // namespace
+
 std::string fromCp1251(std::string_view ansi)
 {
-    std::string out;
-    out.reserve(ansi.size() * 2);
+    const auto& table = utf8OfCp1251();
+    std::size_t size = 0;
     for (char c : ansi)
-        appendUtf8(out, fromCp1251Char(static_cast<unsigned char>(c)));
+        size += table[static_cast<unsigned char>(c)].size;
+    // Three bytes are copied for each character, whatever its size: room for the last one's spare bytes.
+    std::string out(size + 2, '\0');
+    char* to = out.data();
+    for (char c : ansi) {
+        const Utf8OfByte& utf8 = table[static_cast<unsigned char>(c)];
+        std::memcpy(to, utf8.bytes, 3);
+        to += utf8.size;
+    }
+    out.resize(size);
     return out;
 }
 
@@ -276,7 +425,7 @@ template <char32_t (*Map)(char32_t)> std::string mapCase(std::string_view utf8)
             ++pos;
             continue;
         }
-        appendUtf8(out, Map(decodeNext(utf8, pos)));
+        appendUtf8(out, Map(decodeQuick(utf8, pos)));
     }
     return out;
 }
@@ -297,8 +446,8 @@ int compareIgnoreCase(std::string_view a, std::string_view b)
     std::size_t pa = 0;
     std::size_t pb = 0;
     while (pa < a.size() && pb < b.size()) {
-        const char32_t ca = toLower(decodeNext(a, pa));
-        const char32_t cb = toLower(decodeNext(b, pb));
+        const char32_t ca = toLower(decodeQuick(a, pa));
+        const char32_t cb = toLower(decodeQuick(b, pb));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -394,7 +543,7 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
     while (pp < prefix.size()) {
         if (pt >= text.size())
             return false;
-        if (toLower(decodeNext(text, pt)) != toLower(decodeNext(prefix, pp)))
+        if (toLower(decodeQuick(text, pt)) != toLower(decodeQuick(prefix, pp)))
             return false;
     }
     return true;

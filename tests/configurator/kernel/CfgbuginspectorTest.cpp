@@ -2,13 +2,16 @@
 #include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
 
+#include "platform/text/DateTime.h"
 #include "platform/win/Notifier.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pellimor;
@@ -102,6 +105,36 @@ TEST_F(Collector, LinesCarryTheDateAndTime)
         << lines[0];
 }
 
+// The date and time of each line are those of the moment it was logged, also when the second changes between two
+// lines: logged on both sides of a change of second, each line shows the time read just before or just after it.
+TEST_F(Collector, EachLineShowsTheSecondItWasLoggedIn)
+{
+    using Clock = std::chrono::system_clock;
+    const auto stampOf = [](Clock::time_point when) {
+        const auto parts = platform::text::toLocalParts(when);
+        return platform::text::formatDate(parts) + " " + platform::text::formatTime(parts);
+    };
+    const auto nextSecond = std::chrono::ceil<std::chrono::seconds>(Clock::now());
+    std::this_thread::sleep_until(nextSecond - std::chrono::milliseconds(20));
+    std::vector<std::pair<std::string, std::string>> bounds;
+    while (Clock::now() < nextSecond + std::chrono::milliseconds(20)) {
+        const auto before = Clock::now();
+        logMessage("строка");
+        bounds.emplace_back(stampOf(before), stampOf(Clock::now()));
+    }
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), bounds.size());
+    ASSERT_NE(bounds.front().first, bounds.back().second) << "the lines did not span a change of second";
+    std::size_t wrong = 0;
+    std::string first;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string stamp = lines[i].substr(0, lines[i].find("  "));
+        if (stamp != bounds[i].first && stamp != bounds[i].second && wrong++ == 0)
+            first = lines[i] + " between " + bounds[i].first + " and " + bounds[i].second;
+    }
+    EXPECT_EQ(wrong, 0u) << "the first: " << first;
+}
+
 TEST_F(Collector, WithoutASinkTheTextGoesToAMessageBox)
 {
     platform::win::RecordingNotifier boxes;
@@ -133,6 +166,34 @@ TEST_F(Collector, ResetForgetsErrorsAndClearsTheLogOnlyWhenAsked)
     resetErrors(true);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(log.clearCount(), 1);
+}
+
+// The write-back takes the errors out to write them where they lie; one that cannot finish gives them back, and
+// the collector is then as if they had never left, errors recorded meanwhile after them.
+TEST_F(Collector, TakenErrorsGivenBackComeFirstAndCountTheirRowsOnce)
+{
+    addRowError("первая", _mapColumnPCell(7, "Signals"));
+    addRowError("вторая", _mapColumnPCell(7, "Signals"));
+    addRowError("узел", _mapColumnPCell(3, "Unit"));
+    const _mapSheetErrors before = sheetErrors();
+
+    _mapSheetErrors taken = takeSheetErrors();
+    EXPECT_EQ(taken, before);
+    EXPECT_TRUE(sheetErrors().empty());
+    EXPECT_EQ(rowsWithErrors(), 2);
+    EXPECT_EQ(errorStatus(), kStatusRowError);
+
+    addRowError("позже", _mapColumnPCell(7, "Signals"));        // a row that had errors
+    addRowError("новая строка", _mapColumnPCell(9, "Signals")); // one that had none
+    addRowError("новый лист", _mapColumnPCell(5, "Dicts"));
+    restoreSheetErrors(std::move(taken));
+
+    const _mapSheetErrors after = sheetErrors();
+    EXPECT_EQ(after.at("Signals"), (_mapRowErrors{{7, "первая\nвторая\nпозже"}, {9, "новая строка"}}));
+    EXPECT_EQ(after.at("Unit"), (_mapRowErrors{{3, "узел"}}));
+    EXPECT_EQ(after.at("Dicts"), (_mapRowErrors{{5, "новый лист"}}));
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(rowsWithErrors(), 4);
 }
 
 TEST_F(Collector, MessagesThatCannotBeFormattedLogTheirIdentifierAndNeverReachARow)

@@ -10,6 +10,7 @@
 #include "reader/IExcel.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/excel/AutomationError.h"
 #include "platform/win/Notifier.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,7 @@ TEST_F(WriteBackTest, ALaterCleanRunHidesTheColumnsAndMovesNothing)
 TEST_F(WriteBackTest, ABreakOrASheetThatCannotBeOpenedEndsTheWriteBackAndKeepsTheErrors)
 {
     collectErrors();
+    const _mapSheetErrors collected = sheetErrors();
     // The user breaks while the first texts are written.
     const _mapSheetCodes codes = sheetCodes({"Описание", "Сигналы", "Узлы", "Устройства"});
     platform::excel::application().setCallHook([&](std::string_view member) {
@@ -310,6 +312,7 @@ TEST_F(WriteBackTest, ABreakOrASheetThatCannotBeOpenedEndsTheWriteBackAndKeepsTh
     EXPECT_EQ(IExcel::s_sheet.Cells(1, 2).Value().toText(), "#node_name") << "no column was inserted";
     EXPECT_EQ(rowsWithErrors(), 7);
     EXPECT_TRUE(hasSheetErrors("Узлы"));
+    EXPECT_EQ(sheetErrors(), collected);
 
     // A sheet of the run that the workbook no longer has: logged, and the sheets after it are left alone.
     m_break = 0;
@@ -317,6 +320,17 @@ TEST_F(WriteBackTest, ABreakOrASheetThatCannotBeOpenedEndsTheWriteBackAndKeepsTh
     EXPECT_EQ(m_log.texts(), std::vector<std::string>{"Невозможно открыть лист <Пропавший>."});
     ASSERT_TRUE(IExcel::selectSheet("Сигналы", false));
     EXPECT_EQ(IExcel::s_sheet.Cells(40000, 6).Value().toText(), "");
+    EXPECT_EQ(rowsWithErrors(), 7);
+    EXPECT_EQ(sheetErrors(), collected);
+
+    // A call into the workbook that fails half-way raises, and the errors stay as well.
+    platform::excel::application().setCallHook([](std::string_view member) {
+        if (member == "Weight")
+            throw platform::excel::AutomationError(platform::excel::hresult::Fail, "сбой");
+    });
+    EXPECT_THROW(writeErrorsToWorkbook(codes, &m_break), platform::excel::AutomationError);
+    platform::excel::application().setCallHook(nullptr);
+    EXPECT_EQ(sheetErrors(), collected);
     EXPECT_EQ(rowsWithErrors(), 7);
 }
 

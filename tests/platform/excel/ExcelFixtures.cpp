@@ -92,4 +92,13 @@ std::map<std::string, StoredPart> storedParts(const std::filesystem::path& path)
     return out;
 }
 
+void replacePart(const std::filesystem::path& path, const std::string& name, const std::string& content)
+{
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), 0, &error);
+    ASSERT_NE(z, nullptr);
+    zip_file_add(z, name.c_str(), zip_source_buffer(z, content.data(), content.size(), 0), ZIP_FL_OVERWRITE);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
 } // namespace exceltest

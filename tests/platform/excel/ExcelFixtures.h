@@ -31,6 +31,8 @@ struct StoredPart {
     bool operator==(const StoredPart&) const = default;
 };
 std::map<std::string, StoredPart> storedParts(const std::filesystem::path& path);
+// Puts `content` into the package as the part `name`, in place of what it held (a sheet written by a test).
+void replacePart(const std::filesystem::path& path, const std::string& name, const std::string& content);
 
 // The message of the AutomationError the call raises, "(no error)" when it raises none.
 std::string messageOf(const std::function<void()>& call);

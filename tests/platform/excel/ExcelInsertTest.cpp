@@ -6,7 +6,6 @@
 #include "platform/excel/Package.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <set>
 
@@ -126,11 +125,7 @@ TEST_F(ExcelTest, AMovedTagKeepsItsOtherAttributes)
         "<c r='C1' t='inlineStr' s='0'><is><t>c</t></is></c></row></sheetData>"
         "<hyperlinks><hyperlink ref='C1' display='say \"hi\" &amp; go' location='Signals!C1'/></hyperlinks>"
         "</worksheet>";
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), 0, &error);
-    ASSERT_NE(z, nullptr);
-    zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, sheet.data(), sheet.size(), 0), ZIP_FL_OVERWRITE);
-    ASSERT_EQ(zip_close(z), 0);
+    exceltest::replacePart(path, "xl/worksheets/sheet1.xml", sheet);
 
     Workbook book = application().Workbooks().Open(path.string());
     book.Sheets().Item("Signals").Cells().Columns(2).Insert();
@@ -141,6 +136,65 @@ TEST_F(ExcelTest, AMovedTagKeepsItsOtherAttributes)
         EXPECT_NE(saved.find(tag), std::string::npos) << tag << "\n" << saved;
     const auto seen = inspect(path);
     EXPECT_EQ(seen.count("Signals!D1.link") ? seen.at("Signals!D1.link") : "(absent)", "\"Signals!D1\"");
+}
+
+// Every form a cell may take, in a row that did not change and in one that got a new cell in the inserted
+// column: the plain forms that nearly every cell has and each near miss of them come out as the general rules
+// write them (a moved tag written anew with the reference last, in double quotes; whatever does not move as it
+// stands; formulas moved).
+TEST_F(ExcelTest, EveryFormOfACellMovesAsTheGeneralRulesMoveIt)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    const std::string longText(5000, 'w'); // more than is looked at ahead
+    const std::pair<std::string, std::string> cells[] = {
+        {R"(<c r="A1" t="inlineStr"><is><t>a</t></is></c>)", R"(<c r="A1" t="inlineStr"><is><t>a</t></is></c>)"},
+        {R"(<c r="B1" s="0" t="inlineStr"><is><t xml:space="preserve"> b </t></is></c>)",
+         R"(<c s="0" t="inlineStr" r="C1"><is><t xml:space="preserve"> b </t></is></c>)"},
+        {R"(<c r="C1"><v>3</v></c>)", R"(<c r="D1"><v>3</v></c>)"},
+        {R"(<c s="0" r="D1"/>)", R"(<c s="0" r="E1"/>)"},
+        {R"(<c r='E1' t='inlineStr'><is><t>e</t></is></c>)", R"(<c t="inlineStr" r="F1"><is><t>e</t></is></c>)"},
+        {R"(<c r="f1"><v>6</v></c>)", R"(<c r="G1"><v>6</v></c>)"},
+        {R"(<c r="G1"><f>A1+B1</f><v>7</v></c>)", R"(<c r="H1"><f>A1+C1</f><v>7</v></c>)"},
+        {R"(<c r="H1" t="inlineStr"><is><r><t>rich</t></r></is></c>)",
+         R"(<c t="inlineStr" r="I1"><is><r><t>rich</t></r></is></c>)"},
+        {R"(<c r="I1" t="inlineStr"><is><t>a&amp;b &lt; c</t></is></c>)",
+         R"(<c t="inlineStr" r="J1"><is><t>a&amp;b &lt; c</t></is></c>)"},
+        {R"(<c  r="J1"><v>1</v></c>)", R"(<c r="K1"><v>1</v></c>)"},
+        {R"(<c r="K1"><v>2</v><!-- note --></c>)", R"(<c r="L1"><v>2</v><!-- note --></c>)"},
+        {R"(<c r="L1" t="inlineStr"><is><t>)" + longText + "</t></is></c>",
+         R"(<c t="inlineStr" r="M1"><is><t>)" + longText + "</t></is></c>"},
+        {R"(<c r="M1" cm="1"><v>1</v></c>)", R"(<c cm="1" r="N1"><v>1</v></c>)"},
+        {R"(<c r="N1" t="n"><v></v></c>)", R"(<c t="n" r="O1"><v></v></c>)"},
+        {R"(<c r="O1"><v>8</v><f>B1*2</f></c>)", R"(<c r="P1"><v>8</v><f>C1*2</f></c>)"},
+    };
+    std::string row1, moved1;
+    for (const auto& [cell, moved] : cells) {
+        row1 += cell;
+        moved1 += moved;
+    }
+    const std::string row2 =
+        R"(<c r="A2"><v>1</v></c> <c r="B2" t="inlineStr"><is><t>b</t></is></c><c r="C2"><v>3</v></c>)";
+    const std::string moved2 =
+        R"(<c r="A2"><v>1</v></c> <c r="B2" t="inlineStr"><is><t xml:space="preserve">новое</t></is></c>)"
+        R"(<c t="inlineStr" r="C2"><is><t>b</t></is></c><c r="D2"><v>3</v></c>)";
+    const std::string sheet =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\" spans=\"1:15\">" +
+        row1 + "</row><row r=\"2\" spans=\"1:3\">" + row2 + "</row></sheetData></worksheet>";
+    exceltest::replacePart(path, "xl/worksheets/sheet1.xml", sheet);
+
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet signals = book.Sheets().Item("Signals");
+    signals.Cells().Columns(2).Insert();
+    signals.Cells(2, 2).setValue("новое");
+    book.Save();
+    const std::string saved = storedParts(path).at("xl/worksheets/sheet1.xml").content;
+    const std::string expected =
+        "<sheetData><row r=\"1\">" + moved1 + "</row><row r=\"2\">" + moved2 + "</row></sheetData>";
+    const auto data = saved.find("<sheetData>");
+    ASSERT_NE(data, std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(data, expected.size()), expected);
 }
 
 TEST_F(ExcelTest, ColumnInsertIsRefusedWhereTheSheetCannotBeMovedFaithfully)

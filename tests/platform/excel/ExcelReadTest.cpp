@@ -325,11 +325,7 @@ TEST_F(ExcelTest, DamagedSheetDataIsRefused)
         sheet += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
                  std::to_string(r * 7919 % 100003) + "</v></c></row>";
     sheet += "</sheetData></worksheet>";
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), 0, &error);
-    ASSERT_NE(z, nullptr);
-    zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, sheet.data(), sheet.size(), 0), ZIP_FL_OVERWRITE);
-    ASSERT_EQ(zip_close(z), 0);
+    exceltest::replacePart(path, "xl/worksheets/sheet1.xml", sheet);
     std::string bytes = testsupport::readFile(path);
     const auto at = bytes.find("xl/worksheets/sheet1.xml"); // the local header; the data follows it
     ASSERT_NE(at, std::string::npos);

@@ -6,6 +6,7 @@
 #include "platform/excel/Package.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <map>
 #include <thread>
@@ -98,6 +99,39 @@ TEST_F(ExcelTest, WrittenTextsAndFormatsAreWhatOpenpyxlReadsBack)
     EXPECT_EQ(again.UsedRange().Columns().Count(), 7);
 }
 
+// Texts with every byte that needs escaping, at their starts, their ends and side by side, amid runs that need
+// none: the part stays well-formed XML, as an independent parser reads it, and the layer reads back each text
+// exactly as it was written.
+TEST_F(ExcelTest, TextsNeedingEscapesAnywhereReadBackAsWritten)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    const std::vector<std::string> texts = {
+        "<начало",          "конец>",
+        "a&b&&c",           "\"в кавычках\"",
+        "\rвозврат\r\n",    std::string("\x01\x1f\x7f", 3) + "управляющие",
+        "_x0041_ и _x41_",  "хвост _x004",
+        "_x0041_",          "текст без особых знаков, но длинный: " + std::string(300, 'w'),
+        "\t\n<>&\"_x0000_",
+    };
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            s.Cells(static_cast<int>(i) + 20, 8).setValue(texts[i]);
+        book.Save();
+    }
+    const std::string part = storedParts(path).at("xl/worksheets/sheet1.xml").content;
+    xmlDoc* parsed = xmlReadMemory(part.data(), static_cast<int>(part.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(parsed, nullptr) << "the sheet is no longer well-formed XML";
+    xmlFreeDoc(parsed);
+    application().reset();
+    Worksheet again = application().Workbooks().Open(path.string()).Sheets().Item("Signals");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(again.Cells(static_cast<int>(i) + 20, 8).Value(), Variant(texts[i])) << i;
+}
+
 // A rewritten sheet of several megabytes is deflated in many pieces: both readers get every cell back, and the
 // archive's checksums hold (libzip and openpyxl check them as they read).
 TEST_F(ExcelTest, ALargeRewrittenSheetReadsBackWhole)
@@ -170,6 +204,7 @@ TEST_F(ExcelTest, ClearingAndColumnWidths)
     s.Cells(5, 6).Interior().setColorIndex(22);
     s.Cells(1, 1).setValue("a much longer header\nshort");
     s.Columns(1).AutoFit();
+
     s.Columns(5).setColumnWidth(0);
     EXPECT_TRUE(s.Columns(5).Hidden());
     EXPECT_EQ(s.Columns(1).ColumnWidth(), 21);
@@ -185,6 +220,22 @@ TEST_F(ExcelTest, ClearingAndColumnWidths)
     EXPECT_EQ(at(seen, "Signals!A.width"), "21.0");
     EXPECT_EQ(at(seen, "Signals!E.hidden"), "true");
     EXPECT_EQ(at(seen, "Signals!dimensions"), "\"A1:F5\"");
+}
+
+// The width fitted to a column counts the characters of its longest line, whatever bytes they take.
+TEST_F(ExcelTest, AutoFitCountsTheCharactersOfTheLongestLine)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet s = book.Sheets().Item(1);
+    s.Cells(1, 12).setValue("жжжжжжжжжж\nabcdefghijklmno\nжжжжжжжж");
+    s.Cells(2, 12).setValue("ёёёёёёёёёёёёёё");
+    s.Columns(12).AutoFit();
+    EXPECT_EQ(s.Columns(12).ColumnWidth(), 16);
+    s.Cells(3, 12).setValue("ёёёёёёёёёёёёёёёёё");
+    s.Columns(12).AutoFit();
+    EXPECT_EQ(s.Columns(12).ColumnWidth(), 18);
 }
 
 TEST_F(ExcelTest, SavingCopiesUnchangedPartsByteForByteAndKeepsMacros)
@@ -352,9 +403,15 @@ TEST_F(ExcelTest, WritesThatExcelRefusesRaise)
     second.Activate();
     EXPECT_NE(messageOf([&] { first.Cells(2, 2).Activate(); }), "(no error)"); // its sheet is not active
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).setValue(std::string(32768, 'x')); }), "(no error)");
+    // The limit counts characters, not bytes.
+    std::string cyrillic;
+    for (int i = 0; i < 32767; ++i)
+        cyrillic += "ж";
+    EXPECT_EQ(messageOf([&] { first.Cells(1, 2).setValue(cyrillic); }), "(no error)");
+    EXPECT_NE(messageOf([&] { first.Cells(1, 3).setValue(cyrillic + "ж"); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).setValue(Variant::null()); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Columns(2).setColumnWidth(256); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).Borders(xl::Top).setWeight(3); }), "(no error)");
     EXPECT_NE(messageOf([&] { first.Cells(1, 1).setHidden(true); }), "(no error)");
-    EXPECT_TRUE(book.Saved());
+    EXPECT_FALSE(book.Saved()); // the text that fitted changed the book
 }

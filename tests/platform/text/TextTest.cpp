@@ -66,6 +66,42 @@ TEST(Text, Cp1251TableAgreesWithPython)
     EXPECT_EQ(fromCp1251(bytes), expected);
 }
 
+// Texts long enough to be taken eight bytes at a time, with every kind of character and of damage at and across
+// the edges of those words: each damaged byte is one character, and becomes "?" in the code page.
+TEST(Text, LengthAndCodePageOfLongTextsWithAnyDamage)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t length;
+        std::string ansi;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII, two words", "abcdefghijklmnop", 16, "abcdefghijklmnop"},
+        {"Cyrillic and blanks", "Архив:  Период архива", 21,
+         "\xC0\xF0\xF5\xE8\xE2:  \xCF\xE5\xF0\xE8\xEE\xE4 \xE0\xF0\xF5\xE8\xE2\xE0"},
+        {"a word of Cyrillic and one more", "абвгж", 5, "\xE0\xE1\xE2\xE3\xE6"},
+        {"a character across two words", "abcdefgЖhij", 11, "abcdefg\xC6hij"},
+        {"a lone continuation byte",
+         "abc\x80"
+         "defghijkl",
+         13, "abc?defghijkl"},
+        {"a word ending in a lead byte", "abcdefg\xD0", 8, "abcdefg?"},
+        {"an overlong form", "abcdefgh\xC1\xBFxyz", 13, "abcdefgh??xyz"},
+        {"three and four bytes", "abcdefgh€ijklmnop😀", 18, "abcdefgh\x88ijklmnop?"},
+        {"a lead byte before a lead byte", "abcdefgh\xD0\xD0\x90xyz", 13, "abcdefgh?\xC0xyz"},
+        {"a surrogate",
+         "ab\xED\xA0\x80"
+         "cdefghij",
+         13, "ab???cdefghij"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(length(c.text), c.length) << c.what;
+        EXPECT_EQ(toUtf32(c.text).size(), c.length) << c.what;
+        EXPECT_EQ(toCp1251(c.text), c.ansi) << c.what;
+    }
+}
+
 TEST(Text, Utf8AndUtf16Conversions)
 {
     EXPECT_EQ(length("Ёж字😀"), 4u);

@@ -113,7 +113,10 @@ int runConsoleFace(const std::vector<std::string>& arguments, const ConsoleSetup
     g_breakByte.store(&record.breakByte);
     int status = 2;
     {
-        const platform::win::ConsoleInterrupt interrupt(onInterrupt);
+        // A Ctrl+C that comes once the run is over changes nothing: the run's outcome stands, and the process ends
+        // with it instead of being ended by the interrupt.
+        const platform::win::ConsoleInterrupt interrupt(onInterrupt,
+                                                        platform::win::ConsoleInterrupt::Afterwards::Ignore);
         WorkerThread worker;
         if (worker.start(record, setup.run)) {
             while (worker.stillActive())

@@ -19,9 +19,16 @@ using namespace platform::win;
 #define TEST_OWN_ALLOCATOR 1
 #endif
 
+namespace {
+
+// What the program adds to the C library's settings.
+const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1:glibc.malloc.trim_threshold=4294967295";
+
+} // namespace
+
 TEST(Allocator, SettingsAddedOnceAndTheUsersOwnKept)
 {
-    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1";
+    const std::string secondStart = "glibc.malloc.check=0:" + ours;
     struct Case {
         const char* given;
         std::optional<std::string> settings;
@@ -31,7 +38,7 @@ TEST(Allocator, SettingsAddedOnceAndTheUsersOwnKept)
         {"", ours},
         {"glibc.malloc.check=0", "glibc.malloc.check=0:" + ours},
         // The second start finds them, and restarts no more.
-        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1", std::nullopt},
+        {secondStart.c_str(), std::nullopt},
         // The user's own value of either is left as it is.
         {"glibc.malloc.hugetlb=0", std::nullopt},
         {"glibc.malloc.arena_max=8", std::nullopt},
@@ -72,9 +79,8 @@ TEST(Allocator, ProgramStartsOnceMoreWithTheSettingsAndItsArguments)
     const std::vector<std::string> plain = {"1", "-", "one two", "three"};
     const std::vector<std::string> withUsers = {"1", "glibc.malloc.check=0", "one two", "three"};
 #else
-    const std::vector<std::string> plain = {"2", "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1", "one two", "three"};
-    const std::vector<std::string> withUsers = {
-        "2", "glibc.malloc.check=0:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1", "one two", "three"};
+    const std::vector<std::string> plain = {"2", ours, "one two", "three"};
+    const std::vector<std::string> withUsers = {"2", "glibc.malloc.check=0:" + ours, "one two", "three"};
 #endif
     EXPECT_EQ(run("-u GLIBC_TUNABLES"), plain);
     EXPECT_EQ(run("GLIBC_TUNABLES=glibc.malloc.check=0"), withUsers);

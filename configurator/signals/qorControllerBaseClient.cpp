@@ -160,7 +160,8 @@ int qorController::appendBaseClientSignal(const _mapColumnPCell& signal, int lis
     else if (type == "AI")
         m_analogCountLimit = std::max(m_analogCountLimit, number + 50);
 
-    const bool held = list.count(number) > 0;
+    const auto place = list.lower_bound(number);
+    const bool held = place != list.end() && place->first == number;
     if (mode != 0) {
         if (m_baseClientListsPerSignal.count(number))
             mode = 2;
@@ -171,7 +172,7 @@ int qorController::appendBaseClientSignal(const _mapColumnPCell& signal, int lis
         registerSignal(signal);
     if (held)
         return 1;
-    list.emplace(number, signal);
+    list.emplace_hint(place, number, signal);
     ++m_baseClientListsPerSignal[number];
     return 0;
 }

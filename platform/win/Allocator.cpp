@@ -20,7 +20,8 @@ namespace platform::win {
 std::optional<std::string> allocatorSettings(const char* given)
 {
     constexpr std::string_view kSettings =
-        "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1:glibc.malloc.trim_threshold=4294967295";
+        "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1:"
+        "glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=33554432";
     const std::string_view before = given ? given : "";
     // Set already (by the first start, or by the user for these values): this start keeps what it has.
     if (before.find("glibc.malloc.hugetlb") != std::string_view::npos ||

@@ -1,8 +1,9 @@
 // The memory allocator's settings for a run over a large workbook. The run builds its model out of millions of small
 // blocks on its worker thread; with the C library's defaults that thread gets an arena of its own, grown and first
 // touched a page at a time, and a third of the run goes to page faults. One arena whose heap the kernel backs with
-// huge pages takes a few thousand faults instead, and keeps the top of its heap when blocks there are freed (the model
-// grows again at once, and each page given back would be zeroed by the kernel once more).
+// huge pages takes a few thousand faults instead. The heap keeps its top when blocks there are freed, and blocks up to
+// 32 MiB come from the heap rather than from mappings of their own: the model grows again at once, and each page given
+// back would be zeroed by the kernel once more.
 #pragma once
 
 #include <optional>

@@ -22,7 +22,8 @@ using namespace platform::win;
 namespace {
 
 // What the program adds to the C library's settings.
-const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1:glibc.malloc.trim_threshold=4294967295";
+const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1:"
+                         "glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=33554432";
 
 } // namespace
 

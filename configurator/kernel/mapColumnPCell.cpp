@@ -891,11 +891,81 @@ bool pictureHolds(CellBlock& block, const CellBlock& picture)
 
 } // namespace
 
+namespace {
+
+// A deep copy of a row made of a deep copy gathers what the row holds over its first frozen picture into a block of
+// its own over that picture when there is at most this much of it: the copy then searches two blocks, not one for
+// each generation of copies its row stands at the end of.
+constexpr std::size_t kMaxGathered = 24;
+
+// The entries a row over `top` holds over `picture`, the base of the first block below that reaches its base frozen
+// (`frozen`): the topmost entry of each tag, tombstones among them, in tag order. Nothing when there are more than
+// kMaxGathered of them or no block reaches a frozen picture.
+bool gatherOverPicture(CellBlock* top, std::vector<RowCell*>& entries, CellBlock*& picture)
+{
+    std::size_t count = 0;
+    CellBlock* frozen = nullptr;
+    for (CellBlock* b = top; b; b = b->base()) {
+        count += b->size();
+        for (auto* e = b->extensions(); e; e = e->next)
+            count += e->size;
+        if (count > kMaxGathered)
+            return false;
+        if (b->link() == CellBlock::Link::Frozen) {
+            frozen = b;
+            break;
+        }
+    }
+    if (!frozen)
+        return false;
+    struct Entry {
+        RowCell* cell;
+        std::size_t level; // 0 for the top block
+    };
+    std::vector<Entry> all;
+    all.reserve(count);
+    std::size_t level = 0;
+    for (CellBlock* b = top;; b = b->base(), ++level) {
+        for (RowCell* cell = b->data(); cell != b->data() + b->size(); ++cell)
+            all.push_back({cell, level});
+        for (auto* e = b->extensions(); e; e = e->next)
+            for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
+                all.push_back({cell, level});
+        if (b == frozen)
+            break;
+    }
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+        const int order = compareTags(*a.cell, b.cell->first);
+        return order < 0 || (order == 0 && a.level < b.level);
+    });
+    entries.clear();
+    for (const Entry& entry : all)
+        if (entries.empty() || !(entries.back()->first == entry.cell->first))
+            entries.push_back(entry.cell);
+    picture = frozen->base();
+    return true;
+}
+
+} // namespace
+
 _mapColumnPCell _mapColumnPCell::deepCopy() const
 {
     _mapColumnPCell copy(m_nRow, m_strSheet);
     if (empty())
         return copy;
+    std::vector<RowCell*> gathered;
+    CellBlock* below = nullptr;
+    if (gatherOverPicture(m_cells, gathered, below)) {
+        CellBlock* block = CellBlock::create(gathered.size() + kRoomForOwnTags, below, CellBlock::Link::Frozen);
+        for (RowCell* entry : gathered) {
+            const CellRef ref =
+                entry->second.isTombstone() ? CellRef::tombstone() : g_lstCellValues->copyOf(entry->second);
+            block->insert(block->size(), RowCell{entry->first, ref});
+        }
+        block->m_visible = static_cast<std::uint16_t>(size());
+        copy.m_cells = block;
+        return copy;
+    }
     CellBlock* picture = freeze(m_cells);
     copy.m_cells = CellBlock::create(kRoomForOwnTags, picture, CellBlock::Link::Frozen);
     CellBlock::release(picture);

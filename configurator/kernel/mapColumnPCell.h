@@ -198,7 +198,9 @@ struct RowCell {
 //   the base, where every row sharing it sees it.
 // - frozen: the block is a deep copy, and its base a frozen picture of the copied row's cells at that moment, which
 //   never changes. A value the deep copy writes into one of those cells becomes a cell of the deep copy's block, so
-//   that the deep copy and the rows sharing its block see it, and nothing else does.
+//   that the deep copy and the rows sharing its block see it, and nothing else does. A deep copy of a row that is
+//   itself a deep copy with few cells of its own starts with those cells (their values left unwritten by both rows
+//   from then on) over the picture that row stands on, so that copies of copies do not stand on ever more blocks.
 // Blocks are shared until a row changes its cells while others hold its block. A block that is shared, or is the
 // base of another, never has its cells moved or dropped: a cell it must gain then (a deep copy's own value, written
 // by one of the rows sharing it) goes into an extension that never moves either, so that every pointer into a

@@ -25,7 +25,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pellimor {
@@ -423,7 +422,7 @@ public:
     std::map<int, std::map<int, _mapColumnPCell>> m_baseClientCatalog;
     std::set<int> m_linkedNodes;
     // Signal number -> how many lists of the catalogue hold it (the catalogue's own index).
-    std::unordered_map<int, int> m_baseClientListsPerSignal;
+    std::map<int, int> m_baseClientListsPerSignal;
     std::list<_mapColumnPCell> m_publishedSignals;
     std::list<_mapColumnPCell>* m_equipmentSignals = nullptr; // the configuration's list, on the station node
     _mapColumnPCell m_equipmentFaultRow;

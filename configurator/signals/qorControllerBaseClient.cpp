@@ -162,18 +162,21 @@ int qorController::appendBaseClientSignal(const _mapColumnPCell& signal, int lis
 
     const auto place = list.lower_bound(number);
     const bool held = place != list.end() && place->first == number;
-    if (mode != 0) {
-        if (m_baseClientListsPerSignal.count(number))
-            mode = 2;
-    } else if (held) {
+    if (mode == 0 && held)
         return 1;
-    }
+    const auto lists = m_baseClientListsPerSignal.lower_bound(number);
+    const bool listed = lists != m_baseClientListsPerSignal.end() && lists->first == number;
+    if (mode != 0 && listed)
+        mode = 2;
     if (mode != 2)
         registerSignal(signal);
     if (held)
         return 1;
     list.emplace_hint(place, number, signal);
-    ++m_baseClientListsPerSignal[number];
+    if (listed)
+        ++lists->second;
+    else
+        m_baseClientListsPerSignal.emplace_hint(lists, number, 1);
     return 0;
 }
 

@@ -293,6 +293,117 @@ template <class... Tag> RowCell* findSorted(RowCell* first, RowCell* last, const
     return nullptr;
 }
 
+// Blocks, their extensions and side records are small and made by the million: they come from slabs in sizes of 16
+// bytes, without the allocator's header and rounding (a fifth of a small block), and go back to a list of their size
+// for the next block of that size, in this run or the next. Builds that check memory use (sanitizers, debug builds)
+// take each from the allocator, so that every use of a block let go is caught.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+#define KERNEL_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define KERNEL_PLAIN_BLOCKS 1
+#endif
+#endif
+
+class BlockMemory {
+public:
+    static void* take(std::size_t bytes)
+    {
+#ifdef KERNEL_PLAIN_BLOCKS
+        return ::operator new(bytes);
+#else
+        const std::size_t grains = (bytes + kGrain - 1) / kGrain;
+        if (grains > kSizes)
+            return ::operator new(bytes);
+        BlockMemory& pool = instance();
+        const Lock lock(pool.m_busy);
+        if (Free* free = pool.m_free[grains - 1]) {
+            pool.m_free[grains - 1] = free->next;
+            return free;
+        }
+        const std::size_t size = grains * kGrain;
+        if (pool.m_left < size) {
+            // The rest of the slab (less than the largest size) is left unused.
+            pool.m_next = static_cast<std::byte*>(::operator new(kSlabBytes, std::align_val_t(kGrain)));
+            pool.m_left = kSlabBytes;
+        }
+        void* memory = pool.m_next;
+        pool.m_next += size;
+        pool.m_left -= size;
+        return memory;
+#endif
+    }
+
+    static void give(void* memory, std::size_t bytes)
+    {
+#ifdef KERNEL_PLAIN_BLOCKS
+        (void)bytes;
+        ::operator delete(memory);
+#else
+        const std::size_t grains = (bytes + kGrain - 1) / kGrain;
+        if (grains > kSizes) {
+            ::operator delete(memory);
+            return;
+        }
+        BlockMemory& pool = instance();
+        const Lock lock(pool.m_busy);
+        Free* free = static_cast<Free*>(memory);
+        free->next = pool.m_free[grains - 1];
+        pool.m_free[grains - 1] = free;
+#endif
+    }
+
+private:
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kSizes = 32; // blocks of up to 512 bytes
+    static constexpr std::size_t kSlabBytes = std::size_t(1) << 20;
+
+    struct Free {
+        Free* next;
+    };
+    // Rows are built on one thread at a time, so the lock is all but never waited for.
+    class Lock {
+    public:
+        explicit Lock(std::atomic_flag& busy) : m_busy(busy)
+        {
+            while (m_busy.test_and_set(std::memory_order_acquire))
+                m_busy.wait(true, std::memory_order_relaxed);
+        }
+        ~Lock()
+        {
+            m_busy.clear(std::memory_order_release);
+            m_busy.notify_one();
+        }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        std::atomic_flag& m_busy;
+    };
+
+    // Never destroyed: rows may be let go while the program ends.
+    static BlockMemory& instance()
+    {
+        static BlockMemory* pool = new BlockMemory;
+        return *pool;
+    }
+
+    std::atomic_flag m_busy;
+    Free* m_free[kSizes] = {};
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+std::size_t blockBytes(std::size_t capacity)
+{
+    return sizeof(CellBlock) + capacity * sizeof(RowCell);
+}
+
+std::size_t extensionBytes(std::uint32_t capacity)
+{
+    return sizeof(CellBlock::Extension) + capacity * sizeof(RowCell);
+}
+
 } // namespace
 
 // ---- blocks ----
@@ -309,7 +420,7 @@ CellBlock* CellBlock::create(std::size_t capacity, CellBlock* base, Link link)
 {
     if (capacity > kMaxCells)
         throw std::length_error("too many cells in a row");
-    void* memory = ::operator new(sizeof(CellBlock) + capacity * sizeof(RowCell));
+    void* memory = BlockMemory::take(blockBytes(capacity));
     retain(base);
     return new (memory) CellBlock(static_cast<std::uint16_t>(capacity), base, link);
 }
@@ -323,13 +434,15 @@ void CellBlock::release(CellBlock* block)
             release(aux->snapshot);
             for (Extension* e = aux->extensions; e;) {
                 Extension* next = e->next;
-                ::operator delete(e);
+                BlockMemory::give(e, extensionBytes(e->capacity));
                 e = next;
             }
-            delete aux;
+            aux->~Aux();
+            BlockMemory::give(aux, sizeof(Aux));
         }
+        const std::size_t capacity = block->capacity();
         block->~CellBlock();
-        ::operator delete(block);
+        BlockMemory::give(block, blockBytes(capacity));
         block = base;
     }
 }
@@ -337,7 +450,7 @@ void CellBlock::release(CellBlock* block)
 CellBlock::Aux& CellBlock::aux()
 {
     if (!m_aux)
-        m_aux = new Aux;
+        m_aux = new (BlockMemory::take(sizeof(Aux))) Aux;
     return *m_aux;
 }
 
@@ -422,7 +535,7 @@ void CellBlock::append(const RowCell& cell, bool exclusive)
     Aux& a = aux();
     Extension* e = a.extensions;
     if (!e || e->size == e->capacity) {
-        void* memory = ::operator new(sizeof(Extension) + kExtensionCells * sizeof(RowCell));
+        void* memory = BlockMemory::take(extensionBytes(kExtensionCells));
         e = new (memory) Extension{a.extensions, 0, kExtensionCells};
         a.extensions = e;
     }

@@ -305,13 +305,16 @@ template <class... Tag> RowCell* findSorted(RowCell* first, RowCell* last, const
 #endif
 #endif
 
+#ifdef KERNEL_PLAIN_BLOCKS
+struct BlockMemory {
+    static void* take(std::size_t bytes) { return ::operator new(bytes); }
+    static void give(void* memory, std::size_t) { ::operator delete(memory); }
+};
+#else
 class BlockMemory {
 public:
     static void* take(std::size_t bytes)
     {
-#ifdef KERNEL_PLAIN_BLOCKS
-        return ::operator new(bytes);
-#else
         const std::size_t grains = (bytes + kGrain - 1) / kGrain;
         if (grains > kSizes)
             return ::operator new(bytes);
@@ -331,15 +334,10 @@ public:
         pool.m_next += size;
         pool.m_left -= size;
         return memory;
-#endif
     }
 
     static void give(void* memory, std::size_t bytes)
     {
-#ifdef KERNEL_PLAIN_BLOCKS
-        (void)bytes;
-        ::operator delete(memory);
-#else
         const std::size_t grains = (bytes + kGrain - 1) / kGrain;
         if (grains > kSizes) {
             ::operator delete(memory);
@@ -350,7 +348,6 @@ public:
         Free* free = static_cast<Free*>(memory);
         free->next = pool.m_free[grains - 1];
         pool.m_free[grains - 1] = free;
-#endif
     }
 
 private:
@@ -393,6 +390,7 @@ private:
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
 };
+#endif
 
 std::size_t blockBytes(std::size_t capacity)
 {

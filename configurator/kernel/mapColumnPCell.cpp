@@ -2,14 +2,19 @@
 
 #include "kernel/stTagData.h"
 
+#include "platform/win/Allocator.h"
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace pellimor {
@@ -297,15 +302,7 @@ template <class... Tag> RowCell* findSorted(RowCell* first, RowCell* last, const
 // bytes, without the allocator's header and rounding (a fifth of a small block), and go back to a list of their size
 // for the next block of that size, in this run or the next. Builds that check memory use (sanitizers, debug builds)
 // take each from the allocator, so that every use of a block let go is caught.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
-#define KERNEL_PLAIN_BLOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define KERNEL_PLAIN_BLOCKS 1
-#endif
-#endif
-
-#ifdef KERNEL_PLAIN_BLOCKS
+#if defined(PLATFORM_OWN_ALLOCATOR) || !defined(NDEBUG)
 struct BlockMemory {
     static void* take(std::size_t bytes) { return ::operator new(bytes); }
     static void give(void* memory, std::size_t) { ::operator delete(memory); }
@@ -364,13 +361,9 @@ private:
         explicit Lock(std::atomic_flag& busy) : m_busy(busy)
         {
             while (m_busy.test_and_set(std::memory_order_acquire))
-                m_busy.wait(true, std::memory_order_relaxed);
+                std::this_thread::yield();
         }
-        ~Lock()
-        {
-            m_busy.clear(std::memory_order_release);
-            m_busy.notify_one();
-        }
+        ~Lock() { m_busy.clear(std::memory_order_release); }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
@@ -1009,52 +1002,53 @@ namespace {
 // each generation of copies its row stands at the end of.
 constexpr std::size_t kMaxGathered = 24;
 
-// The entries a row over `top` holds over `picture`, the base of the first block below that reaches its base frozen
-// (`frozen`): the topmost entry of each tag, tombstones among them, in tag order. Nothing when there are more than
-// kMaxGathered of them or no block reaches a frozen picture.
-bool gatherOverPicture(CellBlock* top, std::vector<RowCell*>& entries, CellBlock*& picture)
+// What a row holds over its first frozen picture: the topmost entry of each tag, tombstones among them, in tag order.
+struct Gathered {
+    std::array<RowCell*, kMaxGathered> cells;
+    std::size_t size = 0;
+    CellBlock* picture = nullptr; // the base of the first block below that reaches its base frozen
+};
+
+// What a row over `top` holds over its first frozen picture; nothing when that is more than kMaxGathered entries or
+// no block reaches a frozen picture.
+std::optional<Gathered> gatherOverPicture(CellBlock* top)
 {
-    std::size_t count = 0;
-    CellBlock* frozen = nullptr;
-    for (CellBlock* b = top; b; b = b->base()) {
-        count += b->size();
-        for (auto* e = b->extensions(); e; e = e->next)
-            count += e->size;
-        if (count > kMaxGathered)
-            return false;
-        if (b->link() == CellBlock::Link::Frozen) {
-            frozen = b;
-            break;
-        }
-    }
-    if (!frozen)
-        return false;
     struct Entry {
         RowCell* cell;
         std::size_t level; // 0 for the top block
     };
-    std::vector<Entry> all;
-    all.reserve(count);
+    std::array<Entry, kMaxGathered> all;
+    std::size_t count = 0;
+    const auto take = [&all, &count](RowCell* first, std::size_t size, std::size_t level) {
+        if (count + size > kMaxGathered)
+            return false;
+        for (std::size_t i = 0; i < size; ++i)
+            all[count++] = {first + i, level};
+        return true;
+    };
     std::size_t level = 0;
-    for (CellBlock* b = top;; b = b->base(), ++level) {
-        for (RowCell* cell = b->data(); cell != b->data() + b->size(); ++cell)
-            all.push_back({cell, level});
+    CellBlock* b = top;
+    for (;; b = b->base(), ++level) {
+        if (!b)
+            return std::nullopt;
+        if (!take(b->data(), b->size(), level))
+            return std::nullopt;
         for (auto* e = b->extensions(); e; e = e->next)
-            for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
-                all.push_back({cell, level});
-        if (b == frozen)
+            if (!take(e->data(), e->size, level))
+                return std::nullopt;
+        if (b->link() == CellBlock::Link::Frozen)
             break;
     }
-    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-        const int order = compareTags(*a.cell, b.cell->first);
-        return order < 0 || (order == 0 && a.level < b.level);
+    std::sort(all.begin(), all.begin() + count, [](const Entry& x, const Entry& y) {
+        const int order = compareTags(*x.cell, y.cell->first);
+        return order < 0 || (order == 0 && x.level < y.level);
     });
-    entries.clear();
-    for (const Entry& entry : all)
-        if (entries.empty() || !(entries.back()->first == entry.cell->first))
-            entries.push_back(entry.cell);
-    picture = frozen->base();
-    return true;
+    Gathered gathered;
+    gathered.picture = b->base();
+    for (std::size_t i = 0; i < count; ++i)
+        if (gathered.size == 0 || !(gathered.cells[gathered.size - 1]->first == all[i].cell->first))
+            gathered.cells[gathered.size++] = all[i].cell;
+    return gathered;
 }
 
 } // namespace
@@ -1064,11 +1058,11 @@ _mapColumnPCell _mapColumnPCell::deepCopy() const
     _mapColumnPCell copy(m_nRow, m_strSheet);
     if (empty())
         return copy;
-    std::vector<RowCell*> gathered;
-    CellBlock* below = nullptr;
-    if (gatherOverPicture(m_cells, gathered, below)) {
-        CellBlock* block = CellBlock::create(gathered.size() + kRoomForOwnTags, below, CellBlock::Link::Frozen);
-        for (RowCell* entry : gathered) {
+    if (const std::optional<Gathered> gathered = gatherOverPicture(m_cells)) {
+        CellBlock* block =
+            CellBlock::create(gathered->size + kRoomForOwnTags, gathered->picture, CellBlock::Link::Frozen);
+        for (std::size_t i = 0; i < gathered->size; ++i) {
+            RowCell* entry = gathered->cells[i];
             const CellRef ref =
                 entry->second.isTombstone() ? CellRef::tombstone() : g_lstCellValues->copyOf(entry->second);
             block->insert(block->size(), RowCell{entry->first, ref});

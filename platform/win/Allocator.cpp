@@ -6,15 +6,6 @@
 
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define PLATFORM_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PLATFORM_OWN_ALLOCATOR 1
-#endif
-
 namespace platform::win {
 
 std::optional<std::string> allocatorSettings(const char* given)

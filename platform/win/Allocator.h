@@ -6,6 +6,16 @@
 // back would be zeroed by the kernel once more.
 #pragma once
 
+// Defined where the program runs on a sanitizer's allocator, which the C library's settings do not reach and which
+// must see every block on its own to catch a use of one let go.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLATFORM_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define PLATFORM_OWN_ALLOCATOR 1
+#endif
+#endif
+
 #include <optional>
 #include <string>
 

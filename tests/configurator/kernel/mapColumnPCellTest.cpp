@@ -486,6 +486,39 @@ TEST(RowRecord, ARowChangedAfterEveryCopyKeepsSharingItsCellsWithTheCopies)
     }
 }
 
+// A deep copy of a row that went its own way from a deep copy (dropped a cell, pointed one at another value, added one)
+// sees the row's cells as the row sees them, not those of the deep copy below it, and stays apart from both.
+TEST(RowRecord, ADeepCopyOfARowOverADeepCopySeesTheRowsOwnChanges)
+{
+    _mapColumnPCell first = sampleRow().deepCopy();
+    first.setValue("#signal_name", Variant("Разъединитель"));
+    first.setValue("#signal_type", Variant("BI"));
+    _mapColumnPCell row = first;
+    row.erase("#signal_type");
+    row.insert_or_assign("#signal_name", g_lstCellValues->append(Variant("Заземлитель")));
+    row.setValue("#signal_globalnum", Variant(7));
+
+    _mapColumnPCell copy = row.deepCopy();
+    const auto cells = [](const _mapColumnPCell& r) {
+        std::vector<std::pair<std::string, std::string>> seen;
+        for (const auto& [tag, value] : r)
+            seen.emplace_back(std::string(tag), value->text());
+        return seen;
+    };
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"#node_id", "Н1"}, {"#signal_globalnum", "7"}, {"#signal_name", "Заземлитель"}};
+    EXPECT_EQ(cells(copy), expected);
+    EXPECT_EQ(copy.size(), 3u);
+    EXPECT_FALSE(copy.contains("#signal_type"));
+
+    copy.setValue("#signal_name", Variant("Копия"));
+    row.setValue("#node_id", Variant("Н2"));
+    EXPECT_EQ(row.getText("#signal_name"), "Заземлитель");
+    EXPECT_EQ(copy.getText("#node_id"), "Н1");
+    EXPECT_EQ(first.getText("#signal_name"), "Разъединитель");
+    EXPECT_EQ(first.getText("#signal_type"), "BI");
+}
+
 // Rows, their copies and their deep copies against maps of tags to shared cell objects: a copy shares the row's cell
 // objects, a deep copy gets objects of its own with the same values, a value written through a cell is seen by every
 // row holding that object, and a cell handed over by shareCell is one object for both rows. Long runs of copies of

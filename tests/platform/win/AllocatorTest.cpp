@@ -9,16 +9,6 @@
 
 using namespace platform::win;
 
-// Sanitizer builds bring an allocator of their own, which the C library's settings do not reach.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define TEST_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TEST_OWN_ALLOCATOR 1
-#endif
-
 namespace {
 
 // What the program adds to the C library's settings.
@@ -76,7 +66,7 @@ std::vector<std::string> run(const std::string& environment)
 
 TEST(Allocator, ProgramStartsOnceMoreWithTheSettingsAndItsArguments)
 {
-#ifdef TEST_OWN_ALLOCATOR
+#ifdef PLATFORM_OWN_ALLOCATOR
     const std::vector<std::string> plain = {"1", "-", "one two", "three"};
     const std::vector<std::string> withUsers = {"1", "glibc.malloc.check=0", "one two", "three"};
 #else

@@ -21,6 +21,8 @@ namespace {
 std::map<std::string, _mapStringString, std::less<>> s_translateTables;
 std::map<std::string, _mapStringString, std::less<>> s_sheetCodes;
 _mapStringString s_currentSheetCodes;
+// Counts every change of the tables above, so that a reader holding on to a table can tell it is still the one.
+std::uint64_t s_generation = 0;
 std::shared_ptr<IXMLROOT> s_userDocument;
 std::string s_userFilePath;
 std::int64_t s_userFileTime = 0;
@@ -50,6 +52,7 @@ bool loadUserTranslations()
     }
 
     s_userDocument = document;
+    ++s_generation;
     s_sheetCodes.clear();
     s_translateTables.clear();
     if (!document)
@@ -88,6 +91,7 @@ bool loadUserTranslations()
         sheets.emplace(std::move(name), std::move(codes));
     }
 
+    ++s_generation;
     s_translateTables = std::move(tables);
     s_sheetCodes = std::move(sheets);
     return true;
@@ -96,16 +100,15 @@ bool loadUserTranslations()
 void translateSheet(std::string_view sheetName)
 {
     const auto it = s_sheetCodes.find(sheetName);
+    ++s_generation;
     s_currentSheetCodes = it == s_sheetCodes.end() ? _mapStringString() : it->second;
 }
 
-Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
+Variant readCellRetried(ICellsRange& range, std::int32_t row, std::int32_t column)
 {
-    Variant value;
     for (int attempt = 1;; ++attempt) {
         try {
-            value = cellByTag(rowRef, code);
-            break;
+            return range.cell(row, column);
         } catch (const platform::excel::AutomationError&) {
             // Every failed read waits, the last one too, before the failure goes on.
             std::this_thread::sleep_for(kGuardedWait);
@@ -113,26 +116,39 @@ Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
                 throw;
         }
     }
-    if (s_currentSheetCodes.empty())
-        return value;
+}
 
+const _mapStringString* sheetTranslations(std::string_view code)
+{
+    if (s_currentSheetCodes.empty())
+        return nullptr;
     // Column codes come lower-case already; only a code with an upper-case or non-ASCII letter is lowered (a new
-    // text) before the look-up, which runs for every cell of the sheet.
+    // text) before the look-up.
     const bool lowerAscii = std::none_of(code.begin(), code.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80) != 0;
     });
     const auto table =
         lowerAscii ? s_currentSheetCodes.find(code) : s_currentSheetCodes.find(platform::text::toLower(code));
     if (table == s_currentSheetCodes.end())
-        return value;
+        return nullptr;
     const auto translations = s_translateTables.find(table->second);
-    if (translations == s_translateTables.end())
-        return value;
-    const auto translated = translations->second.find(
-        platform::text::trim(platform::text::toLower(heldText(value).value_or(std::string()))));
-    if (translated == translations->second.end())
+    return translations == s_translateTables.end() ? nullptr : &translations->second;
+}
+
+Variant translatedCell(Variant value, const _mapStringString& translations)
+{
+    const auto translated =
+        translations.find(platform::text::trim(platform::text::toLower(heldText(value).value_or(std::string()))));
+    if (translated == translations.end())
         return value;
     return Variant(translated->second);
+}
+
+Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
+{
+    Variant value = readCellRetried(*rowRef.range, rowRef.row, columnOfTag(rowRef.tagSet, code));
+    const _mapStringString* translations = sheetTranslations(code);
+    return translations ? translatedCell(std::move(value), *translations) : value;
 }
 
 void componentVersions(std::map<std::string, int, std::less<>>& versions)
@@ -170,8 +186,14 @@ const std::string& userFilePath()
     return s_userFilePath;
 }
 
+std::uint64_t translationsGeneration()
+{
+    return s_generation;
+}
+
 void userTranslationsExit()
 {
+    ++s_generation;
     s_translateTables.clear();
     s_sheetCodes.clear();
     s_currentSheetCodes.clear();

@@ -194,14 +194,12 @@ void ICellsRange::markColumn(std::int32_t column, std::int32_t rowEnd, const std
     title.setVerticalAlignment(platform::excel::xl::Center);
 }
 
-Variant cellByTag(const stRowRef& rowRef, std::string_view tag)
+std::int32_t columnOfTag(const _mapCodeTag* tagSet, std::string_view tag)
 {
-    std::int32_t column = -1;
-    if (rowRef.tagSet) {
-        if (const auto it = rowRef.tagSet->find(tag); it != rowRef.tagSet->end())
-            column = it->second.column;
-    }
-    return rowRef.range->cell(rowRef.row, column);
+    if (!tagSet)
+        return -1;
+    const auto it = tagSet->find(tag);
+    return it == tagSet->end() ? -1 : it->second.column;
 }
 
 void splitCopiedRow(std::string_view text, std::vector<std::string>& cells)

@@ -69,8 +69,8 @@ struct stRowRef {
     std::int32_t row;
 };
 
-// The cell of the row under a column code: the code's column in the tag set (exact key; -1 when absent).
-platform::text::Variant cellByTag(const stRowRef& rowRef, std::string_view tag);
+// The column of a code in the tag set (exact key; -1 when absent or without a tag set).
+std::int32_t columnOfTag(const _mapCodeTag* tagSet, std::string_view tag);
 
 // The cells of a row as Excel copies it: texts separated by TAB, the row ended by CR LF; a text holding a TAB, a
 // line break or a quote is enclosed in quotes, its own quotes doubled. Each cell's text loses its surrounding

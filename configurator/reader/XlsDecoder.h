@@ -7,6 +7,7 @@
 // then the write-back and reset.
 #pragma once
 
+#include "catalogue/EncoderHelpers.h"
 #include "kernel/BreakFlag.h"
 #include "kernel/mapColumnPCell.h"
 #include "kernel/stRetranslation.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -137,6 +139,27 @@ private:
     };
     // False when the reading was broken off (closing steps are skipped then).
     template <class Handle> bool readRows(const Loop& loop, Handle&& handle);
+
+    // How readRow takes the columns of the open tag set, worked out once for the rows of a loop: while a sheet's
+    // rows are read, its tag set, the columns bound to it and the sheet's translations stay as they are.
+    struct ColumnRead {
+        const stTagData* tag;
+        RowTag name;
+        std::int32_t column;                  // the column its cell is read from (-1: none)
+        const _mapStringString* translations; // the table that translates its cells, or nullptr
+        RowTag sourceName;                    // a tag with source: the name of the untranslated copy
+    };
+    struct RowPlan {
+        const _mapCodeTag* tagSet = nullptr;
+        const _mapCodeTag* rangeTagSet = nullptr;
+        std::uint64_t translations = 0; // the translations' generation the plan was made with
+        std::int32_t notUseColumn = -1;
+        std::vector<ColumnRead> columns;
+    };
+    RowPlan makeRowPlan() const;
+    const _mapColumnPCell* readRowBy(const RowPlan& plan, std::int32_t row, bool notUsedTest);
+    // The plan of the loop under way, if any.
+    std::optional<RowPlan> m_rowPlan;
     template <class Handle> void readSheet(std::string_view sheetKey, _mapCodeTag* tagSet, Handle&& handle);
 
     ModelRowHandlers m_modelHandlers{m_pConfiguration};
@@ -157,8 +180,6 @@ std::string columnLetters(unsigned column);
 void bindColumnCode(_mapCodeTag& tagSet, std::string_view headerText, std::int16_t column);
 // The tag set's entry of exactly that code, or the shared blank entry (no name, column -1).
 const stTagData& findTag(const _mapCodeTag& tagSet, std::string_view code);
-// One cell of a row under a tag: translated when the range carries a tag set, plain otherwise.
-platform::text::Variant readColumnCell(ICellsRange& range, std::int32_t row, const stTagData& tag);
 
 // What the decoder keeps from run to run in the process.
 struct DecoderProcessState {

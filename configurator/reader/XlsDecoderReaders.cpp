@@ -46,6 +46,13 @@ template <class Handle> bool XlsDecoder::readRows(const Loop& loop, Handle&& han
     std::optional<BalloonProgress> progress;
     if (loop.percentage)
         progress.emplace(msg::kSheetBalloonTitle, platform::win::BalloonKind::Info, last - loop.firstRow + 1);
+    // The columns are worked out once for the rows of the loop; any row read outside it works them out anew.
+    struct PlanScope {
+        std::optional<RowPlan>& plan;
+        ~PlanScope() { plan.reset(); }
+    } planScope{m_rowPlan};
+    if (m_pTagSet)
+        m_rowPlan = makeRowPlan();
     int emptyRows = 0;
     for (std::int32_t row = loop.firstRow; row <= last; ++row) {
         // The lines about one row go out together once it is done.

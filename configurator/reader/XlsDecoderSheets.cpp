@@ -39,13 +39,6 @@ void showSheetBalloon(std::string_view title, const std::string& sheetName)
     platform::win::notifier().balloon(std::string(title), sheetName, platform::win::BalloonKind::Info, kRunBalloonMs);
 }
 
-// Enters a value under a name into a row being built; a name it holds already keeps its cell.
-void enterCell(_mapColumnPCell& row, const std::string& name, const Variant& value)
-{
-    if (!row.contains(name))
-        row.emplace(name, g_lstCellValues->append(value));
-}
-
 } // namespace
 
 bool XlsDecoder::openSheet(std::string_view sheetKey, _mapCodeTag* tagSet)
@@ -146,40 +139,65 @@ const stTagData& findTag(const _mapCodeTag& tagSet, std::string_view code)
     return it == tagSet.end() ? blankEntry() : it->second;
 }
 
-Variant readColumnCell(ICellsRange& range, std::int32_t row, const stTagData& tag)
+XlsDecoder::RowPlan XlsDecoder::makeRowPlan() const
 {
-    if (!range.m_tagSet)
-        return range.cell(row, tag.column);
-    return readTranslatedCell(tag.name, stRowRef{&range, range.m_tagSet, row});
+    RowPlan plan;
+    plan.tagSet = m_pTagSet;
+    plan.rangeTagSet = m_range.m_tagSet;
+    plan.translations = translationsGeneration();
+    plan.notUseColumn = findTag(*m_pTagSet, "#not_use").column;
+    for (const auto& [code, tag] : *m_pTagSet) {
+        if (tag.name.empty() || tag.column == -1 || tag.kind == tagkind::ownHandler)
+            continue;
+        if (tag.name == special::error->name)
+            continue;
+        // Through the user translations a cell is found under the tag's name in the range's tag set.
+        const bool translated = m_range.m_tagSet != nullptr;
+        plan.columns.push_back({&tag, RowTag(tag.name),
+                                translated ? columnOfTag(m_range.m_tagSet, tag.name) : tag.column,
+                                translated ? sheetTranslations(tag.name) : nullptr,
+                                tag.kind == tagkind::withSource ? RowTag(makeSourceTag(tag).name) : RowTag()});
+    }
+    return plan;
 }
 
 const _mapColumnPCell* XlsDecoder::readRow(std::int32_t row, bool notUsedTest)
 {
     if (!m_pTagSet || !m_range.hasRange() || !m_pSheetRows)
         return &rowNoData();
+    if (m_rowPlan && m_rowPlan->tagSet == m_pTagSet && m_rowPlan->rangeTagSet == m_range.m_tagSet &&
+        m_rowPlan->translations == translationsGeneration())
+        return readRowBy(*m_rowPlan, row, notUsedTest);
+    return readRowBy(makeRowPlan(), row, notUsedTest);
+}
+
+const _mapColumnPCell* XlsDecoder::readRowBy(const RowPlan& plan, std::int32_t row, bool notUsedTest)
+{
     m_nCurrentRow = row;
     if (row <= 0)
         return &rowNoData();
 
     // Not used: "да" in the row's "#not_use" cell, read as the workbook holds it, in any letter case.
-    const stTagData& notUse = findTag(*m_pTagSet, "#not_use");
-    const std::optional<std::string> notUseText = m_range.cell(row, notUse.column).toText();
+    const std::optional<std::string> notUseText = m_range.cell(row, plan.notUseColumn).toText();
     if (notUsedTest && notUseText && platform::text::trim(platform::text::toLower(*notUseText)) == "да")
         return &g_rowNotUsed;
 
+    // A name the row holds already keeps its cell.
+    const auto enter = [](_mapColumnPCell& record, const RowTag& name, Variant&& value) {
+        if (!record.contains(name))
+            record.emplace(name, g_lstCellValues->append(std::move(value)));
+    };
     _mapColumnPCell record(row, m_strSheet);
-    for (const auto& [code, tag] : *m_pTagSet) {
-        if (tag.name.empty() || tag.column == -1 || tag.kind == tagkind::ownHandler)
-            continue;
-        if (tag.name == special::error->name)
-            continue;
-        const Variant value = readColumnCell(m_range, row, tag);
+    for (const ColumnRead& read : plan.columns) {
+        Variant value = plan.rangeTagSet ? readCellRetried(m_range, row, read.column) : m_range.cell(row, read.column);
+        if (read.translations)
+            value = translatedCell(std::move(value), *read.translations);
         if (heldText(value))
-            enterCell(record, tag.name, value);
-        if (tag.kind == tagkind::withSource) {
-            const Variant raw = m_range.cell(row, tag.column);
+            enter(record, read.name, std::move(value));
+        if (read.tag->kind == tagkind::withSource) {
+            Variant raw = m_range.cell(row, read.tag->column);
             if (heldText(raw))
-                enterCell(record, makeSourceTag(tag).name, raw);
+                enter(record, read.sourceName, std::move(raw));
         }
     }
     if (record.empty())

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -604,6 +605,34 @@ TEST_F(XlsDecoderTest, AChangedUserFileIsLoadedAgainByTheNextRun)
     ASSERT_TRUE(makeDecoder()->m_bInitialized);
     EXPECT_TRUE(translateTables().contains("new"));
     EXPECT_FALSE(translateTables().contains("signaltypes"));
+}
+
+// A sheet's columns and their translation tables are worked out once for its rows; tables loaded again while the
+// rows are read translate the rows read after that.
+TEST_F(XlsDecoderTest, TranslationsLoadedAgainWhileASheetIsReadTranslateTheRowsReadAfterwards)
+{
+    const auto settings = useSettingsCopy();
+    int signalRows = 0;
+    m_handlers.onCall = [&](const std::string& handler) {
+        if (handler != "addSignal" || ++signalRows != 1)
+            return;
+        testsupport::writeFile(settings / "user.xml",
+                               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ROOT><SheetCodes><Sheet name=\"Signals\">"
+                               "<Translate code=\"#signal_type\" by_table=\"SignalTypes\"/></Sheet></SheetCodes>"
+                               "<TranslateTables><Table id=\"SignalTypes\"><Translate value=\"ТС\" to=\"DI\"/>"
+                               "</Table></TranslateTables><ComponentsList/></ROOT>\n");
+        ASSERT_TRUE(loadUserTranslations());
+    };
+    auto decoder = read(testsupport::samplePath("workbooks/substation.xlsx"));
+    const std::vector<Call> signals = m_handlers.of("addSignal");
+    ASSERT_GT(signals.size(), 1u);
+    std::map<std::string, int> typesAfter;
+    for (std::size_t i = 1; i < signals.size(); ++i)
+        ++typesAfter[signals[i].cell("#signal_type")];
+    EXPECT_GT(typesAfter["DI"], 0);
+    EXPECT_EQ(typesAfter.count("BI"), 0u); // "ТС" no longer becomes "BI"
+    EXPECT_GT(typesAfter["ТИ"], 0);        // and "ТИ" is no longer translated at all
+    decoder->reset();
 }
 
 TEST_F(XlsDecoderTest, ADescriptionFileThatFailedToLoadIsTriedAgainByEveryRunUntilItLoads)

@@ -35,19 +35,22 @@ public:
         if (id >= rowtag::kChunks * rowtag::kChunkSize)
             throw std::length_error("too many distinct cell tags");
         const auto chunk = id >> rowtag::kChunkBits;
-        const std::string** texts = rowtag::g_chunks[chunk].load(std::memory_order_relaxed);
-        if (!texts) {
-            texts = new const std::string*[rowtag::kChunkSize]();
-            rowtag::g_chunks[chunk].store(texts, std::memory_order_release);
+        rowtag::Entry* entries = m_chunks[chunk];
+        if (!entries) {
+            entries = m_chunks[chunk] = new rowtag::Entry[rowtag::kChunkSize]();
+            rowtag::g_chunks[chunk].store(entries, std::memory_order_release);
         }
         const auto inserted = m_ids.emplace(std::string(text), static_cast<std::uint32_t>(id)).first;
-        texts[id & (rowtag::kChunkSize - 1)] = &inserted->first;
+        const std::string& kept = inserted->first;
+        entries[id & (rowtag::kChunkSize - 1)] = {rowtag::orderOf(kept), kept.data(),
+                                                  static_cast<std::uint32_t>(kept.size()), rowtag::markOf(kept), &kept};
         return inserted->second;
     }
 
 private:
     std::shared_mutex m_mutex;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> m_ids;
+    rowtag::Entry* m_chunks[rowtag::kChunks] = {}; // the writable side of rowtag::g_chunks
 };
 
 TagTable& tagTable()
@@ -59,7 +62,7 @@ TagTable& tagTable()
 } // namespace
 
 namespace rowtag {
-std::atomic<const std::string**> g_chunks[kChunks] = {};
+std::atomic<const Entry*> g_chunks[kChunks] = {};
 } // namespace rowtag
 
 RowTag::RowTag()

@@ -9,21 +9,71 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace pellimor {
 
 namespace rowtag {
+// What a search by tag reads of a text: its first 24 bytes as three big-endian words (zero past its end). Texts
+// whose words differ order as their words do; only texts that begin with the same 24 bytes compare the rest.
+struct Order {
+    std::uint64_t words[3];
+};
+inline Order orderOf(std::string_view text)
+{
+    unsigned char bytes[24] = {};
+    std::memcpy(bytes, text.data(), text.size() < 24 ? text.size() : 24);
+    Order order;
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t word = 0;
+        for (int j = 0; j < 8; ++j)
+            word = word << 8 | bytes[i * 8 + j];
+        order.words[i] = word;
+    }
+    return order;
+}
+// The mark of a text among the tags of a block of cells (one bit of 32, chosen by the text): a block whose marks
+// lack it holds no cell of the text.
+inline std::uint32_t markOf(std::string_view tag)
+{
+    std::uint64_t x = tag.size() * 0x9e3779b97f4a7c15ULL;
+    if (tag.size() >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, tag.data(), 8);
+        std::memcpy(&tail, tag.data() + tag.size() - 8, 8);
+        x ^= head * 0xc2b2ae3d27d4eb4fULL ^ tail * 0x165667b19e3779f9ULL;
+    } else {
+        for (const char c : tag)
+            x = (x ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return 1u << ((x * 0xff51afd7ed558ccdULL) >> 59);
+}
+
+// An interned text with what searches read of it, side by side.
+struct Entry {
+    Order order;
+    const char* data;
+    std::uint32_t size;
+    std::uint32_t mark;
+    const std::string* text;
+};
+
 // The interned texts by handle, in chunks that never move: a handle is read without a lock. A chunk is published
 // (release) before any handle in it is handed out.
 inline constexpr unsigned kChunkBits = 12;
 inline constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
 inline constexpr std::size_t kChunks = 4096;
-extern std::atomic<const std::string**> g_chunks[kChunks];
+extern std::atomic<const Entry*> g_chunks[kChunks];
+inline const Entry& entry(std::uint32_t id)
+{
+    return g_chunks[id >> kChunkBits].load(std::memory_order_acquire)[id & (kChunkSize - 1)];
+}
 inline const std::string& text(std::uint32_t id)
 {
-    return *g_chunks[id >> kChunkBits].load(std::memory_order_acquire)[id & (kChunkSize - 1)];
+    return *entry(id).text;
 }
 } // namespace rowtag
 
@@ -60,6 +110,10 @@ public:
     bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
     bool ends_with(std::string_view suffix) const { return str().ends_with(suffix); }
     int compare(std::string_view other) const { return str().compare(other); }
+
+    // The handle's number, and what searches read of its text.
+    std::uint32_t id() const { return m_id; }
+    const rowtag::Entry& entry() const { return rowtag::entry(m_id); }
 
     // Interned texts are unique, so equal handles hold the same number.
     friend bool operator==(const RowTag& a, const RowTag& b) { return a.m_id == b.m_id; }

@@ -265,29 +265,39 @@ int compareTags(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-int compareTags(const RowCell& cell, std::string_view tag)
+// Orders an interned text against the text of a search: by their first 24 bytes as words, then by the rest.
+int compareTags(const rowtag::Entry& a, const rowtag::Order& order, std::string_view text)
 {
-    return compareTags(std::string_view(cell.first), tag);
+    for (int i = 0; i < 3; ++i) {
+        if (a.order.words[i] != order.words[i])
+            return a.order.words[i] < order.words[i] ? -1 : 1;
+    }
+    // The first `common` bytes are alike; what follows decides (a text that ends sooner is before).
+    const std::size_t common = std::min<std::size_t>({24, a.size, text.size()});
+    return compareTags(std::string_view(a.data + common, a.size - common), text.substr(common));
 }
 
 // Handles of different tags hold different texts, so equal handles need no look at the texts.
-int compareTags(const RowCell& cell, const RowTag& tag, std::string_view text)
+int compareTags(const RowCell& cell, const TagKey& tag)
 {
-    return cell.first == tag ? 0 : compareTags(std::string_view(cell.first), text);
+    return cell.first.id() == tag.id ? 0 : compareTags(cell.first.entry(), tag.order, tag.text);
 }
 
 int compareTags(const RowCell& cell, const RowTag& tag)
 {
-    return compareTags(cell, tag, tag);
+    if (cell.first == tag)
+        return 0;
+    const rowtag::Entry& entry = tag.entry();
+    return compareTags(cell.first.entry(), entry.order, std::string_view(entry.data, entry.size));
 }
 
 // The sorted entry of the tag, or nullptr: a binary search that stops at the cell it meets (a block holds a tag
 // once).
-template <class... Tag> RowCell* findSorted(RowCell* first, RowCell* last, const Tag&... tag)
+RowCell* findSorted(RowCell* first, RowCell* last, const TagKey& tag)
 {
     while (first < last) {
         RowCell* middle = first + (last - first) / 2;
-        const int order = compareTags(*middle, tag...);
+        const int order = compareTags(*middle, tag);
         if (order == 0)
             return middle;
         if (order < 0)
@@ -467,34 +477,23 @@ void CellBlock::assignFrom(CellBlock& from)
     m_aux = std::exchange(from.m_aux, nullptr);
 }
 
-RowCell* CellBlock::findOwn(std::string_view tag)
+RowCell* CellBlock::findOwn(const TagKey& tag)
 {
     if (RowCell* cell = findSorted(data(), data() + m_size, tag))
         return cell;
     for (Extension* e = extensions(); e; e = e->next)
         for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
-            if (std::string_view(cell->first) == tag)
+            if (compareTags(*cell, tag) == 0)
                 return cell;
     return nullptr;
 }
 
-RowCell* CellBlock::findOwn(const RowTag& tag)
-{
-    if (RowCell* cell = findSorted(data(), data() + m_size, tag, std::string_view(tag)))
-        return cell;
-    for (Extension* e = extensions(); e; e = e->next)
-        for (RowCell* cell = e->data(); cell != e->data() + e->size; ++cell)
-            if (cell->first == tag)
-                return cell;
-    return nullptr;
-}
-
-std::size_t CellBlock::lowerBound(std::string_view tag) const
+std::size_t CellBlock::lowerBound(const TagKey& tag) const
 {
     const RowCell* cells = data();
     return static_cast<std::size_t>(
         std::lower_bound(cells, cells + m_size, tag,
-                         [](const RowCell& cell, std::string_view t) { return compareTags(cell, t) < 0; }) -
+                         [](const RowCell& cell, const TagKey& t) { return compareTags(cell, t) < 0; }) -
         cells);
 }
 
@@ -547,15 +546,16 @@ const RowCell* nextVisible(const CellBlock* top, std::optional<std::string_view>
             if (!best || compareTags(*cell, best->first) < 0)
                 best = cell;
         };
+        const std::optional<TagKey> key = after ? std::optional<TagKey>(TagKey(*after)) : std::nullopt;
         for (const CellBlock* b = top; b; b = b->base()) {
-            std::size_t at = after ? b->lowerBound(*after) : 0;
-            if (after && !inclusive && at < b->size() && compareTags(b->data()[at], *after) == 0)
+            std::size_t at = key ? b->lowerBound(*key) : 0;
+            if (key && !inclusive && at < b->size() && compareTags(b->data()[at], *key) == 0)
                 ++at;
             if (at < b->size())
                 consider(b->data() + at);
             for (auto* e = b->extensions(); e; e = e->next)
                 for (const RowCell* cell = e->data(); cell != e->data() + e->size; ++cell) {
-                    const int order = after ? compareTags(*cell, *after) : 1;
+                    const int order = key ? compareTags(*cell, *key) : 1;
                     if (order > 0 || (order == 0 && inclusive))
                         consider(cell);
                 }
@@ -587,9 +587,10 @@ RowCellIterator& RowCellIterator::operator++()
 
 // ---- reading ----
 
-template <class Tag> _mapColumnPCell::Place _mapColumnPCell::locate(const Tag& tag) const
+template <class Tag> _mapColumnPCell::Place _mapColumnPCell::locate(const Tag& text) const
 {
-    const std::uint32_t mark = CellBlock::tagMark(tag);
+    const TagKey tag(text);
+    const std::uint32_t mark = tag.mark;
     CellBlock* owner = nullptr;
     bool exclusive = true;
     for (CellBlock* b = m_cells; b; b = b->base()) {
@@ -611,9 +612,10 @@ template <class Tag> _mapColumnPCell::Place _mapColumnPCell::locate(const Tag& t
 namespace {
 
 // The cell a row over `top` sees for the tag, or nullptr: the topmost block holding the tag decides.
-template <class Tag> RowCell* seenCell(CellBlock* top, const Tag& tag)
+template <class Tag> RowCell* seenCell(CellBlock* top, const Tag& text)
 {
-    const std::uint32_t mark = CellBlock::tagMark(tag);
+    const TagKey tag(text);
+    const std::uint32_t mark = tag.mark;
     for (CellBlock* b = top; b; b = b->base()) {
         if (b->mayHold(mark)) {
             if (RowCell* cell = b->findOwn(tag))

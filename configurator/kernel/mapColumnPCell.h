@@ -188,6 +188,21 @@ struct RowCell {
     CellRef second; // the value in the cell-value store
 };
 
+// A tag searched for among the cells of blocks: its text, the words that order it, its mark and, searched for by
+// handle, the handle's number (a cell of the same handle is the tag without a look at the texts).
+struct TagKey {
+    static constexpr std::uint32_t kNoHandle = 0xffffffffU;
+    explicit TagKey(std::string_view tag) : text(tag), order(rowtag::orderOf(tag)), mark(rowtag::markOf(tag)) {}
+    explicit TagKey(const RowTag& tag)
+        : text(tag.entry().data, tag.entry().size), order(tag.entry().order), mark(tag.entry().mark), id(tag.id())
+    {
+    }
+    std::string_view text;
+    rowtag::Order order;
+    std::uint32_t mark;
+    std::uint32_t id = kNoHandle;
+};
+
 // The cells of a row in one allocation, with their count and the number of rows and blocks that hold them.
 //
 // A block may stand over another one, its base, and then holds only what differs from it: cells of its own (which
@@ -234,10 +249,13 @@ public:
     std::size_t visible() const { return m_visible; }
 
     // This block's own entry for the tag (a cell or a tombstone), or nullptr.
-    RowCell* findOwn(std::string_view tag);
-    RowCell* findOwn(const RowTag& tag);
+    RowCell* findOwn(const TagKey& tag);
+    RowCell* findOwn(std::string_view tag) { return findOwn(TagKey(tag)); }
+    RowCell* findOwn(const RowTag& tag) { return findOwn(TagKey(tag)); }
     // The place of the first own sorted entry not before `tag`.
-    std::size_t lowerBound(std::string_view tag) const;
+    std::size_t lowerBound(const TagKey& tag) const;
+    std::size_t lowerBound(std::string_view tag) const { return lowerBound(TagKey(tag)); }
+    std::size_t lowerBound(const RowTag& tag) const { return lowerBound(TagKey(tag)); }
 
     // Entries gained while the block was shared, in the order they came.
     struct Extension {
@@ -250,21 +268,8 @@ public:
     Extension* extensions() const { return (m_flags & kExtended) ? m_aux->extensions : nullptr; }
     // The mark of a tag among those of a block (a bit chosen by the tag's text): a block whose marks lack it holds
     // no entry of the tag, and a search skips it without reading its cells.
-    static std::uint32_t tagMark(std::string_view tag)
-    {
-        std::uint64_t x = tag.size() * 0x9e3779b97f4a7c15ULL;
-        if (tag.size() >= 8) {
-            std::uint64_t head;
-            std::uint64_t tail;
-            std::memcpy(&head, tag.data(), 8);
-            std::memcpy(&tail, tag.data() + tag.size() - 8, 8);
-            x ^= head * 0xc2b2ae3d27d4eb4fULL ^ tail * 0x165667b19e3779f9ULL;
-        } else {
-            for (const char c : tag)
-                x = (x ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-        }
-        return 1u << ((x * 0xff51afd7ed558ccdULL) >> 59);
-    }
+    static std::uint32_t tagMark(std::string_view tag) { return rowtag::markOf(tag); }
+    static std::uint32_t tagMark(const RowTag& tag) { return tag.entry().mark; }
     bool mayHold(std::uint32_t mark) const { return (m_tags & mark) != 0; }
 
     // ---- frozen pictures ----

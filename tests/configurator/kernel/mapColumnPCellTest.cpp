@@ -284,17 +284,24 @@ TEST(RowRecord, TagsAreWalkedInCodeUnitOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"#B", "#a", "#b", "$x", "@y"})); // not a special tag
 }
 
-// Tags that differ only past their first eight or sixteen bytes, tags that begin another, and tags of bytes past
-// 0x7F: the row walks them in the order std::string gives them, and finds each, by its text and by its handle, at
-// its own value; texts the row lacks (a tag cut short, a tag with more after it, one between two neighbours) are
-// not found.
+// Tags that differ only past their first eight, sixteen or twenty-four bytes, tags that begin another (also by a
+// zero byte), and tags of bytes past 0x7F: the row walks them in the order std::string gives them, and finds each, by
+// its text and by its handle, at its own value; texts the row lacks (a tag cut short, a tag with more after it, one
+// between two neighbours) are not found.
 TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
 {
     const std::string& catalogue = special::Baza_Klient_Spisok_nomerov->name;    // Cyrillic
     const std::string& serverNumber = special::BaseMaster_ServerSignalNum->name; // 27 bytes
     const std::string catalogueStart = catalogue.substr(0, catalogue.find("---"));
     const std::string serverNumberNeighbour = serverNumber.substr(0, serverNumber.size() - 1) + "n";
-    const std::vector<std::string> tags = {"#signal_globalnum",
+    const std::string bytes24 = "#signal_globalnum_base_x"; // 24 bytes
+    const std::vector<std::string> tags = {bytes24,
+                                           bytes24 + "y",
+                                           bytes24 + "ya",
+                                           "#signal_globalnum_base_w" + std::string("z"),
+                                           std::string("#a\0", 3),
+                                           std::string("#a\0b", 4),
+                                           "#signal_globalnum",
                                            "#signal_globalnum_base",
                                            "#signal_",
                                            "#signal",
@@ -330,7 +337,11 @@ TEST(RowRecord, TagsOfLongCommonBeginningsAreOrderedAndFoundAsTexts)
         EXPECT_EQ(row.lower_bound(std::string_view(tag)), byText) << tag;
         EXPECT_EQ(row.lower_bound(RowTag(tag)), byText) << tag;
     }
-    const std::vector<std::string> absentTexts = {"#signal_globalnu",
+    const std::vector<std::string> absentTexts = {bytes24.substr(0, 23) + "y",
+                                                  bytes24 + "x",
+                                                  bytes24 + "yb",
+                                                  std::string("#a\0\0", 4),
+                                                  "#signal_globalnu",
                                                   "#signal_globalnum_",
                                                   "#signal_globalnum_basf",
                                                   "#signal_na",

@@ -68,6 +68,9 @@ void encodeTableRow(const std::string& tableName, IXMLTableItem* item, const _ma
     }
     prepareTable(table->second);
     for (const auto& [name, field] : table->second.fields) {
+        // Only a number or a dictionary's look-up can report anything: a check passes every other field by.
+        if (!item && !field.numeric && field.dictionary <= 0)
+            continue;
         const auto cell = row.find(field.tag.name);
         const Variant* value = cell == row.end() ? nullptr : cell->second.get();
         if (field.hasFixedValue && !value) {

@@ -24,6 +24,7 @@ const char* kTaskModule = R"(<taskmodule><tasklist>
       <field Name="Ratio" DataType="FLOAT"/>
       <field Name="Speed" DataType="WORD"/>
       <field Name="Later" DataType="BYTE" LookupID="12"/>
+      <field Name="Mode" DataType="STRING" LookupID="12"/>
     </table>
   </tablelist></taskconfig></taskversion></task>
   <task ID="2" Name="Other" Caption="Другой"><taskversion Num="1" Current="true" HdwTRV7="true"><taskconfig><tablelist>
@@ -43,6 +44,7 @@ const char* kSystem = R"(<SYS_ROOT><QOR_Configurator_Data>
       <Field Name="Switch" Tag="sw"/>
       <Field Name="Plain" Tag="plain" use_dictionary="false"/>
       <Field Name="Ratio" Tag="ratio"/>
+      <Field Name="Mode" Tag="mode"/>
     </Table>
     <Table Name="Undescribed" Sheet="Signals"><Field Name="Addr" Tag="addr"/></Table>
   </Version></Task>
@@ -123,6 +125,25 @@ TEST_F(TaskTableWriter, NumbersAndDictionaries)
     EXPECT_EQ(write(row({{"sw", "Вкл."}})), (V{"Type=3"}));
     EXPECT_EQ(logged(), std::vector<std::string>{"СИСТЕМНАЯ ОШИБКА!   Globals::findInDictionary = В Cправочнике [12, "
                                                  "Состояние] не найден параметр с именем <Вкл.>."});
+}
+
+// A check goes through a row as writing it does and reports the same: a number that is not one, and a text the
+// field's dictionary lacks, whether the field is numeric or not.
+TEST_F(TaskTableWriter, ACheckOfARowReportsWhatWritingItReports)
+{
+    const _mapColumnPCell r = row({{"addr", "abc"}, {"sw", "Вкл."}, {"mode", "Выкл"}, {"sname", "Pump"}});
+    std::vector<std::string> written, checked;
+    write(r);
+    written = logged();
+    clearLog();
+    cfgEncoder::checkTableRow("T", r);
+    checked = logged();
+    EXPECT_EQ(checked, written);
+    EXPECT_EQ(checked, (std::vector<std::string>{"ОШИБКА!!!   Некорректное число = <abc>.  (9)",
+                                                 "СИСТЕМНАЯ ОШИБКА!   Globals::findInDictionary = В Cправочнике [12, "
+                                                 "Состояние] не найден параметр с именем <Выкл>.",
+                                                 "СИСТЕМНАЯ ОШИБКА!   Globals::findInDictionary = В Cправочнике [12, "
+                                                 "Состояние] не найден параметр с именем <Вкл.>."}));
 }
 
 TEST_F(TaskTableWriter, FloatingValuesFollowTheNumberSetting)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -23,14 +24,13 @@ struct Order {
 };
 inline Order orderOf(std::string_view text)
 {
-    unsigned char bytes[24] = {};
-    std::memcpy(bytes, text.data(), text.size() < 24 ? text.size() : 24);
+    std::uint64_t words[3] = {0, 0, 0};
+    std::memcpy(words, text.data(), text.size() < 24 ? text.size() : 24);
     Order order;
     for (int i = 0; i < 3; ++i) {
-        std::uint64_t word = 0;
-        for (int j = 0; j < 8; ++j)
-            word = word << 8 | bytes[i * 8 + j];
-        order.words[i] = word;
+        if constexpr (std::endian::native == std::endian::little)
+            words[i] = __builtin_bswap64(words[i]);
+        order.words[i] = words[i];
     }
     return order;
 }

@@ -285,10 +285,7 @@ int compareTags(const RowCell& cell, const TagKey& tag)
 
 int compareTags(const RowCell& cell, const RowTag& tag)
 {
-    if (cell.first == tag)
-        return 0;
-    const rowtag::Entry& entry = tag.entry();
-    return compareTags(cell.first.entry(), entry.order, std::string_view(entry.data, entry.size));
+    return compareTags(cell, TagKey(tag));
 }
 
 // The sorted entry of the tag, or nullptr: a binary search that stops at the cell it meets (a block holds a tag

@@ -193,8 +193,9 @@ struct RowCell {
 struct TagKey {
     static constexpr std::uint32_t kNoHandle = 0xffffffffU;
     explicit TagKey(std::string_view tag) : text(tag), order(rowtag::orderOf(tag)), mark(rowtag::markOf(tag)) {}
-    explicit TagKey(const RowTag& tag)
-        : text(tag.entry().data, tag.entry().size), order(tag.entry().order), mark(tag.entry().mark), id(tag.id())
+    explicit TagKey(const RowTag& tag) : TagKey(tag.entry(), tag.id()) {}
+    TagKey(const rowtag::Entry& entry, std::uint32_t handle)
+        : text(entry.data, entry.size), order(entry.order), mark(entry.mark), id(handle)
     {
     }
     std::string_view text;
@@ -250,11 +251,9 @@ public:
 
     // This block's own entry for the tag (a cell or a tombstone), or nullptr.
     RowCell* findOwn(const TagKey& tag);
-    RowCell* findOwn(std::string_view tag) { return findOwn(TagKey(tag)); }
     RowCell* findOwn(const RowTag& tag) { return findOwn(TagKey(tag)); }
     // The place of the first own sorted entry not before `tag`.
     std::size_t lowerBound(const TagKey& tag) const;
-    std::size_t lowerBound(std::string_view tag) const { return lowerBound(TagKey(tag)); }
     std::size_t lowerBound(const RowTag& tag) const { return lowerBound(TagKey(tag)); }
 
     // Entries gained while the block was shared, in the order they came.
@@ -268,7 +267,6 @@ public:
     Extension* extensions() const { return (m_flags & kExtended) ? m_aux->extensions : nullptr; }
     // The mark of a tag among those of a block (a bit chosen by the tag's text): a block whose marks lack it holds
     // no entry of the tag, and a search skips it without reading its cells.
-    static std::uint32_t tagMark(std::string_view tag) { return rowtag::markOf(tag); }
     static std::uint32_t tagMark(const RowTag& tag) { return tag.entry().mark; }
     bool mayHold(std::uint32_t mark) const { return (m_tags & mark) != 0; }
 

@@ -144,13 +144,6 @@ Variant translatedCell(Variant value, const _mapStringString& translations)
     return Variant(translated->second);
 }
 
-Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef)
-{
-    Variant value = readCellRetried(*rowRef.range, rowRef.row, columnOfTag(rowRef.tagSet, code));
-    const _mapStringString* translations = sheetTranslations(code);
-    return translations ? translatedCell(std::move(value), *translations) : value;
-}
-
 void componentVersions(std::map<std::string, int, std::less<>>& versions)
 {
     if (userFileChanged())

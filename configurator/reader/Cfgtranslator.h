@@ -23,12 +23,10 @@ bool userFileChanged();
 bool loadUserTranslations();
 // Selects the translations of the sheet of exactly that name (none when user.xml does not name it).
 void translateSheet(std::string_view sheetName);
-// The cell of the row under the column code, read with retries, and translated when the current sheet's
-// translations name the code and their table holds the cell's text.
-platform::text::Variant readTranslatedCell(std::string_view code, const stRowRef& rowRef);
-// The pieces of readTranslatedCell, for a reader that works out a sheet's columns once for many rows: a cell of the
-// row cache read with retries; the table that translates the column code's cells on the current sheet (nullptr for
-// none); a cell's value as that table translates it (the value itself when the table lacks its text).
+// A cell is read through the translations in three steps, so that a reader works a sheet's columns out once for
+// many rows: the cell of the row cache, read with retries; the table that translates the column code's cells on
+// the current sheet (nullptr for none); the cell's value as that table translates it (the value itself when the
+// table lacks its text).
 platform::text::Variant readCellRetried(ICellsRange& range, std::int32_t row, std::int32_t column);
 const _mapStringString* sheetTranslations(std::string_view code);
 platform::text::Variant translatedCell(platform::text::Variant value, const _mapStringString& translations);

@@ -62,13 +62,6 @@ public:
     _mapCodeTag* m_tagSet = nullptr; // not owned; set while the sheet's cells are read through the user translations
 };
 
-// A row of a range, with the tag set that tells its columns.
-struct stRowRef {
-    ICellsRange* range;
-    const _mapCodeTag* tagSet;
-    std::int32_t row;
-};
-
 // The column of a code in the tag set (exact key; -1 when absent or without a tag set).
 std::int32_t columnOfTag(const _mapCodeTag* tagSet, std::string_view tag);
 

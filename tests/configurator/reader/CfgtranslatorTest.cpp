@@ -77,7 +77,9 @@ protected:
             for (int c = 1; c <= 4; ++c)
                 m_tags[m_range.readCell(1, c).text()].column = static_cast<std::int16_t>(c);
         }
-        return readTranslatedCell(code, stRowRef{&m_range, &m_tags, row});
+        Variant value = readCellRetried(m_range, row, columnOfTag(&m_tags, code));
+        const _mapStringString* translations = sheetTranslations(code);
+        return translations ? translatedCell(std::move(value), *translations) : value;
     }
 
     testsupport::TempDir m_dir;

@@ -2,7 +2,7 @@
 
 #include "kernel/stTagData.h"
 
-#include "platform/win/Allocator.h"
+#include "platform/memory/Allocator.h"
 
 #include <algorithm>
 #include <array>

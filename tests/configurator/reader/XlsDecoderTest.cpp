@@ -4,11 +4,11 @@
 #include "ReaderWorkbooks.h"
 #include "RecordingHandlers.h"
 
+#include "RecordingLogSink.h"
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/ExitRelease.h"
-#include "kernel/LogSink.h"
 #include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"

@@ -1,6 +1,7 @@
 // Values the program refuses, in copies of the sample workbook (tests/fixtures/refused_values.py) built and checked
-// by Pellimor's console face: a channel its device refuses leaves out every table row that would carry it, and the
-// run goes to its end. The written documents are read as parsed XML, the errors written back
+// by Pellimor's console face: a channel its device refuses leaves out every table row that would carry it, and a
+// number no field of the written documents can hold gets its row error and is written nowhere, neither cut nor
+// wrapped; either way the run goes to its end. The written documents are read as parsed XML, the errors written back
 // into the workbook with openpyxl.
 #include "OutXmlTables.h"
 #include "SampleInstallation.h"
@@ -275,6 +276,56 @@ TEST_P(RefusedChannels, LeaveNoTableRowThatWouldCarryThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(BuildAndCheck, RefusedChannels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
+
+class HostileNumbers : public ::testing::TestWithParam<bool> {};
+
+// Numbers that no field of the written documents can hold, in a build and in a check.
+TEST_P(HostileNumbers, GetTheirRowErrorAndAreWrittenNowhere)
+{
+    const bool check = GetParam();
+    const CaseRun run("numbers", check);
+    expectRunEnded(run, check);
+    const std::string bad = "Некорректное число = <";
+    const std::string above90 = "> не может быть больше 90.";
+    const std::string input = "DiscretProc/InDiscrConfig";
+    expectCases(run, {
+                         {"unit.address1000000.kept", " 'Сетевой Адрес' Узла <1000000" + above90, "", ""},
+                         {"unit.address1000001", " 'Сетевой Адрес' Узла <1000001" + above90, "", ""},
+                         {"unit.address99999999", " 'Сетевой Адрес' Узла <99999999" + above90, "", ""},
+                         {"unit.address1e20", bad + "1E+20>.", "", ""},
+                         {"unit.address1e30", bad + "1E+30>.", "", ""},
+                         {"equipment.id1e20", "\"ID присоединения\" не может быть больше <999>.", "", ""},
+                         {"equipment.idNegative", bad + "-1>.", "", ""},
+                         {"dictionary.id4294967296", "Некорректный 'ID' Справочника  <4294967296>.", "", ""},
+                         {"signal.connection1e20", bad + "1E20>.", "", ""},
+                         {"signal.connectionNegative", bad + "-1>.", "", ""},
+                         {"signal.dictionary4294967296", bad + "4294967296>.", "", ""},
+                         {"signal.channel1e20", bad + "1E+20>.", input, "\\ТС Вкл"},
+                         {"signal.bounce1e20", bad + "1E+20>.", "", ""},
+                         {"signal.sound1e20", bad + "1E+20>.", "", ""},
+                         {"signal.controlType1e20", bad + "1E+20>.", "", ""},
+                         {"signal.commandChannel1e20", bad + "1E+20>.", "DiscretProc/OutDiscrConfig", "\\ТУ Включить"},
+                         {"signal.keyChannel1e20", bad + "1E+20>.", input, "\\Ключ 'ВКЛ'"},
+                         {"signal.lampChannel1e20", bad + "1E+20>.", "DiscretProc/OutDiscrConfig", "\\Лампочка"},
+                         {"description.substationNumber1e20", bad + "1E+20>.", "", ""},
+                         {"description.maxIpCount1e20", bad + "1E+20>.", "", ""},
+                     });
+    if (check)
+        return;
+    // A node beyond the workbook's addresses is made while the model can number it; the others make none.
+    EXPECT_EQ(outxml::selected(run.outXml, "//ContrList/Contr[@Name='КПМ']", {"LA"}),
+              std::vector<std::string>{"1000000"});
+    for (const char* node : {"КПН", "КПА", "КПБ", "КПВ"})
+        EXPECT_EQ(run.controllers.count(node), 0u) << node;
+    // The bounce time no field holds is not written; the signal is read all the same.
+    const auto bounced = run.itemsOf(input, "signal.bounce1e20", "\\ТС Вкл");
+    ASSERT_EQ(bounced.size(), 1u);
+    EXPECT_EQ(bounced.front().find("Bounce="), std::string::npos) << bounced.front();
+    EXPECT_EQ(unwritableNumbers(run), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildAndCheck, HostileNumbers, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
 
 } // namespace refusedvalues

@@ -481,6 +481,15 @@ public:
     // The cell as getNumber reads it, truncated toward zero and held to the range of int (a value past it reads as
     // the nearest end, one that is not finite as 0): numbers a row gives for addresses and counts, however large.
     int getInteger(std::string_view tag, bool* ok = nullptr) const;
+    // The cell as an integer field of [lowest, highest] takes it: getNumber's value truncated toward zero (an
+    // absent cell reads as 0). A value the field cannot hold (past its range, or not finite) is no number for it:
+    // recorded as "Некорректное число = <...>." against the row like a text that is no number, *ok set to false,
+    // nothing. Where nothing may be written that a field would cut or wrap.
+    std::optional<std::int64_t> getWholeNumber(std::string_view tag, std::int64_t lowest, std::int64_t highest,
+                                               bool* ok = nullptr) const;
+    // The same for a signed and an unsigned 32-bit field, 0 for a value the field cannot hold.
+    std::int32_t getInt32(std::string_view tag, bool* ok = nullptr) const;
+    std::uint32_t getUInt32(std::string_view tag, bool* ok = nullptr) const;
     // The cell as a number; `fallback` for an absent cell (silently) or one that is not a number (with the error).
     double getNumberOr(std::string_view tag, double fallback) const;
     // True when the cell is present, its text is not empty and it converts to a number; a cell that does not

@@ -116,6 +116,7 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
         return;
     if (channel < 1 || channel > maxObjectAddress()) {
         addRowError(msg::ERROR_IEC_BAD_IOA_P2, {signal.getText("#module_channel"), maxObjectAddress()}, signal);
+        refuseChannel(signal, "#module_channel");
         return;
     }
     const int ioa = truncateToInt32(channel);

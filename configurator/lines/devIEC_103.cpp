@@ -114,8 +114,10 @@ void devIEC_103::addCommand(_mapColumnPCell& signal, const stCommandData& comman
 
     const auto found = m_signalDescriptions.find(channel);
     if (found == m_signalDescriptions.end()) {
-        if (!channel.empty() && signal.isNumber(sourceTag, false))
+        if (!channel.empty() && signal.isNumber(sourceTag, false)) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {channel, row().getText("#module_type")}, signal);
+            refuseChannel(signal, channelTag.name);
+        }
         return;
     }
     const _mapColumnPCell& description = found->second;

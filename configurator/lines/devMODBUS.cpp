@@ -52,9 +52,12 @@ void devMODBUS::addCommand(_mapColumnPCell& row, const stCommandData& command)
 
     const auto found = m_signalDescriptions.find(identifier);
     if (found == m_signalDescriptions.end()) {
-        if (!identifier.empty() && row.isNumber(sourceTag, false))
+        // A Modbus signal names a register its type describes; a plain number is refused like an unknown name.
+        if (!identifier.empty() && row.isNumber(sourceTag, false)) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {identifier, this->row().getText("#module_type")},
                         row);
+            refuseChannel(row, channelTag.name);
+        }
         return;
     }
     const _mapColumnPCell& description = found->second;

@@ -91,8 +91,10 @@ void devSPABUS::addCommand(_mapColumnPCell& signal, const stCommandData& command
     const auto found = m_signalDescriptions.find(channel);
     if (found == m_signalDescriptions.end()) {
         const std::string cell = column.kind == tagkind::withSource ? makeSourceName(column.name) : column.name;
-        if (!channel.empty() && signal.isNumber(cell, false))
+        if (!channel.empty() && signal.isNumber(cell, false)) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {channel, row().getText("#module_type")}, signal);
+            refuseChannel(signal, column.name);
+        }
         return;
     }
     const _mapColumnPCell& description = found->second;

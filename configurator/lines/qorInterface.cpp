@@ -49,7 +49,7 @@ qorInterface::qorInterface(qorController* owner, _mapColumnPCell& row) : m_contr
         row.setValue(special::EthName->name, name);
         row.setValue(special::EthROOT->name, name);
     }
-    const int period = static_cast<int>(row.getNumber("#line_sync_period"));
+    const int period = row.getInt32("#line_sync_period");
     if (period > 0) {
         row.setValue(special::syncperiod->name, period);
         _mapColumnPCell addParm;

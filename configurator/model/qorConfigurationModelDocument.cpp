@@ -31,7 +31,7 @@ constexpr std::uint32_t kExtraNodeNumberStep = 50;
 
 std::uint32_t number(const _mapColumnPCell& row, std::string_view tag)
 {
-    return static_cast<std::uint32_t>(row.getInteger(tag));
+    return row.getUInt32(tag);
 }
 
 const std::string& sourceTag(std::string_view tag)

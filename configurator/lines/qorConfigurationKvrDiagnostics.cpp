@@ -6,8 +6,8 @@
 #include "catalogue/EncoderHelpers.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
+#include "devices/devIEC.h"
 #include "devices/qorDevice.h"
-#include "lines/devIEC.h"
 #include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 

@@ -346,6 +346,21 @@ _mapColumnPCell* lineRowOf(qorInterface* line)
     return line ? &line->row() : nullptr;
 }
 
+std::uint32_t lineTypeCode(const qorInterface* line)
+{
+    return line ? line->getTypeCode() : 0;
+}
+
+bool lineIsVirtualPort(const qorInterface* line, bool excludeBoards)
+{
+    return line && line->isVirtualPort(excludeBoards);
+}
+
+int lineInstanceNumber(const qorInterface* line)
+{
+    return line ? line->m_instanceNumber : 0;
+}
+
 qorInterface* getRowLinePointer(const _mapColumnPCell& row, std::string_view context, bool report)
 {
     return reinterpret_cast<qorInterface*>(getRowObjectAddress(row, context, report));

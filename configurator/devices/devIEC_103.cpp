@@ -1,4 +1,4 @@
-#include "lines/devIEC_103.h"
+#include "devices/devIEC_103.h"
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
@@ -10,8 +10,6 @@
 #include "devices/DeviceNames.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/Messages.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Numbers.h"
@@ -181,7 +179,7 @@ void devIEC_103::appendDeviceTable(const _TaskTable& table, _mapColumnPCell& sig
     if (!m_controller)
         return;
     m_controller->appendTableRecord(table, signal, row().getInteger(special::device_number_by_IEC->name),
-                                    m_line ? m_line->m_instanceNumber : 0);
+                                    lineInstanceNumber(m_line));
 }
 
 void devIEC_103::markTable(const stTagData* tableNumberTag)

@@ -1,4 +1,4 @@
-#include "lines/devSPABUS.h"
+#include "devices/devSPABUS.h"
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
@@ -8,7 +8,6 @@
 #include "devices/DeviceHelpers.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/qorInterface.h"
 #include "platform/text/Numbers.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -60,7 +59,7 @@ devSPABUS::devSPABUS(qorController* controller, qorInterface* line, _mapColumnPC
 
 int devSPABUS::instance() const
 {
-    return m_line ? m_line->m_instanceNumber : 0;
+    return lineInstanceNumber(m_line);
 }
 
 void devSPABUS::checkAddress(int mode)

@@ -82,22 +82,22 @@ TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
     };
     _mapColumnPCell source = sampleRow();
     const _mapColumnPCell sourceAlias = source;
-    const std::size_t valuesBefore = g_lstCellValues->values();
-    const std::size_t slotsBefore = g_lstCellValues->size();
+    const std::size_t valuesBefore = g_lstCellValues->valueCount();
+    const std::size_t slotsBefore = g_lstCellValues->slotCount();
     _mapColumnPCell deep = source.deepCopy();
     _mapColumnPCell deeper = deep.deepCopy();
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore) << "copies share stored values until written";
-    EXPECT_EQ(g_lstCellValues->size(), slotsBefore) << "and reach them without slots";
+    EXPECT_EQ(g_lstCellValues->valueCount(), valuesBefore) << "copies share stored values until written";
+    EXPECT_EQ(g_lstCellValues->slotCount(), slotsBefore) << "and reach them without slots";
     const _mapColumnPCell deepAlias = deep;
     _mapColumnPCell deepDiverged = deep;
     deepDiverged.setValue("#descr", Variant(alone("своя ячейка")));
 
     deep.setValue("#node_id", Variant(alone("Н2")));
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 2); // the new cell's value and the written one
+    EXPECT_EQ(g_lstCellValues->valueCount(), valuesBefore + 2); // the new cell's value and the written one
     source.setValue("#signal_name", Variant(alone("Разъединитель")));
     deeper.setValue("#node_id", Variant(alone("Н3")));
     deep.setValue("#node_id", Variant(alone("Н4"))); // its own value now: written in place
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 4);
+    EXPECT_EQ(g_lstCellValues->valueCount(), valuesBefore + 4);
     deepDiverged.setValue("#signal_name", Variant(alone("Отделитель")));
 
     struct Case {
@@ -131,11 +131,11 @@ TEST(RowRecord, ValuesManyCellsHoldAlikeAreStoredOnce)
     _mapColumnPCell second(2, "Signals");
     first.setValue("#count", Variant(4711));
     first.setValue("#kind", Variant("ТС-особый"));
-    const std::size_t before = g_lstCellValues->values();
+    const std::size_t before = g_lstCellValues->valueCount();
     second.setValue("#count", Variant(4711));
     second.setValue("#other", Variant(4711));
     second.setValue("#kind", Variant("ТС-особый"));
-    EXPECT_EQ(g_lstCellValues->values(), before);
+    EXPECT_EQ(g_lstCellValues->valueCount(), before);
 
     second.setValue("#count", Variant(4712));
     EXPECT_EQ(first.getText("#count"), "4711");
@@ -157,10 +157,10 @@ TEST(RowRecord, ValuesManyCellsHoldAlikeAreStoredOnce)
     EXPECT_EQ(first.find("#flag")->second->type(), Variant::Type::Boolean);
 
     const std::string longText(80, 'x');
-    const std::size_t beforeLong = g_lstCellValues->values();
+    const std::size_t beforeLong = g_lstCellValues->valueCount();
     first.setValue("#long", Variant(longText));
     second.setValue("#long", Variant(longText));
-    EXPECT_EQ(g_lstCellValues->values(), beforeLong + 2);
+    EXPECT_EQ(g_lstCellValues->valueCount(), beforeLong + 2);
 }
 
 // A cell handed from one row to another through shareCell stays one value for both, whether the giving row is a
@@ -184,16 +184,16 @@ TEST(RowRecord, ASharedCellIsOneValueForBothRows)
 TEST(RowRecord, SetValueOverwritesInPlaceAndIgnoresEmptyTags)
 {
     _mapColumnPCell row(5, "Unit");
-    const std::size_t before = g_lstCellValues->size();
+    const std::size_t before = g_lstCellValues->slotCount();
     row.setValue("#descr", Variant("первое"));
     row.setValue("#descr", Variant(42));
     EXPECT_EQ(row.size(), 1u);
-    EXPECT_EQ(g_lstCellValues->size(), before + 1);
+    EXPECT_EQ(g_lstCellValues->slotCount(), before + 1);
     EXPECT_EQ(row.getText("#descr"), "42");
 
     row.setValue("", Variant("потеряно"));
     EXPECT_EQ(row.size(), 1u);
-    EXPECT_EQ(g_lstCellValues->size(), before + 1);
+    EXPECT_EQ(g_lstCellValues->slotCount(), before + 1);
 }
 
 TEST(RowRecord, EmptyCopyKeepsRowAndSheetOnly)
@@ -365,13 +365,13 @@ TEST(RowRecord, RowsOfTheNextRunPointOnlyAtNewValues)
 {
     {
         _mapColumnPCell old = sampleRow();
-        ASSERT_GT(g_lstCellValues->size(), 0u);
+        ASSERT_GT(g_lstCellValues->slotCount(), 0u);
     }
     g_lstCellValues->clear(); // the end of a run
-    EXPECT_EQ(g_lstCellValues->size(), 0u);
+    EXPECT_EQ(g_lstCellValues->slotCount(), 0u);
 
     _mapColumnPCell next = sampleRow();
-    EXPECT_EQ(g_lstCellValues->size(), 2u);
+    EXPECT_EQ(g_lstCellValues->slotCount(), 2u);
     EXPECT_EQ(next.getText("#node_id"), "Н1");
 }
 

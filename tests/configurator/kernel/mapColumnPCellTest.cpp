@@ -388,6 +388,7 @@ TEST(RowRecord, NotUsedAndEmptyRowsAreDistinctRowsWithoutCells)
 
 // Rows and their copies against a map per row: every row must look like its own map of tags to value pointers after
 // any mix of changes, whichever of its copies made them (copies share one block of cells until one of them changes).
+// Every invariant of the rows, their blocks and the store holds after every step (debug builds check them).
 TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
 {
     using Oracle = std::map<std::string, CellRef>;
@@ -448,7 +449,9 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
             oracles[r].clear();
             break;
         }
+        ASSERT_EQ(g_lstCellValues->verify(), "") << "after step " << step;
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].verify(), "") << "row " << i << " after step " << step;
             Oracle seen;
             for (const auto& [t, v] : rows[i])
                 seen.emplace(t, v);
@@ -534,7 +537,8 @@ TEST(RowRecord, ADeepCopyOfARowOverADeepCopySeesTheRowsOwnChanges)
 // objects, a deep copy gets objects of its own with the same values, a value written through a cell is seen by every
 // row holding that object, and a cell handed over by shareCell is one object for both rows. Long runs of copies of
 // copies, writes into the cells of shared deep copies and rows dropped on the way are what the blocks under rows
-// must get right.
+// must get right; every invariant of the rows, their blocks, their snapshots and the store holds after every step
+// (debug builds check them).
 TEST(RowRecord, CopiesAndDeepCopiesBehaveAsMapsOfSharedCells)
 {
     struct Cell {
@@ -621,7 +625,9 @@ TEST(RowRecord, CopiesAndDeepCopiesBehaveAsMapsOfSharedCells)
             }
             break;
         }
+        ASSERT_EQ(g_lstCellValues->verify(), "") << "after step " << step;
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].verify(), "") << "row " << i << " after step " << step;
             std::vector<std::string> seen;
             for (const auto& [t, v] : rows[i])
                 seen.push_back(t);
@@ -643,4 +649,63 @@ TEST(RowRecord, AtGivesTheValueOrThrowsForAMissingTag)
     const _mapColumnPCell row = sampleRow();
     EXPECT_EQ(row.at("#node_id")->text(), "Н1");
     EXPECT_THROW(row.at("#missing"), std::out_of_range);
+}
+
+// A deep copy A of a row R, and a plain copy B of A: B shares A's block. Writing more of R's tags through A than
+// A's block has room for must leave that block as B sees it (the values A writes go beside it, where B sees them
+// too): B keeps every cell it saw, at the place its iterators stand, and every row keeps its invariants. R is itself
+// a deep copy with cells of its own, so that A starts with cells in its block, where B's iterators then stand.
+TEST(RowRecord, APlainCopyOfADeepCopyKeepsItsCellsWhileTheDeepCopyWritesThem)
+{
+    const auto valueOf = [](const std::string& tag, int round) {
+        return tag + ": значение, что хранится само по себе, " + std::to_string(round);
+    };
+    const std::vector<std::string> tags = {"#a", "#b", "#c", "#d", "#e", "#f", "#g", "#h", "#i", "#j"};
+    _mapColumnPCell source(40, "Сигналы");
+    for (const std::string& tag : tags)
+        source.setValue(tag, Variant(valueOf(tag, 0)));
+    _mapColumnPCell row = source.deepCopy();
+    row.setValue("#b", Variant(valueOf("#b", 1)));
+    row.setValue("#i", Variant(valueOf("#i", 1)));
+    row.setValue("#own", Variant(valueOf("#own", 1)));
+
+    _mapColumnPCell deep = row.deepCopy();
+    const _mapColumnPCell plain = deep;
+    std::map<std::string, std::string> expected; // what plain sees
+    std::map<std::string, _mapColumnPCell::const_iterator> places;
+    for (auto it = plain.begin(); it != plain.end(); ++it) {
+        expected[it->first] = it->second->text();
+        places.emplace(it->first, it);
+    }
+    const std::map<std::string, std::string> rowBefore = expected;
+    ASSERT_EQ(expected.size(), tags.size() + 1);
+
+    // Five of the row's cells that the deep copy holds only in the snapshot below it, one after the other.
+    const std::vector<std::string> written = {"#a", "#c", "#d", "#f", "#h"};
+    for (const std::string& tag : written) {
+        SCOPED_TRACE(tag);
+        deep.setValue(tag, Variant(valueOf(tag, 2)));
+        expected[tag] = valueOf(tag, 2);
+        places.erase(tag); // the plain copy's cell of the tag is now the one written
+        ASSERT_EQ(deep.verify(), "");
+        ASSERT_EQ(plain.verify(), "");
+        ASSERT_EQ(row.verify(), "");
+        ASSERT_EQ(g_lstCellValues->verify(), "");
+
+        std::map<std::string, std::string> seen;
+        for (const auto& [t, value] : plain)
+            seen[t] = value->text();
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(plain.size(), expected.size());
+        for (const auto& [t, it] : places) {
+            ASSERT_TRUE(it.seen()) << "the plain copy's iterator at " << t << " moved";
+            EXPECT_EQ(it->first, t);
+            EXPECT_EQ(it->second->text(), expected[t]) << t;
+        }
+        EXPECT_EQ(deep.getText(tag), valueOf(tag, 2));
+    }
+    std::map<std::string, std::string> rowSeen;
+    for (const auto& [t, value] : row)
+        rowSeen[t] = value->text();
+    EXPECT_EQ(rowSeen, rowBefore) << "the deep copy's writes stay out of its row";
 }

@@ -17,20 +17,19 @@
 // closes while its run is still busy ends the process without tearing anything down. Tag handles are the one
 // exception: any thread may make one (RowTag.h).
 //
-// Invariants of a row (verify() checks them, and those of its blocks and of the snapshots below them, in debug
-// builds):
+// Invariants of a row (verify() checks 1 to 3, and the invariants of the row's blocks and of the snapshots below them,
+// in debug builds; 4 is kept by the changes below, and the tests guard it):
 //   1. The row's own block is never a snapshot; the row sees each tag once, in tag order, and size() is the number of
 //      cells it sees.
 //   2. Every cell the row sees holds a handle on a value of the store's present fill (until the store is emptied;
 //      after that the row is only let go).
 //   3. The row's block has at most CellBlock::kMaxDepth blocks below it, one more when it is a deep copy's block over
 //      its snapshot.
-//   4. A row changes the sorted entries of a block, or points an entry of it at another value, only while it holds
-//      that block alone: where others hold it, the row first gets a block of its own over it, and a value a deep copy
-//      takes over from its snapshot goes into an extension of the deep copy's block unless the row holds every block
-//      down to that one alone (locate's `exclusive`). The rows sharing a block thus keep seeing every cell they saw,
-//      and an iterator of theirs stays valid unless its own cell is written. (Kept by the changes below; the tests
-//      guard it.)
+//   4. A row changes which cells a block holds (adds, drops, moves or re-points one) only while it holds that block
+//      alone: where others hold it, the row first gets a block of its own over it, and a value a deep copy takes over
+//      from its snapshot goes into an extension of the deep copy's block unless the row holds every block down to
+//      that one alone (locate's `exclusive`). The rows sharing a block thus keep seeing every cell they saw, and an
+//      iterator of theirs stays valid unless its own cell is written.
 #pragma once
 
 #include "kernel/CellBlock.h"

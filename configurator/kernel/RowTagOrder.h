@@ -68,8 +68,9 @@ inline int compareTags(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// Orders an interned text against the text of a search: by their first 24 bytes as words, then by the rest.
-inline int compareTags(const rowtag::Entry& a, const rowtag::Order& order, std::string_view text)
+// Orders an interned text against the text of a search: by their first 24 bytes as words, then by the rest. Made
+// part of every search that calls it: a call of its own would cost a search more than the compare.
+[[gnu::always_inline]] inline int compareTags(const rowtag::Entry& a, const rowtag::Order& order, std::string_view text)
 {
     for (int i = 0; i < 3; ++i) {
         if (a.order.words[i] != order.words[i])

@@ -51,7 +51,7 @@ struct WindowBench {
     {
         // Windows, the instance mutex and "Dirs.txt" of this test stay in a private runtime folder of its own.
         env.set("XDG_RUNTIME_DIR", dir.path().string());
-        shelltest::qtApp();
+        testsupport::qtApp();
     }
 
     std::string dirsFile() const { return (dir.path() / "Dirs.txt").string(); }
@@ -195,8 +195,8 @@ const ControlUse kControlUses[] = {
          bench.maker.script.readSheets = shelltest::readUntilBreak;
          control<QLineEdit>(window, "editFilePath")->setText("/data/a.xlsx");
          click(*control<QPushButton>(window, "btnCheckForErrors"));
-         ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
-         ASSERT_TRUE(shelltest::waitUntil([&] { return button.isEnabled(); }));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return button.isEnabled(); }));
          click(button);
          EXPECT_FALSE(window.worker().stillActive());
          window.flushPending();
@@ -314,7 +314,7 @@ TEST(MainForm, TheTrayMenuShowsTheWindowAndBreaksTheRun)
 
     control<QLineEdit>(*window, "editFilePath")->setText("/data/a.xlsx");
     window->CheckForErrorsMode();
-    ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
     menu->actions()[2]->trigger();
     EXPECT_FALSE(window->worker().stillActive());
     window->flushPending();
@@ -392,8 +392,8 @@ TEST(MainForm, ASecondRequestDuringARunIsRefusedAndTheBreakEndsTheRun)
     WindowBench bench;
     bench.maker.script.readSheets = shelltest::readUntilBreak;
     auto window = bench.make("/data/first.xlsx -errors_only");
-    ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
-    shelltest::waitUntil([&] { return !control<QPushButton>(*window, "btnConvert")->isEnabled(); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+    testsupport::waitUntil([&] { return !control<QPushButton>(*window, "btnConvert")->isEnabled(); });
     EXPECT_TRUE(control<QPushButton>(*window, "btnBreak")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(*window, "btnExit")->isEnabled());
 
@@ -440,7 +440,7 @@ TEST(MainForm, UpdatesFromTheWorkerReachTheWindowInTheOrderTheRunIssuesThem)
     });
     control<QLineEdit>(*window, "editFilePath")->setText("/data/a.xlsx");
     window->CheckForErrorsMode();
-    ASSERT_TRUE(shelltest::waitUntil([&] { return !window->worker().stillActive(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window->worker().stillActive(); }));
     window->flushPending();
 
     auto at = [&](const std::string& title) {
@@ -528,7 +528,7 @@ TEST(MainForm, TheWorkbookLabelDoesNothingDuringARun)
     WindowBench bench;
     bench.maker.script.readSheets = shelltest::readUntilBreak;
     auto window = bench.make("/data/a.xlsx -errors_only");
-    ASSERT_TRUE(shelltest::waitUntil([&] { return !control<QPushButton>(*window, "btnConvert")->isEnabled(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !control<QPushButton>(*window, "btnConvert")->isEnabled(); }));
     window->Label1MouseDown(false);
     EXPECT_TRUE(bench.opened.empty());
     window->btnBreakClick();
@@ -565,7 +565,7 @@ TEST(MainForm, TheWorkstationFolderMustHoldAnSvgFolder)
 
 TEST(AboutForm, ShowsVersionAndBaseSoftware)
 {
-    shelltest::qtApp();
+    testsupport::qtApp();
     EXPECT_EQ(pellimor::getVersionText(), "5.5.226");
     pellimor::TAboutForm installed(std::string("1.2.34.567"));
     EXPECT_EQ(installed.windowTitle(), "О программе");

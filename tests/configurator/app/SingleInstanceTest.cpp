@@ -25,7 +25,7 @@ struct InstanceBench {
     InstanceBench()
     {
         env.set("XDG_RUNTIME_DIR", dir.path().string());
-        shelltest::qtApp();
+        testsupport::qtApp();
     }
 
     std::unique_ptr<pellimor::TMainForm> firstInstance()
@@ -44,7 +44,7 @@ struct InstanceBench {
         auto process = platform::win::Process::start(argv);
         EXPECT_TRUE(process.has_value());
         std::optional<int> code;
-        shelltest::waitUntil([&] {
+        testsupport::waitUntil([&] {
             code = process->wait(std::chrono::milliseconds(0));
             return code.has_value();
         });
@@ -69,14 +69,14 @@ TEST(SingleInstance, ASecondStartHandsItsWorkbookToTheFirstAndEnds)
     auto window = bench.firstInstance();
 
     EXPECT_EQ(bench.secondStart({"/data/Новая ПС.xlsx", "-errors_only"}), 0);
-    ASSERT_TRUE(shelltest::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bench.maker.journal.has("readSheets"); }));
     EXPECT_TRUE(bench.maker.journal.has("openWorkbook(/data/Новая ПС.xlsx)"));
     EXPECT_TRUE(bench.maker.journal.has("createModel(1,0)")); // a check
     EXPECT_EQ(window->mode(), pellimor::ModeCheck);
 
     // A further start while the check runs is refused and logged; the edit keeps the running workbook.
     EXPECT_EQ(bench.secondStart({"/data/Другая.xlsx"}), 0);
-    ASSERT_TRUE(shelltest::waitUntil([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         window->flushPending();
         return memo(*window).find("Поступил запрос на обработку файла = </data/Другая.xlsx>") != std::string::npos;
     }));
@@ -94,7 +94,7 @@ TEST(SingleInstance, TheHandOffCarriesQuotedPathsAndTheOpenSwitch)
     platform::win::NamedMutex mutex(pellimor::kInstanceMutexName);
     auto window = bench.firstInstance();
     EXPECT_EQ(bench.secondStart({"/data/с пробелом/ПС.xlsx", "-open_cfg"}), 0);
-    ASSERT_TRUE(shelltest::waitUntil(
+    ASSERT_TRUE(testsupport::waitUntil(
         [&] { return window->findChild<QLineEdit*>("editFilePath")->text() == "/data/с пробелом/ПС.xlsx"; }));
     EXPECT_FALSE(window->worker().exists()); // no run
 }

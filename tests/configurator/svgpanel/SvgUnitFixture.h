@@ -3,7 +3,7 @@
 // filtered by call name.
 #pragma once
 
-#include "../app/QtTestApp.h"
+#include "QtTestApp.h"
 #include "TestSupport.h"
 
 #include "svgpanel/qorSvg.h"
@@ -20,7 +20,7 @@ namespace svgtest {
 
 inline void startSvgUnit()
 {
-    shelltest::qtApp();
+    testsupport::qtApp();
     static const bool started = [] {
         pellimor::svgpanel::SvgUnitStartUp({}, platform::win::programFolder());
         return true;

@@ -113,7 +113,7 @@ TEST_F(SvgPanel, AsynchronousLoadWaitsForThePostedMessage)
     panel->SetOnChangeFileName([&](TqorSvgPanel* p) { changed.push_back(p->FileName()); });
     panel->LoadFromFile("../nested.svg", true, true);
     EXPECT_TRUE(fileLoads().empty());
-    ASSERT_TRUE(shelltest::waitUntil([&] { return !fileLoads().empty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fileLoads().empty(); }));
     EXPECT_EQ(changed, std::vector<std::string>{"../nested.svg"});
     // The window was made on the way: the view now sits in it.
     EXPECT_FALSE(svgtest::calls("setParentWnd(" + view() + ", window)").empty());

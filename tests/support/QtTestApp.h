@@ -1,5 +1,5 @@
-// The Qt application object that window tests need, made once per test program (under QT_QPA_PLATFORM=offscreen),
-// and a wait that keeps the event loop turning.
+// The Qt application object that the tests of widgets need (windows, SVG views), made once per test program under
+// QT_QPA_PLATFORM=offscreen, and a wait that keeps the event loop turning. A program that uses it links qt_test_app.
 #pragma once
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-namespace shelltest {
+namespace testsupport {
 
 inline QApplication& qtApp()
 {
@@ -41,4 +41,4 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     return true;
 }
 
-} // namespace shelltest
+} // namespace testsupport

@@ -150,21 +150,23 @@ TEST(SvgNodeKinds, NamesOfTheKinds)
         EXPECT_EQ(TqorSvg::GetNameTypeSvgNode(static_cast<std::uint8_t>(kind)), name) << kind;
 }
 
-// Files the view cannot read: a message naming the file, an empty tree, and the panel goes on.
-TEST_F(SvgStructure, UnreadableDocumentsAreReportedByName)
+// A document the view cannot read (which the view reports): the structure drops the tree it had, the panel adds no
+// message of its own, and the next document loads.
+TEST_F(SvgStructure, UnreadableDocumentEmptiesTheStructure)
 {
-    svgtest::writeSvgFixtures(dir.path(), {"malformed.svg", "entities.svg", "deep.svg"});
+    svgtest::writeSvgFixtures(dir.path(), {"malformed.svg"});
     platform::win::RecordingNotifier notices;
     const platform::win::ScopedNotifier scoped(notices);
-    for (const char* name : {"malformed.svg", "entities.svg", "deep.svg"}) {
-        notices.clear();
-        panel->LoadFromFile(name, false, true);
-        EXPECT_EQ(panel->SvgStructure()->FirstNode(), nullptr) << name;
-        const auto boxes = notices.boxes();
-        ASSERT_EQ(boxes.size(), 1u) << name;
-        EXPECT_NE(boxes[0].text.find((dir / name).string()), std::string::npos) << boxes[0].text;
-        EXPECT_EQ(boxes[0].icon, platform::win::BoxIcon::Error);
-    }
+    panel->LoadFromFile("nested.svg", false, true);
+    ASSERT_NE(panel->SvgStructure()->GetNodeOverNodeId("lamp1"), nullptr);
+    notices.clear();
+    panel->LoadFromFile("malformed.svg", false, true);
+    EXPECT_EQ(panel->SvgStructure()->FirstNode(), nullptr);
+    EXPECT_EQ(panel->SvgStructure()->ListNodes().Count(), 0);
+    EXPECT_EQ(panel->SvgStructure()->GetNodeOverNodeId("lamp1"), nullptr);
+    const auto boxes = notices.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find((dir / "malformed.svg").string()), std::string::npos) << boxes[0].text;
     panel->LoadFromFile("nested.svg", false, true);
     EXPECT_NE(panel->SvgStructure()->GetNodeOverNodeId("lamp1"), nullptr);
 }

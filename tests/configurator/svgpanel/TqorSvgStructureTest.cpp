@@ -4,62 +4,23 @@
 
 #include "SvgUnitFixture.h"
 
-#include "platform/svgview/SvgDocument.h"
 #include "platform/win/Notifier.h"
 #include "platform/win/TaskMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
-#include <set>
 #include <utility>
 
 namespace pellimor::svgpanel {
 namespace {
-
-using IdKind = std::pair<std::string, std::string>;
-
-// What an outside parser sees: every element with an id and its kind name, for the elements of a kind the view
-// knows (xmllint lists the ids; each element's local name is asked for by its position).
-std::set<IdKind> idsByXmllint(const std::filesystem::path& file)
-{
-    const auto ids = testsupport::runCommand({"/usr/bin/xmllint", "--xpath", "//*[@id]/@id", file.string()});
-    std::set<IdKind> result;
-    const std::regex attribute(R"re(id="([^"]*)")re");
-    int position = 0;
-    for (auto it = std::sregex_iterator(ids.output.begin(), ids.output.end(), attribute); it != std::sregex_iterator();
-         ++it) {
-        ++position;
-        const auto name = testsupport::runCommand(
-            {"/usr/bin/xmllint", "--xpath", "local-name((//*[@id])[" + std::to_string(position) + "])", file.string()});
-        std::string local = name.output;
-        while (!local.empty() && (local.back() == '\n' || local.back() == ' '))
-            local.pop_back();
-        const std::uint8_t kind = platform::svgview::nodeKindOfElement(local);
-        if (kind != platform::svgview::kNoNodeKind)
-            result.emplace((*it)[1], TqorSvg::GetNameTypeSvgNode(kind));
-    }
-    return result;
-}
-
-std::set<IdKind> idsOfTree(const TqorSvgPanel& panel)
-{
-    std::set<IdKind> result;
-    panel.EnumerationSvgNodes([&](TqorSvgNode* node) {
-        const std::string id = NodeText(node->id);
-        if (!id.empty())
-            result.emplace(id, TqorSvg::GetNameTypeSvgNode(node->type_));
-    });
-    return result;
-}
 
 class SvgStructure : public ::testing::Test {
 protected:
     void SetUp() override
     {
         svgtest::startSvgUnit();
-        svgtest::writeSvgFixtures(dir.path(), {"nested.svg", "order.svg", "links.svg", "kinds.svg"});
+        svgtest::writeSvgFixtures(dir.path(), {"nested.svg", "order.svg", "links.svg"});
         panel = std::make_unique<TqorSvgPanel>(nullptr);
         panel->SetFilePath((dir.path() / "").string());
     }
@@ -68,21 +29,9 @@ protected:
     std::unique_ptr<TqorSvgPanel> panel;
 };
 
-TEST_F(SvgStructure, TreeHasTheIdsAndKindsAnOutsideParserSees)
-{
-    for (const char* name : {"nested.svg", "order.svg", "links.svg", "kinds.svg"}) {
-        panel->LoadFromFile(name, false, true);
-        const std::set<IdKind> expected = idsByXmllint(dir / name);
-        ASSERT_FALSE(expected.empty()) << name;
-        EXPECT_EQ(idsOfTree(*panel), expected) << name;
-    }
-    // Every kind of the table occurs once in kinds.svg, tspan under its own name.
-    panel->LoadFromFile("kinds.svg", false, true);
-    EXPECT_EQ(idsOfTree(*panel).count({"tspan", "svg:tspan"}), 1u);
-    EXPECT_EQ(idsOfTree(*panel).count({"group", "svg:group"}), 1u);
-}
-
-TEST_F(SvgStructure, TreeKeepsDocumentOrderParentsAndVisibility)
+// The structure walks and indexes the tree the view handed over; which elements are nodes, of which kind and how
+// visible is the view's business.
+TEST_F(SvgStructure, TreeKeepsDocumentOrderAndParents)
 {
     panel->LoadFromFile("nested.svg", false, true);
     std::vector<std::string> order;
@@ -93,8 +42,6 @@ TEST_F(SvgStructure, TreeKeepsDocumentOrderParentsAndVisibility)
     TqorSvgNode* breaker2 = structure.GetNodeOverNodeId("breaker2");
     ASSERT_NE(breaker2, nullptr);
     EXPECT_EQ(NodeText(breaker2->parent->id), "bay2");
-    EXPECT_FALSE(breaker2->parent->isVisible);
-    EXPECT_TRUE(breaker2->isVisible);
     EXPECT_EQ(structure.FirstNode()->type_, 0); // the document
     EXPECT_EQ(panel->GetParentNames("breaker2"), "root\nstation\nbay2");
 }

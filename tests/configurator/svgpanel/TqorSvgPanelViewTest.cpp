@@ -7,6 +7,7 @@
 #include "SvgUnitFixture.h"
 
 #include "platform/svgview/SvgDocument.h"
+#include "platform/win/TaskMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -221,22 +222,21 @@ TEST(SvgCatalogue, PropertiesByFullName)
     EXPECT_THROW(TqorSvg::GetSvgPropertyBaseOverFullName("pencolor"), ESvgError);
 }
 
-TEST(SvgPatterns, TextOfAPatternTree)
+// The unit hands on the view's text of a pattern tree as UTF-8 and frees the view's copy.
+TEST(SvgPatternText, IsTheViewsTextAndLeavesNoMemory)
 {
     svgtest::startSvgUnit();
-    testsupport::TempDir dir;
-    svgtest::writeSvgFixtures(dir.path(), {"links.svg"});
     std::string error;
-    const auto document = platform::svgview::SvgDocument::loadFile(dir / "links.svg", error);
+    const auto document = platform::svgview::SvgDocument::parse(
+        R"(<svg xmlns="http://www.w3.org/2000/svg"><g id="ячейка"><rect id="выключатель"/></g></svg>)", "text", error);
     ASSERT_TRUE(document) << error;
     TqorSvgXmlNode* tree = document->xmlTree();
+    const long before = platform::win::CoTaskMemLiveBlocks();
     const std::string text = TqorSvg::GetSvgTextOverXmlSvgStructure(tree);
+    EXPECT_EQ(platform::win::CoTaskMemLiveBlocks(), before);
+    EXPECT_EQ(text, platform::svgview::xmlTreeText(tree));
+    EXPECT_NE(text.find("id=\"выключатель\""), std::string::npos) << text;
     platform::svgview::freeXmlTree(tree);
-    // The text is a document of its own with the same elements and ids.
-    const auto again = platform::svgview::SvgDocument::parse(text, "text", error);
-    ASSERT_TRUE(again) << error << "\n" << text;
-    EXPECT_EQ(again->ids(), document->ids());
-    EXPECT_NE(text.find("xlink:href=\"#x\""), std::string::npos) << text;
 }
 
 } // namespace

@@ -70,7 +70,7 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
 // Writes one error cell: its text, its fill and its top and bottom borders. A text longer than a cell holds (a
 // message quoting a huge value) is cut to the cell, ending in an ellipsis, rather than keeping every other row's
 // errors out of the workbook.
-void writeErrorCell(const Range& cell, const std::string& text)
+void writeErrorCell(const Range& cell, std::string_view text)
 {
     AnsiText value = toAnsiText(text); // one byte a character
     if (value.bytes.size() > kMaxCellCharacters) {
@@ -93,7 +93,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
     std::int32_t cursorColumn = 0;
     // The errors are written where the collector keeps them; a write-back that ends early gives them back.
     struct TakenErrors {
-        _mapSheetErrors errors = takeSheetErrors();
+        RowErrors errors = takeSheetErrors();
         bool written = false;
         ~TakenErrors()
         {
@@ -101,7 +101,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                 restoreSheetErrors(std::move(errors));
         }
     } taken;
-    const _mapSheetErrors& errors = taken.errors;
+    const RowErrors& errors = taken.errors;
 
     for (const auto& [sheetName, tagSet] : sheetCodes) {
         std::int32_t column = 2;
@@ -122,8 +122,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
             setAutoProperty(sheetColumn(column), "ColumnWidth", kErrorsColumnWidth);
         }
 
-        const auto sheetErrors = errors.find(sheetName);
-        if (sheetErrors != errors.end()) {
+        if (errors.hasSheet(sheetName)) {
             if (cursorColumn == 0)
                 cursorColumn = column;
             if (!columnExists) {
@@ -133,7 +132,10 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                 prepareErrorsColumn(cells, column, firstRow);
             }
             bool firstCell = true;
-            for (const auto& [row, text] : sheetErrors->second) {
+            RowErrors::SheetRows rows = errors.rowsOf(sheetName);
+            std::int32_t row = 0;
+            std::string_view text;
+            while (rows.next(row, text)) {
                 // A row number no sheet has (a row before the first, or one filed for no row) cannot be shown
                 // beside its row; its messages stay in the log, and the other rows are still written.
                 if (row < 1) {

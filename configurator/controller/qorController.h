@@ -22,6 +22,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -490,8 +491,12 @@ public:
 };
 
 // True when the first row has a cell whose text differs from the second row's text under its tag, or when the row
-// numbers or sheet names differ. Cells only the second row has are not compared.
-bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second);
+// numbers or sheet names differ. Cells only the second row has are not compared. `differing`, when given, gets the
+// tag of the cell found to differ (and is left alone when the row numbers or sheets tell the rows apart).
+bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second,
+                std::optional<RowTag>* differing = nullptr);
+// True when the first row has a cell of the tag whose text differs from the second row's text under it.
+bool textsDifferAt(const _mapColumnPCell& first, const _mapColumnPCell& second, const RowTag& tag);
 
 // The text of the controller's node row under "#node_id".
 std::string getNodeIdText(const qorController& controller);

@@ -18,13 +18,13 @@ an analog the purpose, alarm sound and alarm class of a discrete, a discrete or 
 type.
 
 With --wrong the rows are what a workbook gives against an installation it was not written for: every row, on only
-two of the controllers, has five or six row errors of different kinds (the few that kept a channel of their module
-up to eight), and none is marked not used. Every other row is a signal of the kinds above under a feeder named
-otherwise than on the Equipments sheet, with cells its kind may not have or values the installation has no word
-for; one that got a channel names a module address its bus lacks. The rows before each of them are currents of one
-name, with half their limits and no alarm class, that name their module's type but not the module: their
-controller refuses them, and each gives back the global number it took, the number of the signal after it (so
-100 000 rows fit the 50 000 numbers of a substation).
+two of the controllers, has five or six row errors of different kinds (a few of them, those that kept a channel of
+their module, four or eight), and none is marked not used. Every other row is a signal of the kinds above under a
+feeder named otherwise than on the Equipments sheet, with cells its kind may not have or values the installation has
+no word for; one that got a channel names a module address its bus lacks. The rows before each of them are currents
+named as the signal before them, with half their limits and no alarm class, that name their module's type but not
+the module: their controller refuses them, and each gives back the global number it took, the number of the signal
+after it (so 100 000 rows fit the 50 000 numbers of a substation).
 """
 import os
 import re
@@ -168,7 +168,7 @@ MISTAKES = {
 
 
 # What --wrong makes of the rows: the feeder's name every row gives, the cells of each kind of signal that are row
-# errors, and the refused rows between the signals.
+# errors, and the refused rows between the signals (the first one's name; the others take the signal's before them).
 WRONG = {"#signal_disp_name": "Ввод 110 кВ Т2"}
 WRONG_BY_KIND = {
     "ТИ": {"#command_type": "Выключатель", "#precision": "два", "#analog_alarmclass": None, "#upper_aver": None,
@@ -185,13 +185,15 @@ def grown_rows(count, mistakes=False, wrong=False):
     codes = make_substation.SIGNALS
     channels = Channels()
     controllers = CONTROLLERS[:WRONG_CONTROLLERS] if wrong else CONTROLLERS
+    previous_name = REFUSED["#signal_name"]
     for i in range(count):
         number = i // 2 + 1 if wrong else i + 1
         node_id = controllers[(number - 1) % len(controllers)][0]
         if wrong and i % 2 == 0:
-            # Takes the number of the row after it before that row does, and gives it back.
+            # Takes the name of the signal before it and the number of the one after it, before that one does, and
+            # gives the number back.
             values = dict(COMMON_CELLS, **WRONG, **REFUSED)
-            values.update({"#node_id": node_id, "#signal_globalnum": number,
+            values.update({"#node_id": node_id, "#signal_globalnum": number, "#signal_name": previous_name,
                            "#short_signal_name": "С%d" % (i + 1)})
             yield [values.get(code) for code in codes]
             continue
@@ -217,6 +219,7 @@ def grown_rows(count, mistakes=False, wrong=False):
             values.update(WRONG, **WRONG_BY_KIND[values["#signal_type"]])
             if "#module_num" in values:
                 values["#module_num"] += 100
+        previous_name = values["#signal_name"]
         yield [values.get(code) for code in codes]
 
 

@@ -478,6 +478,17 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     modified = true;
 }
 
+std::uint32_t WorkbookData::writtenText(std::string_view text)
+{
+    if (const auto it = m_writtenTexts.find(text); it != m_writtenTexts.end())
+        return it->second;
+    const auto index = static_cast<std::uint32_t>(strings.size());
+    strings.push_back(text);
+    // Keyed by the table's own copy, which stays where it is while texts are added.
+    m_writtenTexts.emplace(strings[index], index);
+    return index;
+}
+
 bool WorkbookData::onDiskAsRead() const
 {
     const auto now = identityOf(fullName);

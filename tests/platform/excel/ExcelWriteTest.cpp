@@ -132,6 +132,38 @@ TEST_F(ExcelTest, TextsNeedingEscapesAnywhereReadBackAsWritten)
         EXPECT_EQ(again.Cells(static_cast<int>(i) + 20, 8).Value(), Variant(texts[i])) << i;
 }
 
+// The same few texts written into many cells, in turn with texts of their own, one of them a text the sheet already
+// holds and one cell written twice: every cell reads back its own text, from the layer before and after the save and
+// from openpyxl.
+TEST_F(ExcelTest, TextsWrittenIntoManyCellsReadBackCellByCell)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    const std::vector<std::string> repeated = {"Аналог:  Не задан 'Класс тревоги'.", "Выключатель Q1"};
+    std::map<int, std::string> written;
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        for (int r = 20; r < 80; ++r) {
+            written[r] = r % 3 == 0 ? "своя строка " + std::to_string(r) : repeated[r % 2];
+            s.Cells(r, 8).setValue(written[r]);
+        }
+        s.Cells(41, 8).setValue(repeated[0]); // written again, now with a text other cells have
+        written[41] = repeated[0];
+        for (const auto& [r, text] : written)
+            ASSERT_EQ(s.Cells(r, 8).Value(), Variant(text)) << r;
+        book.Save();
+    }
+    const auto seen = inspect(path);
+    for (const int r : {20, 21, 41, 42, 79})
+        EXPECT_EQ(at(seen, "Signals!H" + std::to_string(r)), "\"" + written[r] + "\"") << r;
+    EXPECT_EQ(at(seen, "Signals!A2"), "\"Выключатель Q1\"");
+    application().reset();
+    Worksheet again = application().Workbooks().Open(path.string()).Sheets().Item("Signals");
+    for (const auto& [r, text] : written)
+        EXPECT_EQ(again.Cells(r, 8).Value(), Variant(text)) << r;
+}
+
 // A rewritten sheet of several megabytes is deflated in many pieces: both readers get every cell back, and the
 // archive's checksums hold (libzip and openpyxl check them as they read).
 TEST_F(ExcelTest, ALargeRewrittenSheetReadsBackWhole)

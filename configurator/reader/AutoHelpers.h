@@ -37,6 +37,9 @@ AutoObject getAutoProperty(const AutoObject& object, std::string_view name, std:
 void setAutoProperty(const AutoObject& object, std::string_view name, std::int32_t value);
 // Property put with one text: Value of a cell.
 void setAutoProperty(const AutoObject& object, std::string_view name, const AnsiText& text);
+// The same with the text as the program holds it: what the ANSI code page keeps of it is written, exactly as with
+// toAnsiText(text), without its ANSI form being made.
+void setAutoProperty(const AutoObject& object, std::string_view name, std::string_view text);
 // Method call with one integer: Insert(shift) of a range, which moves the cells from the range on.
 void callAutoMethod(const AutoObject& object, std::string_view name, std::int32_t argument);
 

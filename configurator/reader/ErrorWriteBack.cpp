@@ -72,12 +72,17 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
 // errors out of the workbook.
 void writeErrorCell(const Range& cell, std::string_view text)
 {
-    AnsiText value = toAnsiText(text); // one byte a character
-    if (value.bytes.size() > kMaxCellCharacters) {
-        value.bytes.resize(kMaxCellCharacters - 1);
-        value.bytes += platform::text::toCp1251Char(U'\u2026');
+    if (text.size() <= kMaxCellCharacters) {
+        // No more characters than bytes: the text fits the cell as it is.
+        setAutoProperty(cell, "Value", text);
+    } else {
+        AnsiText value = toAnsiText(text); // one byte a character
+        if (value.bytes.size() > kMaxCellCharacters) {
+            value.bytes.resize(kMaxCellCharacters - 1);
+            value.bytes += platform::text::toCp1251Char(U'\u2026');
+        }
+        setAutoProperty(cell, "Value", value);
     }
-    setAutoProperty(cell, "Value", value);
     setAutoProperty(cell.Interior(), "ColorIndex", ICellsRange::kErrorFillColorIndex);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Top), "Weight", xl::Thin);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Bottom), "Weight", xl::Thin);

@@ -855,9 +855,16 @@ void Rewriter::run()
 void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell,
                        const StringTable& strings)
 {
-    out += "<" + cellName + " r=\"" + cellReference(row, cell.column) + "\"";
-    if (cell.style != 0)
-        out += " s=\"" + std::to_string(cell.style) + "\"";
+    out += '<';
+    out += cellName;
+    out += " r=\"";
+    out += cellReference(row, cell.column);
+    out += '"';
+    if (cell.style != 0) {
+        out += " s=\"";
+        out += std::to_string(cell.style);
+        out += '"';
+    }
     switch (cell.kind) {
     case CellKind::Blank:
         out += "/>";
@@ -878,15 +885,22 @@ void appendCellElement(std::string& out, const std::string& cellName, int row, c
         out += "</v>";
         break;
     case CellKind::String: {
+        // Most texts need no escape of the cell's own: they go through to the XML escape as they are.
+        std::string_view text = strings[cell.value.text];
         std::string encoded;
-        appendCellTextEscaped(encoded, strings[cell.value.text]);
+        if (cellTextNeedsEscape(text)) {
+            appendCellTextEscaped(encoded, text);
+            text = encoded;
+        }
         out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-        appendEscaped(out, encoded);
+        appendEscaped(out, text);
         out += "</t></is>";
         break;
     }
     }
-    out += "</" + cellName + ">";
+    out += "</";
+    out += cellName;
+    out += '>';
 }
 
 void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTable& strings,

@@ -969,29 +969,6 @@ void decodeCellTextEscapes(std::string& text)
     text = std::move(out);
 }
 
-namespace {
-
-// Bytes of a cell's text that may need escaping: control characters but TAB and LF, DEL, and the '_' that may begin
-// what reads as an escape.
-constexpr auto kMayNeedEscape = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 0x20; ++c)
-        table[c] = c != '\t' && c != '\n';
-    table[0x7F] = true;
-    table['_'] = true;
-    return table;
-}();
-
-} // namespace
-
-bool cellTextNeedsEscape(std::string_view text)
-{
-    for (const char c : text)
-        if (kMayNeedEscape[static_cast<unsigned char>(c)])
-            return true;
-    return false;
-}
-
 void appendCellTextEscaped(std::string& out, std::string_view text)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -1003,7 +980,16 @@ void appendCellTextEscaped(std::string& out, std::string_view text)
         out.push_back(hex[v & 15]);
         out.push_back('_');
     };
-    // Every byte but those that may need escaping is copied as it stands, a run of them at a time.
+    // Bytes that may need escaping: control characters but TAB and LF, DEL, and the '_' that may begin what
+    // reads as an escape. Every other byte is copied as it stands, a run of them at a time.
+    static constexpr auto kMayNeedEscape = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = c != '\t' && c != '\n';
+        table[0x7F] = true;
+        table['_'] = true;
+        return table;
+    }();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t runStart = i;
         while (i < text.size() && !kMayNeedEscape[static_cast<unsigned char>(text[i])])

@@ -39,8 +39,6 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
 // "_x005F_"); these turn such text back into characters, and characters into such text.
 void decodeCellTextEscapes(std::string& text);
 void appendCellTextEscaped(std::string& out, std::string_view text);
-// Whether appendCellTextEscaped would change the text.
-bool cellTextNeedsEscape(std::string_view text);
 
 // "2024-03-05T10:20:30" (the "d" cell type) as a serial date; false when it is not such a text.
 bool parseIsoDate(std::string_view text, double& serial);

@@ -852,6 +852,47 @@ void Rewriter::run()
 }
 } // namespace
 
+namespace {
+
+// Appends a cell's text as an element of the part holds it: Excel's own escapes ("_xHHHH_") first, then XML's. Most
+// texts need none of Excel's and only a few of XML's: they are copied in one pass, a run of bytes at a time.
+void appendCellText(std::string& out, std::string_view text)
+{
+    enum : unsigned char { kCopy, kEntity, kExcelEscape };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = c == '\t' || c == '\n' ? kCopy : kExcelEscape;
+        table[0x7F] = kExcelEscape;
+        table['_'] = kExcelEscape;
+        for (const unsigned char c : {'<', '>', '&'})
+            table[c] = kEntity;
+        return table;
+    }();
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t run = i;
+        while (i < text.size() && kClass[static_cast<unsigned char>(text[i])] == kCopy)
+            ++i;
+        out.append(text.data() + run, i - run);
+        if (i == text.size())
+            return;
+        const char c = text[i++];
+        if (kClass[static_cast<unsigned char>(c)] == kExcelEscape) {
+            // The text may need Excel's escapes: it is written in the two steps after all.
+            out.resize(start);
+            std::string encoded;
+            appendCellTextEscaped(encoded, text);
+            appendEscaped(out, encoded);
+            return;
+        }
+        out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;";
+    }
+}
+
+} // namespace
+
 void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell,
                        const StringTable& strings)
 {
@@ -884,19 +925,11 @@ void appendCellElement(std::string& out, const std::string& cellName, int row, c
         appendEscaped(out, strings[cell.value.text]);
         out += "</v>";
         break;
-    case CellKind::String: {
-        // Most texts need no escape of the cell's own: they go through to the XML escape as they are.
-        std::string_view text = strings[cell.value.text];
-        std::string encoded;
-        if (cellTextNeedsEscape(text)) {
-            appendCellTextEscaped(encoded, text);
-            text = encoded;
-        }
+    case CellKind::String:
         out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-        appendEscaped(out, text);
+        appendCellText(out, strings[cell.value.text]);
         out += "</t></is>";
         break;
-    }
     }
     out += "</";
     out += cellName;

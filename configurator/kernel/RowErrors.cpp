@@ -89,30 +89,57 @@ RowErrors::SheetRows::SheetRows(const RowErrors& errors, std::uint32_t sheet) : 
         if (e.sheet == sheet)
             m_order.push_back({e.row, static_cast<std::uint32_t>(i)});
     }
-    // By row, and within a row in the order the messages were recorded. The sheets are read row after row, so the
-    // errors mostly come in order already.
-    const auto before = [](const Place& a, const Place& b) {
-        return a.row != b.row ? a.row < b.row : a.entry < b.entry;
-    };
-    if (!std::is_sorted(m_order.begin(), m_order.end(), before))
-        std::sort(m_order.begin(), m_order.end(), before);
+    // By row, and within a row in the order the messages were recorded. A sheet is read row after row, and a later
+    // pass over its rows adds errors in row order again: the errors come in a few runs of ascending rows, which are
+    // merged, two neighbours at a time (a merge keeps the earlier run's messages of a row first).
+    const auto byRow = [](const Place& a, const Place& b) { return a.row < b.row; };
+    std::vector<std::size_t> runs = {0};
+    for (std::size_t i = 1; i < m_order.size(); ++i)
+        if (m_order[i].row < m_order[i - 1].row)
+            runs.push_back(i);
+    runs.push_back(m_order.size());
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged = {0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            std::inplace_merge(m_order.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                               m_order.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                               m_order.begin() + static_cast<std::ptrdiff_t>(end), byRow);
+            merged.push_back(end);
+        }
+        runs = std::move(merged);
+    }
 }
 
 bool RowErrors::SheetRows::next(std::int32_t& row, std::string_view& text)
+{
+    return next(row, text, nullptr);
+}
+
+bool RowErrors::SheetRows::next(std::int32_t& row, std::string_view& text, Change change)
 {
     if (m_next == m_order.size())
         return false;
     row = m_order[m_next].row;
     m_text.clear();
+    bool hasText = false;
     for (; m_next < m_order.size() && m_order[m_next].row == row; ++m_next) {
-        const Entry& e = m_errors->entry(m_order[m_next].entry);
-        const std::string_view message = m_errors->m_texts[e.text];
-        if (m_text.empty()) {
-            m_text.assign(message);
-        } else {
-            m_text += '\n';
-            m_text += message;
+        const std::uint32_t number = m_errors->entry(m_order[m_next].entry).text;
+        std::string_view message = m_errors->m_texts[number];
+        // A message added while the row's text is still empty becomes the text; a later one follows a line feed.
+        const bool first = !hasText;
+        hasText = hasText || !message.empty();
+        if (change) {
+            if (m_changed.size() <= number)
+                m_changed.resize(m_errors->m_texts.size());
+            if (!m_changed[number])
+                m_changed[number] = change(message);
+            message = *m_changed[number];
         }
+        if (first)
+            m_text.assign(message);
+        else
+            (m_text += '\n') += message;
     }
     text = m_text;
     return true;

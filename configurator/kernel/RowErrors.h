@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,11 @@ public:
     public:
         // The next row and its text (valid until the next call); false after the last row.
         bool next(std::int32_t& row, std::string_view& text);
+        // The same with each message of the text as `change` makes it, worked out once for each distinct message.
+        // `change` works character by character and keeps line feeds (as a code page's conversion does), so that
+        // the text is what `change` makes of the whole text.
+        using Change = std::string (*)(std::string_view);
+        bool next(std::int32_t& row, std::string_view& text, Change change);
 
     private:
         friend class RowErrors;
@@ -73,6 +79,7 @@ public:
         std::vector<Place> m_order; // the sheet's entries, by row and then as recorded
         std::size_t m_next = 0;
         std::string m_text;
+        std::vector<std::optional<std::string>> m_changed; // by the store's number of the message
     };
     SheetRows rowsOf(std::string_view sheet) const;
 

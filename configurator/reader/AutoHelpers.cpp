@@ -91,11 +91,11 @@ void setAutoProperty(const AutoObject& object, std::string_view name, const Ansi
     unknownMember(object, name);
 }
 
-void setAutoProperty(const AutoObject& object, std::string_view name, std::string_view text)
+void setAutoProperty(const AutoObject& object, std::string_view name, AnsiFitText text)
 {
     if (const auto* range = std::get_if<Range>(&object)) {
         if (name == "Value")
-            return range->setValue(platform::text::Variant(platform::text::throughCp1251(text)));
+            return range->setValue(platform::text::Variant(text.utf8));
     }
     unknownMember(object, name);
 }

@@ -67,16 +67,16 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
     cells.markColumn(column, firstRow, std::string(msg::kErrorsColumnTitle));
 }
 
-// Writes one error cell: its text, its fill and its top and bottom borders. A text longer than a cell holds (a
-// message quoting a huge value) is cut to the cell, ending in an ellipsis, rather than keeping every other row's
-// errors out of the workbook.
-void writeErrorCell(const Range& cell, std::string_view text)
+// Writes one error cell: its text (as the ANSI code page holds it), its fill and its top and bottom borders. A text
+// longer than a cell holds (a message quoting a huge value) is cut to the cell, ending in an ellipsis, rather than
+// keeping every other row's errors out of the workbook.
+void writeErrorCell(const Range& cell, AnsiFitText text)
 {
-    if (text.size() <= kMaxCellCharacters) {
+    if (text.utf8.size() <= kMaxCellCharacters) {
         // No more characters than bytes: the text fits the cell as it is.
         setAutoProperty(cell, "Value", text);
     } else {
-        AnsiText value = toAnsiText(text); // one byte a character
+        AnsiText value = toAnsiText(text.utf8); // one byte a character
         if (value.bytes.size() > kMaxCellCharacters) {
             value.bytes.resize(kMaxCellCharacters - 1);
             value.bytes += platform::text::toCp1251Char(U'\u2026');
@@ -140,7 +140,8 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
             RowErrors::SheetRows rows = errors.rowsOf(sheetName);
             std::int32_t row = 0;
             std::string_view text;
-            while (rows.next(row, text)) {
+            // Each distinct message passes the code page once, however many rows carry it.
+            while (rows.next(row, text, platform::text::throughCp1251)) {
                 // A row number no sheet has (a row before the first, or one filed for no row) cannot be shown
                 // beside its row; its messages stay in the log, and the other rows are still written.
                 if (row < 1) {
@@ -156,7 +157,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                     cell.Activate();
                     firstCell = false;
                 }
-                writeErrorCell(cell, text);
+                writeErrorCell(cell, AnsiFitText{text});
                 progress.stepDone();
                 if (broken(breakByte))
                     return;

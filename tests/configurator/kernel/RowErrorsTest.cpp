@@ -1,5 +1,7 @@
 #include "kernel/RowErrors.h"
 
+#include "platform/text/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -132,6 +134,30 @@ TEST(RowErrors, AgreesWithThePlainCollectorOnManyErrors)
                   (std::vector<std::pair<std::int32_t, std::string>>(expected.begin(), expected.end())))
             << sheet;
     }
+}
+
+// Each message changed on its own (once however often it recurs) and joined gives what the change makes of the joined
+// text: messages beyond the code page, damaged at their ends, empty ones first and between.
+TEST(RowErrors, MessagesChangedOneByOneMakeTheChangedText)
+{
+    const std::vector<std::string> messages = {"", "Ошибка ΩK", "хвост \xD0", "\x82 начало", "€ и 😀", "ascii"};
+    std::mt19937 random(7);
+    RowErrors errors;
+    for (int i = 0; i < 5000; ++i)
+        errors.add("Signals", static_cast<std::int32_t>(random() % 900), messages[random() % messages.size()]);
+    RowErrors::SheetRows plain = errors.rowsOf("Signals");
+    RowErrors::SheetRows changed = errors.rowsOf("Signals");
+    std::int32_t row = 0, changedRow = 0;
+    std::string_view text, changedText;
+    std::size_t rows = 0;
+    while (plain.next(row, text)) {
+        ASSERT_TRUE(changed.next(changedRow, changedText, platform::text::throughCp1251));
+        EXPECT_EQ(changedRow, row);
+        EXPECT_EQ(changedText, platform::text::throughCp1251(text)) << row;
+        ++rows;
+    }
+    EXPECT_FALSE(changed.next(changedRow, changedText, platform::text::throughCp1251));
+    EXPECT_GT(rows, 800u);
 }
 
 TEST(RowErrors, AStoreMovedAwayLeavesAnEmptyOneBehind)

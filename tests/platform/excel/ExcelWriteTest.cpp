@@ -164,6 +164,49 @@ TEST_F(ExcelTest, TextsWrittenIntoManyCellsReadBackCellByCell)
         EXPECT_EQ(again.Cells(r, 8).Value(), Variant(text)) << r;
 }
 
+// Cells given fills and edges one after the other, in changing combinations, the same ones again and again among
+// them: each cell gets its own fill and its own top and bottom lines, as openpyxl reads them.
+TEST_F(ExcelTest, FormatsGivenCellAfterCellAreEachCellsOwn)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    struct Format {
+        int fill; // 0: none given
+        int top, bottom;
+        std::string fillSeen, borderSeen;
+    };
+    const std::vector<Format> formats = {
+        {22, xl::Thin, xl::Thin, "\"00FF8080\"", "[\"thin\", \"thin\"]"},
+        {6, 0, xl::Medium, "\"00FFFF00\"", "[null, \"medium\"]"},
+        {0, xl::Medium, xl::Thin, "(absent)", "[\"medium\", \"thin\"]"},
+        {22, xl::Thin, 0, "\"00FF8080\"", "[\"thin\", null]"},
+        {22, 0, xl::Thin, "\"00FF8080\"", "[null, \"thin\"]"},
+    };
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        for (int r = 30; r < 70; ++r) {
+            const Format& f = formats[static_cast<std::size_t>(r * 7 % 11) % formats.size()];
+            Range cell = s.Cells(r, 9);
+            cell.setValue("x");
+            if (f.fill != 0)
+                cell.Interior().setColorIndex(f.fill);
+            if (f.top != 0)
+                cell.Borders(xl::Top).setWeight(f.top);
+            if (f.bottom != 0)
+                cell.Borders(xl::Bottom).setWeight(f.bottom);
+        }
+        book.Save();
+    }
+    const auto seen = inspect(path);
+    for (int r = 30; r < 70; ++r) {
+        const Format& f = formats[static_cast<std::size_t>(r * 7 % 11) % formats.size()];
+        const std::string cell = "Signals!I" + std::to_string(r);
+        EXPECT_EQ(at(seen, cell + ".fill"), f.fillSeen) << cell;
+        EXPECT_EQ(at(seen, cell + ".border"), f.borderSeen) << cell;
+    }
+}
+
 // A rewritten sheet of several megabytes is deflated in many pieces: both readers get every cell back, and the
 // archive's checksums hold (libzip and openpyxl check them as they read).
 TEST_F(ExcelTest, ALargeRewrittenSheetReadsBackWhole)

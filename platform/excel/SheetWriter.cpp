@@ -19,9 +19,37 @@ void PartOutput::flush()
         m_buffer.clear();
         return;
     }
-    const bool written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size() &&
-                         std::fflush(m_file) == 0 && !std::ferror(m_file);
+    if (!m_deflater) {
+        put(m_buffer);
+        m_buffer.clear();
+        return;
+    }
+    std::size_t done = 0;
+    for (; m_buffer.size() - done >= PartDeflater::kPiece; done += PartDeflater::kPiece)
+        if (!m_deflater->deflate(m_buffer.data() + done, PartDeflater::kPiece, false, m_compressed))
+            throw AutomationError(hresult::Fail, "не удалось сжать часть книги.");
+    m_buffer.erase(0, done);
+    put(m_compressed);
+    m_compressed.clear();
+}
+
+void PartOutput::finish()
+{
+    flush();
+    if (!m_deflater || !m_file)
+        return;
+    if (!m_deflater->deflate(m_buffer.data(), m_buffer.size(), true, m_compressed))
+        throw AutomationError(hresult::Fail, "не удалось сжать часть книги.");
     m_buffer.clear();
+    put(m_compressed);
+    m_compressed.clear();
+}
+
+void PartOutput::put(std::string_view bytes)
+{
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size() &&
+                         std::fflush(m_file) == 0 && !std::ferror(m_file);
+    m_written += bytes.size();
     if (!written) {
         const int error = errno;
         throw AutomationError(hresult::Fail, "не удалось записать временный файл в папке <" + m_place + "> (" +

@@ -1,16 +1,5 @@
 # Small helpers shared by the folder CMakeLists files.
 
-# pellimor_add_subdirectories(<dir>): add every direct subfolder of <dir> that has a CMakeLists.txt.
-function(pellimor_add_subdirectories dir)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
-      add_subdirectory(${dir}/${child})
-    endif()
-  endforeach()
-endfunction()
-
 # pellimor_glob_sources(<var> <dir>...): the .cpp/.c files of the given folders (not recursive).
 function(pellimor_glob_sources var)
   set(result)

@@ -5,10 +5,10 @@
 // A conversion or parse error is what these loaders report for a bad file; anything else escaping is a fault.
 #include "FuzzInput.h"
 
+#include "RecordingLogSink.h"
 #include "catalogue/Globals.h"
 #include "catalogue/cfgEncoder.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
 #include "xml/DevicesXml.h"
 #include "xml/SystemXml.h"
 #include "xml/XMLErrors.h"

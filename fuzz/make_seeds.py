@@ -1,8 +1,9 @@
 """Writes the seed corpus of every fuzz target from the tree's own test fixtures and samples.
 Usage: make_seeds.py SOURCE_DIR OUT_DIR
-Each target gets OUT_DIR/<target>/ with one file per seed; targets whose first byte picks a mode get the seed once
-per mode byte that the fixture fits."""
+OUT_DIR is made afresh, so that no seed of a fixture since removed lingers. Each target gets OUT_DIR/<target>/ with
+one file per seed; targets whose first byte picks a mode get the seed once per mode byte that the fixture fits."""
 import pathlib
+import shutil
 import struct
 import sys
 import zipfile
@@ -10,6 +11,7 @@ import zipfile
 source = pathlib.Path(sys.argv[1])
 out = pathlib.Path(sys.argv[2])
 fixtures = source / "tests" / "fixtures"
+shutil.rmtree(out, ignore_errors=True)
 
 
 def seed(target, name, data):

@@ -1,7 +1,9 @@
-// The installation walk: the runtime's folders from the registry, the hardware list of the runtime's catalogue, and
-// every component of Pellimor's components folder copied into (or, in remove mode, deleted from) those folders.
+#include "installer/ComponentInstallation.h"
+
 #include "installer/InstallerFiles.h"
-#include "installer/TaskModuleInstaller.h"
+#include "installer/InstallerLog.h"
+#include "installer/ModuleFileCopy.h"
+#include "installer/TasksXml.h"
 
 #include "platform/text/Text.h"
 #include "platform/win/Registry.h"
@@ -10,9 +12,11 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include <optional>
+#include <utility>
+#include <vector>
 
-using namespace installer;
+namespace installer {
+
 using platform::win::Hive;
 
 namespace {
@@ -50,7 +54,18 @@ QString withSubfolder(const QString& folder, const QString& name)
 
 } // namespace
 
-void TaskModuleInstaller::install()
+ComponentInstallation::ComponentInstallation(InstallerLog& log, const Switches& switches)
+    : m_log(log), m_switches(switches)
+{
+}
+
+void ComponentInstallation::logMissingValue(const QString& keyPath, const QString& value)
+{
+    if (!m_switches.silentClean)
+        m_log.writeLog(QStringLiteral("Не найден ключ Реестра = %1\\%2").arg(keyPath, value));
+}
+
+void ComponentInstallation::install(TaskList& tasks)
 {
     const auto taskDirValue = registryValue(kRootKey, QStringLiteral("TaskDir"));
     const auto libDirValue = registryValue(kRootKey, QStringLiteral("LibDir"));
@@ -61,19 +76,23 @@ void TaskModuleInstaller::install()
             logMissingValue(kLocalMachine + kRootKey, QStringLiteral("LibDir"));
         return;
     }
-    taskDir = registryFolder(*taskDirValue);
-    libDir = registryFolder(*libDirValue);
-    tasksXmlFile = joinPath(taskDir, QStringLiteral("tasks.xml"));
-    schemesDir = joinPath(taskDir, QStringLiteral("SCHEMES"));
+    const QString taskDir = registryFolder(*taskDirValue);
+    const QString libDir = registryFolder(*libDirValue);
+    tasks.file = joinPath(taskDir, QStringLiteral("tasks.xml"));
+    const QString schemesDir = joinPath(taskDir, QStringLiteral("SCHEMES"));
     // Without TMDir there is no second scheme folder (rather than one at the root of the file system).
     const auto tmDir = registryValue(kRootKey, QStringLiteral("TMDir"));
-    tmSchemesDir = tmDir && !tmDir->isEmpty() ? joinPath(registryFolder(*tmDir), QStringLiteral("SCHEMES")) : QString();
+    const QString tmSchemesDir =
+        tmDir && !tmDir->isEmpty() ? joinPath(registryFolder(*tmDir), QStringLiteral("SCHEMES")) : QString();
 
-    readTasksXml();
+    readTasksXml(tasks, m_log);
     const HardwareDirs hardware = readHardwareList();
 
-    if (!findRuntimeEngines(QStringLiteral("00020025")) && !findRuntimeEngines(QStringLiteral("00020026"))) {
-        writeLog(QStringLiteral("Не найдена ни одна директория для WinKELMAR."));
+    std::optional<QString> engineDir = findRuntimeEngines(QStringLiteral("00020025"));
+    if (!engineDir)
+        engineDir = findRuntimeEngines(QStringLiteral("00020026"));
+    if (!engineDir) {
+        m_log.writeLog(QStringLiteral("Не найдена ни одна директория для WinKELMAR."));
         return;
     }
 
@@ -82,13 +101,14 @@ void TaskModuleInstaller::install()
         logMissingValue(kLocalMachine + kPellimorKey, QStringLiteral("installDir"));
         return;
     }
-    componentsRoot = joinPath(registryFolder(*installDir), QStringLiteral("Компоненты"));
-    componentDir = componentsRoot;
+    const QString componentsRoot = joinPath(registryFolder(*installDir), QStringLiteral("Компоненты"));
+    ModuleFileCopy files(m_log, m_switches, componentsRoot);
     const QStringList libNames = subfolders(libDir);
-    const QStringList engineNames = subfolders(engineDir);
+    const QStringList engineNames = subfolders(*engineDir);
 
+    std::vector<std::pair<QString, QString>> processed; // (module name, descriptor file)
     for (const QString& component : subfolders(componentsRoot)) {
-        componentDir = joinPath(componentsRoot, component);
+        const QString componentDir = joinPath(componentsRoot, component);
         const QStringList descriptors = filesWithSuffix(componentDir, QStringLiteral(".xml"));
         QStringList libSubs;
         QStringList engineSubs;
@@ -100,69 +120,67 @@ void TaskModuleInstaller::install()
                 engineSubs.append(sub);
         }
         const QString descriptor = descriptors.isEmpty() ? QString() : joinPath(componentDir, descriptors.first());
-        if (descriptor.isEmpty() || !readComponentTasks(descriptor)) {
-            componentDir = componentsRoot;
+        if (descriptor.isEmpty() || !readComponentTasks(descriptor))
             continue;
-        }
         if (isRuntimeFileName(descriptors.first())) {
-            writeLog(QStringLiteral("Описание компонента названо как файл среды исполнения = %1").arg(descriptor));
-            componentDir = componentsRoot;
+            m_log.writeLog(
+                QStringLiteral("Описание компонента названо как файл среды исполнения = %1").arg(descriptor));
             continue;
         }
         processed.emplace_back(QFileInfo(descriptor).completeBaseName(), descriptor);
-        copyModuleFile(descriptor, joinPath(taskDir, descriptors.first()), true);
+        files.copyModuleFile(descriptor, joinPath(taskDir, descriptors.first()), true);
 
         for (const QString& sub : libSubs) {
             QString source = joinPath(componentDir, sub);
             if (appendExistingSubdir(source, QStringLiteral("RV7")) ||
                 appendExistingSubdir(source, QStringLiteral("РВ7")) ||
                 appendExistingSubdir(source, QStringLiteral("LnxKelmar")))
-                copyModuleLibraries(withSubfolder(joinPath(libDir, sub), hardware.rv7), source, QStringLiteral(".so"));
+                files.copyModuleLibraries(withSubfolder(joinPath(libDir, sub), hardware.rv7), source,
+                                          QStringLiteral(".so"));
             QString rv9Source = joinPath(componentDir, sub);
             if (!hardware.rv9.isEmpty() && appendExistingSubdir(rv9Source, QStringLiteral("LnxKelmar_RV9")))
-                copyModuleLibraries(joinPath(joinPath(libDir, sub), hardware.rv9), rv9Source, QStringLiteral(".so"));
+                files.copyModuleLibraries(joinPath(joinPath(libDir, sub), hardware.rv9), rv9Source,
+                                          QStringLiteral(".so"));
         }
         for (const QString& sub : engineSubs) {
             QString source = joinPath(componentDir, sub);
             if (appendExistingSubdir(source, QStringLiteral("KVR")) ||
                 appendExistingSubdir(source, QStringLiteral("WINKELMAR")))
-                copyModuleLibraries(withSubfolder(joinPath(engineDir, sub), hardware.kvr), source,
-                                    QStringLiteral(".dll"));
+                files.copyModuleLibraries(withSubfolder(joinPath(*engineDir, sub), hardware.kvr), source,
+                                          QStringLiteral(".dll"));
         }
-        QStringList failedSchemes = copySchemes(schemesDir);
-        failedSchemes += copySchemes(tmSchemesDir);
-        dropShippedSchemes(failedSchemes);
-        componentDir = componentsRoot;
+        QStringList failedSchemes = files.copySchemes(componentDir, schemesDir);
+        failedSchemes += files.copySchemes(componentDir, tmSchemesDir);
+        files.dropShippedSchemes(componentDir, failedSchemes);
     }
 
     for (const auto& [name, file] : processed)
-        tasks.erase(name);
-    if (installMode) {
+        tasks.tasks.erase(name);
+    if (m_switches.installMode) {
         for (const auto& [name, file] : processed)
-            tasks[name] = QFileInfo(file).absolutePath();
+            tasks.tasks[name] = QFileInfo(file).absolutePath();
     }
 }
 
-bool TaskModuleInstaller::findRuntimeEngines(const QString& version)
+std::optional<QString> ComponentInstallation::findRuntimeEngines(const QString& version)
 {
     const QString key = kEnginesKey + QStringLiteral("\\WinKELMAR.") + version;
     const auto rootDir = registryValue(key, QStringLiteral("RootDir"));
     if (!rootDir) {
         logMissingValue(kLocalMachine + key, QStringLiteral("RootDir"));
-        return false;
+        return std::nullopt;
     }
     QDir folder(registryFolder(*rootDir));
     while (folder.dirName() != version) {
         if (!folder.cdUp())
-            return false;
+            return std::nullopt;
     }
     if (!folder.cdUp() || !folder.exists())
-        return false;
-    engineDir = folder.absolutePath();
-    return true;
+        return std::nullopt;
+    return folder.absolutePath();
 }
 
-TaskModuleInstaller::HardwareDirs TaskModuleInstaller::readHardwareList()
+ComponentInstallation::HardwareDirs ComponentInstallation::readHardwareList()
 {
     HardwareDirs dirs;
     const auto taskDirValue = registryValue(kRootKey, QStringLiteral("TaskDir"));
@@ -174,7 +192,7 @@ TaskModuleInstaller::HardwareDirs TaskModuleInstaller::readHardwareList()
     const FileRead read = readFileWithRetries(catalogue, kMaxXmlBytes, true);
     if (!read.ok) {
         if (!read.openFailed)
-            logFileError(catalogue, read.error);
+            m_log.logFileError(catalogue, read.error);
         return dirs;
     }
     QXmlStreamReader reader(decodeXml(read.bytes));
@@ -207,11 +225,11 @@ TaskModuleInstaller::HardwareDirs TaskModuleInstaller::readHardwareList()
     return dirs;
 }
 
-bool TaskModuleInstaller::readComponentTasks(const QString& descriptor)
+bool ComponentInstallation::readComponentTasks(const QString& descriptor)
 {
     const FileRead read = readFileWithRetries(descriptor, kMaxXmlBytes, true);
     if (!read.ok) {
-        logFileError(descriptor, read.error);
+        m_log.logFileError(descriptor, read.error);
         return false;
     }
     QXmlStreamReader reader(decodeXml(read.bytes));
@@ -219,11 +237,4 @@ bool TaskModuleInstaller::readComponentTasks(const QString& descriptor)
            skipToStartElement(reader, u"task");
 }
 
-bool TaskModuleInstaller::appendExistingSubdir(QString& path, const QString& name)
-{
-    const QString candidate = joinPath(path, name);
-    if (!QFileInfo(candidate).isDir())
-        return false;
-    path = candidate;
-    return true;
-}
+} // namespace installer

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -58,6 +59,15 @@ QString joinPath(const QString& folder, const QString& name)
     if (name.isEmpty())
         return folder;
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+bool appendExistingSubdir(QString& path, const QString& name)
+{
+    const QString candidate = joinPath(path, name);
+    if (!QFileInfo(candidate).isDir())
+        return false;
+    path = candidate;
+    return true;
 }
 
 std::filesystem::path fsPath(const QString& path)

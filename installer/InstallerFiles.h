@@ -1,5 +1,5 @@
 // The file and folder access the installer's operations share: reading a file with a few tries (another program may
-// hold it for a moment), folder listings, and the XML input helpers (the text of an XML file in its declared
+// hold it for a moment), folder listings and paths, and the XML input helpers (the text of an XML file in its declared
 // encoding, skipping to a start element).
 #pragma once
 
@@ -37,6 +37,8 @@ QStringList subfolders(const QString& folder);
 QStringList filesWithSuffix(const QString& folder, const QString& suffix);
 // "a" + "/" + "b" (no separator when `folder` is empty or `name` is).
 QString joinPath(const QString& folder, const QString& name);
+// When the folder `path` + "/" + `name` exists, makes `path` that folder and returns true; else leaves it.
+bool appendExistingSubdir(QString& path, const QString& name);
 std::filesystem::path fsPath(const QString& path);
 QString fromFsPath(const std::filesystem::path& path);
 

@@ -1,49 +1,41 @@
-// Putting module files in place: one file (descriptors, libraries, schemes), a folder of module libraries renamed
-// after their header stamps with older versions removed, and a component's display schemes. Every copy replaces its
-// target atomically (a temporary file in the target folder, fsync, rename), so that the runtime never loads half a
-// module and a failed copy leaves the installed version in place.
+#include "installer/ModuleFileCopy.h"
+
 #include "installer/InstallerFiles.h"
-#include "installer/TaskModuleInstaller.h"
+#include "installer/InstallerLog.h"
+#include "installer/ModuleFileName.h"
 
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
 
-#include <QDir>
 #include <QFileInfo>
 
-#include <array>
-#include <cstdint>
+#include <utility>
 
-using namespace installer;
+namespace installer {
 
-namespace {
-
-QString hex4(std::uint16_t value)
+ModuleFileCopy::ModuleFileCopy(InstallerLog& log, const Switches& switches, QString componentsRoot)
+    : m_log(log), m_switches(switches), m_componentsRoot(std::move(componentsRoot))
 {
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
-} // namespace
-
-bool TaskModuleInstaller::sourceAllowed(const QString& source)
+bool ModuleFileCopy::sourceAllowed(const QString& source)
 {
-    if (componentsRoot.isEmpty() || platform::win::staysUnder(fsPath(componentsRoot), fsPath(source)))
+    if (m_componentsRoot.isEmpty() || platform::win::staysUnder(fsPath(m_componentsRoot), fsPath(source)))
         return true;
-    writeLog(QStringLiteral("Файл вне папки компонентов не копируется = %1").arg(source));
+    m_log.writeLog(QStringLiteral("Файл вне папки компонентов не копируется = %1").arg(source));
     return false;
 }
 
-bool TaskModuleInstaller::copyModuleFile(const QString& source, const QString& target, bool reportAlways,
-                                         bool keepShipped)
+bool ModuleFileCopy::copyModuleFile(const QString& source, const QString& target, bool reportAlways, bool keepShipped)
 {
     // A copy that the end of an earlier run cut off left its temporary file beside the target.
     const QString targetName = QFileInfo(target).fileName();
     platform::win::removeInterruptedReplacements(fsPath(QFileInfo(target).path()), [&](const std::string& name) {
         return QString::fromStdString(name) == targetName;
     });
-    if (!installMode) {
+    if (!m_switches.installMode) {
         platform::win::deleteFile(fsPath(target));
-        if (silentClean && !keepShipped)
+        if (m_switches.silentClean && !keepShipped)
             platform::win::deleteFile(fsPath(source));
         return true;
     }
@@ -52,27 +44,27 @@ bool TaskModuleInstaller::copyModuleFile(const QString& source, const QString& t
     const platform::win::Status copied = platform::win::copyFile(fsPath(source), fsPath(target));
     if (!copied) {
         if (reportAlways || QFileInfo(QFileInfo(target).absolutePath()).isDir())
-            logFileError(target, statusText(copied));
+            m_log.logFileError(target, statusText(copied));
         return false;
     }
     // The shipped file goes only once its copy is in place: deleting it first would lose the module altogether.
-    if (silentClean && !keepShipped)
+    if (m_switches.silentClean && !keepShipped)
         platform::win::deleteFile(fsPath(source));
     return true;
 }
 
-void TaskModuleInstaller::copyModuleLibraries(const QString& targetDir, const QString& sourceDir, const QString& suffix)
+void ModuleFileCopy::copyModuleLibraries(const QString& targetDir, const QString& sourceDir, const QString& suffix)
 {
     const QString olderMark = QStringLiteral("00020025");
     const bool olderInterface = sourceDir.contains(olderMark) && targetDir.contains(olderMark);
     if (!QFileInfo(sourceDir).isDir())
         return;
     for (const QString& file : filesWithSuffix(sourceDir, suffix)) {
-        const ModuleFileName installed = makeModuleFileName(joinPath(sourceDir, file), olderInterface);
+        const ModuleFileName installed = makeModuleFileName(joinPath(sourceDir, file), olderInterface, m_log);
         if (installed.name.isEmpty())
             continue;
         const QString target = joinPath(targetDir, installed.name);
-        if (installMode) {
+        if (m_switches.installMode) {
             // Older versions go only after the new one is in place, so that a failed copy keeps the module.
             if (copyModuleFile(joinPath(sourceDir, file), target, olderInterface))
                 removeOlderVersions(targetDir, installed.stem, suffix, installed.name);
@@ -83,8 +75,8 @@ void TaskModuleInstaller::copyModuleLibraries(const QString& targetDir, const QS
     }
 }
 
-void TaskModuleInstaller::removeOlderVersions(const QString& targetDir, const QString& stem, const QString& suffix,
-                                              const QString& keep)
+void ModuleFileCopy::removeOlderVersions(const QString& targetDir, const QString& stem, const QString& suffix,
+                                         const QString& keep)
 {
     for (const QString& name : filesWithSuffix(targetDir, suffix)) {
         if (name.startsWith(stem, Qt::CaseInsensitive) && name != keep)
@@ -97,39 +89,7 @@ void TaskModuleInstaller::removeOlderVersions(const QString& targetDir, const QS
     });
 }
 
-TaskModuleInstaller::ModuleFileName TaskModuleInstaller::makeModuleFileName(const QString& moduleFile,
-                                                                            bool olderInterface)
-{
-    const QFileInfo info(moduleFile);
-    const bool windowsLibrary = info.suffix().compare(u"dll", Qt::CaseInsensitive) == 0;
-    const qint64 offset = windowsLibrary ? 54 : 10;
-    const FileRead read = readFileWithRetries(moduleFile, offset + 6, false);
-    if (!read.ok) {
-        logFileError(moduleFile, read.error);
-        return {};
-    }
-    // LibID, version and kind, little-endian; words beyond the end of a short file stay 0.
-    std::array<std::uint16_t, 3> words{};
-    for (qsizetype i = 0; i < 6; ++i) {
-        if (offset + i < read.bytes.size()) {
-            const auto byte = static_cast<std::uint8_t>(read.bytes[offset + i]);
-            words[static_cast<std::size_t>(i / 2)] |= static_cast<std::uint16_t>(byte << (8 * (i % 2)));
-        }
-    }
-    const auto [libId, version, kind] = words;
-    ModuleFileName result;
-    if (olderInterface) {
-        result.stem = info.completeBaseName() + hex4(libId);
-        result.name = result.stem + hex4(kind);
-    } else {
-        result.stem = hex4(libId);
-        result.name = result.stem + hex4(kind) + hex4(version);
-    }
-    result.name += windowsLibrary ? QStringLiteral(".dll") : QStringLiteral(".so");
-    return result;
-}
-
-QStringList TaskModuleInstaller::copySchemes(const QString& targetDir)
+QStringList ModuleFileCopy::copySchemes(const QString& componentDir, const QString& targetDir)
 {
     QStringList failed;
     if (targetDir.isEmpty() || !QFileInfo(targetDir).isDir())
@@ -145,13 +105,15 @@ QStringList TaskModuleInstaller::copySchemes(const QString& targetDir)
     return failed;
 }
 
-void TaskModuleInstaller::dropShippedSchemes(const QStringList& failed)
+void ModuleFileCopy::dropShippedSchemes(const QString& componentDir, const QStringList& failed)
 {
     QString source = componentDir;
-    if (!silentClean || !appendExistingSubdir(source, QStringLiteral("SCHEMES")))
+    if (!m_switches.silentClean || !appendExistingSubdir(source, QStringLiteral("SCHEMES")))
         return;
     for (const QString& scheme : filesWithSuffix(source, QStringLiteral(".zcs"))) {
         if (!failed.contains(scheme))
             platform::win::deleteFile(fsPath(joinPath(source, scheme)));
     }
 }
+
+} // namespace installer

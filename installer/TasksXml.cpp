@@ -1,6 +1,7 @@
 #include "installer/TasksXml.h"
 
 #include "installer/InstallerFiles.h"
+#include "installer/InstallerLog.h"
 
 #include "platform/text/Text.h"
 #include "platform/win/Folders.h"
@@ -52,40 +53,34 @@ QByteArray tasksXmlBytes(const TaskMap& tasks)
     return QByteArray::fromStdString(bytes);
 }
 
-} // namespace installer
-
-using namespace installer;
-
-void TaskModuleInstaller::readTasksXml()
+void readTasksXml(TaskList& list, InstallerLog& log)
 {
-    const FileRead read = readFileWithRetries(tasksXmlFile, kMaxXmlBytes, true);
+    const FileRead read = readFileWithRetries(list.file, kMaxXmlBytes, true);
     if (!read.ok) {
-        // A missing file is normal. One that is there but cannot be read is not replaced by what this run knows,
-        // which is less, and the user is told.
         if (!read.missing)
-            logFileError(tasksXmlFile, read.error);
-        tasksXmlLoaded = read.missing;
+            log.logFileError(list.file, read.error);
+        list.loaded = read.missing;
         return;
     }
-    parseTasksXml(decodeXml(read.bytes), tasks);
-    tasksXmlLoaded = true;
+    parseTasksXml(decodeXml(read.bytes), list.tasks);
+    list.loaded = true;
 }
 
-void TaskModuleInstaller::writeTasksXml()
+void writeTasksXml(const TaskList& list, InstallerLog& log)
 {
-    // Without the registry's task folder there is no tasks.xml to write, and one that could not be read keeps
-    // what it holds.
-    if (tasksXmlFile.isEmpty() || !tasksXmlLoaded)
+    if (list.file.isEmpty() || !list.loaded)
         return;
-    const QByteArray bytes = tasksXmlBytes(tasks);
+    const QByteArray bytes = tasksXmlBytes(list.tasks);
     platform::win::Status written;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
             QThread::msleep(100);
         written = platform::win::writeFileAtomically(
-            fsPath(tasksXmlFile), std::string_view(bytes.constData(), bytes.size()), platform::win::FileAccess::Shared);
+            fsPath(list.file), std::string_view(bytes.constData(), bytes.size()), platform::win::FileAccess::Shared);
         if (written)
             return;
     }
-    logFileError(tasksXmlFile, statusText(written));
+    log.logFileError(list.file, statusText(written));
 }
+
+} // namespace installer

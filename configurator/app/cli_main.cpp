@@ -5,7 +5,7 @@
 #include "kernel/ExitRelease.h"
 #include "svgpanel/qorSvg.h"
 
-#include "platform/win/Allocator.h"
+#include "platform/memory/Allocator.h"
 #include "platform/win/Folders.h"
 #include "platform/win/RegionalSettings.h"
 
@@ -33,7 +33,7 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv)
 {
-    platform::win::tuneAllocator(argv);
+    platform::memory::tuneAllocator(argv);
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         // The SVG unit starts before the entry proper, as in the window's program ("-sync-svg" included).

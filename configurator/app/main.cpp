@@ -8,7 +8,7 @@
 #include "model/qorConfiguration.h"
 #include "svgpanel/qorSvg.h"
 
-#include "platform/win/Allocator.h"
+#include "platform/memory/Allocator.h"
 #include "platform/win/Folders.h"
 #include "platform/win/NamedMutex.h"
 #include "platform/win/RegionalSettings.h"
@@ -41,7 +41,7 @@ void showException(const QString& message)
 
 int main(int argc, char** argv)
 {
-    platform::win::tuneAllocator(argv);
+    platform::memory::tuneAllocator(argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // The SVG unit starts before anything else (its "-sync-svg" pass included) and ends after everything; the
     // command line keeps the switch and processCommandPath removes it.

@@ -155,7 +155,7 @@ void parseSpaBusEvents(std::vector<_mapColumnPCell>& rows, _mapStringString& cel
     int channel = -1;
     std::string events;
     for (const _mapColumnPCell& row : rows) {
-        const int n = static_cast<int>(row.getNumber(name(col::dev_signal_no)));
+        const int n = row.getInt32(name(col::dev_signal_no));
         if (number != 0 && n != number) {
             addRowError(n != 0 ? msg::kEventParamNoDiffers : msg::kParamNoNotSet, row);
             continue;
@@ -172,7 +172,7 @@ void parseSpaBusEvents(std::vector<_mapColumnPCell>& rows, _mapStringString& cel
             addRowError(msg::kSpaNoGeneralPollFlag, row);
             continue;
         }
-        const int ch = static_cast<int>(row.getNumber(name(col::ds_spa_channel)));
+        const int ch = row.getInt32(name(col::ds_spa_channel));
         if (channel >= 0 && ch != channel) {
             if (ch != 0)
                 addRowError(msg::ERROR_DEVICES_XLS_SPA_BAD_EVENT_CHANNEL, row);

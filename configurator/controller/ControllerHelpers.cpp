@@ -130,4 +130,9 @@ bool containsStandaloneOneOrTwo(std::string_view text)
     return !(at > 0 && isDigit(static_cast<unsigned char>(text[at - 1])));
 }
 
+int purposeCodeOf(const _mapColumnPCell& row)
+{
+    return row.isNumber("#command_type", false) ? row.getInteger("#command_type") : 0;
+}
+
 } // namespace pellimor

@@ -1,6 +1,6 @@
-// Small text helpers of the controller module: Cyrillic names turned into Latin letters (IEC 61850 names and
+// Small helpers of the controller module: Cyrillic names turned into Latin letters (IEC 61850 names and
 // descriptions), 16-bit values as hexadecimal digits (display parameter blocks), delimited lists split into their
-// fields (mini panels of a signal) and the test of a Unit row's port list.
+// fields (mini panels of a signal), the test of a Unit row's port list, and the purpose code a signal row carries.
 #pragma once
 
 #include "kernel/mapColumnPCell.h"
@@ -31,5 +31,11 @@ bool isDigit(char32_t c);
 // Judges only the first '1' or '2' of the text: true when no digit stands right before or right after it; false
 // too when the text holds neither.
 bool containsStandaloneOneOrTwo(std::string_view text);
+
+// The purpose code of a signal row ('Назначение сигнала'): the number in "#command_type", truncated toward zero and
+// held to the range of int; 0 for a row without one. A text in the cell is a purpose the purpose step refused and
+// reported against the row (a discrete's own row keeps the text its processing row lost): it is no code, and reading
+// it is no second fault of the row.
+int purposeCodeOf(const _mapColumnPCell& row);
 
 } // namespace pellimor

@@ -26,7 +26,7 @@ const std::string& sourceTypeTag()
 
 int networkAddress(const _mapColumnPCell& nodeRow)
 {
-    return static_cast<int>(nodeRow.getNumber("#net_address"));
+    return nodeRow.getInteger("#net_address");
 }
 
 } // namespace
@@ -134,7 +134,7 @@ std::string qorController::getGeneralIp() const
 
 int qorController::getGeneralVlan() const
 {
-    return static_cast<int>(m_nodeRow->getNumber("#general_vlan"));
+    return m_nodeRow->getInt32("#general_vlan");
 }
 
 std::string qorController::getNetInterfaceName() const

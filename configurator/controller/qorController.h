@@ -3,8 +3,12 @@
 // sheet describes for it, collects the rows of every runtime component it carries (its component tables) and
 // writes them into its element of the configuration document at the end of a build.
 //
-// Its lines and their devices are made here (qorControllerLines, qorControllerDevices); the signal and service steps
-// that fill the other registers come with later work, and their virtual operations accept their rows and make nothing.
+// The class is larger than this folder, which holds its tables, expression records and configuration document: its
+// lines, their devices, node services, model data and signal rows are made in lines/ (qorControllerLines,
+// qorControllerDevices, qorControllerSignals, ...), its discretes, analogs, commands, archives, catalogues and
+// post-processing in signals/, its retranslations in retranslation/. Only the operator-station class (contrKLNVS,
+// below) lists the substation's equipment and can be the configuration's placeholder station; the base forms of
+// those two operations do nothing.
 #pragma once
 
 #include "controller/mapComponentTables.h"

@@ -43,7 +43,7 @@ void qorController::writeXmlConfigData(IXMLContr& contr, const std::atomic<std::
     writeSignalCounts();
 
     contr.set_Name(row.getText("#node_id"));
-    contr.set_LA(static_cast<std::int32_t>(row.getNumber("#net_address")));
+    contr.set_LA(row.getInteger("#net_address"));
     contr.set_Hdw(row.getText("#controller_type"));
     if (row.count(special::ExtraHdw->name))
         contr.set_Hdw(row.getText(special::ExtraHdw->name));

@@ -12,10 +12,14 @@
 #include "platform/text/Text.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace pellimor {
 
 namespace {
+
+constexpr std::int32_t kRefusedChannel = std::numeric_limits<std::int32_t>::max();
 
 std::string signalTypeText(const _mapColumnPCell& row, bool source)
 {
@@ -134,7 +138,7 @@ bool bindModuleChannel(qorDevice& device, _mapColumnPCell& row, const std::strin
         if (!mismatch)
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_PREFIX_P3,
                         {prefix, identifier, device.getModuleType(true)}, row);
-        row.setValue(channelTag, 2147483647);
+        refuseChannel(row, channelTag);
         return false;
     }
     const _mapColumnPCell& description = found->second;
@@ -170,6 +174,33 @@ bool bindCommandChannel(qorDevice& device, _mapColumnPCell& row, const stCommand
                         const std::string& prefix, int direction)
 {
     return bindModuleChannel(device, row, command.tags[4].name, command.tags[2], prefix, direction);
+}
+
+void refuseChannel(_mapColumnPCell& row, const std::string& channelTag)
+{
+    row.setValue(channelTag, kRefusedChannel);
+}
+
+bool isRefusedChannel(const _mapColumnPCell& row, std::string_view channelTag)
+{
+    const auto cell = row.find(channelTag);
+    if (cell == row.end() || !cell->second)
+        return false;
+    const std::optional<double> number = cell->second->toNumber();
+    return number && *number == kRefusedChannel;
+}
+
+bool acceptsChannel(_mapColumnPCell& row, const std::string& channelTag)
+{
+    if (isRefusedChannel(row, channelTag))
+        return false;
+    if (!row.isNumber(channelTag, false))
+        return true;
+    bool fits = true;
+    row.getInt32(channelTag, &fits);
+    if (!fits)
+        refuseChannel(row, channelTag);
+    return fits;
 }
 
 bool assignNamedIndex(qorDevice& device, const std::string& key, _mapColumnPCell& row)

@@ -46,6 +46,14 @@ bool bindModuleChannel(qorDevice& device, _mapColumnPCell& row, const std::strin
                        const stTagData& moduleTypeTag, const std::string& prefix, int direction);
 bool bindCommandChannel(qorDevice& device, _mapColumnPCell& row, const stCommandData& command,
                         const std::string& prefix, int direction);
+// A channel its device refused (an identifier the device type does not describe, a number its protocol cannot
+// carry): the channel cell then holds the largest 32-bit number, which names no channel of any device. The refusal
+// has been reported on the row; nothing written for the signal may carry that channel.
+void refuseChannel(_mapColumnPCell& row, const std::string& channelTag);
+bool isRefusedChannel(const _mapColumnPCell& row, std::string_view channelTag);
+// False for a refused channel, and for a channel number that no 32-bit channel field holds, which is reported and
+// refused here (once: the cell then holds the refusal). Read a channel's number only after this said true.
+bool acceptsChannel(_mapColumnPCell& row, const std::string& channelTag);
 // Numbers a text key of the device once (shared buffer signals refer to the first row of their group).
 bool assignNamedIndex(qorDevice& device, const std::string& key, _mapColumnPCell& row);
 

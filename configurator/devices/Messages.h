@@ -1,6 +1,6 @@
-// The messages of the device model (configurator/devices): device types, module addresses, channel binding and the
-// bus modules. Each identifier is the message's name in the code; a message that never had an identifier carries
-// its format text in its place.
+// The messages of the device model (configurator/devices): device types, module addresses, channel binding, the
+// bus modules and the protocol devices. Each identifier is the message's name in the code; a message that never had
+// an identifier carries its format text in its place.
 #pragma once
 
 #include "platform/text/Format.h"
@@ -79,6 +79,17 @@ inline constexpr Message ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1{
     "ERROR_RZA_UNIT_ILLEGAL_CONNECTION_NAME_P1", "\"Дисп. наимен. присоединения\" не должно содержать символ  <%s>"};
 inline constexpr std::string_view kRzaConnectionNames =
     "Для устройств 'РЗА' нельзя задавать разные \"Дисп. наимен. присоединений\".";
+
+// ---- the IEC 60870-5-101/104 device ----
+inline constexpr std::string_view kIecAnalogDoublePoint = "Для Аналога нельзя задавать 'Уточняющий тип сигнала'.";
+inline constexpr Message kIecDuplicateIoa{"L\"%s:  dublicate 'IOA(%d), toNum(%d)'.\"",
+                                          "%s:  dublicate 'IOA(%d), toNum(%d)'."};
+inline constexpr Message ERROR_IEC_BAD_IOA_P2{
+    "ERROR_IEC_BAD_IOA_P2", "Недопустимый 'Адрес объекта информации' (IOA) <%s>. Адрес может быть от 1 до %i."};
+
+// ---- the IEC 60870-5-103 device ----
+inline constexpr Message ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1{
+    "ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1", "\"Наим. сигнала в осциллограмме\" не должно содержать символ  <%s>."};
 
 // ---- the IEC 61850 device ----
 inline constexpr Message kDeviceConfigFileMissing{"L\"Не найден файл-конфигурации =  <%s>\"",

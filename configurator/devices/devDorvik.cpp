@@ -62,7 +62,7 @@ void devDorvik::addCommand(const _mapColumnPCell& command)
 
 void devDorvik::addParameter(const _mapColumnPCell& parameterRow)
 {
-    const int number = static_cast<int>(parameterRow.getNumber("#dorvik_param"));
+    const int number = parameterRow.getInt32("#dorvik_param");
     if (const auto used = m_parameters.find(number); used != m_parameters.end()) {
         addRowError(msg::ERROR_DORVIK_PARAM_EXIST, {number, used->second.getText("#dorvik")}, parameterRow);
         return;

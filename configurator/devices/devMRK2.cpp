@@ -1,5 +1,6 @@
 #include "devices/devMRK2.h"
 
+#include "devices/DeviceHelpers.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
 
@@ -12,7 +13,7 @@ devMRK2::devMRK2(qorController* controller, qorInterface* line, _mapColumnPCell&
 
 void devMRK2::processSignal(_mapColumnPCell& signal, bool)
 {
-    if (static_cast<int>(signal.getNumber("#module_channel")) != 193)
+    if (acceptsChannel(signal, "#module_channel") && signal.getInt32("#module_channel") != 193)
         addRowError(msg::kMrk2HasNoInputs, signal);
 }
 

@@ -23,7 +23,10 @@ void devRV7_AIN6::processSignal(_mapColumnPCell& signal, bool)
     static const stTagData moduleType = stTagData::withKind("#module_type", tagkind::withSource);
     if (!bindModuleChannel(*this, signal, "#module_channel", moduleType, " ", 0))
         checkDiscreteOnly(*this, signal);
-    const auto channel = static_cast<unsigned>(static_cast<int>(signal.getNumber("#module_channel")));
+    // A channel the binding refused is no channel of the module: nothing is booked for it.
+    if (!acceptsChannel(signal, "#module_channel"))
+        return;
+    const auto channel = static_cast<unsigned>(signal.getInt32("#module_channel"));
     const int c = static_cast<int>(channel);
     const auto conflict = [&](const char* use) {
         addRowError(msg::ERROR_RV7_AIN6_CHANNEL_ALREADY_IN_AS_P2, {channel, use}, signal);
@@ -62,7 +65,9 @@ void devRV7_AIN6::addCommand(_mapColumnPCell& command, const stCommandData& desc
 {
     if (!bindCommandChannel(*this, command, descriptor, commandMessagePrefix(descriptor), 0))
         checkDiscreteOnly(*this, command);
-    const int channel = static_cast<int>(command.getNumber(descriptor.tags[4].name));
+    if (!acceptsChannel(command, descriptor.tags[4].name))
+        return;
+    const int channel = command.getInt32(descriptor.tags[4].name);
     if (channel < 1 || channel > 6 || getSignalClass(command, false) != sigclass::kDiscrete)
         return;
     if (m_analogInputs.count(channel))

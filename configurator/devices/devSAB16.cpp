@@ -19,7 +19,10 @@ void devSAB16::processSignal(_mapColumnPCell& signal, bool)
     static const stTagData moduleType = stTagData::withKind("#module_type", tagkind::withSource);
     if (!bindModuleChannel(*this, signal, "#module_channel", moduleType, " ", 0))
         checkDiscreteOnly(*this, signal);
-    const auto channel = static_cast<unsigned>(static_cast<int>(signal.getNumber("#module_channel")));
+    // A channel the binding refused is no channel of the module: nothing is booked for it.
+    if (!acceptsChannel(signal, "#module_channel"))
+        return;
+    const auto channel = static_cast<unsigned>(signal.getInt32("#module_channel"));
     if (channel >= 1 && channel <= 16) {
         if (channel <= 8)
             m_inputMask |= (1u << (channel + 15)) | (1u << (channel + 23));
@@ -37,7 +40,9 @@ void devSAB16::addCommand(_mapColumnPCell& command, const stCommandData& descrip
 {
     if (!bindCommandChannel(*this, command, descriptor, commandMessagePrefix(descriptor), 0))
         checkDiscreteOnly(*this, command);
-    const int channel = static_cast<int>(command.getNumber(descriptor.tags[4].name));
+    if (!acceptsChannel(command, descriptor.tags[4].name))
+        return;
+    const int channel = command.getInt32(descriptor.tags[4].name);
     const auto [entry, inserted] = m_channelDirections.emplace(channel, false);
     if (!inserted && entry->second)
         addRowError(msg::ERROR_SAB16_CHANNEL_ALREADY_IN_AS_P2, {static_cast<unsigned>(channel), "Входной"}, command);

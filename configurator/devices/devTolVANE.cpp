@@ -2,6 +2,7 @@
 
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
+#include "devices/DeviceHelpers.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {
@@ -31,16 +32,17 @@ void devTolVANE::addCommand(_mapColumnPCell& row, const stCommandData& command)
     readFromController(row, command.tags[4].name, command.tags[3].name, command.tags[2].name, kCommandListType);
 }
 
-void devTolVANE::readFromController(const _mapColumnPCell& row, const std::string& channelTag,
+void devTolVANE::readFromController(_mapColumnPCell& row, const std::string& channelTag,
                                     const std::string& moduleNumberTag, const std::string& nodeTag,
                                     const char* listType)
 {
-    if (!m_controller)
+    // The other controller serves the signal under the number of the channel, which must be one it can have.
+    if (!m_controller || !acceptsChannel(row, channelTag))
         return;
     _mapColumnPCell signal = row.deepCopy();
-    signal.setValue(special::BaseMaster_ServerSignalNum->name, static_cast<int>(row.getNumber(channelTag)));
+    signal.setValue(special::BaseMaster_ServerSignalNum->name, row.getInt32(channelTag));
     _mapColumnPCell source = row.emptyCopy();
-    source.setValue("#net_address", static_cast<int>(row.getNumber(moduleNumberTag)));
+    source.setValue("#net_address", row.getInt32(moduleNumberTag));
     source.setValue("#node_id", row.getText(nodeTag));
     source.setValue(special::base_master_listtype->name, std::string(listType));
     const int list = m_controller->appendBaseClientCatalogRecord(source, false);

@@ -17,8 +17,8 @@ public:
 private:
     // Enters the row into the base client's list of the given type for the controller the row's module number
     // names, to be served under the number in the channel column.
-    void readFromController(const _mapColumnPCell& row, const std::string& channelTag,
-                            const std::string& moduleNumberTag, const std::string& nodeTag, const char* listType);
+    void readFromController(_mapColumnPCell& row, const std::string& channelTag, const std::string& moduleNumberTag,
+                            const std::string& nodeTag, const char* listType);
 };
 
 } // namespace pellimor

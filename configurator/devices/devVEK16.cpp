@@ -41,7 +41,7 @@ void devVEK16::processSignal(_mapColumnPCell& signal, bool)
     static const stTagData moduleType = stTagData::withKind("#module_type", tagkind::withSource);
     signal.setValue(special::bm_readFromArc->name, isExtendedVariant());
     bindModuleChannel(*this, signal, "#module_channel", moduleType, " ", 0);
-    const int bounce = signal.count("#bounce") ? static_cast<int>(signal.getNumber("#bounce")) : 40;
+    const int bounce = signal.count("#bounce") ? signal.getInt32("#bounce") : 40;
     if (bounce >= 256) {
         addRowError(msg::ERROR_VEK16_BAD_TINKL_VALUE_P2, {256, bounce}, signal);
         return;
@@ -50,7 +50,10 @@ void devVEK16::processSignal(_mapColumnPCell& signal, bool)
         addRowError(msg::ERROR_VEK16_SUBZERO_TINKL_VALUE_P1, {bounce}, signal);
         return;
     }
-    const auto channel = static_cast<unsigned>(static_cast<int>(signal.getNumber("#module_channel")));
+    // A channel the binding refused is no channel of the module: nothing is booked for it.
+    if (!acceptsChannel(signal, "#module_channel"))
+        return;
+    const auto channel = static_cast<unsigned>(signal.getInt32("#module_channel"));
     if (channel > 16 && channel != 193) {
         addRowError(msg::ERROR_VEK16_MAX_CHANNELS_REACHED_P2, {16, channel}, signal);
         return;

@@ -92,8 +92,8 @@ void qorDevice::addOscillogramSignal(_mapColumnPCell&) {}
 std::string qorDevice::getLinkSignalList(const std::string& channel) const
 {
     const std::string text = platform::text::toLower(channel);
-    const int net = m_controller ? static_cast<int>(m_controller->nodeRow().getNumber("#net_address")) : 0;
-    const int base = net * 1050 + static_cast<int>(row().getNumber("#module_num")) * 10;
+    const int net = m_controller ? m_controller->nodeRow().getInteger("#net_address") : 0;
+    const int base = net * 1050 + row().getInteger("#module_num") * 10;
     if (!row().count("#m_reserv"))
         return std::to_string(base - 1009);
     const bool reserveIp = row().count("#rsrv_ip_transport") != 0;
@@ -110,15 +110,19 @@ void qorDevice::processSignal(_mapColumnPCell& signal, bool)
     if (kind == devkind::kTolVANE)
         return;
     bindModuleChannel(*this, signal, "#module_channel", signalModuleTypeTag(), " ", 0);
-    const int channel = static_cast<int>(signal.getNumber("#module_channel"));
+    const bool accepted = acceptsChannel(signal, "#module_channel");
+    const int channel = signal.getInt32("#module_channel");
     if (signal.count("#bounce")) {
         if (kind == devkind::kPx4n8 || kind == devkind::kPx4n8Mrk3m) {
-            const int bounce = static_cast<int>(signal.getNumber("#bounce"));
-            if (bounce < 256)
-                appendModuleInit("01 EB 08 01 06 " + byteToHex((channel * 6 - 6) % 256) + " 00 1E " +
-                                 byteToHex(bounce) + " 64 00 E8 03");
-            else
+            const int bounce = signal.getInt32("#bounce");
+            // The filter of a channel the binding refused is set on no channel. The channel's byte is taken in 64
+            // bits: any channel number of a cell gives its byte, none overflows.
+            if (bounce >= 256)
                 addRowError(msg::ERROR_VEK16_BAD_TINKL_VALUE_P2, {256, bounce}, signal);
+            else if (accepted)
+                appendModuleInit("01 EB 08 01 06 " +
+                                 byteToHex(static_cast<int>((std::int64_t{channel} * 6 - 6) % 256)) + " 00 1E " +
+                                 byteToHex(bounce) + " 64 00 E8 03");
         } else if (kind != devkind::kVek16) {
             addRowError(msg::kBounceOnlyVek16, signal);
         }
@@ -204,8 +208,8 @@ std::string qorDevice::getModuleType(bool source) const
 
 int qorDevice::getSystemSignalBase() const
 {
-    const int net = m_controller ? static_cast<int>(m_controller->nodeRow().getNumber("#net_address")) : 0;
-    return net * 1050 + static_cast<int>(row().getNumber("#module_num")) * 10 - 1010;
+    const int net = m_controller ? m_controller->nodeRow().getInteger("#net_address") : 0;
+    return net * 1050 + row().getInteger("#module_num") * 10 - 1010;
 }
 
 void qorDevice::appendModuleInit(const std::string& bytes)

@@ -105,11 +105,16 @@ protected:
     void refuseAddressBeyond(int highest);
 };
 
-// What a device reads of its line: the keys under which the line found its protocol and its format, and its row
-// (null without a line). The line unit provides them.
+// What a device reads of its line: the keys under which the line found its protocol and its format, its row (null
+// without a line), its type code (linetype, 0 without a line), whether it sits on a virtual port (as
+// qorInterface::isVirtualPort; false without a line) and its instance number (0 without a line). The line unit
+// provides them.
 std::string lineProtocolKey(const qorInterface* line);
 std::string lineFormatKey(const qorInterface* line);
 _mapColumnPCell* lineRowOf(qorInterface* line);
+std::uint32_t lineTypeCode(const qorInterface* line);
+bool lineIsVirtualPort(const qorInterface* line, bool excludeBoards);
+int lineInstanceNumber(const qorInterface* line);
 
 // The address an object cell ("@ClassPtr") of a row holds, or 0; with `report`, a missing or broken reference is
 // logged as a system error naming `context`.

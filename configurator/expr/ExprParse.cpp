@@ -13,11 +13,13 @@
 
 namespace pellimor {
 
-using namespace expr;
+// The parse loop speaks the lexical layer's names (token classes, operator tables, references), so it lives in
+// that layer's namespace; the parser's own members below reach it by its qualified names.
+namespace expr {
+namespace {
+
 using platform::text::FormatArg;
 using platform::text::Message;
-
-namespace {
 
 // Masks of the token classes that may come next.
 constexpr std::uint32_t kMaskOperandStart = 0x102D; // sqrt, if, operand, not, opening bracket
@@ -494,13 +496,14 @@ bool ParseRun::endOfText(std::string_view expression)
 }
 
 } // namespace
+} // namespace expr
 
 bool DExprParser::reduceTop(std::uint32_t code, std::string* text)
 {
     // A comparison is complete as soon as its second operand is attached, so it is attached in turn.
     while (true) {
         if (stackSize() < 2) {
-            report(*this, msg::EXPR_BAD_STACK_SIZE_P1, {stackSize()}, 0);
+            expr::report(*this, msg::EXPR_BAD_STACK_SIZE_P1, {stackSize()}, 0);
             return false;
         }
         std::unique_ptr<stVar> node = std::move(m_openNodes.back());
@@ -513,7 +516,7 @@ bool DExprParser::reduceTop(std::uint32_t code, std::string* text)
         }
         if (topNode()->typeCode() != kTypeCompare)
             return true;
-        code = kClassCompare;
+        code = expr::kClassCompare;
     }
 }
 
@@ -525,14 +528,14 @@ bool DExprParser::parseExpression(expr::Variant variant, std::string_view text, 
         return false;
 
     tokenList = tokens;
-    expectedMask = kMaskOperandStart;
+    expectedMask = expr::kMaskOperandStart;
     pendingKeyword = 0;
     inQuotes = false;
     freeNodes();
     pushRoot(root);
-    ReferenceSetsGuard references;
+    expr::ReferenceSetsGuard references;
 
-    ParseRun run(*this, variant, platform::text::toUtf32(expression), bareNumbersAreModuleSignals, context);
+    expr::ParseRun run(*this, variant, platform::text::toUtf32(expression), bareNumbersAreModuleSignals, context);
     const bool parsed = run.run(expression);
     tokenList = nullptr;
     return parsed;

@@ -38,7 +38,7 @@ std::optional<stSignalData> groupSignals(ServerModelBuild& build)
             addRowError(msg::ERROR_61850_UNKNOWN_CTRL_BLOCK_P1, {block}, row);
             continue;
         }
-        const int commandType = cellInteger(row, "#command_type");
+        const int commandType = purposeCodeOf(row);
         if (commandType == 1) {
             lln0 = signal;
             continue;

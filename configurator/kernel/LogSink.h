@@ -1,13 +1,12 @@
 // Where the log lines of a run go: the main window's log pane, standard output in the console face, a recorder in
-// tests. The collector hands every finished line (date, time, two blanks, text) to the installed sink on the thread
-// that logs it, in the order it is logged; a sink that feeds a window must pass the line on to that window's thread.
+// tests (tests/support). The collector hands every finished line (date, time, two blanks, text) to the installed sink
+// on the thread that logs it, in the order it is logged; a sink that feeds a window must pass the line on to that
+// window's thread.
 #pragma once
 
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pellimor {
 
@@ -63,25 +62,6 @@ public:
 
 private:
     LogSink* m_sink;
-};
-
-// For tests: keeps every line; safe to use from several threads.
-class RecordingLogSink : public LogSink {
-public:
-    void appendLine(const std::string& line) override;
-    void clear() override;
-
-    // The lines as delivered, date and time included.
-    std::vector<std::string> lines() const;
-    // The texts of the lines, without their date, time and the two blanks after them.
-    std::vector<std::string> texts() const;
-    // How many times the log was cleared.
-    int clearCount() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    int m_clearCount = 0;
 };
 
 } // namespace pellimor

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace pellimor {
@@ -60,6 +61,32 @@ int _mapColumnPCell::getInteger(std::string_view tag, bool* ok) const
 {
     const double value = getNumber(tag, ok);
     return std::isfinite(value) ? platform::text::truncateToInt32(value) : 0;
+}
+
+std::optional<std::int64_t> _mapColumnPCell::getWholeNumber(std::string_view tag, std::int64_t lowest,
+                                                            std::int64_t highest, bool* ok) const
+{
+    bool numeric = true;
+    const double value = getNumber(tag, &numeric);
+    std::optional<std::int64_t> whole =
+        numeric ? platform::text::truncateInRange(value, lowest, highest) : std::nullopt;
+    if (numeric && !whole) {
+        const auto it = find(tag);
+        reportBadNumber(it == end() ? Variant() : *it->second);
+    }
+    if (ok)
+        *ok = whole.has_value();
+    return whole;
+}
+
+std::int32_t _mapColumnPCell::getInt32(std::string_view tag, bool* ok) const
+{
+    return static_cast<std::int32_t>(getWholeNumber(tag, INT32_MIN, INT32_MAX, ok).value_or(0));
+}
+
+std::uint32_t _mapColumnPCell::getUInt32(std::string_view tag, bool* ok) const
+{
+    return static_cast<std::uint32_t>(getWholeNumber(tag, 0, UINT32_MAX, ok).value_or(0));
 }
 
 double _mapColumnPCell::getNumberOr(std::string_view tag, double fallback) const

@@ -47,7 +47,7 @@ inline constexpr std::string_view kInternalBalancedLink =
 inline constexpr std::string_view kDeviceRetranslation = "Ретрансляция не может быть задана для Устройства.";
 inline constexpr std::string_view kLineWithoutDevices = "На Магистрале не описано ни одного Устройства.";
 
-// ---- IEC 60870-5-101/104 lines and their devices ----
+// ---- IEC 60870-5-101/104 lines ----
 inline constexpr Message ERROR_INVALID_PROTOCOL_ROLE_P2{"ERROR_INVALID_PROTOCOL_ROLE_P2",
                                                         "Для 'Протокола'  <%s>  'Роль'  <%s>  не поддерживается."};
 // The "C" of 'Cинхр' is a Latin letter: the text is matched as the workbook keeps it.
@@ -57,22 +57,15 @@ inline constexpr std::string_view kIecTimeSyncWithGps =
 inline constexpr std::string_view kIecMasterIpMissing =
     "Для устройства протокола МЭК-Мастер обязательно должен быть задан IP-адрес.";
 inline constexpr std::string_view kIecSlavePortOnLine = "\"Порт приема\" для МЭК-Слейва задается на Магистрале.";
-inline constexpr std::string_view kIecAnalogDoublePoint = "Для Аналога нельзя задавать 'Уточняющий тип сигнала'.";
-inline constexpr Message kIecDuplicateIoa{"L\"%s:  dublicate 'IOA(%d), toNum(%d)'.\"",
-                                          "%s:  dublicate 'IOA(%d), toNum(%d)'."};
-inline constexpr Message ERROR_IEC_BAD_IOA_P2{
-    "ERROR_IEC_BAD_IOA_P2", "Недопустимый 'Адрес объекта информации' (IOA) <%s>. Адрес может быть от 1 до %i."};
 
 // ---- NTP client line ----
 inline constexpr std::string_view kNtpServerMissing =
     "Не задан Адрес удаленного NTP-сервера в поле \"Прикладной уровеньдрес\".";
 
-// ---- the Modbus, IEC 60870-5-103 and GPS NMEA PPS lines and their devices ----
+// ---- Modbus lines ----
 inline constexpr Message kModbusDeviceNumberTaken{
     "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров.",
     "На Магистрале MODBUS номер Устройства <%i> совпадает с номером общей Таблицы параметров."};
-inline constexpr Message ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1{
-    "ERROR_BAD_SYMBOL_IN_OSC_SIGN_NAME_P1", "\"Наим. сигнала в осциллограмме\" не должно содержать символ  <%s>."};
 
 // ---- SPA-BUS, AIST and IEC 61850 client lines, GSM modem boards ----
 inline constexpr std::string_view kAistSecondDevice =

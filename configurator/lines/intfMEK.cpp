@@ -6,9 +6,9 @@
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
 #include "devices/Messages.h"
+#include "devices/devIEC.h"
 #include "kernel/Cfgbuginspector.h"
 #include "lines/Messages.h"
-#include "lines/devIEC.h"
 #include "model/qorConfiguration.h"
 #include "vocabulary/SpecialTags.h"
 

@@ -2,11 +2,11 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
+#include "devices/devIEC_103.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "lines/MasterRoleCheck.h"
 #include "lines/Messages.h"
-#include "lines/devIEC_103.h"
 
 namespace pellimor {
 

@@ -4,10 +4,10 @@
 #include "catalogue/cfgEncoder.h"
 #include "controller/qorController.h"
 #include "devices/devExternMODBUS.h"
+#include "devices/devMODBUS.h"
 #include "kernel/Cfgbuginspector.h"
 #include "lines/MasterRoleCheck.h"
 #include "lines/Messages.h"
-#include "lines/devMODBUS.h"
 #include "vocabulary/SpecialTags.h"
 
 namespace pellimor {

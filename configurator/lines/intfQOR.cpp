@@ -94,7 +94,7 @@ void intfQOR::processBusController(_mapColumnPCell& deviceRow)
     if (m_controller)
         m_controller->appendDevice(tables::NetLevel_HLinkConfig, deviceRow, 0);
     if (!isVirtualPort(true) && getTypeCode() == linetype::kQorBalanced && configuration) {
-        const int address = static_cast<int>(deviceRow.getNumber("#module_addr"));
+        const int address = deviceRow.getInt32("#module_addr");
         if (configuration->getControllerByAddress(address)) {
             if (!(settingsWord & kSettingRs485Link))
                 addRowError(msg::kInternalBalancedLink, deviceRow);

@@ -2,7 +2,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/qorController.h"
-#include "lines/devSPABUS.h"
+#include "devices/devSPABUS.h"
 
 namespace pellimor {
 

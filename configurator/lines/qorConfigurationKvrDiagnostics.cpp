@@ -6,8 +6,8 @@
 #include "catalogue/EncoderHelpers.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
+#include "devices/devIEC.h"
 #include "devices/qorDevice.h"
-#include "lines/devIEC.h"
 #include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -74,7 +74,7 @@ void qorConfiguration::buildIecDiagnosticsLink(const std::string& directionId, c
 
     // The base device: the module address, or with the base address ignored the first other common address.
     const std::map<int, std::list<_mapColumnPCell>>& rowsByCa = m_retranslationRowsByCa[directionId];
-    int address = static_cast<int>(deviceRow.getNumber("#module_addr"));
+    int address = deviceRow.getInt32("#module_addr");
     if (isTrueText(deviceRow, special::MekSlave_IgnoreBaseASDU->name)) {
         for (const auto& [commonAddress, rows] : rowsByCa) {
             if (commonAddress != 0 && commonAddress != address) {

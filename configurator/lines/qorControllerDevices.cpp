@@ -70,7 +70,7 @@ int qorController::allocateLinkSignalNumber(_mapColumnPCell& row)
 {
     const int slot = m_linkSignalCount++;
     row.setValue(special::ExtraSpaceIndex->name, 100 - slot);
-    const int net = static_cast<int>(m_nodeRow->getNumber("#net_address"));
+    const int net = m_nodeRow->getInteger("#net_address");
     return net * 1050 - 10 * slot - 10;
 }
 
@@ -137,7 +137,7 @@ void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumn
         return;
     }
     bool number = false;
-    const int channel = row.count("#module_channel") ? static_cast<int>(row.getNumber("#module_channel", &number)) : 0;
+    const int channel = row.count("#module_channel") ? row.getInt32("#module_channel", &number) : 0;
     if (number && (channel == 1 || channel == 2))
         row.setValue(tag, std::string("0"));
     else

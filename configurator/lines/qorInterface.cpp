@@ -49,7 +49,7 @@ qorInterface::qorInterface(qorController* owner, _mapColumnPCell& row) : m_contr
         row.setValue(special::EthName->name, name);
         row.setValue(special::EthROOT->name, name);
     }
-    const int period = static_cast<int>(row.getNumber("#line_sync_period"));
+    const int period = row.getInt32("#line_sync_period");
     if (period > 0) {
         row.setValue(special::syncperiod->name, period);
         _mapColumnPCell addParm;
@@ -344,6 +344,21 @@ std::string lineFormatKey(const qorInterface* line)
 _mapColumnPCell* lineRowOf(qorInterface* line)
 {
     return line ? &line->row() : nullptr;
+}
+
+std::uint32_t lineTypeCode(const qorInterface* line)
+{
+    return line ? line->getTypeCode() : 0;
+}
+
+bool lineIsVirtualPort(const qorInterface* line, bool excludeBoards)
+{
+    return line && line->isVirtualPort(excludeBoards);
+}
+
+int lineInstanceNumber(const qorInterface* line)
+{
+    return line ? line->m_instanceNumber : 0;
 }
 
 qorInterface* getRowLinePointer(const _mapColumnPCell& row, std::string_view context, bool report)

@@ -24,7 +24,7 @@ constexpr int kLinkArchiveGroup = 4;
 
 int blockStart(const qorController* controller, int moduleNumber)
 {
-    const int net = controller ? static_cast<int>(controller->nodeRow().getNumber("#net_address")) : 0;
+    const int net = controller ? controller->nodeRow().getInteger("#net_address") : 0;
     return 1050 * net + 10 * moduleNumber - 1010;
 }
 

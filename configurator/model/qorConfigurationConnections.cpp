@@ -62,11 +62,15 @@ void qorConfiguration::addConnection(const _mapColumnPCell& row)
         m_connectionsByName.emplace(dispName, row);
     }
 
-    // 8. The limit of the id, read as a whole number.
+    // 8. The limit of the id, read as a whole number. The dictionaries write it unsigned: the accessor of that
+    // field reports a negative id, which they cannot hold.
     const int id = platform::text::truncateToInt32(idValue);
     if (id > kMaxConnectionId) {
         refused = true;
         addRowError(msg::ERROR_EQUIP_ID_MAX_REACHED_P1, {kMaxConnectionId}, row);
+    } else if (id < 0) {
+        refused = true;
+        row.getUInt32("#equipment_id");
     }
 
     if (refused)

@@ -213,8 +213,15 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
                         controller.appendTableRecord(tables::Ethernet_ConfigIPv4MinMode, shifted, 2, 0);
                 }
             }
-            if (const double count = m_subnetRow.getNumber("#general_max_ip_count"); count != 0)
-                maxIpCount = static_cast<std::int32_t>(count);
+            // A count no 32-bit field holds is reported once and goes: the next node reads none.
+            if (m_subnetRow.getNumber("#general_max_ip_count") != 0) {
+                bool fits = true;
+                const std::int32_t count = m_subnetRow.getInt32("#general_max_ip_count", &fits);
+                if (fits)
+                    maxIpCount = count;
+                else
+                    m_subnetRow.erase("#general_max_ip_count");
+            }
         }
     }
 

@@ -36,11 +36,6 @@ constexpr ObjectItem kObjectItems[] = {
     {15, "Command", "Команда (местн)"},
 };
 
-std::uint32_t truncatedUnsigned(const _mapColumnPCell& row, std::string_view tag)
-{
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(row.getNumber(tag)));
-}
-
 // A name as the runtime shows it: slashes for backslashes, and only what the ANSI code page can hold.
 std::string objectName(const _mapColumnPCell& row)
 {
@@ -76,7 +71,7 @@ void qorConfiguration::exportNorikObjects(const TXMLItemOutlet& outlet)
     for (const _mapColumnPCell& row : m_connectionRows) {
         {
             const auto conn = connections->add();
-            conn->set_ID(truncatedUnsigned(row, "#equipment_id"));
+            conn->set_ID(row.getUInt32("#equipment_id"));
             conn->set_Subst(trimmedName(row.getText("#equipment_subst")));
             conn->set_DispName(trimmedName(row.getText("#equipment_disp_name")));
             conn->set_U(row.getText("#level_u"));
@@ -106,8 +101,8 @@ void qorConfiguration::exportNorikObjects(const TXMLItemOutlet& outlet)
         const _mapColumnPCell& row = *signal.row;
         {
             const auto glb = list->add();
-            glb->set_No(truncatedUnsigned(row, sourceNumberTag));
-            glb->set_ConnID(truncatedUnsigned(row, "#equipment_id"));
+            glb->set_No(row.getUInt32(sourceNumberTag));
+            glb->set_ConnID(row.getUInt32("#equipment_id"));
             glb->set_SubGroup(row.getText("#module_short_name"));
             glb->set_Name(objectName(row));
             if (row.count("#signal_type")) {

@@ -5,6 +5,7 @@
 #include "model/qorConfiguration.h"
 
 #include "catalogue/EncoderHelpers.h"
+#include "controller/ControllerHelpers.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
 #include "devices/qorDevice.h"
@@ -30,7 +31,7 @@ constexpr std::uint32_t kExtraNodeNumberStep = 50;
 
 std::uint32_t number(const _mapColumnPCell& row, std::string_view tag)
 {
-    return static_cast<std::uint32_t>(row.getInteger(tag));
+    return row.getUInt32(tag);
 }
 
 const std::string& sourceTag(std::string_view tag)
@@ -53,7 +54,7 @@ std::string workstationName(const _mapColumnPCell& row)
 bool isGeneralizedSignal(const _mapColumnPCell& row)
 {
     if (row.contains(sourceTag("#command_type"))) {
-        const int type = row.getInteger("#command_type");
+        const int type = purposeCodeOf(row);
         if (type == 4 || type == 13)
             return true;
     }
@@ -107,9 +108,9 @@ void writeSignal(IXMLSSNorik_Signals_Signal& signal, const _mapColumnPCell& row,
     if (isDoublePointRow(row))
         signal.set_IsDP(true);
     if (row.contains(special::IsGenGroupSignal->name))
-        signal.set_ExprType(row.getInteger("#command_type") == 9 ? 9 : 30);
+        signal.set_ExprType(purposeCodeOf(row) == 9 ? 9 : 30);
     else if (row.contains("#command_type"))
-        signal.set_ExprType(number(row, "#command_type"));
+        signal.set_ExprType(static_cast<std::uint32_t>(purposeCodeOf(row)));
     else if (generalized)
         signal.set_ExprType(3);
     if (signalClass == sigclass::kDiscrete)

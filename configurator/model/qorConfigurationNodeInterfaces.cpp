@@ -54,8 +54,10 @@ void qorConfiguration::addNodeInterfaces()
 
         for (_mapColumnPCell& row : rows) {
             if (row.count("#param_node_id")) {
-                // A code past the int range is no known parameter either.
-                const double value = row.getNumberOr("#node_param", -1);
+                // A code that is not a number was reported when the row was filed, which reads the code of every
+                // Unit row; read again here, it is no second fault of the row. A code past the int range is no known
+                // parameter either.
+                const double value = row.isNumber("#node_param", false) ? row.getNumber("#node_param") : -1;
                 const int code =
                     value > -2.0 && value < kFirstUnknownParameter ? static_cast<int>(value) : kFirstUnknownParameter;
                 if (code == -1 && row.count("#node_param"))

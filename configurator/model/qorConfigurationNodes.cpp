@@ -11,13 +11,23 @@
 #include "model/RowTags.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
 #include <array>
+#include <cstdint>
 
 namespace pellimor {
 
 namespace {
+
+// The largest addresses of the workbook's nodes and switches; a row beyond them is reported and still made.
+constexpr int kMaxNodeAddress = 90;
+constexpr int kMaxSwitchAddress = 254;
+// The largest address the model can number. A node's signal numbers are 1050 for each address, and those of the
+// KVR node it may be given lie some 32000 addresses higher; a switch's device number is its address and a kind code.
+// Up to here they all stay well within the 32-bit numbers of the runtime; beyond it they would wrap.
+constexpr int kMaxNumberedAddress = 1000000;
 
 bool isSwitchKind(std::string_view kind)
 {
@@ -70,7 +80,7 @@ qorController* qorConfiguration::addController(const _mapColumnPCell& sourceRow,
     const std::string rawKind = platform::text::toUpper(row.getText(makeSourceName("#controller_type")));
     const bool isSwitch = isSwitchKind(rawKind);
 
-    if (static_cast<int>(row.getNumberOr("#node_param", -1)) == 31)
+    if (platform::text::truncateInRange(row.getNumberOr("#node_param", -1), INT32_MIN, INT32_MAX) == 31)
         recordOpticalPortSpeed(row.getText("#param_node_id"), row.getText("#node_arg1"));
 
     if (rowHasAnyTag(row, g_nodeDetailTags)) {
@@ -107,12 +117,18 @@ qorController* qorConfiguration::addController(const _mapColumnPCell& sourceRow,
         return nullptr;
     }
     bool numeric = true;
-    const int address = static_cast<int>(row.getNumber("#net_address", &numeric));
+    const int address = row.getInt32("#net_address", &numeric);
     if (!numeric)
         return nullptr; // the number accessor has reported the cell
     // An address below 1 would put the node's signal block below the first global number.
     if (address < 1) {
         addRowError(msg::ERROR_CONTROLLER_MIN_ADDRESS_P2, {address, 1}, row);
+        return nullptr;
+    }
+    // Beyond the addresses the model can number, the row is reported with its range and makes nothing.
+    if (address > kMaxNumberedAddress) {
+        addRowError(msg::ERROR_CONTROLLER_MAX_ADDRESS_REACHED_P2,
+                    {address, isSwitch ? kMaxSwitchAddress : kMaxNodeAddress}, row);
         return nullptr;
     }
     if (m_controllersByAddress.count(address)) {
@@ -125,8 +141,8 @@ qorController* qorConfiguration::addController(const _mapColumnPCell& sourceRow,
     }
 
     if (isSwitch) {
-        if (address > 254)
-            addRowError(msg::ERROR_CONTROLLER_MAX_ADDRESS_REACHED_P2, {address, 254}, row);
+        if (address > kMaxSwitchAddress)
+            addRowError(msg::ERROR_CONTROLLER_MAX_ADDRESS_REACHED_P2, {address, kMaxSwitchAddress}, row);
         m_extraNodes.insert_or_assign(address, row);
         return nullptr;
     }
@@ -150,8 +166,8 @@ qorController* qorConfiguration::addController(const _mapColumnPCell& sourceRow,
     } else {
         addRowError(msg::ERROR_NO_CONTROLLER_TYPE, *nodeRow);
     }
-    if (origin == kOriginWorkbook && address > 90)
-        addRowError(msg::ERROR_CONTROLLER_MAX_ADDRESS_REACHED_P2, {address, 90}, *nodeRow);
+    if (origin == kOriginWorkbook && address > kMaxNodeAddress)
+        addRowError(msg::ERROR_CONTROLLER_MAX_ADDRESS_REACHED_P2, {address, kMaxNodeAddress}, *nodeRow);
 
     addControllerSystemSignals(*node);
 

@@ -27,7 +27,7 @@ void qorConfiguration::appendRoute(const _mapColumnPCell& deviceRow, qorInterfac
     const std::string role = lineRow.getText("#role");
     if (role == "QOR Мастер") {
         lineRow.setValue(special::syncperiod->name, 60);
-        const int address = static_cast<int>(deviceRow.getNumber("#module_addr"));
+        const int address = deviceRow.getInt32("#module_addr");
         qorController* destination = getControllerByAddress(address);
         if (!destination)
             return;
@@ -37,7 +37,7 @@ void qorConfiguration::appendRoute(const _mapColumnPCell& deviceRow, qorInterfac
         }
         _mapColumnPCell route = deviceRow.emptyCopy();
         route.setValue(special::BufferValue1->name, address);
-        route.setValue(special::BufferValue2->name, static_cast<int>(controller->nodeRow().getNumber("#net_address")));
+        route.setValue(special::BufferValue2->name, controller->nodeRow().getInteger("#net_address"));
         m_routes.emplace(address, std::move(route));
         controller->appendAdjancedController(destination->nodeRow());
     } else if (role == "QOR Слейв") {

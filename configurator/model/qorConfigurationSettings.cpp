@@ -59,7 +59,7 @@ void qorConfiguration::addSetting(const _mapColumnPCell& row, bool checkOnly)
                 m_norikSettings->set_Name(value);
         } else if (key == "#subst_number") {
             if (row.count("#descr_column"))
-                m_substationNumber = static_cast<std::int32_t>(row.getNumber("#descr_column"));
+                m_substationNumber = row.getInt32("#descr_column");
             if (!checkOnly)
                 m_norikSettings->set_DispNo(value);
         }

@@ -14,11 +14,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 
 namespace pellimor {
 
 namespace {
+
+// The documents write a signal's connection id, dictionary id, alarm sound and contact-bounce time into 32-bit
+// fields. A number such a field cannot hold is reported once (unless the row has its error for the cell already)
+// and dropped from the row, so that nothing writes it cut or wrapped and no later reader reports it again. A text is
+// left to the readers, as it always was.
+void dropUnwritableNumber(_mapColumnPCell& row, std::string_view tag, std::int64_t lowest, std::int64_t highest,
+                          bool report)
+{
+    if (!row.isNumber(tag, false))
+        return;
+    const bool fits = report ? row.getWholeNumber(tag, lowest, highest).has_value()
+                             : platform::text::truncateInRange(row.getNumber(tag), lowest, highest).has_value();
+    if (!fits)
+        row.erase(tag);
+}
 
 } // namespace
 
@@ -67,6 +82,7 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
     const std::string fullName = getSignalFullName(row, false);
 
     // 9. The connection the row names, and its dispatcher name, which the row then carries.
+    bool unknownConnection = false;
     if (const std::string equipmentId = row.getText("#equipment_id"); !dispName.empty() || !equipmentId.empty()) {
         if (const auto connection = m_connections.find(equipmentId); connection != m_connections.end()) {
             if (connection->second.getText("#equipment_disp_name") != dispName) {
@@ -77,6 +93,7 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
             }
         } else {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_EQUIP_NAME_P1, {equipmentId}, row);
+            unknownConnection = true;
         }
     }
 
@@ -104,6 +121,12 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
         if (limits >= 1)
             addRowError(msg::kAnalogNoAlarmClass, row);
     }
+
+    // Numbers the documents write that their fields cannot hold go, once every check above has seen the cells.
+    dropUnwritableNumber(row, "#equipment_id", 0, UINT32_MAX, !unknownConnection);
+    dropUnwritableNumber(row, "#dic_id", INT32_MIN, INT32_MAX, true);
+    dropUnwritableNumber(row, "#sound", INT32_MIN, INT32_MAX, true);
+    dropUnwritableNumber(row, "#bounce", INT32_MIN, INT32_MAX, true);
 
     // 12. The node; a row it refuses gives its number back.
     if (!node->addSignalRow(row, false)) {
@@ -148,9 +171,8 @@ void qorConfiguration::checkChannelUse(const _mapColumnPCell& row, bool derived)
         addRowError(msg::kNoSourceGlobalNumber, row);
         return;
     }
-    const std::string channel = row.getText("#module_channel");
-    // A signal without a channel of its own carries the largest 32-bit number in its channel cell.
-    if (channel == platform::text::formatInt(std::numeric_limits<std::int32_t>::max()))
+    // A channel its device refused is no channel of the module.
+    if (isRefusedChannel(row, "#module_channel"))
         return;
 
     std::string key = row.getText("#node_id");

@@ -82,7 +82,7 @@ void qorConfiguration::buildSwitchDiagnostics()
     if (!m_extraNodes.empty())
         watcher.appendTableRecord(tables::SNMP_Client_CFG_PERIOD, watcher.nodeRow(), 1, 0);
 
-    const int watcherAddress = static_cast<int>(watcher.nodeRow().getNumber("#net_address"));
+    const int watcherAddress = watcher.nodeRow().getInteger("#net_address");
     int index = 0;
     for (auto& [address, switchRow] : m_extraNodes) {
         const int base = kSwitchBlockBase + kSwitchBlockSize * index++;

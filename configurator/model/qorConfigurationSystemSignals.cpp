@@ -26,7 +26,7 @@ constexpr double kArchiveDiskSize = 16384.0;
 
 int networkAddress(const qorController& controller)
 {
-    return static_cast<int>(controller.nodeRow().getNumber("#net_address"));
+    return controller.nodeRow().getInteger("#net_address");
 }
 
 // Controllers in ascending network address (pointer order says nothing, and the tables should not depend on it).

@@ -6,7 +6,11 @@
 #include "kernel/Cfgbuginspector.h"
 #include "model/Messages.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace pellimor {
 
@@ -17,15 +21,17 @@ std::string trimmedText(const _mapColumnPCell& row, std::string_view tag)
     return platform::text::trim(row.getText(tag));
 }
 
-int truncatedId(const _mapColumnPCell& row)
+// A user dictionary's id: a whole number from 1 on that its 32-bit field holds; nothing for any other cell.
+std::optional<std::int32_t> dictionaryId(const _mapColumnPCell& row)
 {
-    return static_cast<int>(row.getNumber("#dic_id"));
+    const auto id = platform::text::truncateInRange(row.getNumber("#dic_id"), 1, INT32_MAX);
+    return id ? std::optional<std::int32_t>(static_cast<std::int32_t>(*id)) : std::nullopt;
 }
 
 } // namespace
 
 stDictData::stDictData(const _mapColumnPCell& row)
-    : id(truncatedId(row)), name(row.getText("#dic_name")), value0(trimmedText(row, "#value0")),
+    : id(dictionaryId(row).value_or(0)), name(row.getText("#dic_name")), value0(trimmedText(row, "#value0")),
       value1(trimmedText(row, "#value1")), dp00(trimmedText(row, "#dp_00")), dp11(trimmedText(row, "#dp_11")),
       cmdValue(trimmedText(row, "#cmd_val")), cmdText(trimmedText(row, "#cmd_text"))
 {
@@ -37,11 +43,12 @@ void qorConfiguration::addDictionary(const _mapColumnPCell& row)
         addRowError(msg::kNoDictionaryId, row);
         return;
     }
-    const int id = truncatedId(row);
-    if (id < 1) {
+    const std::optional<std::int32_t> checkedId = dictionaryId(row);
+    if (!checkedId) {
         addRowError(msg::ERROR_BAD_DICTIONARY_ID_P1, {row.getText("#dic_id")}, row);
         return;
     }
+    const std::int32_t id = *checkedId;
     if (!row.count("#dic_name")) {
         addRowError(msg::kNoDictionaryName, row);
         return;
@@ -74,7 +81,8 @@ namespace {
 std::string combineWithUserDictionary(std::map<std::int32_t, stDictData>& dictionaries, const _mapColumnPCell& row,
                                       std::string name, bool (stDictData::*hasTexts)() const)
 {
-    const int id = truncatedId(row);
+    // An id its field cannot hold has been reported by the number accessor; the row keeps the standard name.
+    const std::int32_t id = row.getInt32("#dic_id");
     if (id == 0)
         return name;
     const auto it = dictionaries.find(id);
@@ -104,7 +112,7 @@ std::string qorConfiguration::getDiscreteDictionaryName(const _mapColumnPCell& r
         return "GeneralStateA";
     std::string name = "GeneralStateD";
     if (row.count("#apts")) {
-        switch (static_cast<int>(row.getNumber("#sound"))) {
+        switch (row.getInt32("#sound")) {
         case 1:
             name = "APTS_State";
             break;

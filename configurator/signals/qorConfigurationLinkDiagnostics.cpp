@@ -25,7 +25,7 @@ constexpr int kOperatorCommandSignal = 25;
 
 int networkAddress(const qorController& controller)
 {
-    return static_cast<int>(controller.nodeRow().getNumber("#net_address"));
+    return controller.nodeRow().getInteger("#net_address");
 }
 
 int diagnosticBlock(const qorController& controller)

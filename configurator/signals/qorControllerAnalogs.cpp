@@ -7,6 +7,7 @@
 #include "catalogue/DeviceData.h"
 #include "catalogue/EncoderHelpers.h"
 #include "controller/ControllerTagSets.h"
+#include "devices/DeviceHelpers.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/qorConfiguration.h"
@@ -76,12 +77,13 @@ void qorController::addAnalog(_mapColumnPCell& row)
     // 8. The runtime signal and its publications, on a node of the workbook's own network.
     publishAnalogSignal(row, nullptr, true);
 
-    // 9.-10. The input configuration row(s), unless the channel can only be written.
+    // 9.-10. The input configuration row(s), unless the channel can only be written or the device refused it (the
+    // binding has reported that).
     if (const auto writeMark = row.find(kWriteMarkTag); writeMark != row.end()) {
         const std::string mark = row.getText(kWriteMarkTag);
         addRowError(msg::ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2,
                     {mark == "true" ? row.getText("#module_channel") : mark, row.getText("#module_type")}, row);
-    } else {
+    } else if (acceptsChannel(row, "#module_channel")) {
         const int reserveDevice = row.getInteger(special::mekmaster_reservnum->name);
         const _TaskTable& table =
             row.count(kReadWriteMarkTag) ? tables::AnalogProc_OutAnalogConfigRead : tables::AnalogProc_InAnalogConfig;

@@ -64,7 +64,7 @@ _mapColumnPCell makeTestDiscret(const _mapColumnPCell& row, int base)
 
 void qorController::processBRPControl(_mapColumnPCell& row)
 {
-    if (static_cast<int>(row.getNumber("#tu_type")) != kControlBrp)
+    if (row.getInt32("#tu_type") != kControlBrp)
         return;
     if (row.getText(makeSourceName("#signal_type")) == "AI") {
         addRowError(msg::kBrpNotForAnalog, row);

@@ -73,6 +73,10 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
         reportMissingDevice(*this, command, lineTag, moduleNumTag, descriptor.name, kCommandMissingDevice);
         return false;
     }
+    device->addCommand(command, descriptor);
+    // A channel the device refused makes no command, as a missing device does (the binding has reported it).
+    if (!acceptsChannel(command, channelTagOf(descriptor).name))
+        return false;
     const std::uint32_t kind = device->getKindCode();
     if (kind == devkind::kIecMaster)
         row.setValue(special::SignalFlag_Cmd_IEC104->name, std::string("-"));
@@ -81,7 +85,6 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
     else if (&descriptor == &g_offDescr)
         row.setValue(special::NORIK_DeviceIndex_TU_OFF->name, device->row().getInteger("#module_num"));
 
-    device->addCommand(command, descriptor);
     const std::string& commandChannel = special::signal_command_channel->name;
     copyCellValue(command, channelTagOf(descriptor).name, commandChannel);
     copyCellValue(command, moduleNumTag, "#module_num");

@@ -51,7 +51,7 @@ void addAnalogOutput(qorController& controller, const _mapColumnPCell& row, cons
 
 void qorController::processControlGroup(_mapColumnPCell& row)
 {
-    const int type = row.getInteger("#tu_type");
+    const int type = row.getInt32("#tu_type");
     const std::string& commandChannel = special::signal_command_channel->name;
 
     const bool on = processSignalCommand(row, g_onDescr);

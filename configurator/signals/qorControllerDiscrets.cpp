@@ -150,7 +150,8 @@ void qorController::addDiscret(_mapColumnPCell& row, bool generated)
 
     const bool ignored =
         row.isNumber(special::IgnoreSignal->name, false) && row.getNumber(special::IgnoreSignal->name) != 0;
-    if (!ignored) {
+    // A channel the device refused is read by no input row; the binding has reported it.
+    if (!ignored && acceptsChannel(output, "#module_channel")) {
         if (output.count(kWriteMarkTag)) {
             const std::string mark = output.getText(kWriteMarkTag);
             addRowError(msg::ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2,

@@ -16,7 +16,9 @@
 #include "platform/text/Text.h"
 
 #include <exception>
+#include <list>
 #include <string>
+#include <vector>
 
 namespace pellimor {
 
@@ -38,6 +40,7 @@ void reportTooBigNumbers(const ExpressionNumbers& found, const std::string& pref
 
 void qorController::processGeneralizedList(_mapColumnPCell& row)
 {
+    std::vector<std::list<_mapColumnPCell>::iterator> filed;
     if (row.count("#generalized_signal_list")) {
         const std::string text = row.getText("#generalized_signal_list");
         const std::string prefix(msg::kGeneralizedPrefix);
@@ -83,10 +86,19 @@ void qorController::processGeneralizedList(_mapColumnPCell& row)
 
         // The copies share the row's cells: what the resolution writes through one of them, the row and every
         // other copy see.
-        for (const int number : found.numbers)
-            m_generalizedLists[number].push_back(row);
+        for (const int number : found.numbers) {
+            std::list<_mapColumnPCell>& copies = m_generalizedLists[number];
+            filed.push_back(copies.insert(copies.end(), row));
+        }
     }
+    const bool hadPurpose = row.count("#command_type") != 0;
     processDiscretPurpose(row);
+    // A refused purpose is removed from the row alone; the copies are the row for the resolution, which would meet
+    // the purpose's text again and report it a second time.
+    if (hadPurpose && !row.count("#command_type")) {
+        for (const auto& copy : filed)
+            copy->erase("#command_type");
+    }
     processGeneralizedGroup(row);
 }
 

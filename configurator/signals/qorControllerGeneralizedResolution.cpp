@@ -6,6 +6,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
+#include "controller/ControllerHelpers.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/qorConfiguration.h"
@@ -98,7 +99,7 @@ void qorController::checkGeneralizedMembers()
             const int memberClass = getSignalClass(sourceRow, false);
             const int targetClass = getSignalClass(generalized, false);
             std::string separator = " | ";
-            if (group && generalized.getInteger("#command_type") == 9)
+            if (group && purposeCodeOf(generalized) == 9)
                 separator = " и ";
             else if (group && targetClass == sigclass::kAnalog)
                 separator = " + ";

@@ -6,6 +6,7 @@
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/DeviceData.h"
 #include "controller/ControllerHelpers.h"
+#include "devices/DeviceHelpers.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "model/RowTags.h"
@@ -53,6 +54,9 @@ bool qorController::createInSignal(_mapColumnPCell& row, const stCommandData& de
     input.setValue("#module_channel", cellOrEmpty(row, channelTagOf(descriptor).name));
 
     device->processSignal(input, false);
+    // A channel the device refused gives no input (the binding has reported it).
+    if (!acceptsChannel(input, "#module_channel"))
+        return false;
     if (const auto mark = input.find(kWriteMarkTag); mark != input.end()) {
         const std::string markText = input.getText(kWriteMarkTag);
         addRowError(msg::ERROR_SIGNAL_CHANNEL_WRITE_ONLY_P2,

@@ -53,9 +53,13 @@ void qorController::processLights(const _mapColumnPCell& row, bool generated, co
     else if (&descriptor == &g_kpIndOffDescr)
         lamp.setValue(special::signal_command_inversion->name, std::string("true"));
 
-    // A lamp whose channel binding failed is still written (the binding has reported why).
-    if (bindModuleChannel(*device, lamp, commandChannel, moduleTypeTagOf(descriptor), descriptor.name + ": ", 0))
-        device->addCommand(lamp, descriptor);
+    // A lamp whose channel the device refused is left out (the binding has reported why).
+    if (!bindModuleChannel(*device, lamp, commandChannel, moduleTypeTagOf(descriptor), descriptor.name + ": ", 0))
+        return;
+    device->addCommand(lamp, descriptor);
+    // The device binds the lamp's own channel column; the output takes its number from the copy.
+    if (!acceptsChannel(lamp, channelTagOf(descriptor).name) || !acceptsChannel(lamp, commandChannel))
+        return;
     // Another controller on the maker's bus writes its own records for the lamp.
     if (device->getKindCode() == devkind::kTolVANE)
         return;

@@ -5,6 +5,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
+#include "controller/ControllerHelpers.h"
 #include "controller/ControllerTagSets.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/ModelState.h"
@@ -67,7 +68,7 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
         copy.erase("#archive_period_type");
         copy.setValue("#signal_type", std::string("BI"));
 
-        if (truncatedToInt32(copy, "#command_type") == kWorkModeCommandType) {
+        if (purposeCodeOf(copy) == kWorkModeCommandType) {
             const int workMode = base + kWorkModePosition - kMainStateOffset;
             copy.setValue("#signal_name", rawName + g_discretAuxSuffixes[kWorkModePosition - 1]);
             copy.setValue("#signal_globalnum", workMode);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-// A node of the SVG view's document tree (platform/svgview/qorsvgproxy.h).
+// A node of the SVG view's document tree (platform/svgview/SvgViewTypes.h).
 struct TqorSvgNode;
 
 namespace pellimor::svgpanel {

@@ -1,11 +1,11 @@
 #include "modules/common/DAppAlg.h"
 
-#include "modules/common/DAppComp.h"
+#include "platform/kelmar/Kelmar.h"
 
-DAppAlg::DAppAlg(DAppComp* owner) : m_owner(owner)
+DAppAlg::DAppAlg(DAppAlgOwner* owner) : m_owner(owner)
 {
     if (owner)
-        owner->m_algorithms.push_back(this);
+        owner->addAlgorithm(this);
 }
 
 DAppAlg::~DAppAlg() = default;
@@ -20,27 +20,27 @@ void DAppAlg::onCounter(uint32_t) {}
 
 void DAppAlg::subscribe(uint32_t code, uint32_t value)
 {
-    const DAppComp::Channels& channels = DAppComp::channels();
+    const DAppAlgOwner::Channels& channels = DAppAlgOwner::channels();
     switch (code) {
     case kSubscribeDiscret:
         NotifySet(KELMAR_KIND_DISCRET, channels.discret, value, 1);
         NotifySet(KELMAR_KIND_DISCRET, channels.discretEx, value, 1);
         m_discrets.push_back(value);
         if (m_owner)
-            m_owner->m_discrets[value] = this;
+            m_owner->setDiscretSubscriber(value, this);
         break;
     case kSubscribeAnalog:
         NotifySet(KELMAR_KIND_ANALOG, channels.analog, value, 1);
         NotifySet(KELMAR_KIND_ANALOG, channels.analogEx, value, 1);
         m_analogs.push_back(value);
         if (m_owner)
-            m_owner->m_analogs[value] = this;
+            m_owner->setAnalogSubscriber(value, this);
         break;
     case kSubscribeCounter:
         NotifySet(KELMAR_KIND_COUNTER, channels.counter, value, 1);
         m_counters.push_back(value);
         if (m_owner)
-            m_owner->m_counters[value] = this;
+            m_owner->setCounterSubscriber(value, this);
         break;
     case kEventPeriod:
         m_period = value;

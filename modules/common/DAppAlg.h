@@ -2,15 +2,22 @@
 // changes of the signals it subscribed to. The defaults do nothing.
 #pragma once
 
+#include "modules/common/DAppAlgOwner.h"
+
 #include <cstdint>
 #include <vector>
 
-class DAppComp;
+// Subscription and event codes.
+inline constexpr uint32_t kSubscribeDiscret = 4116;
+inline constexpr uint32_t kSubscribeAnalog = 4117;
+inline constexpr uint32_t kSubscribeCounter = 4118;
+inline constexpr uint32_t kEventPeriod = 4865; // subscribe: set the period; dispatch: run the algorithm
+inline constexpr uint32_t kEventTact = 4866;   // dispatched after every run with the algorithm's period
 
 class DAppAlg {
 public:
     // Appends the algorithm to its owner's list.
-    explicit DAppAlg(DAppComp* owner);
+    explicit DAppAlg(DAppAlgOwner* owner);
     virtual ~DAppAlg();
 
     virtual void process() {}
@@ -27,7 +34,7 @@ public:
     // Stamps the time of this processing, then processes.
     void runOnce();
 
-    DAppComp* owner() const { return m_owner; }
+    DAppAlgOwner* owner() const { return m_owner; }
     uint32_t period() const { return m_period; }
     uint32_t lastProcess() const { return m_lastProcess; }
     const std::vector<uint32_t>& discrets() const { return m_discrets; }
@@ -38,7 +45,7 @@ protected:
     std::vector<uint32_t> m_discrets;
     std::vector<uint32_t> m_analogs;
     std::vector<uint32_t> m_counters;
-    DAppComp* m_owner;
+    DAppAlgOwner* m_owner;
     std::vector<uint8_t> m_buffer;
     uint32_t m_period = 0;
     uint32_t m_lastProcess = 0;

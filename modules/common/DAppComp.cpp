@@ -1,9 +1,6 @@
 #include "modules/common/DAppComp.h"
 
-#include "modules/common/DAppAlg.h"
-
 DAppComp* DAppComp::s_current = nullptr;
-DAppComp::Channels DAppComp::s_channels;
 uint32_t DAppComp::s_tactAxis = 0;
 TTime DAppComp::s_tactTime = {0, 0};
 
@@ -92,7 +89,7 @@ void DAppComp::tact()
     BaseBeginUpdate(0);
     BaseBeginUpdate(1);
     storeTactTime();
-    for (DAppAlg* algorithm : m_algorithms) {
+    for (DAppAlg* algorithm : algorithms()) {
         algorithm->runOnce();
         algorithm->dispatchEvent(kEventTact, algorithm->period());
     }
@@ -112,7 +109,7 @@ void DAppComp::run()
         }
     }
 
-    for (DAppAlg* algorithm : m_algorithms) {
+    for (DAppAlg* algorithm : algorithms()) {
         algorithm->runOnce();
         algorithm->dispatchEvent(kEventTact, algorithm->period());
     }
@@ -173,21 +170,18 @@ void DAppComp::handleMessage(HMESSAGE message)
 
 void DAppComp::dispatchDiscret(uint32_t number, uint16_t word, uint32_t seconds, uint32_t ms)
 {
-    auto it = m_discrets.find(number);
-    if (it != m_discrets.end())
-        it->second->onDiscret(number, word, seconds, ms);
+    if (DAppAlg* algorithm = discretSubscriber(number))
+        algorithm->onDiscret(number, word, seconds, ms);
 }
 
 void DAppComp::dispatchAnalog(uint32_t number)
 {
-    auto it = m_analogs.find(number);
-    if (it != m_analogs.end())
-        it->second->onAnalog(number);
+    if (DAppAlg* algorithm = analogSubscriber(number))
+        algorithm->onAnalog(number);
 }
 
 void DAppComp::dispatchCounter(uint32_t number)
 {
-    auto it = m_counters.find(number);
-    if (it != m_counters.end())
-        it->second->onCounter(number);
+    if (DAppAlg* algorithm = counterSubscriber(number))
+        algorithm->onCounter(number);
 }

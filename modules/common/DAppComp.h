@@ -3,35 +3,19 @@
 // Everything runs on the task's own thread; the notification callbacks reach the component through current().
 #pragma once
 
+#include "modules/common/DAppAlg.h"
+#include "modules/common/DAppAlgOwner.h"
 #include "modules/common/IBaseTask.h"
 
 #include "platform/kelmar/Kelmar.h"
 
 #include <cstdint>
-#include <map>
-#include <vector>
 
-class DAppAlg;
-
-// Subscription and event codes.
-inline constexpr uint32_t kSubscribeDiscret = 4116;
-inline constexpr uint32_t kSubscribeAnalog = 4117;
-inline constexpr uint32_t kSubscribeCounter = 4118;
-inline constexpr uint32_t kEventPeriod = 4865; // subscribe: set the period; dispatch: run the algorithm
-inline constexpr uint32_t kEventTact = 4866;   // dispatched after every run with the algorithm's period
+// The watch-point code of a message the component does not know.
 inline constexpr uint32_t kWatchUnknownMessage = 1552;
 
-class DAppComp : public IBaseTask {
+class DAppComp : public IBaseTask, public DAppAlgOwner {
 public:
-    // The notification channels, opened on the task's exchange by the first component.
-    struct Channels {
-        uint8_t discretEx = 0;
-        uint8_t discret = 0;
-        uint8_t analogEx = 0;
-        uint8_t analog = 0;
-        uint8_t counter = 0;
-    };
-
     DAppComp();
     virtual ~DAppComp();
 
@@ -51,10 +35,8 @@ public:
 
     void setStartDelay(uint32_t ms) { m_startDelay = ms; }
     uint32_t startDelay() const { return m_startDelay; }
-    const std::vector<DAppAlg*>& algorithms() const { return m_algorithms; }
 
     static DAppComp* current() { return s_current; }
-    static const Channels& channels() { return s_channels; }
     // The time of the current tact.
     static uint32_t tactAxis() { return s_tactAxis; }
     static const TTime& tactTime() { return s_tactTime; }
@@ -64,17 +46,11 @@ protected:
     virtual void dumpDatas(const TTime& now);
 
 private:
-    friend class DAppAlg;
     void storeTactTime();
 
-    std::map<uint32_t, DAppAlg*> m_discrets;
-    std::map<uint32_t, DAppAlg*> m_analogs;
-    std::map<uint32_t, DAppAlg*> m_counters;
-    std::vector<DAppAlg*> m_algorithms;
     uint32_t m_startDelay = 0;
 
     static DAppComp* s_current;
-    static Channels s_channels;
     static uint32_t s_tactAxis;
     static TTime s_tactTime;
 };

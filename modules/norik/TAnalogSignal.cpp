@@ -442,6 +442,9 @@ void TAnalogSignal::process()
 {
     if (isRepair)
         return;
+    // Nothing notifies an analog formula of its operands: it reads them again every tact.
+    if (isGeneralizedSignal)
+        evaluateInput(false, 0, nullptr);
     processCommands();
     evaluateBans();
 }

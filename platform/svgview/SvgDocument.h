@@ -3,7 +3,7 @@
 // properties written into the document (so that the picture shows them) and read back.
 #pragma once
 
-#include "platform/svgview/qorsvgproxy.h"
+#include "platform/svgview/SvgViewTypes.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // caller's callback. The tree is the library's: it is freed when the callback returns.
 #pragma once
 
-#include "platform/svgview/qorsvgproxy.h"
+#include "platform/svgview/SvgViewTypes.h"
 
 #include <filesystem>
 

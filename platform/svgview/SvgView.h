@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/svgview/SvgDocument.h"
-#include "platform/svgview/qorsvgproxy.h"
+#include "platform/svgview/SvgViewTypes.h"
 
 #include <QRectF>
 

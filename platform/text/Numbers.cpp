@@ -170,4 +170,20 @@ std::int32_t truncateToInt32(double value)
     return static_cast<std::int32_t>(std::clamp(std::trunc(value), lowest, highest));
 }
 
+std::optional<std::int64_t> truncateInRange(double value, std::int64_t lowest, std::int64_t highest)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    // Compared as doubles first: a double past the 64-bit range must not reach the cast. Both ends of a 32-bit
+    // range are exact in a double; a wider range is checked again after the cast.
+    if (whole < static_cast<double>(lowest) || whole > static_cast<double>(highest) || whole >= 0x1p63 ||
+        whole < -0x1p63)
+        return std::nullopt;
+    const auto number = static_cast<std::int64_t>(whole);
+    if (number < lowest || number > highest)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace platform::text

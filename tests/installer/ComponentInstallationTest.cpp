@@ -2,7 +2,9 @@
 // subfolders chosen, the engine folder found by climbing, and tasks.xml after install and remove.
 #include "InstallationFixture.h"
 
+#include "installer/ComponentInstallation.h"
 #include "installer/InstallerFiles.h"
+#include "installer/InstallerLog.h"
 #include "installer/TaskModuleInstaller.h"
 #include "installer/TasksXml.h"
 
@@ -23,17 +25,16 @@ class ComponentInstallation : public testing::Test {
 protected:
     ComponentInstallation() { fixture.applyEnvironment(env); }
 
-    // One run of the program's work with these switches.
-    TaskModuleInstaller run(std::vector<std::string> args = {})
+    // One run of the program's work with these switches, the closing question answered No.
+    void run(std::vector<std::string> args = {})
     {
         args.insert(args.begin(), "morvane");
+        args.push_back("-unattended");
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         TaskModuleInstaller installer;
-        installer.unattended = true;
         installer.run(static_cast<int>(argv.size()), argv.data());
-        return installer;
     }
 
     std::vector<std::string> log() const
@@ -219,13 +220,13 @@ TEST_F(ComponentInstallation, ADescriptorNamedLikeTheTaskListIsRefused)
 TEST_F(ComponentInstallation, TheEngineFolderIsFoundByClimbingToTheVersion)
 {
     fixture.writeRegistry({}, true);
-    TaskModuleInstaller installer;
-    ASSERT_TRUE(installer.findRuntimeEngines("00020025"));
-    EXPECT_EQ(installer.engineDir, fromFsPath(fixture.engines()));
+    installer::InstallerLog log;
+    installer::ComponentInstallation installation(log, {});
+    EXPECT_EQ(installation.findRuntimeEngines("00020025"), fromFsPath(fixture.engines()));
     fixture.setValue("SOFTWARE\\QOR\\WinKELMAR\\Engines\\WinKELMAR.00020025", "RootDir", "runtime\\Engines\\elsewhere");
     fs::create_directories(fixture.engines() / "elsewhere");
-    EXPECT_FALSE(installer.findRuntimeEngines("00020025"));
-    EXPECT_FALSE(installer.errorsLogged);
+    EXPECT_FALSE(installation.findRuntimeEngines("00020025"));
+    EXPECT_FALSE(log.errorsLogged());
 }
 
 // Each scheme goes into both scheme folders before -silent_clean deletes the shipped one; a scheme one of whose

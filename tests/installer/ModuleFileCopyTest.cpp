@@ -3,7 +3,9 @@
 #include "InstallationFixture.h"
 
 #include "installer/InstallerFiles.h"
-#include "installer/TaskModuleInstaller.h"
+#include "installer/InstallerLog.h"
+#include "installer/ModuleFileCopy.h"
+#include "installer/ModuleFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ namespace {
 
 using namespace installertest;
 using installer::fromFsPath;
+using installer::InstallerLog;
 
 QString q(const fs::path& path)
 {
@@ -40,11 +43,11 @@ TEST_P(ModuleFileNaming, NameAndStemComeFromTheStamp)
     writeModuleFile(dir / c.file, c.libId, c.version, c.kind);
     if (c.size < 64)
         fs::resize_file(dir / c.file, c.size);
-    TaskModuleInstaller installer;
-    const auto result = installer.makeModuleFileName(q(dir / c.file), c.olderInterface);
+    InstallerLog log;
+    const auto result = installer::makeModuleFileName(q(dir / c.file), c.olderInterface, log);
     EXPECT_EQ(result.name.toStdString(), c.name);
     EXPECT_EQ(result.stem.toStdString(), c.stem);
-    EXPECT_FALSE(installer.errorsLogged);
+    EXPECT_FALSE(log.errorsLogged());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,9 +68,8 @@ TEST(ModuleFileNaming, UnreadableModuleIsLoggedAndSkipped)
 {
     testsupport::TempDir dir;
     fs::create_symlink(dir / "gone.so", dir / "dangling.so");
-    TaskModuleInstaller installer;
-    installer.logPath = q(dir / "log.txt");
-    EXPECT_TRUE(installer.makeModuleFileName(q(dir / "dangling.so"), false).name.isEmpty());
+    InstallerLog log(q(dir / "log.txt"));
+    EXPECT_TRUE(installer::makeModuleFileName(q(dir / "dangling.so"), false, log).name.isEmpty());
     const auto entries = logEntries(testsupport::readFile(dir / "log.txt"));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].ends_with(" = " + (dir / "dangling.so").string())) << entries[0];
@@ -77,11 +79,14 @@ class ModuleLibraries : public testing::Test {
 protected:
     ModuleLibraries()
     {
-        installer.logPath = q(dir / "log.txt");
-        installer.componentsRoot = q(dir / "components");
-        installer.componentDir = q(source.parent_path());
         fs::create_directories(source);
         fs::create_directories(target);
+    }
+
+    // The copier of a run with the switches as they stand.
+    installer::ModuleFileCopy files()
+    {
+        return installer::ModuleFileCopy(installerLog, switches, q(dir / "components"));
     }
 
     std::vector<std::string> log() const
@@ -93,7 +98,8 @@ protected:
     testsupport::TempDir dir;
     fs::path source = dir / "components/Mail/Controller/RV7";
     fs::path target = dir / "runtime/Controller/LnxKelmar";
-    TaskModuleInstaller installer;
+    InstallerLog installerLog{q(dir / "log.txt")};
+    installer::Switches switches;
 };
 
 TEST_F(ModuleLibraries, OlderVersionsOfTheModuleAreReplacedWhateverTheirKind)
@@ -103,11 +109,11 @@ TEST_F(ModuleLibraries, OlderVersionsOfTheModuleAreReplacedWhateverTheirKind)
     writeModuleFile(target / "853100020003.so", 0x8531, 3, 2);
     writeModuleFile(target / "85220002006f.so", 0x8522, 0x6F, 2);
     testsupport::writeFile(target / "8531-notes.txt", "kept");
-    installer.copyModuleLibraries(q(target), q(source), ".so");
+    files().copyModuleLibraries(q(target), q(source), ".so");
     EXPECT_EQ(filesUnder(target), (std::vector<std::string>{"85220002006f.so", "8531-notes.txt", "853100010008.so"}));
     EXPECT_EQ(testsupport::readFile(target / "853100010008.so"), testsupport::readFile(source / "mail.so"));
     EXPECT_TRUE(fs::exists(source / "mail.so"));
-    EXPECT_FALSE(installer.errorsLogged);
+    EXPECT_FALSE(installerLog.errorsLogged());
 }
 
 TEST_F(ModuleLibraries, RemoveModeDeletesEveryVersionAndKeepsTheShippedFile)
@@ -116,28 +122,28 @@ TEST_F(ModuleLibraries, RemoveModeDeletesEveryVersionAndKeepsTheShippedFile)
     writeModuleFile(target / "853100010008.so", 0x8531, 8, 1);
     writeModuleFile(target / "853100010007.so", 0x8531, 7, 1);
     writeModuleFile(target / "85220002006f.so", 0x8522, 0x6F, 2);
-    installer.installMode = false;
-    installer.copyModuleLibraries(q(target), q(source), ".so");
+    switches.installMode = false;
+    files().copyModuleLibraries(q(target), q(source), ".so");
     EXPECT_EQ(filesUnder(target), (std::vector<std::string>{"85220002006f.so"}));
     EXPECT_TRUE(fs::exists(source / "mail.so"));
-    EXPECT_FALSE(installer.errorsLogged);
+    EXPECT_FALSE(installerLog.errorsLogged());
 }
 
 TEST_F(ModuleLibraries, SilentCleanDeletesTheShippedFileOnlyOnceItsCopyIsInPlace)
 {
     writeModuleFile(source / "mail.so", 0x8531, 8, 1);
-    installer.silentClean = true;
-    installer.copyModuleLibraries(q(target), q(source), ".so");
+    switches.silentClean = true;
+    files().copyModuleLibraries(q(target), q(source), ".so");
     EXPECT_EQ(filesUnder(target), (std::vector<std::string>{"853100010008.so"}));
     EXPECT_FALSE(fs::exists(source / "mail.so"));
 
     // Into a folder the copy cannot reach, the shipped file stays.
     writeModuleFile(source / "mail.so", 0x8531, 8, 1);
-    installer.copyModuleLibraries(q(dir / "missing"), q(source), ".so");
+    files().copyModuleLibraries(q(dir / "missing"), q(source), ".so");
     EXPECT_TRUE(fs::exists(source / "mail.so"));
 
-    installer.installMode = false;
-    installer.copyModuleLibraries(q(target), q(source), ".so");
+    switches.installMode = false;
+    files().copyModuleLibraries(q(target), q(source), ".so");
     EXPECT_TRUE(filesUnder(target).empty());
     EXPECT_FALSE(fs::exists(source / "mail.so"));
 }
@@ -147,7 +153,7 @@ TEST_F(ModuleLibraries, AFailedCopyKeepsTheInstalledVersionAndIsLogged)
     writeModuleFile(source / "mail.so", 0x8531, 8, 1);
     writeModuleFile(target / "853100010007.so", 0x8531, 7, 1);
     fs::create_directory(target / "853100010008.so"); // the new name is taken by a folder: the copy fails
-    installer.copyModuleLibraries(q(target), q(source), ".so");
+    files().copyModuleLibraries(q(target), q(source), ".so");
     EXPECT_TRUE(fs::exists(target / "853100010007.so"));
     const auto entries = log();
     ASSERT_EQ(entries.size(), 1u);
@@ -174,10 +180,10 @@ TEST_P(CopyFailureReport, ReportedWhenTheFolderExistsOrAlways)
     // With the folder there, the copy fails because a folder holds the target's name.
     const fs::path folder = c.targetFolderExists ? target : dir / "absent";
     fs::create_directories(target / "a.zcs");
-    EXPECT_FALSE(installer.copyModuleFile(q(source / "a.zcs"), q(folder / "a.zcs"), c.reportAlways));
+    EXPECT_FALSE(files().copyModuleFile(q(source / "a.zcs"), q(folder / "a.zcs"), c.reportAlways));
     const auto entries = log();
     ASSERT_EQ(entries.size(), c.logged ? 1u : 0u);
-    EXPECT_EQ(installer.errorsLogged, c.logged);
+    EXPECT_EQ(installerLog.errorsLogged(), c.logged);
     if (c.logged) {
         EXPECT_TRUE(entries[0].ends_with(" = " + (folder / "a.zcs").string())) << entries[0];
         EXPECT_GT(entries[0].size(), (" = " + (folder / "a.zcs").string()).size()); // the system's text first
@@ -199,10 +205,10 @@ TEST_F(ModuleLibraries, TheOlderInterfaceKeepsTheShippedNameAndReportsAMissingFo
     const fs::path engine = dir / "runtime/Engines/00020025";
     fs::create_directories(engine);
     testsupport::writeFile(engine / "module84a80002.dll", "other kind, same stem");
-    installer.copyModuleLibraries(q(engine), q(older), ".dll");
+    files().copyModuleLibraries(q(engine), q(older), ".dll");
     EXPECT_EQ(filesUnder(engine), (std::vector<std::string>{"module84a80001.dll"}));
 
-    installer.copyModuleLibraries(q(dir / "runtime/Engines/00020025/missing"), q(older), ".dll");
+    files().copyModuleLibraries(q(dir / "runtime/Engines/00020025/missing"), q(older), ".dll");
     EXPECT_EQ(log().size(), 1u);
 }
 
@@ -210,7 +216,7 @@ TEST_F(ModuleLibraries, ASourceOutsideTheComponentsFolderIsRefused)
 {
     writeModuleFile(dir / "outside/secret.so", 0x8531, 8, 1);
     fs::create_symlink(dir / "outside/secret.so", source / "mail.so");
-    installer.copyModuleLibraries(q(target), q(source), ".so");
+    files().copyModuleLibraries(q(target), q(source), ".so");
     EXPECT_TRUE(filesUnder(target).empty());
     const auto entries = log();
     ASSERT_EQ(entries.size(), 1u);
@@ -221,13 +227,13 @@ TEST_F(ModuleLibraries, SchemesGoOnlyIntoAnExistingFolder)
 {
     writeModuleFile(source.parent_path().parent_path() / "SCHEMES/panel.zcs", 1, 1, 1);
     writeModuleFile(source.parent_path().parent_path() / "SCHEMES/readme.txt", 1, 1, 1);
-    installer.componentDir = q(source.parent_path().parent_path());
-    installer.copySchemes(q(dir / "runtime/SCHEMES"));
+    const QString component = q(source.parent_path().parent_path());
+    files().copySchemes(component, q(dir / "runtime/SCHEMES"));
     EXPECT_FALSE(fs::exists(dir / "runtime/SCHEMES"));
     fs::create_directories(dir / "runtime/SCHEMES");
-    installer.copySchemes(q(dir / "runtime/SCHEMES"));
+    files().copySchemes(component, q(dir / "runtime/SCHEMES"));
     EXPECT_EQ(filesUnder(dir / "runtime/SCHEMES"), (std::vector<std::string>{"panel.zcs"}));
-    EXPECT_FALSE(installer.errorsLogged);
+    EXPECT_FALSE(installerLog.errorsLogged());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "InstallationFixture.h"
 
 #include "installer/InstallerFiles.h"
-#include "installer/TaskModuleInstaller.h"
 #include "installer/TasksXml.h"
 
 #include <gtest/gtest.h>

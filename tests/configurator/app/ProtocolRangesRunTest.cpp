@@ -396,6 +396,29 @@ TEST_F(ProtocolRangesRun, Iec103)
     EXPECT_EQ(countOf("IEC103_Master", "ParamTsCONFIG"), 1u); // the described signal the relay carries
 }
 
+// A signal whose channel its device refused (an object address its line cannot carry, a register or relay signal
+// its type may not describe) has no input row, which would carry the refused channel; the signals taken have theirs
+// (a register that is read and written is read through the table of such registers).
+TEST_F(ProtocolRangesRun, ARefusedChannelLeavesNoInputRow)
+{
+    const std::map<std::string, bool> inputs{
+        {"МЭК ТС 201\\ТС Вкл", true},  {"МЭК ТС 202\\ТС Вкл", false}, {"МЭК ТС 203\\ТС Вкл", false},
+        {"МЭК ТС 204\\ТС Вкл", false}, {"МЭК ТС 205\\ТС Вкл", true},  {"МЭК ТС 206\\ТС Вкл", false},
+        {"Счётчик U1", true},          {"Счётчик U2", false},         {"Счётчик U3", false},
+        {"Счётчик U4", false},         {"Счётчик U5", true},          {"Счётчик U6", false},
+        {"Реле T1\\ТС Вкл", true},     {"Реле T2\\ТС Вкл", false},    {"Реле T3\\ТС Вкл", false},
+        {"Реле T4\\ТС Вкл", false}};
+    for (const auto& [signalName, written] : inputs) {
+        const std::string& name = signalName;
+        const auto count = std::count_if(run->out.items.begin(), run->out.items.end(), [&](const TableItem& item) {
+            const bool input = item.table == "InDiscrConfig" || item.table == "InAnalogConfig" ||
+                               item.table == "OutDiscrConfigRead" || item.table == "OutAnalogConfigRead";
+            return input && item.fields.count("Name") && item.fields.at("Name") == name;
+        });
+        EXPECT_EQ(count, written ? 1 : 0) << name;
+    }
+}
+
 TEST_F(ProtocolRangesRun, SpaBus)
 {
     expectRowErrors("spabus.", {

@@ -4,10 +4,10 @@
 // handles the window messages, as the console face does.
 #pragma once
 
+#include "RecordingLogSink.h"
 #include "app/RunTray.h"
 #include "app/SingleInstance.h"
 #include "app/WorkerThread.h"
-#include "kernel/LogSink.h"
 
 #include "ScriptedDecoder.h"
 #include "TestSupport.h"

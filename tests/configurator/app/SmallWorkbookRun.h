@@ -43,6 +43,16 @@ struct SmallRun {
     }
 };
 
+// Names a model folder in the run's "Dirs.txt", so that a build also writes the model's documents (model.xml,
+// dicts.xml) there; returns the folder.
+inline std::filesystem::path nameModelFolder(SampleInstallation& sample)
+{
+    const std::filesystem::path model = sample.dir.path() / "Модель";
+    pellimor::writeDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
+                            {sample.workbook().string(), sample.project().string(), model.string(), ""});
+    return model;
+}
+
 // Writes the case's workbook over the sample's copy and builds it, or with `check` only checks it.
 inline SmallRun runSmallWorkbook(SampleInstallation& sample, const std::string& workbookCase, bool check = false)
 {

@@ -5,10 +5,10 @@
 
 #include "TestSupport.h"
 
+#include "RecordingLogSink.h"
 #include "catalogue/Globals.h"
 #include "catalogue/cfgEncoder.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
 
 #include "platform/win/Notifier.h"
 

@@ -2,9 +2,9 @@
 // nodes receive from the call, and the state steps between tokens.
 #include "ExprTestSupport.h"
 
+#include "RecordingLogSink.h"
 #include "expr/DExprParser.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
+#include "RecordingLogSink.h"
 #include "kernel/mapColumnPCell.h"
 
 #include "platform/text/DateTime.h"

@@ -1,5 +1,5 @@
+#include "RecordingLogSink.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
 
 #include "platform/text/Numbers.h"

@@ -82,22 +82,22 @@ TEST(RowRecord, DeepCopiesCopyAValueOnlyWhenOneOfThemWritesIt)
     };
     _mapColumnPCell source = sampleRow();
     const _mapColumnPCell sourceAlias = source;
-    const std::size_t valuesBefore = g_lstCellValues->values();
-    const std::size_t slotsBefore = g_lstCellValues->size();
+    const std::size_t valuesBefore = g_lstCellValues->valueCount();
+    const std::size_t slotsBefore = g_lstCellValues->slotCount();
     _mapColumnPCell deep = source.deepCopy();
     _mapColumnPCell deeper = deep.deepCopy();
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore) << "copies share stored values until written";
-    EXPECT_EQ(g_lstCellValues->size(), slotsBefore) << "and reach them without slots";
+    EXPECT_EQ(g_lstCellValues->valueCount(), valuesBefore) << "copies share stored values until written";
+    EXPECT_EQ(g_lstCellValues->slotCount(), slotsBefore) << "and reach them without slots";
     const _mapColumnPCell deepAlias = deep;
     _mapColumnPCell deepDiverged = deep;
     deepDiverged.setValue("#descr", Variant(alone("своя ячейка")));
 
     deep.setValue("#node_id", Variant(alone("Н2")));
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 2); // the new cell's value and the written one
+    EXPECT_EQ(g_lstCellValues->valueCount(), valuesBefore + 2); // the new cell's value and the written one
     source.setValue("#signal_name", Variant(alone("Разъединитель")));
     deeper.setValue("#node_id", Variant(alone("Н3")));
     deep.setValue("#node_id", Variant(alone("Н4"))); // its own value now: written in place
-    EXPECT_EQ(g_lstCellValues->values(), valuesBefore + 4);
+    EXPECT_EQ(g_lstCellValues->valueCount(), valuesBefore + 4);
     deepDiverged.setValue("#signal_name", Variant(alone("Отделитель")));
 
     struct Case {
@@ -131,11 +131,11 @@ TEST(RowRecord, ValuesManyCellsHoldAlikeAreStoredOnce)
     _mapColumnPCell second(2, "Signals");
     first.setValue("#count", Variant(4711));
     first.setValue("#kind", Variant("ТС-особый"));
-    const std::size_t before = g_lstCellValues->values();
+    const std::size_t before = g_lstCellValues->valueCount();
     second.setValue("#count", Variant(4711));
     second.setValue("#other", Variant(4711));
     second.setValue("#kind", Variant("ТС-особый"));
-    EXPECT_EQ(g_lstCellValues->values(), before);
+    EXPECT_EQ(g_lstCellValues->valueCount(), before);
 
     second.setValue("#count", Variant(4712));
     EXPECT_EQ(first.getText("#count"), "4711");
@@ -157,10 +157,10 @@ TEST(RowRecord, ValuesManyCellsHoldAlikeAreStoredOnce)
     EXPECT_EQ(first.find("#flag")->second->type(), Variant::Type::Boolean);
 
     const std::string longText(80, 'x');
-    const std::size_t beforeLong = g_lstCellValues->values();
+    const std::size_t beforeLong = g_lstCellValues->valueCount();
     first.setValue("#long", Variant(longText));
     second.setValue("#long", Variant(longText));
-    EXPECT_EQ(g_lstCellValues->values(), beforeLong + 2);
+    EXPECT_EQ(g_lstCellValues->valueCount(), beforeLong + 2);
 }
 
 // A cell handed from one row to another through shareCell stays one value for both, whether the giving row is a
@@ -184,16 +184,16 @@ TEST(RowRecord, ASharedCellIsOneValueForBothRows)
 TEST(RowRecord, SetValueOverwritesInPlaceAndIgnoresEmptyTags)
 {
     _mapColumnPCell row(5, "Unit");
-    const std::size_t before = g_lstCellValues->size();
+    const std::size_t before = g_lstCellValues->slotCount();
     row.setValue("#descr", Variant("первое"));
     row.setValue("#descr", Variant(42));
     EXPECT_EQ(row.size(), 1u);
-    EXPECT_EQ(g_lstCellValues->size(), before + 1);
+    EXPECT_EQ(g_lstCellValues->slotCount(), before + 1);
     EXPECT_EQ(row.getText("#descr"), "42");
 
     row.setValue("", Variant("потеряно"));
     EXPECT_EQ(row.size(), 1u);
-    EXPECT_EQ(g_lstCellValues->size(), before + 1);
+    EXPECT_EQ(g_lstCellValues->slotCount(), before + 1);
 }
 
 TEST(RowRecord, EmptyCopyKeepsRowAndSheetOnly)
@@ -365,13 +365,13 @@ TEST(RowRecord, RowsOfTheNextRunPointOnlyAtNewValues)
 {
     {
         _mapColumnPCell old = sampleRow();
-        ASSERT_GT(g_lstCellValues->size(), 0u);
+        ASSERT_GT(g_lstCellValues->slotCount(), 0u);
     }
     g_lstCellValues->clear(); // the end of a run
-    EXPECT_EQ(g_lstCellValues->size(), 0u);
+    EXPECT_EQ(g_lstCellValues->slotCount(), 0u);
 
     _mapColumnPCell next = sampleRow();
-    EXPECT_EQ(g_lstCellValues->size(), 2u);
+    EXPECT_EQ(g_lstCellValues->slotCount(), 2u);
     EXPECT_EQ(next.getText("#node_id"), "Н1");
 }
 
@@ -388,6 +388,7 @@ TEST(RowRecord, NotUsedAndEmptyRowsAreDistinctRowsWithoutCells)
 
 // Rows and their copies against a map per row: every row must look like its own map of tags to value pointers after
 // any mix of changes, whichever of its copies made them (copies share one block of cells until one of them changes).
+// Every invariant of the rows, their blocks and the store holds after every step (debug builds check them).
 TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
 {
     using Oracle = std::map<std::string, CellRef>;
@@ -448,7 +449,9 @@ TEST(RowRecord, CopiesChangeTheirOwnCellsOnlyAsSeparateMapsWould)
             oracles[r].clear();
             break;
         }
+        ASSERT_EQ(g_lstCellValues->verify(), "") << "after step " << step;
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].verify(), "") << "row " << i << " after step " << step;
             Oracle seen;
             for (const auto& [t, v] : rows[i])
                 seen.emplace(t, v);
@@ -534,7 +537,8 @@ TEST(RowRecord, ADeepCopyOfARowOverADeepCopySeesTheRowsOwnChanges)
 // objects, a deep copy gets objects of its own with the same values, a value written through a cell is seen by every
 // row holding that object, and a cell handed over by shareCell is one object for both rows. Long runs of copies of
 // copies, writes into the cells of shared deep copies and rows dropped on the way are what the blocks under rows
-// must get right.
+// must get right; every invariant of the rows, their blocks, their snapshots and the store holds after every step
+// (debug builds check them).
 TEST(RowRecord, CopiesAndDeepCopiesBehaveAsMapsOfSharedCells)
 {
     struct Cell {
@@ -621,7 +625,9 @@ TEST(RowRecord, CopiesAndDeepCopiesBehaveAsMapsOfSharedCells)
             }
             break;
         }
+        ASSERT_EQ(g_lstCellValues->verify(), "") << "after step " << step;
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].verify(), "") << "row " << i << " after step " << step;
             std::vector<std::string> seen;
             for (const auto& [t, v] : rows[i])
                 seen.push_back(t);
@@ -643,4 +649,63 @@ TEST(RowRecord, AtGivesTheValueOrThrowsForAMissingTag)
     const _mapColumnPCell row = sampleRow();
     EXPECT_EQ(row.at("#node_id")->text(), "Н1");
     EXPECT_THROW(row.at("#missing"), std::out_of_range);
+}
+
+// A deep copy A of a row R, and a plain copy B of A: B shares A's block. Writing more of R's tags through A than
+// A's block has room for must leave that block as B sees it (the values A writes go beside it, where B sees them
+// too): B keeps every cell it saw, at the place its iterators stand, and every row keeps its invariants. R is itself
+// a deep copy with cells of its own, so that A starts with cells in its block, where B's iterators then stand.
+TEST(RowRecord, APlainCopyOfADeepCopyKeepsItsCellsWhileTheDeepCopyWritesThem)
+{
+    const auto valueOf = [](const std::string& tag, int round) {
+        return tag + ": значение, что хранится само по себе, " + std::to_string(round);
+    };
+    const std::vector<std::string> tags = {"#a", "#b", "#c", "#d", "#e", "#f", "#g", "#h", "#i", "#j"};
+    _mapColumnPCell source(40, "Сигналы");
+    for (const std::string& tag : tags)
+        source.setValue(tag, Variant(valueOf(tag, 0)));
+    _mapColumnPCell row = source.deepCopy();
+    row.setValue("#b", Variant(valueOf("#b", 1)));
+    row.setValue("#i", Variant(valueOf("#i", 1)));
+    row.setValue("#own", Variant(valueOf("#own", 1)));
+
+    _mapColumnPCell deep = row.deepCopy();
+    const _mapColumnPCell plain = deep;
+    std::map<std::string, std::string> expected; // what plain sees
+    std::map<std::string, _mapColumnPCell::const_iterator> places;
+    for (auto it = plain.begin(); it != plain.end(); ++it) {
+        expected[it->first] = it->second->text();
+        places.emplace(it->first, it);
+    }
+    const std::map<std::string, std::string> rowBefore = expected;
+    ASSERT_EQ(expected.size(), tags.size() + 1);
+
+    // Five of the row's cells that the deep copy holds only in the snapshot below it, one after the other.
+    const std::vector<std::string> written = {"#a", "#c", "#d", "#f", "#h"};
+    for (const std::string& tag : written) {
+        SCOPED_TRACE(tag);
+        deep.setValue(tag, Variant(valueOf(tag, 2)));
+        expected[tag] = valueOf(tag, 2);
+        places.erase(tag); // the plain copy's cell of the tag is now the one written
+        ASSERT_EQ(deep.verify(), "");
+        ASSERT_EQ(plain.verify(), "");
+        ASSERT_EQ(row.verify(), "");
+        ASSERT_EQ(g_lstCellValues->verify(), "");
+
+        std::map<std::string, std::string> seen;
+        for (const auto& [t, value] : plain)
+            seen[t] = value->text();
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(plain.size(), expected.size());
+        for (const auto& [t, it] : places) {
+            ASSERT_TRUE(it.seen()) << "the plain copy's iterator at " << t << " moved";
+            EXPECT_EQ(it->first, t);
+            EXPECT_EQ(it->second->text(), expected[t]) << t;
+        }
+        EXPECT_EQ(deep.getText(tag), valueOf(tag, 2));
+    }
+    std::map<std::string, std::string> rowSeen;
+    for (const auto& [t, value] : row)
+        rowSeen[t] = value->text();
+    EXPECT_EQ(rowSeen, rowBefore) << "the deep copy's writes stay out of its row";
 }

@@ -3,7 +3,7 @@
 // signal row goes to (once per signal), the connection name and the oscillogram name tables.
 #include "LineFixture.h"
 
-#include "lines/devIEC_103.h"
+#include "devices/devIEC_103.h"
 #include "vocabulary/SpecialTags.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "LineFixture.h"
 
-#include "lines/devIEC.h"
+#include "devices/devIEC.h"
 #include "lines/intfMEK.h"
 
 #include <string>

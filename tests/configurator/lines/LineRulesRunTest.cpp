@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,11 +18,11 @@ using sampletest::SmallRun;
 
 namespace {
 
-// The link-status block of a device of КП1 (network address 1) with module number M starts at
-// 1050 · 1 + 10 · M − 1010; its segment signals are the block start + 2 and + 3.
-int blockStart(int moduleNumber)
+// The link-status block of a device with module number M on a node of network address n (КП1's 1 unless given)
+// starts at 1050 · n + 10 · M − 1010; its link-status signal is the block start + 1, its segment signals + 2 and + 3.
+int blockStart(int moduleNumber, int netAddress = 1)
 {
-    return 1050 + 10 * moduleNumber - 1010;
+    return 1050 * netAddress + 10 * moduleNumber - 1010;
 }
 
 // Meters on redundant pairs get one link signal per segment: segments 1 and 2 on the pair's first channels (no
@@ -60,6 +61,42 @@ TEST(LineRulesRun, RedundantMetersGetTheSegmentSignalsOfTheirChannelsOnPortsCAnd
     for (const std::string& row : run.rows("КП1", "LLC/SegmentReserve"))
         written.push_back(fieldOf(row, "DiscretState"));
     EXPECT_EQ(written, segmentRows);
+}
+
+// The segment signals of a redundant device are objects of the "Equipments" dictionary on every controller, its
+// link-status signal only on a controller of the local project: КП91, beyond the project's addresses, exports both
+// segments of its meter (module 1) and not the meter's link.
+TEST(LineRulesRun, SegmentSignalsAreEquipmentObjectsOnEveryController)
+{
+    SampleInstallation sample;
+    const std::filesystem::path model = sampletest::nameModelFolder(sample);
+    const SmallRun run = sampletest::runReportingErrors(sample, "remote_segments", "Unit",
+                                                        {{5, " 'Сетевой Адрес' Узла <91> не может быть больше 90."}});
+    const outxml::XmlDoc dicts = outxml::readXml(model / "dicts.xml");
+    ASSERT_NE(dicts, nullptr) << run.result.output;
+    const std::vector<std::string> objects = outxml::selected(dicts, "//Config/CfgParam", {"No", "dictId"});
+    const struct {
+        const char* signal;
+        int number;
+        const char* dictionary; // empty: no object
+    } cases[] = {
+        {"КП1's link", blockStart(1) + 1, "Equipments"},
+        {"КП1's first segment", blockStart(1) + 2, "Equipments"},
+        {"КП1's second segment", blockStart(1) + 3, "Equipments"},
+        {"КП91's link", blockStart(1, 91) + 1, ""},
+        {"КП91's first segment", blockStart(1, 91) + 2, "Equipments"},
+        {"КП91's second segment", blockStart(1, 91) + 3, "Equipments"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const std::string prefix = std::to_string(c.number) + " ";
+        std::vector<std::string> dictionaries;
+        for (const std::string& object : objects) {
+            if (object.starts_with(prefix))
+                dictionaries.push_back(object.substr(prefix.size()));
+        }
+        EXPECT_EQ(dictionaries, *c.dictionary ? std::vector<std::string>{c.dictionary} : std::vector<std::string>{});
+    }
 }
 
 // The repeater module's five board signals are discrete inputs on its channels 1 to 5, numbered from the node's first

@@ -5,7 +5,7 @@
 
 #include "catalogue/DeviceData.h"
 #include "controller/ControllerTagSets.h"
-#include "lines/devMODBUS.h"
+#include "devices/devMODBUS.h"
 #include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;

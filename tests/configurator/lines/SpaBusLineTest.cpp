@@ -5,7 +5,7 @@
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
-#include "lines/devSPABUS.h"
+#include "devices/devSPABUS.h"
 #include "lines/intfSPABUS.h"
 #include "vocabulary/SpecialTags.h"
 

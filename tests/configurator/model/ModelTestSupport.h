@@ -2,10 +2,10 @@
 // test recorded, and small builders of Unit-sheet rows.
 #pragma once
 
+#include "RecordingLogSink.h"
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
 #include "model/qorConfiguration.h"
 #include "xml/XMLStreamedFile.h"
 

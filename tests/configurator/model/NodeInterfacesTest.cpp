@@ -4,7 +4,6 @@
 
 #include "kernel/ModelState.h"
 
-#include <algorithm>
 #include <ostream>
 
 using namespace pellimor;
@@ -148,11 +147,9 @@ TEST_F(NodeInterfaces, AParameterCodeThatIsNoNumberIsAnUnknownParameter)
     side(10, {{"#param_node_id", "КП"}, {"#node_param", "скорость"}});
     side(11, {{"#param_node_id", "КП"}, {"#node_param", 2000}});
     model->addNodeInterfaces();
-    // The number error may come more than once (the row is read while it is filed too); the parameter error once.
-    const std::vector<std::string> errors = rowErrors(10);
-    ASSERT_GE(errors.size(), 2u);
-    EXPECT_EQ(errors.front(), "Некорректное число = <скорость>.");
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), "Неизвестный параметр  <скорость>."), 1);
+    // The code is read while the row is filed and again here: the number error comes once, then the parameter's.
+    EXPECT_EQ(rowErrors(10),
+              (std::vector<std::string>{"Некорректное число = <скорость>.", "Неизвестный параметр  <скорость>."}));
     EXPECT_TRUE(rowErrors(11).empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 using sampletest::SampleInstallation;
 
@@ -17,6 +18,27 @@ TEST(NodeRowsRun, ANodeAddressAbove90IsReportedOnItsRow)
     SampleInstallation sample;
     sampletest::runReportingErrors(sample, "node_addresses", "Unit",
                                    {{6, " 'Сетевой Адрес' Узла <91> не может быть больше 90."}}, true);
+}
+
+// A node parameter's code is read once: a text there is the number's error and then the unknown parameter, on its
+// row. A row marked not used and a row of a node the sheet lacks are not worked on, so the number's error is theirs
+// beside their own; a known code becomes a switch record of the node. A check reads the sheet as a build does.
+TEST(NodeRowsRun, ANodeParameterCodeThatIsNoNumberIsReportedOnce)
+{
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check" : "build");
+        SampleInstallation sample;
+        const sampletest::SmallRun run = sampletest::runReportingErrors(
+            sample, "node_parameters", "Unit",
+            {{5, "Некорректное число = <абв>. | Неизвестный параметр  <абв>."},
+             {7, "Некорректное число = <где>."},
+             {8, "Некорректное число = <жзи>. | Неизвестный \"Идентификатор узла\"  <КП7>."}},
+            check);
+        if (!check) {
+            EXPECT_EQ(sampletest::rowsWith(run.rows("КП1", "Ethernet/ConfigSwitch"), "WorkModeSwitch=5"),
+                      std::vector<std::string>{"StrOptions=1 WorkModeSwitch=5"});
+        }
+    }
 }
 
 // The oscillogram times of the e-mail notification are at most 43000 s: that value is written as it is, a larger

@@ -3,7 +3,7 @@
 // reach the device.
 #include "../lines/LineFixture.h"
 
-#include "lines/devIEC_103.h"
+#include "devices/devIEC_103.h"
 #include "vocabulary/SpecialTags.h"
 
 using namespace pellimor;

@@ -2,9 +2,9 @@
 
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ReaderWorkbooks.h"
+#include "RecordingLogSink.h"
 #include "WriteBackPeers.h"
 #include "kernel/Cfgbuginspector.h"
-#include "kernel/LogSink.h"
 #include "kernel/mapColumnPCell.h"
 #include "reader/ICellsRange.h"
 #include "reader/IExcel.h"

@@ -1,7 +1,7 @@
 #include "reader/ICellsRange.h"
 
 #include "ReaderWorkbooks.h"
-#include "kernel/LogSink.h"
+#include "RecordingLogSink.h"
 #include "reader/IExcel.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "reader/IExcel.h"
 
 #include "ReaderWorkbooks.h"
-#include "kernel/LogSink.h"
+#include "RecordingLogSink.h"
 
 #include "platform/win/Notifier.h"
 

@@ -1,8 +1,8 @@
 #include "reader/IFilesRange.h"
 
 #include "ReaderWorkbooks.h"
+#include "RecordingLogSink.h"
 #include "WriteBackPeers.h"
-#include "kernel/LogSink.h"
 #include "reader/IExcel.h"
 
 #include "platform/win/Notifier.h"

@@ -4,11 +4,11 @@
 #include "ReaderWorkbooks.h"
 #include "RecordingHandlers.h"
 
+#include "RecordingLogSink.h"
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
 #include "kernel/Cfgbuginspector.h"
 #include "kernel/ExitRelease.h"
-#include "kernel/LogSink.h"
 #include "model/qorConfiguration.h"
 #include "reader/Cfgtranslator.h"
 #include "reader/IExcel.h"
@@ -369,7 +369,7 @@ TEST_F(XlsDecoderTest, TheEndOfARunForgetsItsColumnsCodesAndRetranslations)
     EXPECT_EQ(codes::signals::signal_type->column, -1);
     for (const auto& [code, tag] : *codes::signals::tagSet)
         EXPECT_EQ(code.find("#retr_"), std::string::npos) << code;
-    EXPECT_EQ(g_lstCellValues->size(), 0u);
+    EXPECT_EQ(g_lstCellValues->slotCount(), 0u);
     EXPECT_EQ(decoder->configuration(), nullptr);
 }
 
@@ -385,6 +385,7 @@ TEST_F(XlsDecoderTest, AModelLetGoAtTheEndOfARunIsNoLongerTheRunsModel)
         decoder->reset();
         EXPECT_EQ(decoder->configuration(), nullptr) << processEnds;
         EXPECT_EQ(currentConfiguration, nullptr) << processEnds;
+        m_handlers.endOfRun();
     }
     setProcessEndsWithRun(false);
 }

@@ -5,8 +5,8 @@
 #include "RetranslationTestSupport.h"
 
 #include "catalogue/Globals.h"
+#include "devices/devIEC.h"
 #include "kernel/stRetranslation.h"
-#include "lines/devIEC.h"
 #include "lines/intfMEK.h"
 #include "retranslation/AistRetranslationNumbering.h"
 #include "retranslation/RetranslationClient.h"

@@ -208,7 +208,7 @@ TEST(TagVocabulary, ExitDestroysAndInitRebuilds)
 
     tagVocabularyInit();
     ASSERT_NE(g_lstCellValues, nullptr);
-    EXPECT_EQ(g_lstCellValues->size(), 0u);
+    EXPECT_EQ(g_lstCellValues->slotCount(), 0u);
     ASSERT_NE(g_rowEmpty, nullptr);
     EXPECT_EQ(specialTags().size(), 194u);
     EXPECT_EQ(special::LinkController->name, "$linkcontroller");

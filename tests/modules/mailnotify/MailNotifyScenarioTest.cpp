@@ -263,6 +263,9 @@ TEST_P(MailNotifyStart, Holds)
     const std::string scenario = GetParam();
     if (scenario == "orsalind-no-archiver.ksc")
         fs::remove(root / "mnt/mtd/bin/7za");
+    const fs::path requests = root / "mnt/user/EmailNotify/unprocessed_rq";
+    if (scenario == "orsalind-odd-requests.ksc")
+        testsupport::runFixtureScript("mailnotify/odd_requests.py", {root.string()});
     const fs::path fixtures = testsupport::fixturePath("mailnotify");
     testsupport::writeFile(dir / "common.bags", testsupport::readFile(fixtures / "common.bags"));
     testsupport::writeFile(dir / scenario,
@@ -276,10 +279,17 @@ TEST_P(MailNotifyStart, Holds)
             EXPECT_EQ(fs::status(root / folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
         }
     }
+    if (scenario == "orsalind-odd-requests.ksc") {
+        // Not even the link named like a left-over temporary request file was taken away.
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(requests / "1.rq")));
+        for (const char* link : {"2.rq", "3.rq.tmp"})
+            EXPECT_TRUE(fs::is_symlink(requests / link)) << link;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, MailNotifyStart,
                          testing::Values("orsalind-init.ksc", "orsalind-no-smtp.ksc", "orsalind-no-recipient.ksc",
-                                         "orsalind-trigger-range.ksc", "orsalind-no-archiver.ksc"));
+                                         "orsalind-trigger-range.ksc", "orsalind-no-archiver.ksc",
+                                         "orsalind-odd-requests.ksc"));
 
 } // namespace

@@ -97,3 +97,39 @@ TEST(Numbers, TruncationToInt32HoldsAtTheEndsOfTheRange)
     for (const auto& c : cases)
         EXPECT_EQ(truncateToInt32(c.value), c.expected) << c.value;
 }
+
+// A value past a field's range is refused, never held at an end: also past the 64-bit range, where a cast alone
+// would be undefined.
+TEST(Numbers, TruncationIntoARangeRefusesWhatTheRangeCannotHold)
+{
+    constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        double value;
+        std::int64_t lowest, highest;
+        std::optional<std::int64_t> expected;
+    } cases[] = {
+        {2.9, int32Min, int32Max, 2},
+        {-2.9, int32Min, int32Max, -2},
+        {-0.5, 0, 4294967295, 0},
+        {2147483647.9, int32Min, int32Max, int32Max},
+        {2147483648.0, int32Min, int32Max, std::nullopt},
+        {-2147483648.0, int32Min, int32Max, int32Min},
+        {-2147483649.0, int32Min, int32Max, std::nullopt},
+        {4294967295.0, 0, 4294967295, 4294967295},
+        {4294967296.0, 0, 4294967295, std::nullopt},
+        {-1.0, 0, 4294967295, std::nullopt},
+        {0.0, 1, int32Max, std::nullopt},
+        {1e20, int64Min, int64Max, std::nullopt},
+        {-1e20, int64Min, int64Max, std::nullopt},
+        {9223372036854775807.0, int64Min, int64Max, std::nullopt}, // the double is 2^63
+        {-9223372036854775808.0, int64Min, int64Max, int64Min},
+        {std::numeric_limits<double>::infinity(), int64Min, int64Max, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), int64Min, int64Max, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(truncateInRange(c.value, c.lowest, c.highest), c.expected)
+            << c.value << " in " << c.lowest << ".." << c.highest;
+}

@@ -1,4 +1,4 @@
-#include "lines/devIEC_103.h"
+#include "devices/devIEC_103.h"
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
@@ -10,8 +10,6 @@
 #include "devices/DeviceNames.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/Messages.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Numbers.h"
@@ -114,8 +112,10 @@ void devIEC_103::addCommand(_mapColumnPCell& signal, const stCommandData& comman
 
     const auto found = m_signalDescriptions.find(channel);
     if (found == m_signalDescriptions.end()) {
-        if (!channel.empty() && signal.isNumber(sourceTag, false))
+        if (!channel.empty() && signal.isNumber(sourceTag, false)) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {channel, row().getText("#module_type")}, signal);
+            refuseChannel(signal, channelTag.name);
+        }
         return;
     }
     const _mapColumnPCell& description = found->second;
@@ -179,7 +179,7 @@ void devIEC_103::appendDeviceTable(const _TaskTable& table, _mapColumnPCell& sig
     if (!m_controller)
         return;
     m_controller->appendTableRecord(table, signal, row().getInteger(special::device_number_by_IEC->name),
-                                    m_line ? m_line->m_instanceNumber : 0);
+                                    lineInstanceNumber(m_line));
 }
 
 void devIEC_103::markTable(const stTagData* tableNumberTag)

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::win {
+namespace platform::memory {
 
 // Called first thing in main. Where the C library takes these settings only when a program starts (glibc's
 // tunables), the program starts itself once more with them added to the environment (any setting the user gave for
@@ -31,4 +31,4 @@ void tuneAllocator(char** argv);
 // nothing when this start keeps what it has.
 std::optional<std::string> allocatorSettings(const char* given);
 
-} // namespace platform::win
+} // namespace platform::memory

@@ -1,4 +1,4 @@
-#include "platform/win/Allocator.h"
+#include "platform/memory/Allocator.h"
 
 #include <cstdlib>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace platform::win {
+namespace platform::memory {
 
 std::optional<std::string> allocatorSettings(const char* given)
 {
@@ -43,4 +43,4 @@ void tuneAllocator(char** argv)
 #endif
 }
 
-} // namespace platform::win
+} // namespace platform::memory

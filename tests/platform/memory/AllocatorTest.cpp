@@ -1,4 +1,4 @@
-#include "platform/win/Allocator.h"
+#include "platform/memory/Allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace platform::win;
+using namespace platform::memory;
 
 namespace {
 
@@ -38,15 +38,15 @@ TEST(Allocator, SettingsAddedOnceAndTheUsersOwnKept)
         EXPECT_EQ(allocatorSettings(c.given), c.settings) << (c.given ? c.given : "(unset)");
 }
 
-#if defined(WIN_ALLOCATOR_PROGRAM) && defined(__GLIBC__)
+#if defined(MEMORY_ALLOCATOR_PROGRAM) && defined(__GLIBC__)
 
 namespace {
 
-// The lines win_allocator prints when started through the shell with `environment` before it.
+// The lines memory_allocator prints when started through the shell with `environment` before it.
 std::vector<std::string> run(const std::string& environment)
 {
     const std::string command =
-        "env -u WIN_ALLOCATOR_STARTS " + environment + " '" + WIN_ALLOCATOR_PROGRAM + "' 'one two' three";
+        "env -u MEMORY_ALLOCATOR_STARTS " + environment + " '" + MEMORY_ALLOCATOR_PROGRAM + "' 'one two' three";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::vector<std::string> lines;
     if (!pipe)

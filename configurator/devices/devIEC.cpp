@@ -1,13 +1,12 @@
-#include "lines/devIEC.h"
+#include "devices/devIEC.h"
 
 #include "catalogue/Cfgdefs.h"
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
+#include "devices/LineTypes.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/Messages.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Numbers.h"
@@ -60,19 +59,19 @@ devIEC::~devIEC() = default;
 
 bool devIEC::isOnMasterLine() const
 {
-    return m_line && m_line->getTypeCode() == linetype::kIecMaster;
+    return lineTypeCode(m_line) == linetype::kIecMaster;
 }
 
 int devIEC::commonAddressOctets() const
 {
-    if (!m_line || m_line->isVirtualPort(true))
+    if (!m_line || lineIsVirtualPort(m_line, true))
         return 2;
     return octetsOr(row().getInteger(special::mek_Len_ASDU->name), 1);
 }
 
 int devIEC::objectAddressOctets() const
 {
-    if (!m_line || m_line->isVirtualPort(true))
+    if (!m_line || lineIsVirtualPort(m_line, true))
         return 3;
     return octetsOr(row().getInteger(special::mek_Len_IEC->name), 2);
 }
@@ -116,6 +115,7 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
         return;
     if (channel < 1 || channel > maxObjectAddress()) {
         addRowError(msg::ERROR_IEC_BAD_IOA_P2, {signal.getText("#module_channel"), maxObjectAddress()}, signal);
+        refuseChannel(signal, "#module_channel");
         return;
     }
     const int ioa = truncateToInt32(channel);
@@ -161,7 +161,7 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
     _mapColumnPCell parameter = signal.deepCopy();
     m_controller->appendTableRecord(
         output ? tables::IEC101_104_Master_ParamCONFIG_WRITE : tables::IEC101_104_Master_ParamCONFIG_READ, parameter,
-        signal.getInteger(special::device_number_by_IEC->name), m_line->m_instanceNumber);
+        signal.getInteger(special::device_number_by_IEC->name), lineInstanceNumber(m_line));
     m_bHasTableRows = true;
 
     if (!m_reserveDevice || !row().count(special::mekmaster_reserveindex->name))
@@ -284,7 +284,7 @@ void devIEC::writeConfig()
         return;
     _mapColumnPCell parameter = makeDiscretProcessingRow(linetype::kIecMaster);
     m_controller->appendTableRecord(tables::IEC101_104_Master_ParamCONFIG_READ, parameter,
-                                    row().getInteger(special::device_number_by_IEC->name), m_line->m_instanceNumber);
+                                    row().getInteger(special::device_number_by_IEC->name), lineInstanceNumber(m_line));
 }
 
 _mapColumnPCell makeDiscretProcessingRow(std::uint32_t lineTypeCode)

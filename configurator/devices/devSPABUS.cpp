@@ -1,4 +1,4 @@
-#include "lines/devSPABUS.h"
+#include "devices/devSPABUS.h"
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
@@ -8,7 +8,6 @@
 #include "devices/DeviceHelpers.h"
 #include "devices/Messages.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/qorInterface.h"
 #include "platform/text/Numbers.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -60,7 +59,7 @@ devSPABUS::devSPABUS(qorController* controller, qorInterface* line, _mapColumnPC
 
 int devSPABUS::instance() const
 {
-    return m_line ? m_line->m_instanceNumber : 0;
+    return lineInstanceNumber(m_line);
 }
 
 void devSPABUS::checkAddress(int mode)
@@ -91,8 +90,10 @@ void devSPABUS::addCommand(_mapColumnPCell& signal, const stCommandData& command
     const auto found = m_signalDescriptions.find(channel);
     if (found == m_signalDescriptions.end()) {
         const std::string cell = column.kind == tagkind::withSource ? makeSourceName(column.name) : column.name;
-        if (!channel.empty() && signal.isNumber(cell, false))
+        if (!channel.empty() && signal.isNumber(cell, false)) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {channel, row().getText("#module_type")}, signal);
+            refuseChannel(signal, column.name);
+        }
         return;
     }
     const _mapColumnPCell& description = found->second;

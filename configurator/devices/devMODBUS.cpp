@@ -1,4 +1,4 @@
-#include "lines/devMODBUS.h"
+#include "devices/devMODBUS.h"
 
 #include "catalogue/Cfgdefs.h"
 #include "catalogue/EncoderHelpers.h"
@@ -6,8 +6,8 @@
 #include "controller/Messages.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
+#include "devices/LineTypes.h"
 #include "kernel/Cfgbuginspector.h"
-#include "lines/qorInterface.h"
 #include "vocabulary/SpecialTags.h"
 
 #include <cmath>
@@ -52,9 +52,12 @@ void devMODBUS::addCommand(_mapColumnPCell& row, const stCommandData& command)
 
     const auto found = m_signalDescriptions.find(identifier);
     if (found == m_signalDescriptions.end()) {
-        if (!identifier.empty() && row.isNumber(sourceTag, false))
+        // A Modbus signal names a register its type describes; a plain number is refused like an unknown name.
+        if (!identifier.empty() && row.isNumber(sourceTag, false)) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {identifier, this->row().getText("#module_type")},
                         row);
+            refuseChannel(row, channelTag.name);
+        }
         return;
     }
     const _mapColumnPCell& description = found->second;
@@ -99,7 +102,7 @@ void devMODBUS::addCommand(_mapColumnPCell& row, const stCommandData& command)
             _mapColumnPCell parameter = row.deepCopy();
             m_controller->appendTableRecord(tables::MODBUS_M_ParamCONFIG, parameter,
                                             this->row().getInteger(tagName(special::MBUS_DeviceNumber)),
-                                            m_line ? m_line->m_instanceNumber : 0);
+                                            lineInstanceNumber(m_line));
         }
         if (description.count(tagName(special::Signals_NoFromCount))) {
             const double channel = std::trunc(description.getNumber(tagName(special::Signals_NoFromCount)) +
@@ -179,11 +182,11 @@ void devMODBUS::addAcknowledgement(_mapColumnPCell& row, const _mapColumnPCell& 
 void devMODBUS::writeConfig()
 {
     qorDevice::writeConfig();
-    if (!m_line || m_line->getTypeCode() != linetype::kModbusMaster || !m_controller)
+    if (lineTypeCode(m_line) != linetype::kModbusMaster || !m_controller)
         return;
     if (!m_bHasOwnPeriodTable)
         row().setValue(tagName(special::MBUS_DeviceNumber), 200);
-    m_controller->appendTableRecord(tables::MODBUS_M_PeriodCONFIG, row(), 1, m_line->m_instanceNumber);
+    m_controller->appendTableRecord(tables::MODBUS_M_PeriodCONFIG, row(), 1, lineInstanceNumber(m_line));
 }
 
 } // namespace pellimor

@@ -1,7 +1,7 @@
 // Sets its allocator as Pellimor's programs do, then prints how many times it was started (counted in the
-// environment variable WIN_ALLOCATOR_STARTS, which each start raises by one), the C library's settings variable
+// environment variable MEMORY_ALLOCATOR_STARTS, which each start raises by one), the C library's settings variable
 // ("-" when unset) and its arguments, a line each.
-#include "platform/win/Allocator.h"
+#include "platform/memory/Allocator.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 
 int main(int, char** argv)
 {
-    const char* starts = std::getenv("WIN_ALLOCATOR_STARTS");
+    const char* starts = std::getenv("MEMORY_ALLOCATOR_STARTS");
     const std::string count = std::to_string((starts ? std::atoi(starts) : 0) + 1);
-    ::setenv("WIN_ALLOCATOR_STARTS", count.c_str(), 1);
-    platform::win::tuneAllocator(argv);
+    ::setenv("MEMORY_ALLOCATOR_STARTS", count.c_str(), 1);
+    platform::memory::tuneAllocator(argv);
     const char* settings = std::getenv("GLIBC_TUNABLES");
     std::printf("%s\n%s\n", count.c_str(), settings ? settings : "-");
     for (char** argument = argv + 1; *argument; ++argument)

@@ -1,0 +1,331 @@
+// Values the program refuses, in copies of the sample workbook (tests/fixtures/refused_values.py) built and checked
+// by Pellimor's console face: a channel its device refuses leaves out every table row that would carry it, and a
+// number no field of the written documents can hold gets its row error and is written nowhere, neither cut nor
+// wrapped; either way the run goes to its end. The written documents are read as parsed XML, the errors written back
+// into the workbook with openpyxl.
+#include "OutXmlTables.h"
+#include "SampleInstallation.h"
+#include "SmallWorkbookRun.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using sampletest::SampleInstallation;
+
+namespace refusedvalues {
+
+// One case of the fixture: the row that gives its value, and the name of its signal (its node for a Unit row).
+struct FixtureCase {
+    std::string sheet;
+    int row = 0;
+    std::string name;
+};
+
+std::vector<std::vector<std::string>> tabbedRows(const std::string& output)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> parts;
+        std::istringstream split(line);
+        for (std::string part; std::getline(split, part, '\t');)
+            parts.push_back(part);
+        rows.push_back(std::move(parts));
+    }
+    return rows;
+}
+
+// One run of a case workbook of the fixture, a build or a check, with a model folder so that a build writes the
+// dictionaries and the workstation's model as well as out.xml.
+struct CaseRun {
+    bool check;
+    SampleInstallation sample;
+    std::map<std::string, FixtureCase> cases;
+    std::map<std::pair<std::string, int>, std::string> errors; // (sheet, row) -> the row's errors, " | "-joined
+    testsupport::CommandResult result;
+    std::map<std::string, outxml::Tables> controllers;
+    outxml::XmlDoc outXml{nullptr, xmlFreeDoc};
+    std::vector<outxml::XmlDoc> modelDocuments; // dicts.xml, model.xml and the per-controller models
+
+    CaseRun(const std::string& workbook, bool checkOnly) : check(checkOnly)
+    {
+        sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
+        const auto written = testsupport::runFixtureScript("refused_values.py", {workbook, sample.workbook().string()});
+        for (const auto& parts : tabbedRows(written.output)) {
+            if (parts.size() >= 3)
+                cases[parts[0]] = {parts[1], std::stoi(parts[2]), parts.size() > 3 ? parts[3] : std::string()};
+        }
+        const fs::path model = sample.dir.path() / "Модель";
+        pellimor::writeDirsFile((sample.runtime() / "qor" / pellimor::kDirsFileName).string(),
+                                {sample.workbook().string(), sample.project().string(), model.string(), ""});
+        std::vector<std::string> command{PELLIMOR_CLI_PROGRAM, sample.workbook().string()};
+        if (check)
+            command.push_back("-errors_only");
+        result = testsupport::runCommand(command);
+        const auto read = testsupport::runFixtureScript("refused_values.py", {"errors", sample.workbook().string()});
+        for (const auto& parts : tabbedRows(read.output)) {
+            if (parts.size() == 3)
+                errors[{parts[0], std::stoi(parts[1])}] = parts[2];
+        }
+        const fs::path out = sample.runtime() / "qor" / "Pellimor" / "out.xml";
+        if (fs::exists(out))
+            controllers = outxml::readControllers(out);
+        outXml = outxml::readXml(out);
+        if (fs::exists(model)) {
+            for (const auto& entry : fs::directory_iterator(model)) {
+                if (entry.path().extension() == ".xml")
+                    modelDocuments.push_back(outxml::readXml(entry.path()));
+            }
+        }
+    }
+
+    std::vector<std::string> rows(const std::string& controller, const std::string& table) const
+    {
+        const auto it = controllers.find(controller);
+        return it == controllers.end() ? std::vector<std::string>{} : outxml::rowsOf(it->second, table);
+    }
+    std::string errorsOf(const std::string& label) const
+    {
+        const FixtureCase& c = cases.at(label);
+        const auto found = errors.find({c.sheet, c.row});
+        return found == errors.end() ? std::string() : found->second;
+    }
+    // The items of a table, in every controller, whose name is the case's signal name followed by `suffix` (after
+    // the path the name may have in front of it).
+    std::vector<std::string> itemsOf(const std::string& table, const std::string& label,
+                                     const std::string& suffix) const
+    {
+        const std::string wanted = cases.at(label).name + suffix;
+        std::vector<std::string> found;
+        for (const auto& [name, tables] : controllers) {
+            for (const std::string& item : outxml::rowsOf(tables, table)) {
+                const std::string itemName = sampletest::fieldOf(item, "Name");
+                if (itemName == wanted || itemName.ends_with("\\" + wanted))
+                    found.push_back(name + ": " + item);
+            }
+        }
+        return found;
+    }
+};
+
+// A case: the whole text of its row's errors (empty: none), and a table its signal goes to with the name it has
+// there, which holds one item of it for a taken value and none for a refused one.
+struct Expected {
+    std::string label;
+    std::string errors;
+    std::string table;
+    std::string suffix;
+};
+
+// Every case of the workbook is in the table, with exactly the errors it expects on its row; in a build each case's
+// signal has an item in its table exactly when the label says ".ok" (a case without a table is a row of another
+// sheet).
+void expectCases(const CaseRun& run, const std::vector<Expected>& table)
+{
+    std::vector<std::string> labels, tabled;
+    for (const auto& [label, where] : run.cases)
+        labels.push_back(label);
+    for (const Expected& e : table)
+        tabled.push_back(e.label);
+    std::sort(tabled.begin(), tabled.end());
+    ASSERT_EQ(labels, tabled) << "the fixture's cases";
+    for (const Expected& e : table) {
+        EXPECT_EQ(run.errorsOf(e.label), e.errors) << e.label;
+        if (e.table.empty() || run.check)
+            continue;
+        const bool taken = e.label.ends_with(".ok");
+        EXPECT_EQ(run.itemsOf(e.table, e.label, e.suffix).size(), taken ? 1u : 0u)
+            << e.label << " in " << e.table << ": "
+            << ::testing::PrintToString(run.itemsOf(e.table, e.label, e.suffix));
+    }
+}
+
+// The run went to its end: no sanitizer stopped it, it ended with its last line, and it found the errors (1).
+void expectRunEnded(const CaseRun& run, bool check)
+{
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.output;
+    for (const char* stop : {"runtime error", "AddressSanitizer", "СИСТЕМНАЯ ОШИБКА"})
+        EXPECT_FALSE(sampletest::hasLine(run.result.output, stop)) << stop << "\n" << run.result.output;
+    EXPECT_TRUE(sampletest::hasLine(run.result.output, check ? "Проверка завершена: Обнаружены ошибки в XLS-файле."
+                                                             : "Проект построен: Обнаружены ошибки в XLS-файле."))
+        << run.result.output;
+}
+
+// The values of every table field of out.xml and of every attribute of the model folder's documents that are whole
+// numbers (texts of digits, short enough to be numbers rather than codes) outside the 32-bit range, or the largest
+// 32-bit numbers that stand for "none" in the program: a written value that a lookup did not find, or one cut or
+// wrapped.
+std::vector<std::string> unwritableNumbers(const CaseRun& run)
+{
+    std::vector<std::string> found;
+    const auto check = [&found](const std::string& where, const std::string& value) {
+        const bool digits = !value.empty() && value.size() <= 12 &&
+                            std::all_of(value.begin() + (value[0] == '-' ? 1 : 0), value.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; }) &&
+                            value != "-";
+        if (!digits)
+            return;
+        const std::int64_t number = std::stoll(value);
+        if (number < INT32_MIN || number >= INT32_MAX)
+            found.push_back(where + "=" + value);
+    };
+    for (const auto& [name, tables] : run.controllers) {
+        for (const auto& [table, items] : tables) {
+            if (table.find('[') != std::string::npos || table.find('#') != std::string::npos ||
+                table.find(':') != std::string::npos)
+                continue; // the same items again, under their instance and number
+            for (const std::string& item : items) {
+                std::istringstream fields(item);
+                for (std::string field; fields >> field;) {
+                    if (const auto equals = field.find('='); equals != std::string::npos)
+                        check(name + " " + table + " " + field.substr(0, equals), field.substr(equals + 1));
+                }
+            }
+        }
+    }
+    for (const outxml::XmlDoc& doc : run.modelDocuments) {
+        if (!doc)
+            continue;
+        std::vector<const xmlNode*> nodes{xmlDocGetRootElement(doc.get())};
+        while (!nodes.empty()) {
+            const xmlNode* node = nodes.back();
+            nodes.pop_back();
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+                check(reinterpret_cast<const char*>(node->name) + std::string(" ") +
+                          reinterpret_cast<const char*>(attribute->name),
+                      outxml::attribute(node, reinterpret_cast<const char*>(attribute->name)));
+            for (const xmlNode* child = node->children; child; child = child->next) {
+                if (child->type == XML_ELEMENT_NODE)
+                    nodes.push_back(child);
+            }
+        }
+    }
+    return found;
+}
+
+const std::string kUnknown = " Неизвестный идентиф. 'Канала Модуля'  <";
+
+class RefusedChannels : public ::testing::TestWithParam<bool> {};
+
+// Channels their devices refuse, and the ones beside them that they take, in a build and in a check.
+TEST_P(RefusedChannels, LeaveNoTableRowThatWouldCarryThem)
+{
+    const bool check = GetParam();
+    const CaseRun run("channels", check);
+    expectRunEnded(run, check);
+    const std::string input = "DiscretProc/InDiscrConfig";
+    const std::string analog = "AnalogProc/InAnalogConfig";
+    const std::string output = "DiscretProc/OutDiscrConfig";
+    const std::string command = "Команда \"Включить\": ";
+    expectCases(
+        run, {
+                 {"modbus.unknownName", kUnknown + "X9>  устройства Счётчик ПСЧ.", input, "\\ТС Вкл"},
+                 {"modbus.unknownNameAnalog", kUnknown + "Uz>  устройства Счётчик ПСЧ.", analog, ""},
+                 // A register number that the type does not describe is no channel of a Modbus device.
+                 {"modbus.plainNumber", kUnknown.substr(1) + "77>  устройства Счётчик ПСЧ.", input, "\\ТС Вкл"},
+                 {"modbus.described.ok", "", analog, ""},
+                 {"modbus.installedType", kUnknown + "zz>  устройства MB-METER.", analog, ""},
+                 {"iec103.unknownName", kUnknown + "zz>  устройства IEC103-RELAY.", input, "\\ТС Вкл"},
+                 {"iec103.plainNumber", kUnknown.substr(1) + "99>  устройства IEC103-RELAY.", input, "\\ТС Вкл"},
+                 {"spabus.unknownName", kUnknown + "zz>  устройства SPA-RELAY.", input, "\\ТС Вкл"},
+                 {"spabus.plainNumber", kUnknown.substr(1) + "99>  устройства SPA-RELAY.", input, "\\ТС Вкл"},
+                 {"iec61850.unknownName", kUnknown + "zz>  устройства Терминал РЗА Т1.", input, "\\ТС Вкл"},
+                 // No second message quotes the number that stands for the refusal.
+                 {"bus.inputModule", kUnknown + "abc>  устройства VEK16-24.", input, "\\ТС Вкл"},
+                 {"bus.inputModule.ok", "", input, "\\ТС Вкл"},
+                 {"bus.analogModule",
+                  kUnknown + "zz>  устройства RV7-AIN6-I20. | Модуль RV7-AIN6-I20 -  'Тип сигнала' может быть "
+                             "только 'Дискрет'.",
+                  analog, ""},
+                 {"bus.ioModule", kUnknown + "zz>  устройства SAB16-T05.", input, "\\ТС Вкл"},
+                 {"bus.filterModule", kUnknown + "zz>  устройства K-PX4N8.", input, "\\ТС Вкл"},
+                 {"bus.filterModule.ok", "", input, "\\ТС Вкл"},
+                 {"command.unknownOutput", command + kUnknown + "zz>  устройства SAB16-T05.", output, "\\ТУ Включить"},
+                 {"command.output.ok", "", output, "\\ТУ Включить"},
+                 {"lamp.unknownOutput", "'Лампочки':" + kUnknown + "zz>  устройства SAB16-T05.", output, "\\Лампочка"},
+                 {"lamp.noChannel", "'Лампочки': Не задан 'Канал Модуля'.", output, "\\Лампочка"},
+                 {"keyLamp.unknownOutput", "Индикация 'ВКЛ':" + kUnknown + "zz>  устройства SAB16-T05.", output,
+                  "\\Лампочка"},
+                 {"command.analogOutput", command + kUnknown + "zz>  устройства SAB16-T05.",
+                  "AnalogProc/OutAnalogConfig", "\\AO - zz"},
+             });
+    EXPECT_FALSE(sampletest::hasLine(run.result.output, "2147483647")) << run.result.output;
+    if (check)
+        return;
+    // The K-PX4N8 sets the contact-bounce filter of the channel it has (124 ms, 7C), and none for the other.
+    std::vector<std::string> filters;
+    for (const std::string& row : run.rows("КП1", "BUS-driver/ModuleInit")) {
+        if (row.find("Data=01 EB 08 01 06 ") == 0)
+            filters.push_back(row);
+    }
+    EXPECT_EQ(filters, std::vector<std::string>{"Data=01 EB 08 01 06 06 00 1E 7C 64 00 E8 03"});
+    // The inputs of the signals whose command or lamp was refused are still read.
+    for (const char* label : {"command.unknownOutput", "lamp.unknownOutput", "keyLamp.unknownOutput"})
+        EXPECT_EQ(run.itemsOf(input, label, "\\ТС Вкл").size(), 1u) << label;
+    EXPECT_EQ(unwritableNumbers(run), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildAndCheck, RefusedChannels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
+
+class HostileNumbers : public ::testing::TestWithParam<bool> {};
+
+// Numbers that no field of the written documents can hold, in a build and in a check.
+TEST_P(HostileNumbers, GetTheirRowErrorAndAreWrittenNowhere)
+{
+    const bool check = GetParam();
+    const CaseRun run("numbers", check);
+    expectRunEnded(run, check);
+    const std::string bad = "Некорректное число = <";
+    const std::string above90 = "> не может быть больше 90.";
+    const std::string input = "DiscretProc/InDiscrConfig";
+    expectCases(run, {
+                         {"unit.address1000000.kept", " 'Сетевой Адрес' Узла <1000000" + above90, "", ""},
+                         {"unit.address1000001", " 'Сетевой Адрес' Узла <1000001" + above90, "", ""},
+                         {"unit.address99999999", " 'Сетевой Адрес' Узла <99999999" + above90, "", ""},
+                         {"unit.address1e20", bad + "1E+20>.", "", ""},
+                         {"unit.address1e30", bad + "1E+30>.", "", ""},
+                         {"equipment.id1e20", "\"ID присоединения\" не может быть больше <999>.", "", ""},
+                         {"equipment.idNegative", bad + "-1>.", "", ""},
+                         {"dictionary.id4294967296", "Некорректный 'ID' Справочника  <4294967296>.", "", ""},
+                         {"signal.connection1e20", bad + "1E20>.", "", ""},
+                         {"signal.connectionNegative", bad + "-1>.", "", ""},
+                         {"signal.dictionary4294967296", bad + "4294967296>.", "", ""},
+                         {"signal.channel1e20", bad + "1E+20>.", input, "\\ТС Вкл"},
+                         {"signal.bounce1e20", bad + "1E+20>.", "", ""},
+                         {"signal.sound1e20", bad + "1E+20>.", "", ""},
+                         {"signal.controlType1e20", bad + "1E+20>.", "", ""},
+                         {"signal.commandChannel1e20", bad + "1E+20>.", "DiscretProc/OutDiscrConfig", "\\ТУ Включить"},
+                         {"signal.keyChannel1e20", bad + "1E+20>.", input, "\\Ключ 'ВКЛ'"},
+                         {"signal.lampChannel1e20", bad + "1E+20>.", "DiscretProc/OutDiscrConfig", "\\Лампочка"},
+                         {"description.substationNumber1e20", bad + "1E+20>.", "", ""},
+                         {"description.maxIpCount1e20", bad + "1E+20>.", "", ""},
+                     });
+    if (check)
+        return;
+    // A node beyond the workbook's addresses is made while the model can number it; the others make none.
+    EXPECT_EQ(outxml::selected(run.outXml, "//ContrList/Contr[@Name='КПМ']", {"LA"}),
+              std::vector<std::string>{"1000000"});
+    for (const char* node : {"КПН", "КПА", "КПБ", "КПВ"})
+        EXPECT_EQ(run.controllers.count(node), 0u) << node;
+    // The bounce time no field holds is not written; the signal is read all the same.
+    const auto bounced = run.itemsOf(input, "signal.bounce1e20", "\\ТС Вкл");
+    ASSERT_EQ(bounced.size(), 1u);
+    EXPECT_EQ(bounced.front().find("Bounce="), std::string::npos) << bounced.front();
+    EXPECT_EQ(unwritableNumbers(run), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildAndCheck, HostileNumbers, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
+
+} // namespace refusedvalues

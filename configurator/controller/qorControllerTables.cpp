@@ -13,7 +13,7 @@
 
 namespace pellimor {
 
-_mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapColumnPCell& row, int tableNumber,
+_mapColumnPCell* qorController::appendTableRecord(const TaskTable& table, _mapColumnPCell& row, int tableNumber,
                                                   int instance)
 {
     if (tableNumber < 1) {
@@ -32,7 +32,7 @@ _mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapC
     _mapTables& tables = (*this)[table.component][instance];
     if (hasAttribute(caStopAtInstance))
         return &row;
-    _TableRows& rows = tables[table.table][tableNumber];
+    TableRows& rows = tables[table.table][tableNumber];
     if (hasAttribute(caStopAtTable))
         return &row;
     if (hasAttribute(caSkipEqualRow)) {
@@ -56,39 +56,39 @@ _mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapC
     return &rows.emplace_back(row);
 }
 
-_mapColumnPCell* qorController::appendSignalRecord(const _TaskTable& table, _mapColumnPCell& row)
+_mapColumnPCell* qorController::appendSignalRecord(const TaskTable& table, _mapColumnPCell& row)
 {
     prepareSignalRecord(this, row);
     return appendTableRecord(table, row, 1, 0);
 }
 
-void qorController::appendTableRecordLimited(const _TaskTable& table, _mapColumnPCell& row, int tableNumber,
+void qorController::appendTableRecordLimited(const TaskTable& table, _mapColumnPCell& row, int tableNumber,
                                              int instance)
 {
     const DLifeTimeFlag flag(m_attributes, caPrepend);
     appendTableRecord(table, row, tableNumber, instance);
 }
 
-void qorController::declareTable(const _TaskTable& table, _mapColumnPCell& row, int tableNumber)
+void qorController::declareTable(const TaskTable& table, _mapColumnPCell& row, int tableNumber)
 {
     const DLifeTimeFlag flag(m_attributes, caStopAtTable);
     appendTableRecord(table, row, tableNumber, 0);
 }
 
-void qorController::declareComponent(const _TaskTable& table, _mapColumnPCell& row)
+void qorController::declareComponent(const TaskTable& table, _mapColumnPCell& row)
 {
     const DLifeTimeFlag flag(m_attributes, caStopAtInstance);
     appendTableRecord(table, row, 1, 0);
 }
 
-void qorController::appendTableRecordPlain(const _TaskTable& table, const _mapColumnPCell& row, int tableNumber)
+void qorController::appendTableRecordPlain(const TaskTable& table, const _mapColumnPCell& row, int tableNumber)
 {
     const DLifeTimeFlag flag(m_attributes, caFirstRowOnly);
     _mapColumnPCell copy = row;
     appendTableRecord(table, copy, tableNumber, 0);
 }
 
-std::string qorController::formatTaskTable(const _TaskTable& table)
+std::string qorController::formatTaskTable(const TaskTable& table)
 {
     return table.component + "::" + table.table;
 }

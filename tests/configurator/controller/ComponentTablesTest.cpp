@@ -25,7 +25,7 @@ protected:
     {
         return row(number, {{"#signal_name", name}}, "Signals");
     }
-    std::vector<std::string> names(const _TaskTable& table, int number = 1, int instance = 0)
+    std::vector<std::string> names(const TaskTable& table, int number = 1, int instance = 0)
     {
         std::vector<std::string> out;
         if (const _mapTableNumbers* numbers = controller->findTable(table, instance)) {
@@ -41,12 +41,12 @@ protected:
     std::unique_ptr<qorController> controller;
 };
 
-const _TaskTable kTable{"Comp", "Tab"};
+const TaskTable kTable{"Comp", "Tab"};
 
 TEST_F(ComponentTables, ABadTableNumberOrNameStoresNothingAndSaysWhy)
 {
     struct Case {
-        _TaskTable table;
+        TaskTable table;
         int number;
         std::string error;
     };
@@ -88,7 +88,7 @@ TEST_F(ComponentTables, AttributesChangeOneAppendOnly)
     EXPECT_EQ(names(kTable), (std::vector<std::string>{"c", "b", "a", "d"})); // the attribute did not stay
 
     // The first row only, per numbered table.
-    const _TaskTable setting{"Comp", "Setting"};
+    const TaskTable setting{"Comp", "Setting"};
     controller->appendTableRecordPlain(setting, tagged("first"), 1);
     controller->appendTableRecordPlain(setting, tagged("second"), 1);
     controller->appendTableRecordPlain(setting, tagged("other"), 2);
@@ -158,7 +158,7 @@ TEST_F(ComponentTables, SkippingEqualRowsMatchesEveryStoredCellByTag)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const _TaskTable table{"Comp", c.name};
+        const TaskTable table{"Comp", c.name};
         const DLifeTimeFlag skip(controller->m_attributes, caSkipEqualRow);
         _mapColumnPCell first = stored;
         controller->appendTableRecord(table, first, 1, 0);
@@ -229,7 +229,7 @@ TEST_F(ComponentTables, StoredRowsShareTheirValuesAndOutliveLaterAppends)
 TEST_F(ComponentTables, SignalProcessingRowsGetTheirModuleNumber)
 {
     struct Case {
-        _TaskTable table;
+        TaskTable table;
         const char* channel;      // nullptr: no cell
         const char* moduleNumber; // "-": no cell afterwards
     };
@@ -262,7 +262,7 @@ TEST_F(ComponentTables, ExtraParametersOfASignalBecomeNorikRowsInTableOrder)
                                   {"src_#signal_globalnum", "17"}},
                                  "Signals");
     qorController::prepareSignalRecord(controller.get(), signal);
-    const _TableRows& rows = controller->findTable(tables::NORIK_SignalsExtraParams)->at(1);
+    const TableRows& rows = controller->findTable(tables::NORIK_SignalsExtraParams)->at(1);
     std::vector<std::string> codes, values;
     for (const _mapColumnPCell& r : rows) {
         codes.push_back(r.getText(special::BufferValue1->name));

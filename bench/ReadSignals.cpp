@@ -66,7 +66,7 @@ public:
     void addInterface(pellimor::qorController&, const pellimor::_mapColumnPCell&) override {}
     pellimor::qorInterface* findInterface(pellimor::qorController&, std::string_view) override { return nullptr; }
     void processDeviceRow(pellimor::qorInterface&, const pellimor::_mapColumnPCell&) override {}
-    void appendTableRecordPlain(pellimor::qorController&, const pellimor::_TaskTable&, const pellimor::_mapColumnPCell&,
+    void appendTableRecordPlain(pellimor::qorController&, const pellimor::TaskTable&, const pellimor::_mapColumnPCell&,
                                 int) override
     {
     }

@@ -10,6 +10,9 @@
 //     bytes of those files, 4.5x growth;
 //   CheckMistakes/12500, CheckMistakes/50000: the check of a workbook of as many rows, each with several row errors
 //     (make_big_substation.py --mistakes), beside the clean one's check; goal: 1.5x its time and memory;
+//   CheckWrong/100000: the check of a workbook written for another installation (make_big_substation.py --wrong):
+//     100 000 rows on two controllers, every one with five or six row errors of different kinds (about 520 000 log
+//     lines), its 50 000 signals beside the clean check of as many (Check/50000); goal: 1.5x its time and memory;
 //   WriteBack/5000, WriteBack/50000: that many row errors of the Signals sheet written back (errors column
 //     inserted, cells filled and framed) and the 100 000-row workbook saved, against deflating every part of the
 //     same package at level 6 (what `zip -6` does); goal 1.5x.
@@ -82,7 +85,9 @@ struct Stopwatch {
     Times stop() const { return {now(CLOCK_MONOTONIC) - wall, now(CLOCK_PROCESS_CPUTIME_ID) - cpu}; }
 };
 
-fs::path workbookOf(int rows, bool mistakes = false)
+enum class Rows { Clean, Mistakes, Wrong };
+
+fs::path workbookOf(int rows, Rows kind = Rows::Clean)
 {
     // The kept workbook is named after the generators' text too: one written by an older generator is not reused.
     const fs::path generator = kSource / "bench/make_big_substation.py";
@@ -93,12 +98,13 @@ fs::path workbookOf(int rows, bool mistakes = false)
     }
     char version[17];
     std::snprintf(version, sizeof version, "%016zx", std::hash<std::string>{}(scripts));
-    const auto path = fs::temp_directory_path() / ("pellimor-bench-substation-" + std::to_string(rows) +
-                                                   (mistakes ? "-mistakes-" : "-") + version + ".xlsx");
+    const char* flag = kind == Rows::Mistakes ? "--mistakes" : kind == Rows::Wrong ? "--wrong" : "";
+    const auto path = fs::temp_directory_path() / ("pellimor-bench-substation-" + std::to_string(rows) + "-" +
+                                                   (*flag ? std::string(flag + 2) + "-" : "") + version + ".xlsx");
     if (fs::exists(path))
         return path;
-    const std::string command = "/usr/bin/python3 '" + generator.string() + "' " + (mistakes ? "--mistakes " : "") +
-                                std::to_string(rows) + " '" + path.string() + "'";
+    const std::string command = "/usr/bin/python3 '" + generator.string() + "' " + flag + " " + std::to_string(rows) +
+                                " '" + path.string() + "'";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
@@ -394,7 +400,13 @@ double median(const std::string& name)
     return values[values.size() / 2];
 }
 
-enum class Kind { Check, Build, CheckMistakes };
+enum class Kind { Check, Build, CheckMistakes, CheckWrong };
+
+// The signals of a workbook of `rows` rows: the --wrong one numbers two rows for each.
+int signalsOf(int rows, Kind kind)
+{
+    return kind == Kind::CheckWrong ? rows / 2 : rows;
+}
 
 void measureRun(benchmark::State& state, Kind kind)
 {
@@ -406,13 +418,18 @@ void measureRun(benchmark::State& state, Kind kind)
         return;
     }
     const bool build = kind == Kind::Build;
-    const auto source = workbookOf(rows, kind == Kind::CheckMistakes);
-    const std::string key = std::to_string(rows);
+    const auto source = workbookOf(rows, kind == Kind::CheckMistakes ? Rows::Mistakes
+                                         : kind == Kind::CheckWrong  ? Rows::Wrong
+                                                                     : Rows::Clean);
+    // The clean workbook of as many signals, whose build gives the check's floor and whose check the checks of the
+    // workbooks with errors are compared with.
+    const int signals = signalsOf(rows, kind);
+    const std::string key = std::to_string(signals);
     if (!build && !g_outputs.count(key)) {
         // The check's floor reads what a build of the same (clean) workbook writes.
         Scratch scratch;
         const auto workbook = scratch.path / "substation.xlsx";
-        fs::copy_file(workbookOf(rows), workbook);
+        fs::copy_file(workbookOf(signals), workbook);
         makeInstallation(scratch.path, workbook);
         runCli(scratch.path, workbook, false);
         keepOutputs(key, scratch.path);
@@ -449,13 +466,16 @@ void measureRun(benchmark::State& state, Kind kind)
     state.counters["mem_ratio"] = peak / outputMb;
     state.counters["faults"] = static_cast<double>(faults) / n;
     state.counters["exit"] = status;
-    const std::string name = kind == Kind::Build ? "build" : kind == Kind::Check ? "check" : "mistakes";
+    const std::string name = kind == Kind::Build           ? "build"
+                             : kind == Kind::Check         ? "check"
+                             : kind == Kind::CheckMistakes ? "mistakes"
+                                                           : "wrong";
     g_figures[name + "-cpu-" + key].push_back(run.cpu / n);
     g_figures[name + "-peak-" + key].push_back(peak);
-    if (rows != 12'500)
+    if (signals != 12'500)
         if (const double small = median(name + "-cpu-12500"); small > 0)
             state.counters["x_12500"] = median(name + "-cpu-" + key) / small;
-    if (kind == Kind::CheckMistakes) {
+    if (kind == Kind::CheckMistakes || kind == Kind::CheckWrong) {
         if (const double clean = median("check-cpu-" + key); clean > 0)
             state.counters["cpu_x_clean"] = median(name + "-cpu-" + key) / clean;
         if (const double clean = median("check-peak-" + key); clean > 0)
@@ -476,6 +496,11 @@ void Build(benchmark::State& state)
 void CheckMistakes(benchmark::State& state)
 {
     measureRun(state, Kind::CheckMistakes);
+}
+
+void CheckWrong(benchmark::State& state)
+{
+    measureRun(state, Kind::CheckWrong);
 }
 
 struct QuietLog : LogSink {
@@ -529,5 +554,6 @@ void WriteBack(benchmark::State& state)
 BENCHMARK(Build)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(Check)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(CheckMistakes)->Arg(12'500)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(CheckWrong)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(WriteBack)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK_MAIN();

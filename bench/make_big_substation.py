@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the sample substation workbook grown to many Signals rows, for the benchmarks.
 
-Usage: make_big_substation.py [--mistakes] ROWS OUTPUT.xlsx
+Usage: make_big_substation.py [--mistakes | --wrong] ROWS OUTPUT.xlsx
 
 The workbook is the sample one (samples/workbooks/make_substation.py, written by openpyxl: inline strings) with
 twenty more controllers, each with its own bus of input, output and analog modules; its Signals sheet is replaced by
@@ -16,6 +16,15 @@ the build ends without row errors.
 With --mistakes every row carries cells its kind may not have, each a row error of its own, the signal still built:
 an analog the purpose, alarm sound and alarm class of a discrete, a discrete or a command an archive period and its
 type.
+
+With --wrong the rows are what a workbook gives against an installation it was not written for: every row, on only
+two of the controllers, has five or six row errors of different kinds (a few of them, those that kept a channel of
+their module, four or eight), and none is marked not used. Every other row is a signal of the kinds above under a
+feeder named otherwise than on the Equipments sheet, with cells its kind may not have or values the installation has
+no word for; one that got a channel names a module address its bus lacks. The rows before each of them are currents
+named as the signal before them, with half their limits and no alarm class, that name their module's type but not
+the module: their controller refuses them, and each gives back the global number it took, the number of the signal
+after it (so 100 000 rows fit the 50 000 numbers of a substation).
 """
 import os
 import re
@@ -158,22 +167,47 @@ MISTAKES = {
 }
 
 
-def grown_rows(count, mistakes=False):
+# What --wrong makes of the rows: the feeder's name every row gives, the cells of each kind of signal that are row
+# errors, and the refused rows between the signals (the first one's name; the others take the signal's before them).
+WRONG = {"#signal_disp_name": "Ввод 110 кВ Т2"}
+WRONG_BY_KIND = {
+    "ТИ": {"#command_type": "Выключатель", "#precision": "два", "#analog_alarmclass": None, "#upper_aver": None,
+           "#lower_warn": 0},
+    "ТС": {"#sound": "громко", "#add_signal_type": "(09) Трёхэлементная ТС", "#bounce": "20 мс", "#dic_id": 9},
+    "ТУ": {"#sound": "громко", "#add_signal_type": "(09) Трёхэлементная ТС"},
+}
+WRONG_CONTROLLERS = 2
+REFUSED = {"#signal_type": "ТИ", "#signal_name": "Ток", "#signal_unit": "А", "#tr_primary": 600, "#tr_secondary": 5,
+           "#lower_warn": 10, "#upper_warn": 500, "#module_type": "RV7-AIN6-I20"}
+
+
+def grown_rows(count, mistakes=False, wrong=False):
     codes = make_substation.SIGNALS
     channels = Channels()
+    controllers = CONTROLLERS[:WRONG_CONTROLLERS] if wrong else CONTROLLERS
+    previous_name = REFUSED["#signal_name"]
     for i in range(count):
-        node_id = CONTROLLERS[i % len(CONTROLLERS)][0]
+        number = i // 2 + 1 if wrong else i + 1
+        node_id = controllers[(number - 1) % len(controllers)][0]
+        if wrong and i % 2 == 0:
+            # Takes the name of the signal before it and the number of the one after it, before that one does, and
+            # gives the number back.
+            values = dict(COMMON_CELLS, **WRONG, **REFUSED)
+            values.update({"#node_id": node_id, "#signal_globalnum": number, "#signal_name": previous_name,
+                           "#short_signal_name": "С%d" % (i + 1)})
+            yield [values.get(code) for code in codes]
+            continue
         # Every controller gets every kind of row in turn; a command its modules cannot take any more gives way to
         # the next kind.
-        turn = i // len(CONTROLLERS)
+        turn = (number - 1) // len(controllers)
         for step in range(len(KINDS)):
             values = dict(COMMON_CELLS, **KINDS[(turn + step) % len(KINDS)])
             if place(values, node_id, channels):
                 break
-        values["#signal_globalnum"] = i + 1
-        if i >= MAX_GLOBAL_NUMBER:
+        values["#signal_globalnum"] = number
+        if i >= MAX_GLOBAL_NUMBER and not wrong:
             values["#not_use"] = "да"
-        values["#signal_name"] = "%s %d" % (values["#signal_name"], i + 1)
+        values["#signal_name"] = "%s %d" % (values["#signal_name"], number)
         values["#short_signal_name"] = "С%d" % (i + 1)
         if turn >= ARCHIVED_TURNS and values["#signal_type"] == "ТИ":
             # Archived on change: no periodic records.
@@ -181,10 +215,15 @@ def grown_rows(count, mistakes=False):
             values["#archive_period"] = 0
         if mistakes:
             values.update(MISTAKES[values["#signal_type"]])
+        if wrong:
+            values.update(WRONG, **WRONG_BY_KIND[values["#signal_type"]])
+            if "#module_num" in values:
+                values["#module_num"] += 100
+        previous_name = values["#signal_name"]
         yield [values.get(code) for code in codes]
 
 
-def main(rows, path, mistakes=False):
+def main(rows, path, mistakes=False, wrong=False):
     captured = {}
     original_sheet = make_substation.sheet
 
@@ -226,7 +265,7 @@ def main(rows, path, mistakes=False):
                 with out.open(grown, "w", force_zip64=True) as stream:
                     stream.write(head.encode())
                     chunk = []
-                    for r, values in enumerate(grown_rows(rows, mistakes), start=first):
+                    for r, values in enumerate(grown_rows(rows, mistakes, wrong), start=first):
                         cells = "".join(cell_xml("%s%d" % (column_name(c), r), v)
                                         for c, v in enumerate(values, start=1) if v is not None)
                         chunk.append('<row r="%d">%s</row>' % (r, cells))
@@ -241,7 +280,6 @@ def main(rows, path, mistakes=False):
 
 if __name__ == "__main__":
     arguments = sys.argv[1:]
-    with_mistakes = "--mistakes" in arguments
-    if with_mistakes:
-        arguments.remove("--mistakes")
-    main(int(arguments[0]), arguments[1], with_mistakes)
+    flags = {flag: flag in arguments for flag in ("--mistakes", "--wrong")}
+    arguments = [a for a in arguments if a not in flags]
+    main(int(arguments[0]), arguments[1], flags["--mistakes"], flags["--wrong"])

@@ -28,16 +28,23 @@ extern "C" void onInterrupt(int)
 
 void ConsoleOutput::appendLine(const std::string& line)
 {
+    const std::string_view whole = line;
+    appendLinePieces(std::span<const std::string_view>(&whole, 1));
+}
+
+void ConsoleOutput::appendLinePieces(std::span<const std::string_view> pieces)
+{
     std::lock_guard lock(m_mutex);
-    add(line);
+    add(pieces);
     if (m_groups == 0 || m_pending.size() >= kHeldBytes)
         send();
 }
 
 void ConsoleOutput::writeLine(const std::string& line)
 {
+    const std::string_view whole = line;
     std::lock_guard lock(m_mutex);
-    add(line);
+    add(std::span<const std::string_view>(&whole, 1));
     send();
 }
 
@@ -54,9 +61,15 @@ void ConsoleOutput::endLineGroup()
         send();
 }
 
-void ConsoleOutput::add(const std::string& line)
+void ConsoleOutput::add(std::span<const std::string_view> pieces)
 {
-    m_pending += line.c_str(); // a line ends at a NUL, as a C string does
+    // A line ends at a NUL, as a C string does.
+    for (std::string_view piece : pieces) {
+        const std::size_t end = piece.find('\0');
+        m_pending.append(piece.substr(0, end));
+        if (end != std::string_view::npos)
+            break;
+    }
     m_pending += '\n';
 }
 

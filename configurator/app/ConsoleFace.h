@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellimor {
@@ -26,6 +28,7 @@ public:
 
     explicit ConsoleOutput(std::FILE* stream) : m_stream(stream) {}
     void appendLine(const std::string& line) override;
+    void appendLinePieces(std::span<const std::string_view> pieces) override;
     void clear() override {}
     void beginLineGroup() override;
     void endLineGroup() override;
@@ -34,7 +37,7 @@ protected:
     void writeLine(const std::string& line) override;
 
 private:
-    void add(const std::string& line);
+    void add(std::span<const std::string_view> pieces);
     void send();
 
     std::mutex m_mutex;

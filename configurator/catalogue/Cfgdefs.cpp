@@ -6,7 +6,7 @@ namespace pellimor {
 
 namespace {
 
-const std::array<const _TaskTable*, 135> kAllTables = {
+const std::array<const TaskTable*, 135> kAllTables = {
     &tables::Empty,
     &tables::System_Main,
     &tables::System_AddParm,
@@ -146,7 +146,7 @@ const std::array<const _TaskTable*, 135> kAllTables = {
 
 } // namespace
 
-std::span<const _TaskTable* const> allTaskTables()
+std::span<const TaskTable* const> allTaskTables()
 {
     return kAllTables;
 }

@@ -49,7 +49,7 @@ void extendDeviceTable(const std::string& component)
                {"[cfgEncoder::loadDevicesData]  system.xml", component, "DeviceCONFIG"});
         return;
     }
-    const _TaskTable table(component, "DeviceCONFIG");
+    const TaskTable table(component, "DeviceCONFIG");
     Globals::activateTaskVersion(component, QOR_Hardware::RV7, -1);
     stTaskTable* moduleTable = nullptr;
     if (!Globals::obtainTableFields(table, &moduleTable) || !moduleTable)

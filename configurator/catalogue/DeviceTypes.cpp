@@ -92,7 +92,7 @@ void applySettingsData(_mapColumnPCell& deviceRow, _mapColumnPCell* lineRow)
             const std::string tag = getAppendedFieldTag(table, field);
             if (table.component == "LLC" && lineRow)
                 lineRow->setValue(tag, text::Variant(value));
-            if (table != _TaskTable("LLC", "Interfaces"))
+            if (table != TaskTable("LLC", "Interfaces"))
                 deviceRow.setValue(tag, text::Variant(value));
         } else if (component.empty()) {
             logError(kStatusProblem, msg::SYSERR_DEVICE_NO_CUSTOM_TASK_P1, {typeName});
@@ -100,16 +100,16 @@ void applySettingsData(_mapColumnPCell& deviceRow, _mapColumnPCell* lineRow)
     }
 }
 
-std::pair<_TaskTable, std::string> parseSettingKey(std::string_view key, std::string_view component)
+std::pair<TaskTable, std::string> parseSettingKey(std::string_view key, std::string_view component)
 {
     const std::string first = getDelimitedField(key, "::", 1);
     const std::string second = getDelimitedField(key, "::", 2);
     const std::string third = getDelimitedField(key, "::", 3);
     if (!third.empty())
-        return {_TaskTable(first, second), third};
+        return {TaskTable(first, second), third};
     if (!second.empty())
-        return {_TaskTable(std::string(component), first), second};
-    return {_TaskTable(), std::string()};
+        return {TaskTable(std::string(component), first), second};
+    return {TaskTable(), std::string()};
 }
 
 void addSpaBusGeneralPoll(_mapStringString& signal, const _mapColumnPCell& row)

@@ -154,7 +154,7 @@ void parseTaskVersions(const _diTask& task);
 int activateTaskVersion(const std::string& componentName, int hardware, int version);
 // The table's description in the component's active version, with both field maps filled.
 bool obtainTableFields(const std::string& componentName, const std::string& tableName, stTaskTable** result);
-bool obtainTableFields(const _TaskTable& table, stTaskTable** result);
+bool obtainTableFields(const TaskTable& table, stTaskTable** result);
 // The component's device class, built on first use; an empty class (after a message) when it has none.
 stDevclass& findDevClass(const std::string& componentName);
 // "RV7", "RV9", "MOXA", or "KVR" for every other code.

@@ -176,7 +176,7 @@ bool obtainTableFields(const std::string& componentName, const std::string& tabl
     return true;
 }
 
-bool obtainTableFields(const _TaskTable& table, stTaskTable** result)
+bool obtainTableFields(const TaskTable& table, stTaskTable** result)
 {
     return obtainTableFields(table.component, table.table, result);
 }

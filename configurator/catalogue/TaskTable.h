@@ -8,12 +8,12 @@
 
 namespace pellimor {
 
-struct _TaskTable {
+struct TaskTable {
     std::string component; // "DiscretProc"
     std::string table;     // "InDiscrConfig"
 
-    _TaskTable() = default;
-    _TaskTable(std::string componentName, std::string tableName)
+    TaskTable() = default;
+    TaskTable(std::string componentName, std::string tableName)
         : component(std::move(componentName)), table(std::move(tableName))
     {
     }
@@ -21,7 +21,7 @@ struct _TaskTable {
     // The empty pair stands where no table applies.
     bool isEmpty() const { return component.empty() && table.empty(); }
 
-    friend bool operator==(const _TaskTable&, const _TaskTable&) = default;
+    friend bool operator==(const TaskTable&, const TaskTable&) = default;
 };
 
 } // namespace pellimor

@@ -148,7 +148,7 @@ int getTaskVersion(const std::string& componentName)
     return description->version;
 }
 
-bool appendCustomField(const _TaskTable& table, const std::string& fieldName, const stTagData& tag, bool useDictionary,
+bool appendCustomField(const TaskTable& table, const std::string& fieldName, const stTagData& tag, bool useDictionary,
                        const Variant& defaultValue)
 {
     if (fieldName.empty())
@@ -188,7 +188,7 @@ bool appendCustomField(const _TaskTable& table, const std::string& fieldName, co
     return true;
 }
 
-std::string getAppendedFieldTag(const _TaskTable& table, const std::string& fieldName)
+std::string getAppendedFieldTag(const TaskTable& table, const std::string& fieldName)
 {
     stContrTask* description = findDescription(table.component);
     if (!description) {

@@ -86,11 +86,11 @@ void checkTableRow(const std::string& tableName, const _mapColumnPCell& row);
 int getTaskVersion(const std::string& componentName);
 // Binds a field of a component table to a row tag; the field must exist in the component's task-module table.
 // A field the table describes already only gets the new tag.
-bool appendCustomField(const _TaskTable& table, const std::string& fieldName, const stTagData& tag, bool useDictionary,
+bool appendCustomField(const TaskTable& table, const std::string& fieldName, const stTagData& tag, bool useDictionary,
                        const platform::text::Variant& defaultValue);
 // The row tag that feeds a field of a component table; a field only the task-module table has is bound first to
 // the tag "*app_tag_" + its name. Empty (after a message) when neither has the field.
-std::string getAppendedFieldTag(const _TaskTable& table, const std::string& fieldName);
+std::string getAppendedFieldTag(const TaskTable& table, const std::string& fieldName);
 // Steps of writeTableRow.
 void prepareTable(stContrTable& table);
 // The field's text goes into the item (none: it is only made, with its messages); false when it has no text.
@@ -110,7 +110,7 @@ bool loadDeviceTypeData(const std::string& typeName, _mapColumnPCell& parameterR
 // Writes the presets of the device's type into the device row and the line row. Without a line row (nullptr, or
 // the process-wide empty row) the presets meant for the line are dropped: the shared empty row is never written.
 void applySettingsData(_mapColumnPCell& deviceRow, _mapColumnPCell* lineRow);
-std::pair<_TaskTable, std::string> parseSettingKey(std::string_view key, std::string_view component);
+std::pair<TaskTable, std::string> parseSettingKey(std::string_view key, std::string_view component);
 void addSpaBusGeneralPoll(_mapStringString& signal, const _mapColumnPCell& row);
 
 // ---- recalculation tables ----

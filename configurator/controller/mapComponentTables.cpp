@@ -13,12 +13,12 @@ const _mapTables* _mapComponentTables::findInstance(const std::string& component
     return tables == found->second.end() ? nullptr : &tables->second;
 }
 
-_mapTableNumbers* _mapComponentTables::findTable(const _TaskTable& table, int instance)
+_mapTableNumbers* _mapComponentTables::findTable(const TaskTable& table, int instance)
 {
     return const_cast<_mapTableNumbers*>(std::as_const(*this).findTable(table, instance));
 }
 
-const _mapTableNumbers* _mapComponentTables::findTable(const _TaskTable& table, int instance) const
+const _mapTableNumbers* _mapComponentTables::findTable(const TaskTable& table, int instance) const
 {
     const _mapTables* tables = findInstance(table.component, instance);
     if (!tables)
@@ -27,7 +27,7 @@ const _mapTableNumbers* _mapComponentTables::findTable(const _TaskTable& table, 
     return numbers == tables->end() ? nullptr : &numbers->second;
 }
 
-bool _mapComponentTables::removeTable(const _TaskTable& table, int instance)
+bool _mapComponentTables::removeTable(const TaskTable& table, int instance)
 {
     _mapTables* tables = const_cast<_mapTables*>(findInstance(table.component, instance));
     return tables && tables->erase(table.table) > 0;

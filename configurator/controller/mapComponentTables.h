@@ -13,9 +13,9 @@
 namespace pellimor {
 
 // The rows of one numbered table, in stored order.
-using _TableRows = std::list<_mapColumnPCell>;
+using TableRows = std::list<_mapColumnPCell>;
 // Table number (1, 2, ...) -> its rows.
-using _mapTableNumbers = std::map<int, _TableRows>;
+using _mapTableNumbers = std::map<int, TableRows>;
 // Table name -> its numbered tables.
 using _mapTables = std::map<std::string, _mapTableNumbers, std::less<>>;
 // Instance number of the component -> its tables.
@@ -24,11 +24,11 @@ using _mapInstances = std::map<int, _mapTables>;
 class _mapComponentTables : public std::map<std::string, _mapInstances, std::less<>> {
 public:
     // The numbered tables of a table of one component instance; nullptr when any level is missing.
-    _mapTableNumbers* findTable(const _TaskTable& table, int instance = 0);
-    const _mapTableNumbers* findTable(const _TaskTable& table, int instance = 0) const;
+    _mapTableNumbers* findTable(const TaskTable& table, int instance = 0);
+    const _mapTableNumbers* findTable(const TaskTable& table, int instance = 0) const;
     // Drops the table with all its numbered tables and rows; false when there was none. Pointers to its rows are
     // no longer valid afterwards.
-    bool removeTable(const _TaskTable& table, int instance = 0);
+    bool removeTable(const TaskTable& table, int instance = 0);
 
 private:
     const _mapTables* findInstance(const std::string& component, int instance) const;

@@ -26,6 +26,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ class qorConfiguration;
 class qorDevice;
 class qorInterface;
 class devDorvik;
-struct _TaskTable;
+struct TaskTable;
 struct stCommandData;
 struct stTagData;
 struct stTaskTable;
@@ -129,7 +130,7 @@ public:
     bool checkDeviceAddress(const _mapColumnPCell& row, bool report);
     // Stores a device row in its component's table when the component's device class allows the line's port,
     // protocol, frame and board (an empty board is taken from the class), and registers its address.
-    void appendDevice(const _TaskTable& table, _mapColumnPCell& row, int instance);
+    void appendDevice(const TaskTable& table, _mapColumnPCell& row, int instance);
     // Controller-wide numbers and limits of a device row: module number, device and display limits, reserve
     // channels, routes of controllers on the bus.
     void processDevice(_mapColumnPCell& row);
@@ -139,14 +140,14 @@ public:
     // Files a copy of the row under the table, table number and component instance and returns the stored copy;
     // returns the given row when nothing was stored (a check failed, an attribute stopped it, a duplicate). Rows
     // of the signal-processing components first get the module number of their device ("$Device_ModuleNum").
-    _mapColumnPCell* appendTableRecord(const _TaskTable& table, _mapColumnPCell& row, int tableNumber, int instance);
-    _mapColumnPCell* appendSignalRecord(const _TaskTable& table, _mapColumnPCell& row);
-    void appendTableRecordLimited(const _TaskTable& table, _mapColumnPCell& row, int tableNumber, int instance);
-    void declareTable(const _TaskTable& table, _mapColumnPCell& row, int tableNumber);
-    void declareComponent(const _TaskTable& table, _mapColumnPCell& row);
+    _mapColumnPCell* appendTableRecord(const TaskTable& table, _mapColumnPCell& row, int tableNumber, int instance);
+    _mapColumnPCell* appendSignalRecord(const TaskTable& table, _mapColumnPCell& row);
+    void appendTableRecordLimited(const TaskTable& table, _mapColumnPCell& row, int tableNumber, int instance);
+    void declareTable(const TaskTable& table, _mapColumnPCell& row, int tableNumber);
+    void declareComponent(const TaskTable& table, _mapColumnPCell& row);
     // A single-row setting table: only the first row given for the numbered table is kept.
-    void appendTableRecordPlain(const _TaskTable& table, const _mapColumnPCell& row, int tableNumber);
-    static std::string formatTaskTable(const _TaskTable& table);
+    void appendTableRecordPlain(const TaskTable& table, const _mapColumnPCell& row, int tableNumber);
+    static std::string formatTaskTable(const TaskTable& table);
     // One NORIK/SignalsExtraParams row for every extra parameter the signal row holds; nothing without a controller.
     static void prepareSignalRecord(qorController* controller, const _mapColumnPCell& signalRow);
 
@@ -365,7 +366,7 @@ public:
     void writeXmlContrSettings(IXMLContr& contr);
     void writeXmlSignalDictionaries(IXMLContr& contr, const TXMLItemOutlet& outlet);
     std::shared_ptr<IXMLDictionary> addXmlDictionary(IXMLContr& contr, std::string_view name);
-    void appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table, const TXMLItemOutlet& outlet);
+    void appendTableDictionaryItems(IXMLDictionary& dictionary, const TaskTable& table, const TXMLItemOutlet& outlet);
     void appendDictionaryItem(IXMLDictionary& dictionary, const _mapColumnPCell& row, const TXMLItemOutlet& outlet);
     std::shared_ptr<IXMLTask> addXmlTask(IXMLContr& contr, const qorTask& task);
     std::shared_ptr<IXMLTable> addXmlTable(IXMLTask& task, const std::string& tableName, int tableNumber,
@@ -476,8 +477,8 @@ private:
     void addReservePartnerAddresses();
     // The event buffer of each busy discrete event list and of the node.
     void sizeArchiveBuffers();
-    bool checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row);
-    void appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const;
+    bool checkDeviceClass(const TaskTable& table, _mapColumnPCell& row);
+    void appendDeviceModuleNumber(const TaskTable& table, _mapColumnPCell& row) const;
 };
 
 // The operator-station node class: operator stations, archive nodes, Windows servers and the configuration's
@@ -494,8 +495,12 @@ public:
 };
 
 // True when the first row has a cell whose text differs from the second row's text under its tag, or when the row
-// numbers or sheet names differ. Cells only the second row has are not compared.
-bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second);
+// numbers or sheet names differ. Cells only the second row has are not compared. `differing`, when given, gets the
+// tag of the cell found to differ (and is left alone when the row numbers or sheets tell the rows apart).
+bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second,
+                std::optional<RowTag>* differing = nullptr);
+// True when the first row has a cell of the tag whose text differs from the second row's text under it.
+bool textsDifferAt(const _mapColumnPCell& first, const _mapColumnPCell& second, const RowTag& tag);
 
 // The text of the controller's node row under "#node_id".
 std::string getNodeIdText(const qorController& controller);

@@ -9,10 +9,11 @@
 #include "vocabulary/SpecialTags.h"
 
 #include <array>
+#include <optional>
 
 namespace pellimor {
 
-_mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapColumnPCell& row, int tableNumber,
+_mapColumnPCell* qorController::appendTableRecord(const TaskTable& table, _mapColumnPCell& row, int tableNumber,
                                                   int instance)
 {
     if (tableNumber < 1) {
@@ -31,12 +32,17 @@ _mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapC
     _mapTables& tables = (*this)[table.component][instance];
     if (hasAttribute(caStopAtInstance))
         return &row;
-    _TableRows& rows = tables[table.table][tableNumber];
+    TableRows& rows = tables[table.table][tableNumber];
     if (hasAttribute(caStopAtTable))
         return &row;
     if (hasAttribute(caSkipEqualRow)) {
+        // Rows stored from one row (the same node's lists, say) mostly differ at the same cell: the one that told
+        // the last two apart is looked at first.
+        std::optional<RowTag> differing;
         for (const _mapColumnPCell& stored : rows) {
-            if (!rowsDiffer(stored, row))
+            if (differing && textsDifferAt(stored, row, *differing))
+                continue;
+            if (!rowsDiffer(stored, row, &differing))
                 return &row;
         }
     }
@@ -50,55 +56,84 @@ _mapColumnPCell* qorController::appendTableRecord(const _TaskTable& table, _mapC
     return &rows.emplace_back(row);
 }
 
-_mapColumnPCell* qorController::appendSignalRecord(const _TaskTable& table, _mapColumnPCell& row)
+_mapColumnPCell* qorController::appendSignalRecord(const TaskTable& table, _mapColumnPCell& row)
 {
     prepareSignalRecord(this, row);
     return appendTableRecord(table, row, 1, 0);
 }
 
-void qorController::appendTableRecordLimited(const _TaskTable& table, _mapColumnPCell& row, int tableNumber,
+void qorController::appendTableRecordLimited(const TaskTable& table, _mapColumnPCell& row, int tableNumber,
                                              int instance)
 {
     const DLifeTimeFlag flag(m_attributes, caPrepend);
     appendTableRecord(table, row, tableNumber, instance);
 }
 
-void qorController::declareTable(const _TaskTable& table, _mapColumnPCell& row, int tableNumber)
+void qorController::declareTable(const TaskTable& table, _mapColumnPCell& row, int tableNumber)
 {
     const DLifeTimeFlag flag(m_attributes, caStopAtTable);
     appendTableRecord(table, row, tableNumber, 0);
 }
 
-void qorController::declareComponent(const _TaskTable& table, _mapColumnPCell& row)
+void qorController::declareComponent(const TaskTable& table, _mapColumnPCell& row)
 {
     const DLifeTimeFlag flag(m_attributes, caStopAtInstance);
     appendTableRecord(table, row, 1, 0);
 }
 
-void qorController::appendTableRecordPlain(const _TaskTable& table, const _mapColumnPCell& row, int tableNumber)
+void qorController::appendTableRecordPlain(const TaskTable& table, const _mapColumnPCell& row, int tableNumber)
 {
     const DLifeTimeFlag flag(m_attributes, caFirstRowOnly);
     _mapColumnPCell copy = row;
     appendTableRecord(table, copy, tableNumber, 0);
 }
 
-std::string qorController::formatTaskTable(const _TaskTable& table)
+std::string qorController::formatTaskTable(const TaskTable& table)
 {
     return table.component + "::" + table.table;
 }
 
-bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second)
+namespace {
+
+// The texts of two cells as the rows compare them: a missing or empty cell reads as an empty text, a value without a
+// text (Null, an error) as none. A value both rows share is alike without its text being made.
+bool textsDiffer(const Variant* value, const Variant* otherValue)
+{
+    if (value && value == otherValue)
+        return false;
+    const std::optional<std::string> text = value ? value->toText() : std::optional<std::string>(std::string());
+    const std::optional<std::string> otherText =
+        otherValue ? otherValue->toText() : std::optional<std::string>(std::string());
+    return text != otherText;
+}
+
+} // namespace
+
+bool textsDifferAt(const _mapColumnPCell& first, const _mapColumnPCell& second, const RowTag& tag)
+{
+    const auto cell = first.find(tag);
+    if (cell == first.end())
+        return false;
+    const auto other = second.find(tag);
+    return textsDiffer(cell->second.get(), other == second.end() ? nullptr : other->second.get());
+}
+
+bool rowsDiffer(const _mapColumnPCell& first, const _mapColumnPCell& second, std::optional<RowTag>* differing)
 {
     if (first.m_nRow != second.m_nRow || first.m_strSheet != second.m_strSheet)
         return true;
+    // Both rows are walked in tag order side by side.
+    auto other = second.begin();
+    const auto otherEnd = second.end();
     for (const auto& [tag, value] : first) {
-        const std::optional<std::string> text = value ? value->toText() : std::optional<std::string>(std::string());
-        const auto other = second.find(tag);
-        const std::optional<std::string> otherText = other == second.end() || !other->second
-                                                         ? std::optional<std::string>(std::string())
-                                                         : other->second->toText();
-        if (text != otherText)
+        while (other != otherEnd && other->first < tag)
+            ++other;
+        const Variant* otherValue = other != otherEnd && other->first == tag ? other->second.get() : nullptr;
+        if (textsDiffer(value.get(), otherValue)) {
+            if (differing)
+                *differing = tag;
             return true;
+        }
     }
     return false;
 }

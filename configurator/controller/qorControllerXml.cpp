@@ -106,20 +106,20 @@ void qorController::writeXmlContrSettings(IXMLContr& contr)
 void qorController::writeXmlSignalDictionaries(IXMLContr& contr, const TXMLItemOutlet& outlet)
 {
     const std::shared_ptr<IXMLDictionary> discret = addXmlDictionary(contr, "Discret");
-    for (const _TaskTable* table : {&tables::DiscretProc_InDiscrConfig, &tables::DiscretProc_OutDiscrConfigRead,
-                                    &tables::DiscretProc_OutDiscrConfigReal})
+    for (const TaskTable* table : {&tables::DiscretProc_InDiscrConfig, &tables::DiscretProc_OutDiscrConfigRead,
+                                   &tables::DiscretProc_OutDiscrConfigReal})
         appendTableDictionaryItems(*discret, *table, outlet);
     for (const _mapColumnPCell& signal : m_registeredDiscrets)
         appendDictionaryItem(*discret, signal, outlet);
 
     const std::shared_ptr<IXMLDictionary> analog = addXmlDictionary(contr, "Analog");
-    for (const _TaskTable* table : {&tables::AnalogProc_InAnalogConfig, &tables::AnalogProc_OutAnalogConfigRead})
+    for (const TaskTable* table : {&tables::AnalogProc_InAnalogConfig, &tables::AnalogProc_OutAnalogConfigRead})
         appendTableDictionaryItems(*analog, *table, outlet);
     for (const _mapColumnPCell& signal : m_registeredAnalogs)
         appendDictionaryItem(*analog, signal, outlet);
 
     const std::shared_ptr<IXMLDictionary> counter = addXmlDictionary(contr, "Counter");
-    for (const _TaskTable* table : {&tables::CounterProc_CounterCfg, &tables::CounterProc_COutStCfg})
+    for (const TaskTable* table : {&tables::CounterProc_CounterCfg, &tables::CounterProc_COutStCfg})
         appendTableDictionaryItems(*counter, *table, outlet);
 }
 
@@ -130,7 +130,7 @@ std::shared_ptr<IXMLDictionary> qorController::addXmlDictionary(IXMLContr& contr
     return dictionary;
 }
 
-void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const _TaskTable& table,
+void qorController::appendTableDictionaryItems(IXMLDictionary& dictionary, const TaskTable& table,
                                                const TXMLItemOutlet& outlet)
 {
     // Instance 0 only: the rows of further instances are not the controller's own signals.

@@ -132,7 +132,7 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
     }
 
     const char* processing = nullptr;
-    const _TaskTable* rangeTable = nullptr;
+    const TaskTable* rangeTable = nullptr;
     int base = 0;
     switch (getSignalClass(signal, false)) {
     case sigclass::kDiscrete:

@@ -174,7 +174,7 @@ void devIEC_103::writeConfig()
         markTable(special::MEK103_AnalogsNames_TableNum);
 }
 
-void devIEC_103::appendDeviceTable(const _TaskTable& table, _mapColumnPCell& signal)
+void devIEC_103::appendDeviceTable(const TaskTable& table, _mapColumnPCell& signal)
 {
     if (!m_controller)
         return;

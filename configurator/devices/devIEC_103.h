@@ -36,7 +36,7 @@ public:
 
 private:
     // Appends a row to one of the device's tables: table number = the device's connection number.
-    void appendDeviceTable(const _TaskTable& table, _mapColumnPCell& row);
+    void appendDeviceTable(const TaskTable& table, _mapColumnPCell& row);
     // Copies the device row's connection number into one of its table-number cells.
     void markTable(const stTagData* tableNumberTag);
 };

@@ -6,9 +6,11 @@
 #include "kernel/mapColumnPCell.h"
 
 #include "platform/text/DateTime.h"
-#include "platform/text/Numbers.h"
 #include "platform/win/Notifier.h"
 
+#include <array>
+#include <cassert>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -22,9 +24,10 @@ namespace {
 // word, the count and the map consistent between them. Lines are handed to the sink outside the lock.
 struct Collector {
     std::mutex mutex;
-    int rowsWithErrors = 0;
     int errorStatus = 0;
-    _mapSheetErrors errors;
+    RowErrors errors;
+    // The rows counted by errors the write-back has taken out.
+    int rowsTakenAway = 0;
 };
 
 Collector& collector()
@@ -52,10 +55,14 @@ const std::string& lineStamp()
     return stamp;
 }
 
+// The most pieces a text is logged in: a row error's prefix, text, row number and the brackets around it.
+constexpr std::size_t kMostPieces = 5;
+
 // Hands "<date> <time>  " and the pieces of the text to the sink as one line; without a sink, shows the text in a
 // message box.
 void logPieces(std::initializer_list<std::string_view> pieces)
 {
+    assert(pieces.size() <= kMostPieces);
     LogSink* sink = logSink();
     if (!sink) {
         std::string text;
@@ -65,17 +72,13 @@ void logPieces(std::initializer_list<std::string_view> pieces)
                                              platform::win::BoxButtons::Ok);
         return;
     }
-    const std::string& stamp = lineStamp();
-    std::size_t size = stamp.size() + 2;
+    std::array<std::string_view, kMostPieces + 2> line;
+    line[0] = lineStamp();
+    line[1] = "  ";
+    std::size_t count = 2;
     for (std::string_view piece : pieces)
-        size += piece.size();
-    std::string line;
-    line.reserve(size);
-    line += stamp;
-    line += "  ";
-    for (std::string_view piece : pieces)
-        line += piece;
-    sink->appendLine(line);
+        line[count++] = piece;
+    sink->appendLinePieces(std::span<const std::string_view>(line.data(), count));
 }
 
 } // namespace
@@ -101,19 +104,11 @@ void addRowError(std::string_view text, const _mapColumnPCell& row)
         Collector& c = collector();
         std::lock_guard lock(c.mutex);
         c.errorStatus |= kStatusRowError;
-        auto sheet = c.errors.find(row.m_strSheet);
-        if (sheet == c.errors.end())
-            sheet = c.errors.emplace(row.m_strSheet, _mapRowErrors()).first;
-        std::string& entry = sheet->second[row.m_nRow];
-        if (entry.empty()) {
-            entry = text;
-            ++c.rowsWithErrors;
-        } else {
-            entry += '\n';
-            entry += text;
-        }
+        c.errors.add(row.m_strSheet, row.m_nRow, text);
     }
-    logPieces({msg::kRowErrorPrefix, text, "  (", platform::text::formatInt(row.m_nRow), ")"});
+    char number[16];
+    const auto written = std::to_chars(number, number + sizeof number, row.m_nRow);
+    logPieces({msg::kRowErrorPrefix, text, "  (", std::string_view(number, written.ptr), ")"});
 }
 
 void logMessage(const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args)
@@ -157,7 +152,7 @@ bool hasSheetErrors(std::string_view sheetName)
 {
     Collector& c = collector();
     std::lock_guard lock(c.mutex);
-    return c.errors.find(sheetName) != c.errors.end();
+    return c.errors.hasSheet(sheetName);
 }
 
 void resetErrors(bool clearLog)
@@ -165,9 +160,9 @@ void resetErrors(bool clearLog)
     {
         Collector& c = collector();
         std::lock_guard lock(c.mutex);
-        c.rowsWithErrors = 0;
         c.errorStatus = 0;
-        c.errors.clear();
+        c.errors = RowErrors();
+        c.rowsTakenAway = 0;
     }
     if (LogSink* sink = logSink(); clearLog && sink)
         sink->clear();
@@ -184,41 +179,32 @@ int rowsWithErrors()
 {
     Collector& c = collector();
     std::lock_guard lock(c.mutex);
-    return c.rowsWithErrors;
+    return c.rowsTakenAway + c.errors.countedRows();
 }
 
 _mapSheetErrors sheetErrors()
 {
     Collector& c = collector();
     std::lock_guard lock(c.mutex);
-    return c.errors;
+    return c.errors.toMap();
 }
 
-_mapSheetErrors takeSheetErrors()
+RowErrors takeSheetErrors()
 {
     Collector& c = collector();
     std::lock_guard lock(c.mutex);
-    return std::exchange(c.errors, {});
+    c.rowsTakenAway += c.errors.countedRows();
+    return std::exchange(c.errors, RowErrors());
 }
 
-void restoreSheetErrors(_mapSheetErrors errors)
+void restoreSheetErrors(RowErrors errors)
 {
     Collector& c = collector();
     std::lock_guard lock(c.mutex);
-    for (auto& [sheetName, rows] : c.errors) {
-        _mapRowErrors& earlier = errors[sheetName];
-        for (auto& [row, text] : rows) {
-            std::string& entry = earlier[row];
-            if (entry.empty()) {
-                entry = std::move(text);
-                continue;
-            }
-            // The row had errors before: the text recorded since counted it once more.
-            entry += '\n';
-            entry += text;
-            --c.rowsWithErrors;
-        }
-    }
+    // The rows are counted over the errors as one again: a row that had errors before those recorded since counts
+    // once.
+    c.rowsTakenAway -= errors.countedRows();
+    errors.append(c.errors);
     c.errors = std::move(errors);
 }
 

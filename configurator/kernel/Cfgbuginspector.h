@@ -7,12 +7,13 @@
 // exactly that.
 #pragma once
 
+#include "kernel/RowErrors.h"
+
 #include "platform/text/Format.h"
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,6 @@ class _mapColumnPCell;
 // Status word bits.
 inline constexpr int kStatusProblem = 1;  // a problem not tied to a row was logged
 inline constexpr int kStatusRowError = 2; // at least one row error was recorded
-
-// Row number -> the row's messages joined by line feeds. Row numbers are kept whole (32 bits), so rows past
-// 32767 keep their own entries.
-using _mapRowErrors = std::map<std::int32_t, std::string>;
-// Sheet name as the workbook names it (exact comparison) -> its rows' errors.
-using _mapSheetErrors = std::map<std::string, _mapRowErrors, std::less<>>;
 
 // Appends "<date> <time>  <text>" to the log sink; without a sink, shows the text alone in a message box.
 void logMessage(std::string_view text);
@@ -57,13 +52,13 @@ void resetErrors(bool clearLog);
 int errorStatus();
 // How many times a text went into a row entry that was still empty: the number of rows with errors.
 int rowsWithErrors();
-// A copy of the collected errors.
+// The collected errors, each row's messages joined.
 _mapSheetErrors sheetErrors();
 // The collected errors moved out of the collector, for the write-back, which writes them without a copy; the count
 // and the status word stay. restoreSheetErrors gives them back to a write-back that could not finish: they come
 // first again, before any recorded since they were taken.
-_mapSheetErrors takeSheetErrors();
-void restoreSheetErrors(_mapSheetErrors errors);
+RowErrors takeSheetErrors();
+void restoreSheetErrors(RowErrors errors);
 
 // The workbook's own name of a sheet, given its code (the system.xml Define of that name).
 using SheetNameOfCode = std::function<std::string(std::string_view code)>;

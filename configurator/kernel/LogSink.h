@@ -4,7 +4,9 @@
 // window's thread.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace pellimor {
 
@@ -13,6 +15,9 @@ public:
     virtual ~LogSink() = default;
     // Appends one finished line.
     virtual void appendLine(const std::string& line) = 0;
+    // Appends one finished line given as the pieces it is made of, in order. A sink that copies the line anyway
+    // takes the pieces where they lie; the default joins them for appendLine.
+    virtual void appendLinePieces(std::span<const std::string_view> pieces);
     // Empties the log (the start of a run does this).
     virtual void clear() = 0;
     // The lines logged from begin to end belong to one short piece of work (a row of a sheet): a sink that pays for

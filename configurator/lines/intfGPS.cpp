@@ -57,7 +57,7 @@ void intfGPS::processDevice(_mapColumnPCell& deviceRow)
     const std::string& taskTag = special::CustomMBUS_Task->name;
     if (!deviceRow.count(taskTag) || !m_controller)
         return;
-    m_controller->appendDevice(_TaskTable(deviceRow.getText(taskTag), "DeviceCONFIG"), deviceRow, 0);
+    m_controller->appendDevice(TaskTable(deviceRow.getText(taskTag), "DeviceCONFIG"), deviceRow, 0);
 }
 
 void intfGPS::setLinkSignal(int number)

@@ -86,9 +86,9 @@ void intfMEK::processDevice(_mapColumnPCell& r)
     const bool iec104 = isIec104();
     const bool first = m_deviceCount == 1;
     const bool reserveRow = r.count(special::mekmaster_reservnum->name) != 0;
-    const _TaskTable& deviceTable =
+    const TaskTable& deviceTable =
         slave ? tables::IEC101_104_Salve_DeviceCONFIG : tables::IEC101_104_Master_DeviceCONFIG;
-    const _TaskTable& protocolTable =
+    const TaskTable& protocolTable =
         slave ? (iec104 ? tables::IEC101_104_Salve_IEC104_CONFIG : tables::IEC101_104_Salve_IEC101_CONFIG)
               : (iec104 ? tables::IEC101_104_Master_IEC104_CONFIG : tables::IEC101_104_Master_IEC101_CONFIG);
 

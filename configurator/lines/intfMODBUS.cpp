@@ -55,7 +55,7 @@ void intfMODBUS::processDevice(_mapColumnPCell& deviceRow)
             deviceRow.setValue(special::MBUS_DeviceNumber->name, m_deviceCount);
             m_controller->appendDevice(tables::MODBUS_M_DeviceCONFIG, deviceRow, m_instanceNumber);
         } else {
-            m_controller->appendDevice(_TaskTable(task, "DeviceCONFIG"), deviceRow, m_instanceNumber);
+            m_controller->appendDevice(TaskTable(task, "DeviceCONFIG"), deviceRow, m_instanceNumber);
         }
     }
     if (deviceRow.count("#retranslate_id")) {

@@ -125,7 +125,7 @@ bool copyCellIfPresent(_mapColumnPCell& destRow, const std::string& destTag, _ma
 
 // Every signal-processing row carries the module number of the device it belongs to; the device's number wins over
 // anything the row held.
-void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumnPCell& row) const
+void qorController::appendDeviceModuleNumber(const TaskTable& table, _mapColumnPCell& row) const
 {
     const bool signalProcessing =
         table.component == "DiscretProc" || table.component == "AnalogProc" || table.component == "CounterProc";
@@ -144,7 +144,7 @@ void qorController::appendDeviceModuleNumber(const _TaskTable& table, _mapColumn
         row.erase(tag);
 }
 
-void qorController::appendDevice(const _TaskTable& table, _mapColumnPCell& row, int instance)
+void qorController::appendDevice(const TaskTable& table, _mapColumnPCell& row, int instance)
 {
     if (!checkDeviceClass(table, row))
         return;
@@ -156,7 +156,7 @@ void qorController::appendDevice(const _TaskTable& table, _mapColumnPCell& row, 
     checkDeviceAddress(*stored, !stored->count(special::mekmaster_reservnum->name) && !slaveClient);
 }
 
-bool qorController::checkDeviceClass(const _TaskTable& table, _mapColumnPCell& row)
+bool qorController::checkDeviceClass(const TaskTable& table, _mapColumnPCell& row)
 {
     const auto found = m_lines.find(row.getText("#controller_port"));
     if (found == m_lines.end())

@@ -118,7 +118,7 @@ void qorInterface::acceptSignalRow(_mapColumnPCell&) {}
 
 // ---- codes ----
 
-void qorInterface::registerLinkIndexField(const _TaskTable& table)
+void qorInterface::registerLinkIndexField(const TaskTable& table)
 {
     cfgEncoder::appendCustomField(table, "LinkIndex", *special::link_index, true, Variant());
 }

@@ -94,9 +94,9 @@ public:
     int m_instanceNumber = 0;
     std::map<int, qorDevice*> m_devices; // by module address; owned
     std::list<_mapColumnPCell> m_ownedRows;
-    _TaskTable m_protocolTable{"LLC", ""};
-    _TaskTable m_formatTable{"LLC", ""};
-    _TaskTable m_mediumTable{"LLC", ""};
+    TaskTable m_protocolTable{"LLC", ""};
+    TaskTable m_formatTable{"LLC", ""};
+    TaskTable m_mediumTable{"LLC", ""};
     std::string m_protocolKey;
     std::string m_formatKey;
     std::string m_mediumKey;
@@ -118,7 +118,7 @@ protected:
 private:
     void findProtocol();
     void findFormat();
-    void registerLinkIndexField(const _TaskTable& table);
+    void registerLinkIndexField(const TaskTable& table);
     // Devices made for rows that were not entered into m_devices (a second device under one address, a refused
     // device): the row still refers to them, so they live as long as the line.
     std::list<std::unique_ptr<qorDevice>> m_detachedDevices;

@@ -41,7 +41,7 @@ class qorController;
 class qorDevice;
 class qorInterface;
 struct stSMTPData;
-struct _TaskTable;
+struct TaskTable;
 struct stCommandData;
 
 // One interface row of the Unit sheet: node id ("#intf_node_id"), interface type ("#intf_type"), first port
@@ -275,7 +275,7 @@ public:
     // the catalogue entries, the direction rows, the capture line and the diagnostics link.
     void buildRetranslation(qorController* controller, _mapColumnPCell& deviceRow);
     // Writes one list of the direction under build into `table` (nothing for a table without names).
-    void buildRetranslation(std::list<_mapColumnPCell>& rows, const _TaskTable& table, const std::string& listType,
+    void buildRetranslation(std::list<_mapColumnPCell>& rows, const TaskTable& table, const std::string& listType,
                             bool telecontrol);
     // The completion discrete of a retranslated command, published to the controller under build.
     void addCompletionSignalToCatalog(const _mapColumnPCell& commandRow, qorController& controller,

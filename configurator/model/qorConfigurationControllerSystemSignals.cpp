@@ -280,7 +280,7 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
                 record->setValue(special::unitreserv_usevlan->name, true);
             copyCell(reserve, *record, special::EthName->name);
         }
-        const _TaskTable& addressTable =
+        const TaskTable& addressTable =
             reserveVersion == 1 ? tables::TolvaneReserve_ConfigIP : tables::TolvaneReserve_ConfigIPv4;
         controller.appendTableRecord(addressTable, own, 1, 0);
         controller.appendTableRecord(addressTable, partner, 1, 0);

@@ -91,6 +91,15 @@ void setAutoProperty(const AutoObject& object, std::string_view name, const Ansi
     unknownMember(object, name);
 }
 
+void setAutoProperty(const AutoObject& object, std::string_view name, AnsiFitText text)
+{
+    if (const auto* range = std::get_if<Range>(&object)) {
+        if (name == "Value")
+            return range->setValue(platform::text::Variant(text.utf8));
+    }
+    unknownMember(object, name);
+}
+
 void callAutoMethod(const AutoObject& object, std::string_view name, std::int32_t argument)
 {
     if (const auto* range = std::get_if<Range>(&object)) {

@@ -27,6 +27,11 @@ using AutoObject = std::variant<std::monostate, platform::excel::Worksheet, plat
 struct AnsiText {
     std::string bytes;
 };
+// A text in UTF-8 that the ANSI code page holds whole, as platform::text::throughCp1251 makes texts: it passes the
+// code page unchanged, so it is handed on as it is.
+struct AnsiFitText {
+    std::string_view utf8;
+};
 
 // Property get with one integer: Rows(i), Columns(i) of a sheet or range; Item(i), Borders(i) of a range.
 AutoObject getAutoProperty(const AutoObject& object, std::string_view name, std::int32_t index);
@@ -37,6 +42,8 @@ AutoObject getAutoProperty(const AutoObject& object, std::string_view name, std:
 void setAutoProperty(const AutoObject& object, std::string_view name, std::int32_t value);
 // Property put with one text: Value of a cell.
 void setAutoProperty(const AutoObject& object, std::string_view name, const AnsiText& text);
+// Property put with a text the code page holds whole (AnsiFitText): Value of a cell, written as its ANSI form is.
+void setAutoProperty(const AutoObject& object, std::string_view name, AnsiFitText text);
 // Method call with one integer: Insert(shift) of a range, which moves the cells from the range on.
 void callAutoMethod(const AutoObject& object, std::string_view name, std::int32_t argument);
 

@@ -67,17 +67,22 @@ void prepareErrorsColumn(ICellsRange& cells, std::int32_t column, std::int32_t f
     cells.markColumn(column, firstRow, std::string(msg::kErrorsColumnTitle));
 }
 
-// Writes one error cell: its text, its fill and its top and bottom borders. A text longer than a cell holds (a
-// message quoting a huge value) is cut to the cell, ending in an ellipsis, rather than keeping every other row's
-// errors out of the workbook.
-void writeErrorCell(const Range& cell, const std::string& text)
+// Writes one error cell: its text (as the ANSI code page holds it), its fill and its top and bottom borders. A text
+// longer than a cell holds (a message quoting a huge value) is cut to the cell, ending in an ellipsis, rather than
+// keeping every other row's errors out of the workbook.
+void writeErrorCell(const Range& cell, AnsiFitText text)
 {
-    AnsiText value = toAnsiText(text); // one byte a character
-    if (value.bytes.size() > kMaxCellCharacters) {
-        value.bytes.resize(kMaxCellCharacters - 1);
-        value.bytes += platform::text::toCp1251Char(U'\u2026');
+    if (text.utf8.size() <= kMaxCellCharacters) {
+        // No more characters than bytes: the text fits the cell as it is.
+        setAutoProperty(cell, "Value", text);
+    } else {
+        AnsiText value = toAnsiText(text.utf8); // one byte a character
+        if (value.bytes.size() > kMaxCellCharacters) {
+            value.bytes.resize(kMaxCellCharacters - 1);
+            value.bytes += platform::text::toCp1251Char(U'\u2026');
+        }
+        setAutoProperty(cell, "Value", value);
     }
-    setAutoProperty(cell, "Value", value);
     setAutoProperty(cell.Interior(), "ColorIndex", ICellsRange::kErrorFillColorIndex);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Top), "Weight", xl::Thin);
     setAutoProperty(getAutoProperty(cell, "Borders", xl::Bottom), "Weight", xl::Thin);
@@ -93,7 +98,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
     std::int32_t cursorColumn = 0;
     // The errors are written where the collector keeps them; a write-back that ends early gives them back.
     struct TakenErrors {
-        _mapSheetErrors errors = takeSheetErrors();
+        RowErrors errors = takeSheetErrors();
         bool written = false;
         ~TakenErrors()
         {
@@ -101,7 +106,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                 restoreSheetErrors(std::move(errors));
         }
     } taken;
-    const _mapSheetErrors& errors = taken.errors;
+    const RowErrors& errors = taken.errors;
 
     for (const auto& [sheetName, tagSet] : sheetCodes) {
         std::int32_t column = 2;
@@ -122,8 +127,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
             setAutoProperty(sheetColumn(column), "ColumnWidth", kErrorsColumnWidth);
         }
 
-        const auto sheetErrors = errors.find(sheetName);
-        if (sheetErrors != errors.end()) {
+        if (errors.hasSheet(sheetName)) {
             if (cursorColumn == 0)
                 cursorColumn = column;
             if (!columnExists) {
@@ -133,7 +137,11 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                 prepareErrorsColumn(cells, column, firstRow);
             }
             bool firstCell = true;
-            for (const auto& [row, text] : sheetErrors->second) {
+            RowErrors::SheetRows rows = errors.rowsOf(sheetName);
+            std::int32_t row = 0;
+            std::string_view text;
+            // Each distinct message passes the code page once, however many rows carry it.
+            while (rows.next(row, text, platform::text::throughCp1251)) {
                 // A row number no sheet has (a row before the first, or one filed for no row) cannot be shown
                 // beside its row; its messages stay in the log, and the other rows are still written.
                 if (row < 1) {
@@ -149,7 +157,7 @@ void writeErrorsToWorkbook(const _mapSheetCodes& sheetCodes, const std::atomic<s
                     cell.Activate();
                     firstCell = false;
                 }
-                writeErrorCell(cell, text);
+                writeErrorCell(cell, AnsiFitText{text});
                 progress.stepDone();
                 if (broken(breakByte))
                     return;

@@ -79,7 +79,7 @@ void ModelRowHandlers::processDeviceRow(qorInterface& line, const _mapColumnPCel
     line.processDeviceRow(const_cast<_mapColumnPCell&>(row));
 }
 
-void ModelRowHandlers::appendTableRecordPlain(qorController& controller, const _TaskTable& table,
+void ModelRowHandlers::appendTableRecordPlain(qorController& controller, const TaskTable& table,
                                               const _mapColumnPCell& row, int tableNumber)
 {
     controller.appendTableRecordPlain(table, row, tableNumber);

@@ -12,7 +12,7 @@ namespace pellimor {
 class qorConfiguration;
 class qorController;
 class qorInterface;
-struct _TaskTable;
+struct TaskTable;
 
 class RowHandlers {
 public:
@@ -37,7 +37,7 @@ public:
     // skipped with it (the model noticed the kind once).
     virtual bool isUnbuiltLinePort(qorController&, std::string_view) { return false; }
     virtual void processDeviceRow(qorInterface& line, const _mapColumnPCell& row) = 0;
-    virtual void appendTableRecordPlain(qorController& controller, const _TaskTable& table, const _mapColumnPCell& row,
+    virtual void appendTableRecordPlain(qorController& controller, const TaskTable& table, const _mapColumnPCell& row,
                                         int tableNumber) = 0;
     // ---- Sensors (recalculation tables of the catalogue) ----
     virtual void clearSensorTables() = 0;
@@ -74,7 +74,7 @@ public:
     qorInterface* findInterface(qorController& controller, std::string_view port) override;
     bool isUnbuiltLinePort(qorController& controller, std::string_view port) override;
     void processDeviceRow(qorInterface& line, const _mapColumnPCell& row) override;
-    void appendTableRecordPlain(qorController& controller, const _TaskTable& table, const _mapColumnPCell& row,
+    void appendTableRecordPlain(qorController& controller, const TaskTable& table, const _mapColumnPCell& row,
                                 int tableNumber) override;
     void clearSensorTables() override;
     void addSensorTableRow(const _mapColumnPCell& row) override;

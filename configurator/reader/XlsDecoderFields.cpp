@@ -17,7 +17,7 @@ namespace {
 enum Applies { Always, VersionAbove1, VersionAtMost1 };
 
 struct Binding {
-    const _TaskTable& table;
+    const TaskTable& table;
     const char* field;
     const stTagData* tag;
     bool useDictionary;
@@ -26,7 +26,7 @@ struct Binding {
 };
 
 // Binds a field that takes a fixed value: the tag is one no row ever holds, so the fixed value is what is written.
-bool appendFixedField(const _TaskTable& table, const std::string& field, const Variant& value, bool useDictionary)
+bool appendFixedField(const TaskTable& table, const std::string& field, const Variant& value, bool useDictionary)
 {
     return cfgEncoder::appendCustomField(table, field, *special::EmptyTag, useDictionary, value);
 }

@@ -20,6 +20,15 @@ using platform::text::Variant;
 
 namespace {
 
+// Whether a cell holds a text the row keeps (heldText has one), told of a text cell, as nearly every cell read from a
+// sheet is, without a copy of its text.
+bool holdsText(const Variant& value)
+{
+    if (value.isText())
+        return !value.asText().empty() && value.asText() != "NULL";
+    return heldText(value).has_value();
+}
+
 // The entry a code that a tag set lacks gives: no name, column -1, kind 0.
 const stTagData& blankEntry()
 {
@@ -192,11 +201,11 @@ const _mapColumnPCell* XlsDecoder::readRowBy(const RowPlan& plan, std::int32_t r
         Variant value = plan.rangeTagSet ? readCellRetried(m_range, row, read.column) : m_range.cell(row, read.column);
         if (read.translations)
             value = translatedCell(std::move(value), *read.translations);
-        if (heldText(value))
+        if (holdsText(value))
             enter(record, read.name, std::move(value));
         if (read.tag->kind == tagkind::withSource) {
             Variant raw = m_range.cell(row, read.tag->column);
-            if (heldText(raw))
+            if (holdsText(raw))
                 enter(record, read.sourceName, std::move(raw));
         }
     }

@@ -38,7 +38,7 @@ constexpr const char* kContext = "qorConfiguration::buildRetranslation";
 // missing table is not processed at all.
 struct DirectionTables {
     std::string component;
-    std::optional<_TaskTable> discretes, analogs, commands, notifications;
+    std::optional<TaskTable> discretes, analogs, commands, notifications;
 };
 
 std::optional<DirectionTables> tablesOf(std::uint32_t kind, std::uint32_t masked)
@@ -47,7 +47,7 @@ std::optional<DirectionTables> tablesOf(std::uint32_t kind, std::uint32_t masked
         return DirectionTables{"AIST_Slave", tables::AIST_Slave_CFG_TS, tables::AIST_Slave_CFG_TI,
                                tables::AIST_Slave_CFG_TU, std::nullopt};
     if (masked == linetype::kQor && kind == devkind::kTolVANE) {
-        const _TaskTable none;
+        const TaskTable none;
         return DirectionTables{"Base-Slave", none, none, none, none};
     }
     if (masked == linetype::kIec && kind == devkind::kIecSlave)
@@ -56,7 +56,7 @@ std::optional<DirectionTables> tablesOf(std::uint32_t kind, std::uint32_t masked
     return std::nullopt;
 }
 
-bool sameTable(const _TaskTable& a, const _TaskTable& b)
+bool sameTable(const TaskTable& a, const TaskTable& b)
 {
     return a.component == b.component && a.table == b.table;
 }
@@ -74,7 +74,7 @@ int imageNumber(const _mapColumnPCell& row, const stCommandData& descriptor, boo
 }
 
 // The highest AIST number of a row of that table.
-int aistLimitOf(const _TaskTable& table, const _mapColumnPCell& row)
+int aistLimitOf(const TaskTable& table, const _mapColumnPCell& row)
 {
     if (sameTable(table, tables::AIST_Slave_CFG_TI))
         return kAistAnalogLimit;
@@ -282,7 +282,7 @@ void qorConfiguration::buildRetranslation(qorController* controller, _mapColumnP
         buildIecDiagnosticsLink(id, deviceRow, controller);
 }
 
-void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, const _TaskTable& table,
+void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, const TaskTable& table,
                                           const std::string& listType, bool telecontrol)
 {
     if (!m_retranslationController || !m_retranslationDeviceRow)
@@ -299,7 +299,7 @@ void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, cons
     const int instance = (deviceRow).getInteger(special::mek_slave_instance_number->name);
     const int moduleAddress = (deviceRow).getInteger("#module_addr");
     const bool writes = !table.component.empty() || !table.table.empty();
-    const _TaskTable& alarmTable =
+    const TaskTable& alarmTable =
         isAist && sameTable(table, tables::AIST_Slave_CFG_TS) ? tables::AIST_Slave_CFG_APTS : table;
     const auto found = m_retranslations.find(platform::text::toLower(deviceRow.getText("#retranslate_id")));
     stRetranslation* direction = found == m_retranslations.end() ? nullptr : &found->second;

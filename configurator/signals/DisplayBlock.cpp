@@ -153,7 +153,7 @@ void DDisplayParamBuilder::patchWord(std::string& text, std::uint16_t value, std
     text.replace(position - 1, 4, hexWord(value));
 }
 
-void DDisplayParamBuilder::writeTable(qorController& controller, const _TaskTable& table, int tableNumber) const
+void DDisplayParamBuilder::writeTable(qorController& controller, const TaskTable& table, int tableNumber) const
 {
     if (m_count == 0)
         return;

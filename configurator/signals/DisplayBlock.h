@@ -12,7 +12,7 @@
 namespace pellimor {
 
 class qorController;
-struct _TaskTable;
+struct TaskTable;
 
 // ---- hex text of the block: two upper-case digits per byte, 16-bit values low byte first ----
 std::string hexByte(std::uint8_t value);
@@ -57,7 +57,7 @@ public:
     DDisplayParamBuilder& addParam(const stDisplayParam& item);
     // Finishes a copy of the block (record count, long names, padding) and appends its rows to that table of the
     // controller; the builder is unchanged, so the block can go to several tables. Nothing without a record.
-    void writeTable(qorController& controller, const _TaskTable& table, int tableNumber) const;
+    void writeTable(qorController& controller, const TaskTable& table, int tableNumber) const;
     // Replaces the four characters at the 1-based position by the word's hex text.
     static void patchWord(std::string& text, std::uint16_t value, std::size_t position);
 

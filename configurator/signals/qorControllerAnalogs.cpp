@@ -85,7 +85,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
                     {mark == "true" ? row.getText("#module_channel") : mark, row.getText("#module_type")}, row);
     } else if (acceptsChannel(row, "#module_channel")) {
         const int reserveDevice = row.getInteger(special::mekmaster_reservnum->name);
-        const _TaskTable& table =
+        const TaskTable& table =
             row.count(kReadWriteMarkTag) ? tables::AnalogProc_OutAnalogConfigRead : tables::AnalogProc_InAnalogConfig;
         const double baseValue = row.getNumber("#signalglobalnum_base_a");
         const auto reserveCopy = [&](int slot, const char* suffix) {

@@ -26,7 +26,7 @@ constexpr int kDefaultEventBuffer = 1000;
 // The list type of the discrete event lists in the archive server's "cfgEvent" table.
 constexpr const char* kDiscretEventListType = "3";
 
-bool hasRows(const _mapComponentTables& tables, const _TaskTable& table)
+bool hasRows(const _mapComponentTables& tables, const TaskTable& table)
 {
     const _mapTableNumbers* numbered = tables.findTable(table);
     if (!numbered)

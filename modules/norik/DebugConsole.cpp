@@ -44,9 +44,9 @@ const HelpLine kDebugHelp[] = {
     {"\n= значение, которое необх. прибавить к 'DBG_ENABLE_FOR_' или 'DBG_DISABLE_FOR_', чтобы ВКЛ или ОТКЛ "
      "необх. режим отладки =\n",
      kNoValue},
-    {"\nDBG_FOR__BLOC_TYPE           %d\n", DBG_FOR__BLOC_TYPE},
-    {"DBG_FOR__MRK2_END            %d\n", DBG_FOR__MRK2_END},
-    {"DBG_FOR__SINGLE_ISTATE       %d  =  обработка вх. сост. Дискрета(SP)\n", DBG_FOR__SINGLE_ISTATE},
+    {"\nDBG_FOR__BLOC_TYPE           %d\n", DBG_FOR_BLOC_TYPE},
+    {"DBG_FOR__MRK2_END            %d\n", DBG_FOR_MRK2_END},
+    {"DBG_FOR__SINGLE_ISTATE       %d  =  обработка вх. сост. Дискрета(SP)\n", DBG_FOR_SINGLE_ISTATE},
 };
 
 const HelpLine kCommandsHelp[] = {
@@ -357,16 +357,16 @@ void debugTrace(TSignal& s, uint16_t code)
 void setSwitch(TSignal& s, unsigned which, uint8_t on)
 {
     switch (which) {
-    case DBG_FOR__BLOC_TYPE:
+    case DBG_FOR_BLOC_TYPE:
         s.DBG_mode_BLOCK_TYPE = on;
         break;
-    case DBG_FOR__MRK2_END:
+    case DBG_FOR_MRK2_END:
         s.DBG_mode_MRK2_END = on;
         break;
-    case DBG_FOR__SINGLE_ISTATE:
+    case DBG_FOR_SINGLE_ISTATE:
         s.DBG_mode_Single_State = on;
         break;
-    case DBG_FOR__EQUIPMENTS:
+    case DBG_FOR_EQUIPMENTS:
         if (s.isEquipmentDiagnSignal)
             s.m->DBG_mode_Equipments = on;
         break;
@@ -411,8 +411,7 @@ void debugCommand(TSignal& signal, uint16_t code)
     }
     switch (code) {
     case DBG_RESET_ALL_DBG_MODE:
-        for (const unsigned which :
-             {DBG_FOR__BLOC_TYPE, DBG_FOR__MRK2_END, DBG_FOR__SINGLE_ISTATE, DBG_FOR__EQUIPMENTS})
+        for (const unsigned which : {DBG_FOR_BLOC_TYPE, DBG_FOR_MRK2_END, DBG_FOR_SINGLE_ISTATE, DBG_FOR_EQUIPMENTS})
             setSwitch(signal, which, 0);
         break;
     case DBG_CMD_HELP:

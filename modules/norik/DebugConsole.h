@@ -31,10 +31,10 @@ enum DebugCommand : uint16_t {
 
 // Trace switches, added to DBG_ENABLE_FOR_ or DBG_DISABLE_FOR_.
 enum DebugSwitch : uint16_t {
-    DBG_FOR__BLOC_TYPE = 2,
-    DBG_FOR__MRK2_END = 3,
-    DBG_FOR__SINGLE_ISTATE = 4,
-    DBG_FOR__EQUIPMENTS = 5,
+    DBG_FOR_BLOC_TYPE = 2,
+    DBG_FOR_MRK2_END = 3,
+    DBG_FOR_SINGLE_ISTATE = 4,
+    DBG_FOR_EQUIPMENTS = 5,
 };
 
 // A defined word at offset 49: its low 13 bits are the command; other codes are ignored.

@@ -1,11 +1,10 @@
 #include "platform/excel/PackageWriter.h"
 
 #include "platform/excel/AutomationError.h"
+#include "platform/excel/PartDeflater.h"
 #include "platform/excel/SaveFiles.h"
 #include "platform/excel/ZipErrors.h"
 
-#include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,13 +20,6 @@ namespace platform::excel {
 
 namespace {
 
-// Rewritten parts are deflated by ISA-L at its level 1. Measured on the worksheet part of a 100 000-row Signals
-// sheet (103 MB): ISA-L level 1 takes 0.17 s and gives 10.8 MB; zlib level 1 0.71 s and 9.9 MB, level 3 0.80 s and
-// 8.4 MB, level 6 1.13 s and 7.3 MB. The part is a quarter larger than at zlib's level 3 and is written in a fifth of
-// the time: deflate no longer dominates the save of a large sheet.
-constexpr std::uint32_t kDeflateLevel = 1;
-constexpr std::size_t kDeflateChunk = 1 << 20;
-
 // A part deflated ahead of the archive: libzip copies the compressed bytes as they are, as it does for a part taken
 // from the original package.
 struct DeflatedPart {
@@ -38,24 +30,25 @@ struct DeflatedPart {
     zip_error_t error;
 };
 
-// Deflates the content (from its file or its bytes) as raw deflate; false when its file cannot be read.
+// Deflates the content (from its file or its bytes) as raw deflate, or takes it deflated already from its file; false
+// when its file cannot be read.
 bool deflatePart(PartContent& content, DeflatedPart& part)
 {
-    std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
-    isal_zstream stream;
-    isal_deflate_init(&stream);
-    stream.level = kDeflateLevel;
-    stream.level_buf = levelBuffer.data();
-    stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
-    stream.flush = NO_FLUSH;
-    std::vector<std::uint8_t> chunk;
-    if (content.file) {
+    if (content.file)
         std::rewind(content.file);
-        chunk.resize(kDeflateChunk);
+    if (content.deflated) {
+        part.compressed.resize(static_cast<std::size_t>(content.deflatedBytes));
+        if (std::fread(part.compressed.data(), 1, part.compressed.size(), content.file) != part.compressed.size())
+            return false;
+        part.size = content.size;
+        part.crc = content.crc;
+        return true;
     }
+    PartDeflater deflater;
+    std::vector<char> chunk(content.file ? PartDeflater::kPiece : 0);
     std::size_t offset = 0;
     for (;;) {
-        const std::uint8_t* input = nullptr;
+        const char* input = nullptr;
         std::size_t length = 0;
         if (content.file) {
             length = std::fread(chunk.data(), 1, chunk.size(), content.file);
@@ -63,27 +56,18 @@ bool deflatePart(PartContent& content, DeflatedPart& part)
                 return false;
             input = chunk.data();
         } else {
-            length = std::min(kDeflateChunk, content.bytes.size() - offset);
-            input = reinterpret_cast<const std::uint8_t*>(content.bytes.data()) + offset;
+            length = std::min(PartDeflater::kPiece, content.bytes.size() - offset);
+            input = content.bytes.data() + offset;
             offset += length;
         }
         const bool last = content.file ? std::feof(content.file) != 0 : offset == content.bytes.size();
-        part.crc = crc32_gzip_refl(part.crc, input, length);
-        part.size += length;
-        stream.next_in = const_cast<std::uint8_t*>(input);
-        stream.avail_in = static_cast<std::uint32_t>(length);
-        stream.end_of_stream = last ? 1 : 0;
-        do {
-            const std::size_t used = part.compressed.size();
-            part.compressed.resize(used + std::max<std::size_t>(length / 2, 64 * 1024));
-            stream.next_out = reinterpret_cast<std::uint8_t*>(part.compressed.data()) + used;
-            stream.avail_out = static_cast<std::uint32_t>(part.compressed.size() - used);
-            if (isal_deflate(&stream) != COMP_OK)
-                return false;
-            part.compressed.resize(part.compressed.size() - stream.avail_out);
-        } while (stream.avail_in > 0 || (last && stream.internal_state.state != ZSTATE_END));
-        if (last)
+        if (!deflater.deflate(input, length, last, part.compressed))
+            return false;
+        if (last) {
+            part.size = deflater.size();
+            part.crc = deflater.crc();
             return true;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/excel/Package.h"
 #include "platform/excel/WorkbookData.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,11 @@ namespace platform::excel {
 struct PartContent {
     std::string bytes;
     std::FILE* file = nullptr; // when set, the content (from its start); closed by the writer
+    // The file holds the content deflated already (by a PartDeflater): that many bytes, of a content of `size` bytes
+    // with checksum `crc`.
+    bool deflated = false;
+    std::uint64_t deflatedBytes = 0, size = 0;
+    std::uint32_t crc = 0;
 };
 
 // What a save wrote: the package as the file now holds it and the file's identity after the rename.

@@ -63,8 +63,7 @@ void Range::setValue(const platform::text::Variant& value) const
         if (value.asText().size() > 32767 && platform::text::length(value.asText()) > 32767)
             raise(hresult::ExcelError, "Текст длиннее 32767 знаков не помещается в ячейку " + Address() + ".");
         fresh.kind = CellKind::String;
-        fresh.value.text = static_cast<std::uint32_t>(m_book->strings.size());
-        m_book->strings.push_back(value.asText());
+        fresh.value.text = m_book->writtenText(value.asText());
         break;
     case Type::Integer:
     case Type::Floating:

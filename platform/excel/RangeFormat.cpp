@@ -36,6 +36,15 @@ void Range::restyle(const char* member, const std::function<std::uint32_t(std::u
     if (cells > kMaxCellsPerCall)
         raise(hresult::NotImplemented, std::string(member) + " для диапазона " + Address() + " из " +
                                            std::to_string(cells) + " ячеек не поддерживается.");
+    if (cells == 1) {
+        // One cell, the error write-back's every call: its format alone is derived.
+        const Cell* existing = s.findCell(m_top, m_left);
+        const std::uint32_t style = derive(existing ? existing->style : 0);
+        s.ensureCell(m_top, m_left).style = style;
+        s.markCell(m_top, m_left, existing ? CellChange::Restyled : CellChange::Replaced);
+        m_book->modified = true;
+        return;
+    }
     std::map<std::uint32_t, std::uint32_t> derived;
     for (int r = m_top; r <= m_bottom; ++r)
         for (int c = m_left; c <= m_right; ++c) {

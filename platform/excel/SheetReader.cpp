@@ -655,9 +655,11 @@ void readSheetData(XmlScanner& x, const MainNames& ns, Sheet& sheet, StringTable
         fresh.number = number;
         fresh.inPart = true;
         fresh.partHidden = fresh.hidden;
-        // Rows of a sheet tend to have as many cells as the row before: one allocation instead of several.
+        // Rows of a sheet tend to have as many cells as the row before: one allocation instead of several. Room is
+        // left for one more, the cell a write into the row adds (an error beside it): the row's cells live in memory
+        // that is never given back while the sheet is held, so a row that grew would keep its old cells' room too.
         if (row)
-            fresh.cells.reserve(row->cells.size());
+            fresh.cells.reserve(row->cells.size() + 1);
         sheet.rows.push_back(std::move(fresh));
         row = &sheet.rows.back();
         if (t == Token::EmptyTag)

@@ -19,9 +19,37 @@ void PartOutput::flush()
         m_buffer.clear();
         return;
     }
-    const bool written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size() &&
-                         std::fflush(m_file) == 0 && !std::ferror(m_file);
+    if (!m_deflater) {
+        put(m_buffer);
+        m_buffer.clear();
+        return;
+    }
+    std::size_t done = 0;
+    for (; m_buffer.size() - done >= PartDeflater::kPiece; done += PartDeflater::kPiece)
+        if (!m_deflater->deflate(m_buffer.data() + done, PartDeflater::kPiece, false, m_compressed))
+            throw AutomationError(hresult::Fail, "не удалось сжать часть книги.");
+    m_buffer.erase(0, done);
+    put(m_compressed);
+    m_compressed.clear();
+}
+
+void PartOutput::finish()
+{
+    flush();
+    if (!m_deflater || !m_file)
+        return;
+    if (!m_deflater->deflate(m_buffer.data(), m_buffer.size(), true, m_compressed))
+        throw AutomationError(hresult::Fail, "не удалось сжать часть книги.");
     m_buffer.clear();
+    put(m_compressed);
+    m_compressed.clear();
+}
+
+void PartOutput::put(std::string_view bytes)
+{
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size() &&
+                         std::fflush(m_file) == 0 && !std::ferror(m_file);
+    m_written += bytes.size();
     if (!written) {
         const int error = errno;
         throw AutomationError(hresult::Fail, "не удалось записать временный файл в папке <" + m_place + "> (" +
@@ -852,12 +880,60 @@ void Rewriter::run()
 }
 } // namespace
 
+namespace {
+
+// Appends a cell's text as an element of the part holds it: Excel's own escapes ("_xHHHH_") first, then XML's. Most
+// texts need none of Excel's and only a few of XML's: they are copied in one pass, a run of bytes at a time.
+void appendCellText(std::string& out, std::string_view text)
+{
+    enum : unsigned char { kCopy, kEntity, kExcelEscape };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = c == '\t' || c == '\n' ? kCopy : kExcelEscape;
+        table[0x7F] = kExcelEscape;
+        table['_'] = kExcelEscape;
+        for (const unsigned char c : {'<', '>', '&'})
+            table[c] = kEntity;
+        return table;
+    }();
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t run = i;
+        while (i < text.size() && kClass[static_cast<unsigned char>(text[i])] == kCopy)
+            ++i;
+        out.append(text.data() + run, i - run);
+        if (i == text.size())
+            return;
+        const char c = text[i++];
+        if (kClass[static_cast<unsigned char>(c)] == kExcelEscape) {
+            // The text may need Excel's escapes: it is written in the two steps after all.
+            out.resize(start);
+            std::string encoded;
+            appendCellTextEscaped(encoded, text);
+            appendEscaped(out, encoded);
+            return;
+        }
+        out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;";
+    }
+}
+
+} // namespace
+
 void appendCellElement(std::string& out, const std::string& cellName, int row, const Cell& cell,
                        const StringTable& strings)
 {
-    out += "<" + cellName + " r=\"" + cellReference(row, cell.column) + "\"";
-    if (cell.style != 0)
-        out += " s=\"" + std::to_string(cell.style) + "\"";
+    out += '<';
+    out += cellName;
+    out += " r=\"";
+    out += cellReference(row, cell.column);
+    out += '"';
+    if (cell.style != 0) {
+        out += " s=\"";
+        out += std::to_string(cell.style);
+        out += '"';
+    }
     switch (cell.kind) {
     case CellKind::Blank:
         out += "/>";
@@ -877,16 +953,15 @@ void appendCellElement(std::string& out, const std::string& cellName, int row, c
         appendEscaped(out, strings[cell.value.text]);
         out += "</v>";
         break;
-    case CellKind::String: {
-        std::string encoded;
-        appendCellTextEscaped(encoded, strings[cell.value.text]);
+    case CellKind::String:
         out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-        appendEscaped(out, encoded);
+        appendCellText(out, strings[cell.value.text]);
         out += "</t></is>";
         break;
     }
-    }
-    out += "</" + cellName + ">";
+    out += "</";
+    out += cellName;
+    out += '>';
 }
 
 void rewriteWorksheet(ByteSource& original, const Sheet& sheet, const StringTable& strings,

@@ -78,6 +78,7 @@ void Styles::load(std::string_view xml, const std::string& partName)
     m_fillIndex.clear();
     m_borderIndex.clear();
     m_derived.clear();
+    m_recent = {};
     if (xml.empty()) {
         m_formats.push_back(&NumberFormat::general());
         return;
@@ -122,6 +123,21 @@ std::uint32_t Styles::remembered(std::string key, const std::function<std::uint3
     return id;
 }
 
+const Styles::Recent* Styles::recent(int kind, std::uint32_t xf, int number, std::string_view edge,
+                                     std::string_view style) const
+{
+    for (const Recent& r : m_recent)
+        if (r.kind == kind && r.xf == xf && r.number == number && r.edge == edge && r.style == style)
+            return &r;
+    return nullptr;
+}
+
+void Styles::remember(Recent given)
+{
+    m_recent[m_nextRecent] = std::move(given);
+    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+}
+
 std::uint32_t Styles::addUnique(const char* listName, std::vector<xmlNode*>& nodes, Index& index, xmlNode* node)
 {
     if (index.empty())
@@ -158,72 +174,83 @@ std::uint32_t Styles::derive(std::uint32_t xf, const std::function<void(xmlNode*
 
 std::uint32_t Styles::withFill(std::uint32_t xf, int colorIndex)
 {
-    return remembered("fill\x01" + std::to_string(xf) + "\x01" + std::to_string(colorIndex), [&]() -> std::uint32_t {
-        requireEditable();
-        std::uint32_t fillId = 0;
-        if (colorIndex >= 1 && colorIndex <= 56) {
-            xmlNode* like = m_fills.empty() ? m_xfs[0] : m_fills[0];
-            xmlNode* fill = newElement(like, "fill");
-            xmlNode* pattern = xmlAddChild(fill, newElement(like, "patternFill"));
-            setAttribute(pattern, "patternType", "solid");
-            // ColorIndex n of the object model is indexed colour n + 7 of the file format (the first eight entries
-            // of the palette are fixed and have no ColorIndex).
-            setAttribute(xmlAddChild(pattern, newElement(like, "fgColor")), "indexed", std::to_string(colorIndex + 7));
-            setAttribute(xmlAddChild(pattern, newElement(like, "bgColor")), "indexed", "64");
-            fillId = addUnique("fills", m_fills, m_fillIndex, fill);
-        } else if (colorIndex != -4142 && colorIndex != -4105) {
-            throw AutomationError(hresult::ExcelError,
-                                  "ColorIndex " + std::to_string(colorIndex) + " вне палитры 1..56.");
-        }
-        return derive(xf, [&](xmlNode* node) {
-            setAttribute(node, "fillId", std::to_string(fillId));
-            setAttribute(node, "applyFill", "1");
+    if (const Recent* r = recent(0, xf, colorIndex, {}, {}))
+        return r->id;
+    const std::uint32_t derived =
+        remembered("fill\x01" + std::to_string(xf) + "\x01" + std::to_string(colorIndex), [&]() -> std::uint32_t {
+            requireEditable();
+            std::uint32_t fillId = 0;
+            if (colorIndex >= 1 && colorIndex <= 56) {
+                xmlNode* like = m_fills.empty() ? m_xfs[0] : m_fills[0];
+                xmlNode* fill = newElement(like, "fill");
+                xmlNode* pattern = xmlAddChild(fill, newElement(like, "patternFill"));
+                setAttribute(pattern, "patternType", "solid");
+                // ColorIndex n of the object model is indexed colour n + 7 of the file format (the first eight entries
+                // of the palette are fixed and have no ColorIndex).
+                setAttribute(xmlAddChild(pattern, newElement(like, "fgColor")), "indexed",
+                             std::to_string(colorIndex + 7));
+                setAttribute(xmlAddChild(pattern, newElement(like, "bgColor")), "indexed", "64");
+                fillId = addUnique("fills", m_fills, m_fillIndex, fill);
+            } else if (colorIndex != -4142 && colorIndex != -4105) {
+                throw AutomationError(hresult::ExcelError,
+                                      "ColorIndex " + std::to_string(colorIndex) + " вне палитры 1..56.");
+            }
+            return derive(xf, [&](xmlNode* node) {
+                setAttribute(node, "fillId", std::to_string(fillId));
+                setAttribute(node, "applyFill", "1");
+            });
         });
-    });
+    remember({0, xf, colorIndex, {}, {}, derived});
+    return derived;
 }
 
 std::uint32_t Styles::withBorder(std::uint32_t xf, const std::string& edge, const std::string& style)
 {
-    return remembered("border\x01" + std::to_string(xf) + "\x01" + edge + "\x01" + style, [&]() -> std::uint32_t {
-        requireEditable();
-        const std::uint32_t base = xf < m_xfs.size() ? xf : 0;
-        const auto borderId = static_cast<std::size_t>(
-            platform::text::parseInt32(attribute(m_xfs[base], "borderId").value_or("0")).value_or(0));
-        // Copied into the style sheet's own document, like the edges added to it below: names of one document come
-        // from its dictionary, and a node must never mix them with names it owns.
-        xmlNode* border = borderId < m_borders.size() ? xmlDocCopyNode(m_borders[borderId], m_xfs[0]->doc, 1)
-                                                      : newElement(m_xfs[0], "border");
-        xmlNode* target = firstChild(border, edge);
-        if (!target) {
-            target = newElement(m_xfs[0], edge.c_str());
-            xmlNode* after = nullptr;
-            for (xmlNode* n = border->children; n; n = n->next)
-                if (n->type == XML_ELEMENT_NODE && edgeOrder(localNameOf(n)) > edgeOrder(edge)) {
-                    after = n;
-                    break;
-                }
-            if (after)
-                xmlAddPrevSibling(after, target);
-            else
-                xmlAddChild(border, target);
-        }
-        while (target->children) {
-            xmlNode* child = target->children;
-            xmlUnlinkNode(child);
-            xmlFreeNode(child);
-        }
-        if (style.empty()) {
-            removeAttribute(target, "style");
-        } else {
-            setAttribute(target, "style", style);
-            setAttribute(xmlAddChild(target, newElement(m_xfs[0], "color")), "indexed", "64");
-        }
-        const std::uint32_t id = addUnique("borders", m_borders, m_borderIndex, border);
-        return derive(xf, [&](xmlNode* node) {
-            setAttribute(node, "borderId", std::to_string(id));
-            setAttribute(node, "applyBorder", "1");
+    if (const Recent* r = recent(1, xf, 0, edge, style))
+        return r->id;
+    const std::uint32_t derived =
+        remembered("border\x01" + std::to_string(xf) + "\x01" + edge + "\x01" + style, [&]() -> std::uint32_t {
+            requireEditable();
+            const std::uint32_t base = xf < m_xfs.size() ? xf : 0;
+            const auto borderId = static_cast<std::size_t>(
+                platform::text::parseInt32(attribute(m_xfs[base], "borderId").value_or("0")).value_or(0));
+            // Copied into the style sheet's own document, like the edges added to it below: names of one document come
+            // from its dictionary, and a node must never mix them with names it owns.
+            xmlNode* border = borderId < m_borders.size() ? xmlDocCopyNode(m_borders[borderId], m_xfs[0]->doc, 1)
+                                                          : newElement(m_xfs[0], "border");
+            xmlNode* target = firstChild(border, edge);
+            if (!target) {
+                target = newElement(m_xfs[0], edge.c_str());
+                xmlNode* after = nullptr;
+                for (xmlNode* n = border->children; n; n = n->next)
+                    if (n->type == XML_ELEMENT_NODE && edgeOrder(localNameOf(n)) > edgeOrder(edge)) {
+                        after = n;
+                        break;
+                    }
+                if (after)
+                    xmlAddPrevSibling(after, target);
+                else
+                    xmlAddChild(border, target);
+            }
+            while (target->children) {
+                xmlNode* child = target->children;
+                xmlUnlinkNode(child);
+                xmlFreeNode(child);
+            }
+            if (style.empty()) {
+                removeAttribute(target, "style");
+            } else {
+                setAttribute(target, "style", style);
+                setAttribute(xmlAddChild(target, newElement(m_xfs[0], "color")), "indexed", "64");
+            }
+            const std::uint32_t id = addUnique("borders", m_borders, m_borderIndex, border);
+            return derive(xf, [&](xmlNode* node) {
+                setAttribute(node, "borderId", std::to_string(id));
+                setAttribute(node, "applyBorder", "1");
+            });
         });
-    });
+    remember({1, xf, 0, edge, style, derived});
+    return derived;
 }
 
 std::uint32_t Styles::withAlignment(std::uint32_t xf, const std::string& attributeName, const std::string& value)

@@ -5,6 +5,7 @@
 #include "platform/excel/NumberFormat.h"
 #include "platform/excel/XmlDocument.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +62,19 @@ private:
     std::vector<xmlNode*> m_xfs, m_fills, m_borders;
     Index m_xfIndex, m_fillIndex, m_borderIndex; // key of a node's attributes and children -> index
     Index m_derived;                             // derivation -> the format it gave
+    // The last few derivations given, looked up before a derivation's key is made: the cells of a column are mostly
+    // given the same formats one after the other.
+    struct Recent {
+        int kind = -1; // none yet
+        std::uint32_t xf = 0;
+        int number = 0;
+        std::string edge, style;
+        std::uint32_t id = 0;
+    };
+    const Recent* recent(int kind, std::uint32_t xf, int number, std::string_view edge, std::string_view style) const;
+    void remember(Recent given);
+    std::array<Recent, 4> m_recent;
+    std::size_t m_nextRecent = 0;
     bool m_modified = false;
 };
 

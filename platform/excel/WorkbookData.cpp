@@ -2,6 +2,7 @@
 
 #include "platform/excel/AutomationError.h"
 #include "platform/excel/PackageWriter.h"
+#include "platform/excel/PartDeflater.h"
 #include "platform/excel/SaveFiles.h"
 #include "platform/excel/SheetWriter.h"
 #include "platform/text/Numbers.h"
@@ -478,6 +479,17 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     modified = true;
 }
 
+std::uint32_t WorkbookData::writtenText(std::string_view text)
+{
+    if (const auto it = m_writtenTexts.find(text); it != m_writtenTexts.end())
+        return it->second;
+    const auto index = static_cast<std::uint32_t>(strings.size());
+    strings.push_back(text);
+    // Keyed by the table's own copy, which stays where it is while texts are added.
+    m_writtenTexts.emplace(strings[index], index);
+    return index;
+}
+
 bool WorkbookData::onDiskAsRead() const
 {
     const auto now = identityOf(fullName);
@@ -538,7 +550,8 @@ void WorkbookData::save()
     const auto now = identityOf(fullName);
     if (!now || *now != identity)
         refuse(changedOnDiskMessage(fullName));
-    // Rewritten sheets wait in scratch files beside the workbook, on the disk that must take the saved file anyway.
+    // Rewritten sheets wait, deflated as they are written, in scratch files beside the workbook, on the disk that must
+    // take the saved file anyway.
     const auto file = fileBehind(fullName);
     const std::string scratchFolder = (file ? *file : std::filesystem::path(fullName)).parent_path().string();
     std::map<std::string, PartContent> replaced;
@@ -568,11 +581,17 @@ void WorkbookData::save()
             if (!scratch)
                 refuse(notSavedPrefix(fullName) + "не удалось создать временный файл в папке <" + scratchFolder +
                        "> (" + why + ").");
-            replaced[sheet->info.part].file = scratch;
+            PartContent& content = replaced[sheet->info.part];
+            content.file = scratch;
             auto source = package->open(sheet->info.part);
-            PartOutput out(scratch, scratchFolder);
+            PartDeflater deflater;
+            PartOutput out(scratch, scratchFolder, deflater);
             rewriteWorksheet(*source, *sheet, strings, columnInserts, out);
-            out.flush();
+            out.finish();
+            content.deflated = true;
+            content.deflatedBytes = out.bytesWritten();
+            content.size = deflater.size();
+            content.crc = deflater.crc();
         }
     } catch (const XmlError& e) {
         refuse(notSavedPrefix(fullName) + "часть " + (e.part().empty() ? writing : e.part()) + ": " + e.what() + ".");

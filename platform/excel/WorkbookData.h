@@ -18,6 +18,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::excel {
@@ -79,6 +81,9 @@ public:
     // Returns whether that text holds a TAB, a line break or a quote, which a row copy encloses in quotes.
     bool appendDisplayText(std::string& out, const Cell& cell) const;
     std::string displayText(const Cell* cell) const;
+    // The index in `strings` of a text the program writes into a cell. A text is added once and every cell written
+    // with it shares it: a run writes the same error texts into row after row.
+    std::uint32_t writtenText(std::string_view text);
     // Appends what a row copy gives for the cells of a row (null: an empty row) from column `first` to `last`: their
     // displayed texts joined by TAB, a text holding a TAB, a line break or a quote enclosed in quotes, inner quotes
     // doubled.
@@ -122,6 +127,8 @@ private:
     // it of nearly every cell. Texts are only ever added to the table, so what was found out stays true.
     enum class Holds : std::uint8_t { Unknown, No, Yes };
     mutable std::vector<Holds> m_textHolds;
+    // The texts written through writtenText, by their bytes in `strings`.
+    std::unordered_map<std::string_view, std::uint32_t> m_writtenTexts;
 };
 
 } // namespace platform::excel

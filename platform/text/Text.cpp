@@ -294,14 +294,12 @@ const std::array<char, 0x800>& cp1251BelowU800()
     return table;
 }
 
-} // namespace
-
-std::string toCp1251(std::string_view utf8)
+// Writes a text to `to` as the code page takes it: runs of ASCII copied as they are, every other character handed
+// to `put` as its byte of the code page ('?' for one it lacks), which writes what stands for it and returns where
+// the output goes on. Returns where the output ends.
+template <typename Put> char* putCp1251(std::string_view utf8, char* to, Put put)
 {
     const auto& belowU800 = cp1251BelowU800();
-    // Every character takes at least one byte of UTF-8 and gives exactly one byte here.
-    std::string out(utf8.size(), '\0');
-    char* to = out.data();
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
@@ -312,9 +310,22 @@ std::string toCp1251(std::string_view utf8)
             continue;
         }
         const char32_t cp = decodeQuick(utf8, pos);
-        *to++ = cp < 0x800 ? belowU800[cp] : toCp1251Char(cp);
+        to = put(to, static_cast<unsigned char>(cp < 0x800 ? belowU800[cp] : toCp1251Char(cp)));
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return to;
+}
+
+} // namespace
+
+std::string toCp1251(std::string_view utf8)
+{
+    // Every character takes at least one byte of UTF-8 and gives exactly one byte here.
+    std::string out(utf8.size(), '\0');
+    char* const end = putCp1251(utf8, out.data(), [](char* to, unsigned char byte) {
+        *to = static_cast<char>(byte);
+        return to + 1;
+    });
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 
@@ -358,6 +369,20 @@ std::string fromCp1251(std::string_view ansi)
         to += utf8.size;
     }
     out.resize(size);
+    return out;
+}
+
+std::string throughCp1251(std::string_view utf8)
+{
+    const auto& back = utf8OfCp1251();
+    // A character comes back in no more bytes than it came in (one the code page lacks as "?"); three bytes are copied
+    // for each, whatever its size: room for the last one's spare bytes.
+    std::string out(utf8.size() + 2, '\0');
+    char* const end = putCp1251(utf8, out.data(), [&back](char* to, unsigned char byte) {
+        std::memcpy(to, back[byte].bytes, 3);
+        return to + back[byte].size;
+    });
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 

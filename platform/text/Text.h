@@ -32,6 +32,9 @@ std::string fromUtf16(std::u16string_view text);
 // (0x98, unassigned in the code page, becomes U+0098 on the way in and back again).
 std::string toCp1251(std::string_view utf8);
 std::string fromCp1251(std::string_view ansi);
+// What the code page keeps of a text, as UTF-8: fromCp1251(toCp1251(utf8)), made in one pass without the bytes of the
+// code page in between.
+std::string throughCp1251(std::string_view utf8);
 // Same conversion for one code point: the byte, or '?' when the code point is not in the code page.
 char toCp1251Char(char32_t cp);
 char32_t fromCp1251Char(unsigned char byte);

@@ -180,7 +180,7 @@ TEST_F(Components, TableFieldsWithTheirDictionariesAndTypes)
 
     // A component of its own description file takes a dictionary only from a LookupID with a ".".
     ASSERT_EQ(Globals::activateTaskVersion("OwnFields", QOR_Hardware::RV7, -1), 1);
-    ASSERT_TRUE(Globals::obtainTableFields(_TaskTable("OwnFields", "Main"), &table));
+    ASSERT_TRUE(Globals::obtainTableFields(TaskTable("OwnFields", "Main"), &table));
     EXPECT_EQ(table->dictionaries, (std::map<std::string, int, std::less<>>{{"Dotted12", 12}}));
     EXPECT_EQ(logged(), std::vector<std::string>{});
 

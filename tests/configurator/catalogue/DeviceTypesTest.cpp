@@ -167,7 +167,7 @@ TEST(DeviceTypeKeys, SettingKeysNameTablesAndFields)
 {
     struct Case {
         const char* key;
-        _TaskTable table;
+        TaskTable table;
         const char* field;
     };
     const Case cases[] = {

@@ -15,15 +15,15 @@ TEST(TableNames, AllConstantsInTheirOrderEachPairOnce)
     const auto tables = allTaskTables();
     ASSERT_EQ(tables.size(), 135u);
     EXPECT_TRUE(tables.front()->isEmpty());
-    EXPECT_EQ(*tables[1], _TaskTable("System", "Main"));
-    EXPECT_EQ(*tables[2], _TaskTable("System", "Add Parm"));
-    EXPECT_EQ(*tables.back(), _TaskTable("Merc230_AR_WIN", "NoUse"));
-    EXPECT_EQ(tables::LLC_ETHERNET, _TaskTable("LLC", "__ETHERNET"));
-    EXPECT_EQ(tables::BUS_driver_LusoConfig, _TaskTable("BUS-driver", "LusoConfig"));
+    EXPECT_EQ(*tables[1], TaskTable("System", "Main"));
+    EXPECT_EQ(*tables[2], TaskTable("System", "Add Parm"));
+    EXPECT_EQ(*tables.back(), TaskTable("Merc230_AR_WIN", "NoUse"));
+    EXPECT_EQ(tables::LLC_ETHERNET, TaskTable("LLC", "__ETHERNET"));
+    EXPECT_EQ(tables::BUS_driver_LusoConfig, TaskTable("BUS-driver", "LusoConfig"));
 
     std::set<std::pair<std::string, std::string>> pairs;
     std::set<std::string> components;
-    for (const _TaskTable* t : tables) {
+    for (const TaskTable* t : tables) {
         EXPECT_TRUE(pairs.emplace(t->component, t->table).second) << t->component << "/" << t->table;
         if (!t->isEmpty())
             components.insert(t->component);

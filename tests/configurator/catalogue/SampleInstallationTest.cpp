@@ -81,7 +81,7 @@ TEST_F(SampleInstallation, LoadsWithoutAnyMessageAndReportsWhatItHolds)
 
 TEST_F(SampleInstallation, DescribesEveryNamedTableForControllersAndServers)
 {
-    for (const _TaskTable* table : allTaskTables()) {
+    for (const TaskTable* table : allTaskTables()) {
         if (table->isEmpty())
             continue;
         SCOPED_TRACE(table->component + "/" + table->table);
@@ -107,8 +107,8 @@ TEST_F(SampleInstallation, OffersEveryFieldOfTheStartUpBinding)
         const platform::text::Variant fixed =
             b.fixedValue.empty() ? platform::text::Variant() : platform::text::Variant(b.fixedValue);
         EXPECT_TRUE(
-            cfgEncoder::appendCustomField(_TaskTable(b.component, b.table), b.field, tag, b.useDictionary, fixed));
-        EXPECT_EQ(cfgEncoder::getAppendedFieldTag(_TaskTable(b.component, b.table), b.field), tag.name);
+            cfgEncoder::appendCustomField(TaskTable(b.component, b.table), b.field, tag, b.useDictionary, fixed));
+        EXPECT_EQ(cfgEncoder::getAppendedFieldTag(TaskTable(b.component, b.table), b.field), tag.name);
     }
     EXPECT_EQ(logged(), std::vector<std::string>{});
 }
@@ -117,7 +117,7 @@ TEST_F(SampleInstallation, EveryTableOfTheBindingIsANamedTable)
 {
     for (const Binding& b : fieldBindings()) {
         bool named = false;
-        for (const _TaskTable* table : allTaskTables())
+        for (const TaskTable* table : allTaskTables())
             named = named || (table->component == b.component && table->table == b.table);
         EXPECT_TRUE(named) << b.component << "/" << b.table;
     }

@@ -201,7 +201,7 @@ TEST_F(TaskTableWriter, ActiveComponentAndMissingDescriptions)
 
 TEST_F(TaskTableWriter, FieldsBoundAtRunTime)
 {
-    const _TaskTable pump("Pump", "T");
+    const TaskTable pump("Pump", "T");
     EXPECT_EQ(cfgEncoder::getAppendedFieldTag(pump, "Name"), "sname");
     EXPECT_EQ(cfgEncoder::getAppendedFieldTag(pump, "Speed"), "*app_tag_speed");
     EXPECT_EQ(cfgEncoder::taskDescriptions().at("Pump").tables.at("T").fields.at("Speed").tag.name, "*app_tag_speed");
@@ -209,8 +209,8 @@ TEST_F(TaskTableWriter, FieldsBoundAtRunTime)
     EXPECT_EQ(logged(), std::vector<std::string>{});
 
     EXPECT_EQ(cfgEncoder::getAppendedFieldTag(pump, "Nothing"), "");
-    EXPECT_EQ(cfgEncoder::getAppendedFieldTag(_TaskTable("Pump", "Nowhere"), "Name"), "");
-    EXPECT_EQ(cfgEncoder::getAppendedFieldTag(_TaskTable("Gone", "T"), "Name"), "");
+    EXPECT_EQ(cfgEncoder::getAppendedFieldTag(TaskTable("Pump", "Nowhere"), "Name"), "");
+    EXPECT_EQ(cfgEncoder::getAppendedFieldTag(TaskTable("Gone", "T"), "Name"), "");
     EXPECT_EQ(logged(), (std::vector<std::string>{
                             "СИСТЕМНАЯ ОШИБКА!   [cfgEncoder::getAppendedFieldTag] taskmoduleQOR.xml = В Компонентe "
                             "<Pump> в Таблице <T> отсутствует Поле <Nothing>.",
@@ -233,8 +233,8 @@ TEST_F(TaskTableWriter, FieldsBoundAtRunTime)
     EXPECT_TRUE(type.useDictionary);
     EXPECT_EQ(write(row({{"#type_code", 4}})), (std::vector<std::string>{"Type=4"}));
 
-    EXPECT_FALSE(cfgEncoder::appendCustomField(_TaskTable("Gone", "T"), "X", tag, true, Variant()));
-    EXPECT_FALSE(cfgEncoder::appendCustomField(_TaskTable("Pump", "Nowhere"), "X", tag, true, Variant()));
+    EXPECT_FALSE(cfgEncoder::appendCustomField(TaskTable("Gone", "T"), "X", tag, true, Variant()));
+    EXPECT_FALSE(cfgEncoder::appendCustomField(TaskTable("Pump", "Nowhere"), "X", tag, true, Variant()));
     EXPECT_EQ(logged().size(), 2u);
     EXPECT_EQ(cfgEncoder::getTaskVersion("Pump"), 1);
     EXPECT_EQ(cfgEncoder::getTaskVersion("Gone"), 0);
@@ -242,7 +242,7 @@ TEST_F(TaskTableWriter, FieldsBoundAtRunTime)
 
 TEST_F(TaskTableWriter, AFieldBoundAfterTheFirstRowIsCompletedAtOnce)
 {
-    const _TaskTable pump("Pump", "T");
+    const TaskTable pump("Pump", "T");
     EXPECT_EQ(write(row({{"sw", "Вкл"}})), (std::vector<std::string>{"Switch=1", "Type=3"}));
     ASSERT_TRUE(cfgEncoder::appendCustomField(pump, "Later", stTagData::withNumber("later", -1), true, Variant()));
     ASSERT_TRUE(cfgEncoder::appendCustomField(pump, "Speed", stTagData::withNumber("speed", -1), true, Variant(7)));

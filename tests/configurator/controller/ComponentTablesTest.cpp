@@ -25,7 +25,7 @@ protected:
     {
         return row(number, {{"#signal_name", name}}, "Signals");
     }
-    std::vector<std::string> names(const _TaskTable& table, int number = 1, int instance = 0)
+    std::vector<std::string> names(const TaskTable& table, int number = 1, int instance = 0)
     {
         std::vector<std::string> out;
         if (const _mapTableNumbers* numbers = controller->findTable(table, instance)) {
@@ -41,12 +41,12 @@ protected:
     std::unique_ptr<qorController> controller;
 };
 
-const _TaskTable kTable{"Comp", "Tab"};
+const TaskTable kTable{"Comp", "Tab"};
 
 TEST_F(ComponentTables, ABadTableNumberOrNameStoresNothingAndSaysWhy)
 {
     struct Case {
-        _TaskTable table;
+        TaskTable table;
         int number;
         std::string error;
     };
@@ -88,7 +88,7 @@ TEST_F(ComponentTables, AttributesChangeOneAppendOnly)
     EXPECT_EQ(names(kTable), (std::vector<std::string>{"c", "b", "a", "d"})); // the attribute did not stay
 
     // The first row only, per numbered table.
-    const _TaskTable setting{"Comp", "Setting"};
+    const TaskTable setting{"Comp", "Setting"};
     controller->appendTableRecordPlain(setting, tagged("first"), 1);
     controller->appendTableRecordPlain(setting, tagged("second"), 1);
     controller->appendTableRecordPlain(setting, tagged("other"), 2);
@@ -130,6 +130,82 @@ TEST_F(ComponentTables, SkippingEqualRowsComparesTheStoredRowsCells)
     }
 }
 
+// The stored row's cells are matched with the new row's by tag, whatever cells the new row has before, between and
+// after them, and a cell alike because both rows share its value counts as alike as one alike by its text.
+TEST_F(ComponentTables, SkippingEqualRowsMatchesEveryStoredCellByTag)
+{
+    const _mapColumnPCell stored = row(9, {{"#m", "a"}, {"#p", 1}, {"#t", ""}, {"#x", 2.5}}, "Signals");
+    _mapColumnPCell sharing = stored; // shares every value with the stored row
+    _mapColumnPCell deep = stored.deepCopy();
+    deep.setValue("#x", std::string("2,5"));
+    _mapColumnPCell changed = stored.deepCopy();
+    changed.setValue("#x", 3);
+    struct Case {
+        const char* name;
+        _mapColumnPCell row;
+        bool storedAgain;
+    };
+    const Case cases[] = {
+        {"the very values", sharing, false},
+        {"a copy with a value alike by its text", deep, false},
+        {"a copy with a value of its own", changed, true},
+        {"cells before, between and after the stored ones",
+         row(9, {{"#a", 0}, {"#m", "a"}, {"#n", 5}, {"#p", "1"}, {"#q", 7}, {"#x", "2,5"}, {"#z", 9}}, "Signals"),
+         false},
+        {"an empty stored text and no cell", row(9, {{"#m", "a"}, {"#p", 1}, {"#x", 2.5}}, "Signals"), false},
+        {"the last stored cell missing", row(9, {{"#m", "a"}, {"#p", 1}, {"#t", ""}}, "Signals"), true},
+        {"the first stored cell different", row(9, {{"#m", "b"}, {"#p", 1}, {"#x", 2.5}}, "Signals"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaskTable table{"Comp", c.name};
+        const DLifeTimeFlag skip(controller->m_attributes, caSkipEqualRow);
+        _mapColumnPCell first = stored;
+        controller->appendTableRecord(table, first, 1, 0);
+        _mapColumnPCell again = c.row;
+        controller->appendTableRecord(table, again, 1, 0);
+        EXPECT_EQ(controller->findTable(table)->at(1).size(), c.storedAgain ? 2u : 1u);
+    }
+}
+
+// Many rows stored from one row, told apart by one cell, and one among them that lacks that cell: a row equal to any
+// of them is found whatever cell told the others apart.
+TEST_F(ComponentTables, SkippingEqualRowsFindsTheEqualOneAmongRowsOfOneRow)
+{
+    const DLifeTimeFlag skip(controller->m_attributes, caSkipEqualRow);
+    const auto list = [](int number, const char* node) {
+        _mapColumnPCell r = row(4, {{"#node_id", node}, {"#descr", "узел"}}, "Unit");
+        if (number > 0)
+            r.setValue("#list", number);
+        return r;
+    };
+    for (int number = 1; number <= 5; ++number) {
+        _mapColumnPCell r = list(number, "N1");
+        controller->appendTableRecord(kTable, r, 1, 0);
+    }
+    struct Case {
+        const char* name;
+        _mapColumnPCell row;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"equal to a middle one", list(3, "N1"), false},
+        {"a new list", list(6, "N1"), true},
+        {"another node", list(2, "N2"), true},
+        {"a row without the list, stored", list(0, "N3"), true},
+        // Equal to the one stored just before, which lacks the cell that tells the others apart.
+        {"a list of that node", list(9, "N3"), false},
+    };
+    std::size_t expected = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _mapColumnPCell r = c.row;
+        controller->appendTableRecord(kTable, r, 1, 0);
+        expected += c.stored ? 1 : 0;
+        EXPECT_EQ(controller->findTable(kTable)->at(1).size(), expected);
+    }
+}
+
 TEST_F(ComponentTables, StoredRowsShareTheirValuesAndOutliveLaterAppends)
 {
     _mapColumnPCell r = row(9, {{"#signal_name", "a"}}, "Signals");
@@ -153,7 +229,7 @@ TEST_F(ComponentTables, StoredRowsShareTheirValuesAndOutliveLaterAppends)
 TEST_F(ComponentTables, SignalProcessingRowsGetTheirModuleNumber)
 {
     struct Case {
-        _TaskTable table;
+        TaskTable table;
         const char* channel;      // nullptr: no cell
         const char* moduleNumber; // "-": no cell afterwards
     };
@@ -186,7 +262,7 @@ TEST_F(ComponentTables, ExtraParametersOfASignalBecomeNorikRowsInTableOrder)
                                   {"src_#signal_globalnum", "17"}},
                                  "Signals");
     qorController::prepareSignalRecord(controller.get(), signal);
-    const _TableRows& rows = controller->findTable(tables::NORIK_SignalsExtraParams)->at(1);
+    const TableRows& rows = controller->findTable(tables::NORIK_SignalsExtraParams)->at(1);
     std::vector<std::string> codes, values;
     for (const _mapColumnPCell& r : rows) {
         codes.push_back(r.getText(special::BufferValue1->name));

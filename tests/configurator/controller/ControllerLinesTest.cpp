@@ -175,9 +175,9 @@ TEST_F(LineTest, EveryControllerGetsItsVirtualLinkLineWithItsOwnEndAsDevice)
     EXPECT_EQ(line->m_protocolTable.table, "P_SDLC_B");
     // The line row went to Interfaces_V, Interface_Crypto, the medium's own table and Interfaces; the line now
     // works on the stored Interfaces row, which holds no module address.
-    for (const _TaskTable& table :
-         {tables::LLC_Interfaces_V, tables::LLC_Interface_Crypto, tables::LLC_Interfaces, _TaskTable("LLC", "__UDP")}) {
-        const _TableRows* stored = tableRows(table);
+    for (const TaskTable& table :
+         {tables::LLC_Interfaces_V, tables::LLC_Interface_Crypto, tables::LLC_Interfaces, TaskTable("LLC", "__UDP")}) {
+        const TableRows* stored = tableRows(table);
         ASSERT_NE(stored, nullptr) << table.table;
         EXPECT_EQ(stored->size(), 1u) << table.table;
     }
@@ -200,7 +200,7 @@ TEST_F(LineTest, AVirtualLinkLineThatCannotBeMadeIsASystemError)
     model->processController(*controller);
     EXPECT_EQ(logged(), (std::vector<std::string>{"ОШИБКА!!!   Магистраль по порту <V16> уже описана.  (-1)",
                                                   text + "ExtendedInterface."}));
-    const _TableRows* ownEnd = tableRows(tables::Base_Slave_NoUse);
+    const TableRows* ownEnd = tableRows(tables::Base_Slave_NoUse);
     ASSERT_NE(ownEnd, nullptr);
     EXPECT_EQ(ownEnd->size(), 1u);
 

@@ -12,7 +12,7 @@ namespace {
 
 class ControllerObject : public ModelTest {};
 
-std::size_t rowsOf(const qorController& controller, const _TaskTable& table)
+std::size_t rowsOf(const qorController& controller, const TaskTable& table)
 {
     const _mapTableNumbers* numbers = controller.findTable(table);
     std::size_t count = 0;
@@ -70,7 +70,7 @@ TEST_F(ControllerObject, FirstRowsCarryTheParametersAndTheVersion)
     row.setValue("#controller_type", std::string("RV7"));
     row.setValue("#net_address", 5);
     const qorController controller(nullptr, &row, kOriginWorkbook);
-    const _TableRows& addParm = controller.findTable(tables::System_AddParm)->at(1);
+    const TableRows& addParm = controller.findTable(tables::System_AddParm)->at(1);
     ASSERT_EQ(addParm.size(), 2u);
     EXPECT_EQ(addParm.front().getText(special::BufferValue1->name), "21");
     EXPECT_EQ(addParm.back().getText(special::BufferValue1->name), "19");

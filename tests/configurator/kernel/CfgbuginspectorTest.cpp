@@ -177,8 +177,8 @@ TEST_F(Collector, TakenErrorsGivenBackComeFirstAndCountTheirRowsOnce)
     addRowError("узел", _mapColumnPCell(3, "Unit"));
     const _mapSheetErrors before = sheetErrors();
 
-    _mapSheetErrors taken = takeSheetErrors();
-    EXPECT_EQ(taken, before);
+    RowErrors taken = takeSheetErrors();
+    EXPECT_EQ(taken.toMap(), before);
     EXPECT_TRUE(sheetErrors().empty());
     EXPECT_EQ(rowsWithErrors(), 2);
     EXPECT_EQ(errorStatus(), kStatusRowError);

@@ -11,7 +11,7 @@ using linetest::LineTest;
 
 namespace {
 
-const _TaskTable kReceiverDevices{"GPS_Receiver", "DeviceCONFIG"};
+const TaskTable kReceiverDevices{"GPS_Receiver", "DeviceCONFIG"};
 
 class GpsLine : public LineTest {
 protected:
@@ -79,9 +79,9 @@ TEST_F(GpsLine, TheReceiverRowIsAGpsDeviceOfItsComponent)
     EXPECT_EQ(dump(kReceiverDevices, {"#module_addr", special::CustomMBUS_Task->name, special::link_index->name}),
               std::vector<std::string>{"255 | GPS_Receiver | 1"});
     // The receiver reaches the protocol and format tables of the link layer, never the medium table.
-    EXPECT_EQ(dump(_TaskTable("LLC", "P_EMPTY"), {"#module_addr"}), std::vector<std::string>{"255"});
-    EXPECT_EQ(dump(_TaskTable("LLC", "F_Univer"), {"#module_addr"}), std::vector<std::string>{"255"});
-    EXPECT_TRUE(dump(_TaskTable("LLC", "M_RS485"), {"#module_addr"}).empty());
+    EXPECT_EQ(dump(TaskTable("LLC", "P_EMPTY"), {"#module_addr"}), std::vector<std::string>{"255"});
+    EXPECT_EQ(dump(TaskTable("LLC", "F_Univer"), {"#module_addr"}), std::vector<std::string>{"255"});
+    EXPECT_TRUE(dump(TaskTable("LLC", "M_RS485"), {"#module_addr"}).empty());
     EXPECT_TRUE(modeltest::ModelTest::rowErrors(-1, "").empty());
     EXPECT_EQ(log.texts(), std::vector<std::string>{});
 }

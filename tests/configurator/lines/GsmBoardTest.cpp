@@ -26,7 +26,7 @@ protected:
     std::vector<std::string> modem(int table) const
     {
         std::vector<std::string> lines;
-        if (const _TableRows* stored = tableRows(tables::LLC_ExternModem, 0, table)) {
+        if (const TableRows* stored = tableRows(tables::LLC_ExternModem, 0, table)) {
             for (const _mapColumnPCell& r : *stored)
                 lines.push_back(r.getText(special::BufferValue1->name) + "=" + r.getText(special::BufferValue2->name));
         }

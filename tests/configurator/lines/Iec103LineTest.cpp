@@ -53,10 +53,10 @@ protected:
         r.setValue("#oscillo_signal_name", std::string(name));
         return r;
     }
-    std::vector<std::string> params(const _TaskTable& table, int number = 1) const
+    std::vector<std::string> params(const TaskTable& table, int number = 1) const
     {
         std::vector<std::string> lines;
-        if (const _TableRows* stored = tableRows(table, 0, number)) {
+        if (const TableRows* stored = tableRows(table, 0, number)) {
             for (const _mapColumnPCell& r : *stored)
                 lines.push_back(r.getText("#module_channel") + " " + r.getText(special::MBUS_DataType->name) + " " +
                                 r.getText(special::MBUS_TypeRequest->name) + " " +
@@ -247,7 +247,7 @@ TEST_F(Iec103Line, OscillogramSignalsFillTheNameTablesWhenTheLineIsFinished)
               std::vector<std::string>{"\"Наим. сигнала в осциллограмме\" не должно содержать символ  <,>."});
     line->finishLine();
     EXPECT_EQ(dump(tables::IEC103_Master_NameDiscCONFIG, {"#oscillo_signal_name"}, 0).size(), 0u);
-    const _TableRows* names = tableRows(tables::IEC103_Master_NameDiscCONFIG, 0, 2);
+    const TableRows* names = tableRows(tables::IEC103_Master_NameDiscCONFIG, 0, 2);
     ASSERT_NE(names, nullptr);
     ASSERT_EQ(names->size(), 2u);
     EXPECT_EQ(names->front().getText("#oscillo_signal_name"), "Пуск, МТЗ");

@@ -150,7 +150,7 @@ TEST_F(IecDeviceTest, AMasterDeviceWithoutSignalsWritesTheDefaultRow)
     EXPECT_EQ(table(tables::IEC101_104_Master_ParamCONFIG_READ, readTags),
               std::vector<std::string>{"-1: 1 | 1 | Обработка ДИСКРЕТОВ |"});
     // The default row is the single-point discrete at address 1 with the global number 1.
-    const _TableRows* stored = tableRows(tables::IEC101_104_Master_ParamCONFIG_READ);
+    const TableRows* stored = tableRows(tables::IEC101_104_Master_ParamCONFIG_READ);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->front().getText("#signal_globalnum"), "1");
 }

@@ -40,11 +40,11 @@ protected:
         return dynamic_cast<pellimor::devIEC*>(line->processDeviceRow(deviceRow(number, port, cells)));
     }
     // One text per stored row of a numbered table: the row's sheet row, then the values of the tags.
-    std::vector<std::string> table(const pellimor::_TaskTable& t, const std::vector<std::string>& tags,
-                                   int instance = 0, int number = 1) const
+    std::vector<std::string> table(const pellimor::TaskTable& t, const std::vector<std::string>& tags, int instance = 0,
+                                   int number = 1) const
     {
         std::vector<std::string> lines;
-        if (const pellimor::_TableRows* stored = tableRows(t, instance, number)) {
+        if (const pellimor::TableRows* stored = tableRows(t, instance, number)) {
             for (const pellimor::_mapColumnPCell& r : *stored) {
                 std::string line = std::to_string(r.m_nRow) + ":";
                 for (const std::string& tag : tags)

@@ -89,7 +89,7 @@ protected:
     }
 
     // The stored rows of one numbered table of one component instance of the controller.
-    const pellimor::_TableRows* tableRows(const pellimor::_TaskTable& table, int instance = 0, int number = 1) const
+    const pellimor::TableRows* tableRows(const pellimor::TaskTable& table, int instance = 0, int number = 1) const
     {
         const auto component = controller->find(table.component);
         if (component == controller->end())
@@ -104,17 +104,17 @@ protected:
         return n == t->second.end() ? nullptr : &n->second;
     }
     // How many rows one numbered table of one component instance holds.
-    std::size_t count(const pellimor::_TaskTable& t, int instance = 0, int number = 1) const
+    std::size_t count(const pellimor::TaskTable& t, int instance = 0, int number = 1) const
     {
-        const pellimor::_TableRows* stored = tableRows(t, instance, number);
+        const pellimor::TableRows* stored = tableRows(t, instance, number);
         return stored ? stored->size() : 0;
     }
     // One text per stored row: the values of the given tags joined by " | ".
-    std::vector<std::string> dump(const pellimor::_TaskTable& table, const std::vector<std::string>& tags,
+    std::vector<std::string> dump(const pellimor::TaskTable& table, const std::vector<std::string>& tags,
                                   int instance = 0) const
     {
         std::vector<std::string> lines;
-        if (const pellimor::_TableRows* stored = tableRows(table, instance)) {
+        if (const pellimor::TableRows* stored = tableRows(table, instance)) {
             for (const _mapColumnPCell& r : *stored) {
                 std::string line;
                 for (const std::string& tag : tags)

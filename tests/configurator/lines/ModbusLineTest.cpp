@@ -13,7 +13,7 @@ using linetest::LineTest;
 
 namespace {
 
-const _TaskTable kGatewayDevices{"MB_Gateway", "DeviceCONFIG"};
+const TaskTable kGatewayDevices{"MB_Gateway", "DeviceCONFIG"};
 
 class ModbusLine : public LineTest {
 protected:
@@ -62,7 +62,7 @@ protected:
     std::vector<std::string> parameters(int table) const
     {
         std::vector<std::string> lines;
-        if (const _TableRows* stored = tableRows(tables::MODBUS_M_ParamCONFIG, 0, table)) {
+        if (const TableRows* stored = tableRows(tables::MODBUS_M_ParamCONFIG, 0, table)) {
             for (const _mapColumnPCell& r : *stored)
                 lines.push_back(r.getText("#signal_type") + " " + r.getText(special::MBUS_TypeRequest->name) + " " +
                                 r.getText(special::MBUS_Register->name) + " " +

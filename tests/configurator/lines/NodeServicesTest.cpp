@@ -13,7 +13,7 @@ namespace {
 
 class NodeServices : public ModelTest {
 protected:
-    static std::vector<std::string> texts(const qorController& node, const _TaskTable& table, std::string_view tag)
+    static std::vector<std::string> texts(const qorController& node, const TaskTable& table, std::string_view tag)
     {
         std::vector<std::string> values;
         if (const _mapTableNumbers* numbers = node.findTable(table)) {

@@ -24,7 +24,7 @@ protected:
     std::vector<std::string> servers() const
     {
         std::vector<std::string> names;
-        if (const _TableRows* stored = tableRows(tables::NTP_ServerCONFIG))
+        if (const TableRows* stored = tableRows(tables::NTP_ServerCONFIG))
             for (const _mapColumnPCell& r : *stored)
                 names.push_back(std::to_string(r.m_nRow) + ": <" + r.getText(special::ntp_ip->name) + ">");
         return names;
@@ -83,7 +83,7 @@ TEST_F(NtpLineTest, TheControllerBecomesATimeSourceOnceForAnyNumberOfLines)
     EXPECT_EQ(servers(), (std::vector<std::string>{"10: <10.0.0.1>", "11: <10.0.0.2>"}));
     // The line has no link-layer rows (those of the controller's own link line only) and takes no devices, without
     // a word.
-    if (const _TableRows* llc = tableRows(tables::LLC_Interfaces)) {
+    if (const TableRows* llc = tableRows(tables::LLC_Interfaces)) {
         for (const _mapColumnPCell& r : *llc)
             EXPECT_EQ(r.getText("#controller_port"), "V16") << r.m_nRow;
     }

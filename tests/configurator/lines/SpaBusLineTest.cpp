@@ -256,7 +256,7 @@ TEST_F(SpaBusTest, AnEmptyEventListFilesNoEventButMarksTheEventTableAndABitNumbe
     // A fault record with a bit number is a counter on the channel moved up by 30000.
     device->processSignal(signal(42, "BI", "E2", "E2"), true);
     EXPECT_EQ(device->m_attributes, 0u);
-    const _TableRows* params = tableRows(tables::SPABus_ParamList);
+    const TableRows* params = tableRows(tables::SPABus_ParamList);
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->size(), 2u);
     const _mapColumnPCell& fault = params->back();

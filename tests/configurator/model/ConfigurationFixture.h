@@ -153,7 +153,7 @@ protected:
         using pellimor::special::BufferValue1;
         using pellimor::special::BufferValue2;
         const struct {
-            const pellimor::_TaskTable& table;
+            const pellimor::TaskTable& table;
             const char* field;
             const pellimor::stTagData* tag;
         } bindings[] = {

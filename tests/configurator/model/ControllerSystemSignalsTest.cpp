@@ -35,7 +35,7 @@ protected:
         return offsets;
     }
 
-    static const _TableRows* rows(const qorController& node, const _TaskTable& table, int number = 1)
+    static const TableRows* rows(const qorController& node, const TaskTable& table, int number = 1)
     {
         const _mapTableNumbers* numbers = node.findTable(table);
         if (!numbers || !numbers->count(number))
@@ -47,7 +47,7 @@ protected:
     static std::vector<std::string> commonParameters(const qorController& node)
     {
         std::vector<std::string> pairs;
-        if (const _TableRows* common = rows(node, tables::TolvaneReserve_CommonConfig)) {
+        if (const TableRows* common = rows(node, tables::TolvaneReserve_CommonConfig)) {
             for (const _mapColumnPCell& row : *common)
                 pairs.push_back(row.getText(special::unitreserv_paramindex->name) + "=" +
                                 row.getText(special::unitreserv_value->name));
@@ -67,8 +67,8 @@ protected:
             out << " common:";
             for (const std::string& pair : commonParameters(*node))
                 out << " " << pair;
-            for (const _TaskTable* table : {&tables::TolvaneReserve_ConfigIPv4, &tables::Ethernet_ConfigIPv4,
-                                            &tables::Ethernet_ConfigIPv4MinMode}) {
+            for (const TaskTable* table : {&tables::TolvaneReserve_ConfigIPv4, &tables::Ethernet_ConfigIPv4,
+                                           &tables::Ethernet_ConfigIPv4MinMode}) {
                 if (const _mapTableNumbers* numbers = node->findTable(*table)) {
                     for (const auto& [number, list] : *numbers) {
                         for (const _mapColumnPCell& row : list)
@@ -217,7 +217,7 @@ TEST_F(ControllerSystemSignals, PrpMakesItsInterfaceUnlessBothVlansAreGiven)
         qorController* made = model.addController(node(4, "KP1", "RV7", 1), kOriginWorkbook);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->nodeRow().getText("#ip_filter"), "false");
-        const _TableRows* created = rows(*made, tables::Ethernet_CreateInterface);
+        const TableRows* created = rows(*made, tables::Ethernet_CreateInterface);
         if (bothVlans) {
             EXPECT_EQ(made->m_createInterfaceRow, nullptr);
             EXPECT_EQ(made->nodeRow().getText(special::EthName->name), "prp10");
@@ -245,7 +245,7 @@ TEST_F(ControllerSystemSignals, AKvrNodeOnAnRs485ReserveLinkReservesTheNextAddre
     EXPECT_EQ(rowErrors(4),
               (std::vector<std::string>{"Контроллер с 'Сетевым Адресом' <8> зарезервирован. Выберите другой адрес."}));
     // The partner takes the next address on the reserve subnet; the KVR node's own port becomes parameter 10.
-    const _TableRows* addresses = rows(*made, tables::TolvaneReserve_ConfigIPv4);
+    const TableRows* addresses = rows(*made, tables::TolvaneReserve_ConfigIPv4);
     ASSERT_NE(addresses, nullptr);
     ASSERT_EQ(addresses->size(), 2u);
     EXPECT_EQ(addresses->back().getText("#reserve_ip"), "192.168.20.8");

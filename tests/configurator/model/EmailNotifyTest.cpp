@@ -28,15 +28,15 @@ protected:
         return r;
     }
 
-    static const _TableRows* rows(const qorController& node, const _TaskTable& table)
+    static const TableRows* rows(const qorController& node, const TaskTable& table)
     {
         const _mapTableNumbers* numbers = node.findTable(table);
         return numbers && numbers->count(1) ? &numbers->at(1) : nullptr;
     }
 
-    static std::size_t count(const qorController& node, const _TaskTable& table)
+    static std::size_t count(const qorController& node, const TaskTable& table)
     {
-        const _TableRows* list = rows(node, table);
+        const TableRows* list = rows(node, table);
         return list ? list->size() : 0;
     }
 
@@ -143,7 +143,7 @@ TEST_F(EmailNotify, EachServerHasItsOwnLinkSignalAndDeviceWhicheverAreWritten)
     fill(m, {param(4, "#smtp_address", "10.0.0.5"), param(5, "#smtp_address_3", "10.0.0.7"),
              param(6, "#smtp_port_3", 465), param(7, "#smtp_lgn_3", "ps17"), param(8, "#smtp_pwd_3", "Secret-1"),
              param(9, "#smtp_sender", "ps@example"), param(10, "#comp_node", "KP1")});
-    const _TableRows* servers = rows(*m.node, tables::MailNotify_SMTP_Config);
+    const TableRows* servers = rows(*m.node, tables::MailNotify_SMTP_Config);
     ASSERT_NE(servers, nullptr);
     ASSERT_EQ(servers->size(), 2u);
     // The third server's values are written under the first server's codes, with the shared sender.
@@ -182,7 +182,7 @@ TEST_F(EmailNotify, TheComponentGetsItsDefaultsBoundedTimesAndOptions)
     EXPECT_EQ(m.model.m_compNode, m.node);
     EXPECT_EQ(rowErrors(5, "EmailNotify"),
               (std::vector<std::string>{"\"Время до события\" не может быть больше <43000> сек."}));
-    const _TableRows* params = rows(*m.node, tables::MailNotify_Params);
+    const TableRows* params = rows(*m.node, tables::MailNotify_Params);
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->size(), 1u);
     const _mapColumnPCell& settings = params->front();

@@ -66,7 +66,7 @@ inline std::vector<std::string> registeredDiscrets(const pellimor::qorController
 }
 
 // One text per stored row of a numbered table of a component instance: the given cells joined by " | ".
-inline std::vector<std::string> tableDump(const pellimor::qorController& node, const pellimor::_TaskTable& table,
+inline std::vector<std::string> tableDump(const pellimor::qorController& node, const pellimor::TaskTable& table,
                                           const std::vector<std::string>& tags, int instance = 0, int number = 1)
 {
     std::vector<std::string> lines;

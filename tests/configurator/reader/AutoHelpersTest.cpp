@@ -41,6 +41,9 @@ TEST_F(AutoHelpersWorkbookTest, MembersAreCalledByTheirNames)
     const AutoObject sheet = IExcel::s_sheet;
     const AutoObject cell = getAutoProperty(sheet, "Cells", 5, 2);
     setAutoProperty(cell, "Value", toAnsiText("Ошибка ΩK"));
+    // A text the code page holds whole reaches the cell as it is.
+    setAutoProperty(getAutoProperty(sheet, "Cells", 6, 2), "Value", AnsiFitText{"Ошибка ?K №1"});
+    EXPECT_EQ(IExcel::s_sheet.Cells(6, 2).Value().toText(), "Ошибка ?K №1");
     setAutoProperty(getAutoProperty(cell, "Borders", platform::excel::xl::Top), "Weight", platform::excel::xl::Thin);
     setAutoProperty(std::get<Range>(cell).Interior(), "ColorIndex", 22);
     setAutoProperty(getAutoProperty(sheet, "Columns", 2), "ColumnWidth", 40);
@@ -56,6 +59,7 @@ TEST_F(AutoHelpersWorkbookTest, MembersAreCalledByTheirNames)
         std::uint32_t hresult;
     } failures[] = {
         {"unknown member", [&] { setAutoProperty(cell, "Valu", toAnsiText("x")); }, 0x80020006},
+        {"unknown member for a text", [&] { setAutoProperty(cell, "Valu", AnsiFitText{"x"}); }, 0x80020006},
         {"member of another kind of object", [&] { getAutoProperty(sheet, "Borders", 1); }, 0x80020006},
         {"no object", [&] { getAutoProperty(AutoObject(), "Cells", 1, 1); }, platform::excel::hresult::Fail},
         {"row 0", [&] { getAutoProperty(sheet, "Cells", 0, 1); }, platform::excel::hresult::ExcelError},

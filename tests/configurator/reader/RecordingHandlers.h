@@ -104,7 +104,7 @@ public:
         Call& c = record("processDeviceRow", row);
         c.cells["(line)"] = line.row().getText("#controller_port");
     }
-    void appendTableRecordPlain(pellimor::qorController& controller, const pellimor::_TaskTable& table,
+    void appendTableRecordPlain(pellimor::qorController& controller, const pellimor::TaskTable& table,
                                 const pellimor::_mapColumnPCell& row, int tableNumber) override
     {
         Call& c = record("appendTableRecordPlain", row);

@@ -557,7 +557,7 @@ TEST_F(XlsDecoderTest, FieldBindingTakesTheAlternativeOfTheRecordedVersionAndFix
 {
     ASSERT_TRUE(makeDecoder()->m_bInitialized);
     const _mapContrTasks& tasks = cfgEncoder::taskDescriptions();
-    const auto field = [&](const _TaskTable& table, const std::string& name) -> const stTableField* {
+    const auto field = [&](const TaskTable& table, const std::string& name) -> const stTableField* {
         const auto task = tasks.find(table.component);
         if (task == tasks.end())
             return nullptr;

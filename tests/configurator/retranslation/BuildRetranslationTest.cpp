@@ -79,7 +79,7 @@ TEST_F(BuildRetranslationTest, FurtherCommonAddressesGetTableSetsInOrderOfFirstU
 
     auto sheetRows = [this](int number) {
         std::vector<int> numbers;
-        if (const _TableRows* stored = tableRows(tables::IEC101_104_Salve_Discret, 0, number)) {
+        if (const TableRows* stored = tableRows(tables::IEC101_104_Salve_Discret, 0, number)) {
             for (const _mapColumnPCell& r : *stored)
                 numbers.push_back(r.m_nRow);
         }

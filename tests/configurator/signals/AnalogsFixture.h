@@ -69,7 +69,7 @@ protected:
     }
 
     // The rows of one numbered table of a controller, each as the texts of the tags joined by " | ".
-    static std::vector<std::string> dump(const pellimor::qorController& owner, const pellimor::_TaskTable& table,
+    static std::vector<std::string> dump(const pellimor::qorController& owner, const pellimor::TaskTable& table,
                                          const std::vector<std::string>& tags, int number = 1)
     {
         std::vector<std::string> lines;
@@ -87,13 +87,13 @@ protected:
         }
         return lines;
     }
-    std::vector<std::string> dump(const pellimor::_TaskTable& table, const std::vector<std::string>& tags,
+    std::vector<std::string> dump(const pellimor::TaskTable& table, const std::vector<std::string>& tags,
                                   int number = 1) const
     {
         return dump(*controller, table, tags, number);
     }
     // The table numbers a controller holds of a table.
-    static std::vector<int> tableNumbers(const pellimor::qorController& owner, const pellimor::_TaskTable& table)
+    static std::vector<int> tableNumbers(const pellimor::qorController& owner, const pellimor::TaskTable& table)
     {
         std::vector<int> numbers;
         if (const pellimor::_mapTableNumbers* tables = owner.findTable(table)) {

@@ -39,7 +39,7 @@ protected:
              {std::pair{&tables::LLC_SettingRS485_8, 1}, std::pair{&tables::LLC_SettingRS485_8, 2},
               std::pair{&tables::LLC_RS485_8, 1}, std::pair{&tables::Ethernet_ConfigIPv4, 1},
               std::pair{&tables::Ethernet_ConfigIPv4MinMode, 1}, std::pair{&tables::Ethernet_ConfigIPv4MinMode, 2}}) {
-            if (const _TableRows* stored = tableRows(*table, 0, number)) {
+            if (const TableRows* stored = tableRows(*table, 0, number)) {
                 for (const _mapColumnPCell& r : *stored)
                     lines.push_back(table->table + "#" + std::to_string(number) + " " +
                                     r.getText(special::RV9_IP->name) + " " + r.getText("#general_ip") + " " +

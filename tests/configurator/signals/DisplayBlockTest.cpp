@@ -66,7 +66,7 @@ std::vector<Record> decode(const std::vector<std::uint8_t>& block)
 
 class DisplayBlocks : public AnalogsTest {
 protected:
-    std::string blockText(const qorController& owner, const _TaskTable& table, int number) const
+    std::string blockText(const qorController& owner, const TaskTable& table, int number) const
     {
         std::string text;
         for (const std::string& row : dump(owner, table, {special::Display_Data->name}, number)) {

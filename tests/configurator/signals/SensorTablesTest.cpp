@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuiltInSpellings,
 TEST_F(SensorTables, TemperatureZeroIsTextWholeOhmsAreIntegersOtherOhmsFloating)
 {
     buildSensorTable(*controller, sensorRow("1000P"));
-    const _TableRows& rows = controller->findTable(tables::AnalogProc_ConvertTable)->at(1);
+    const TableRows& rows = controller->findTable(tables::AnalogProc_ConvertTable)->at(1);
     std::vector<std::string> wholeOhms;
     for (const _mapColumnPCell& point : rows) {
         const Variant::Type temperature = point.at(special::BufferValue2->name)->type();

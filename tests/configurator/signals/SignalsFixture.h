@@ -51,7 +51,7 @@ protected:
     }
 
     // The rows a controller filed in table number `number` of a table (instance 0); empty when there are none.
-    static std::vector<_mapColumnPCell> rows(const qorController& controller, const pellimor::_TaskTable& table,
+    static std::vector<_mapColumnPCell> rows(const qorController& controller, const pellimor::TaskTable& table,
                                              int number = 1)
     {
         std::vector<_mapColumnPCell> found;

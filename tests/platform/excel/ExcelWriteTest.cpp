@@ -132,6 +132,81 @@ TEST_F(ExcelTest, TextsNeedingEscapesAnywhereReadBackAsWritten)
         EXPECT_EQ(again.Cells(static_cast<int>(i) + 20, 8).Value(), Variant(texts[i])) << i;
 }
 
+// The same few texts written into many cells, in turn with texts of their own, one of them a text the sheet already
+// holds and one cell written twice: every cell reads back its own text, from the layer before and after the save and
+// from openpyxl.
+TEST_F(ExcelTest, TextsWrittenIntoManyCellsReadBackCellByCell)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    const std::vector<std::string> repeated = {"Аналог:  Не задан 'Класс тревоги'.", "Выключатель Q1"};
+    std::map<int, std::string> written;
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        for (int r = 20; r < 80; ++r) {
+            written[r] = r % 3 == 0 ? "своя строка " + std::to_string(r) : repeated[r % 2];
+            s.Cells(r, 8).setValue(written[r]);
+        }
+        s.Cells(41, 8).setValue(repeated[0]); // written again, now with a text other cells have
+        written[41] = repeated[0];
+        for (const auto& [r, text] : written)
+            ASSERT_EQ(s.Cells(r, 8).Value(), Variant(text)) << r;
+        book.Save();
+    }
+    const auto seen = inspect(path);
+    for (const int r : {20, 21, 41, 42, 79})
+        EXPECT_EQ(at(seen, "Signals!H" + std::to_string(r)), "\"" + written[r] + "\"") << r;
+    EXPECT_EQ(at(seen, "Signals!A2"), "\"Выключатель Q1\"");
+    application().reset();
+    Worksheet again = application().Workbooks().Open(path.string()).Sheets().Item("Signals");
+    for (const auto& [r, text] : written)
+        EXPECT_EQ(again.Cells(r, 8).Value(), Variant(text)) << r;
+}
+
+// Cells given fills and edges one after the other, in changing combinations, the same ones again and again among
+// them: each cell gets its own fill and its own top and bottom lines, as openpyxl reads them.
+TEST_F(ExcelTest, FormatsGivenCellAfterCellAreEachCellsOwn)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    struct Format {
+        int fill; // 0: none given
+        int top, bottom;
+        std::string fillSeen, borderSeen;
+    };
+    const std::vector<Format> formats = {
+        {22, xl::Thin, xl::Thin, "\"00FF8080\"", "[\"thin\", \"thin\"]"},
+        {6, 0, xl::Medium, "\"00FFFF00\"", "[null, \"medium\"]"},
+        {0, xl::Medium, xl::Thin, "(absent)", "[\"medium\", \"thin\"]"},
+        {22, xl::Thin, 0, "\"00FF8080\"", "[\"thin\", null]"},
+        {22, 0, xl::Thin, "\"00FF8080\"", "[null, \"thin\"]"},
+    };
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet s = book.Sheets().Item("Signals");
+        for (int r = 30; r < 70; ++r) {
+            const Format& f = formats[static_cast<std::size_t>(r * 7 % 11) % formats.size()];
+            Range cell = s.Cells(r, 9);
+            cell.setValue("x");
+            if (f.fill != 0)
+                cell.Interior().setColorIndex(f.fill);
+            if (f.top != 0)
+                cell.Borders(xl::Top).setWeight(f.top);
+            if (f.bottom != 0)
+                cell.Borders(xl::Bottom).setWeight(f.bottom);
+        }
+        book.Save();
+    }
+    const auto seen = inspect(path);
+    for (int r = 30; r < 70; ++r) {
+        const Format& f = formats[static_cast<std::size_t>(r * 7 % 11) % formats.size()];
+        const std::string cell = "Signals!I" + std::to_string(r);
+        EXPECT_EQ(at(seen, cell + ".fill"), f.fillSeen) << cell;
+        EXPECT_EQ(at(seen, cell + ".border"), f.borderSeen) << cell;
+    }
+}
+
 // A rewritten sheet of several megabytes is deflated in many pieces: both readers get every cell back, and the
 // archive's checksums hold (libzip and openpyxl check them as they read).
 TEST_F(ExcelTest, ALargeRewrittenSheetReadsBackWhole)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,30 @@ TEST(Text, LengthAndCodePageOfLongTextsWithAnyDamage)
         EXPECT_EQ(length(c.text), c.length) << c.what;
         EXPECT_EQ(toUtf32(c.text).size(), c.length) << c.what;
         EXPECT_EQ(toCp1251(c.text), c.ansi) << c.what;
+    }
+}
+
+// What the code page keeps of a text, made in one pass, is what the two conversions make: for every code point, in
+// the middle and as the last character, and for damaged texts of every length up to a few words.
+TEST(Text, ThroughCp1251IsTheRoundTripOfTheCodePage)
+{
+    const auto twoSteps = [](std::string_view text) { return fromCp1251(toCp1251(text)); };
+    // Every code point the code page has lies below U+3000; past it, a sample of the code points of each length.
+    for (char32_t cp = 0; cp <= 0x10FFFF; cp += cp < 0x3000 ? 1 : 97) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const std::string one = fromUtf32(std::u32string(1, cp));
+        for (const std::string& text : {"abcdefgh" + one + "Жx", "ж" + one})
+            ASSERT_EQ(throughCp1251(text), twoSteps(text)) << static_cast<std::uint32_t>(cp);
+    }
+    std::mt19937 random(1251);
+    const std::string pieces[] = {
+        "a", "Ж", "€", "😀", "\x80", "\xD0", "\xE2\x82", "\xF0\x9F\x98", "\xC1\xBF", "\xFF", std::string(1, '\0')};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 20); n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(throughCp1251(text), twoSteps(text)) << testing::PrintToString(text);
     }
 }
 

@@ -59,6 +59,17 @@ int edgeOrder(std::string_view name)
     return 99;
 }
 
+// Puts `child` under `parent` before the first element child for which `comesAfter` holds, or last.
+template <class ComesAfter> void insertElement(xmlNode* parent, xmlNode* child, ComesAfter comesAfter)
+{
+    for (xmlNode* n = parent->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && comesAfter(n)) {
+            xmlAddPrevSibling(n, child);
+            return;
+        }
+    xmlAddChild(parent, child);
+}
+
 } // namespace
 
 Styles::Styles()
@@ -221,16 +232,8 @@ std::uint32_t Styles::withBorder(std::uint32_t xf, const std::string& edge, cons
             xmlNode* target = firstChild(border, edge);
             if (!target) {
                 target = newElement(m_xfs[0], edge.c_str());
-                xmlNode* after = nullptr;
-                for (xmlNode* n = border->children; n; n = n->next)
-                    if (n->type == XML_ELEMENT_NODE && edgeOrder(localNameOf(n)) > edgeOrder(edge)) {
-                        after = n;
-                        break;
-                    }
-                if (after)
-                    xmlAddPrevSibling(after, target);
-                else
-                    xmlAddChild(border, target);
+                insertElement(border, target,
+                              [&](const xmlNode* n) { return edgeOrder(localNameOf(n)) > edgeOrder(edge); });
             }
             while (target->children) {
                 xmlNode* child = target->children;
@@ -261,16 +264,7 @@ std::uint32_t Styles::withAlignment(std::uint32_t xf, const std::string& attribu
                               xmlNode* alignment = firstChild(node, "alignment");
                               if (!alignment) {
                                   alignment = newElement(node, "alignment");
-                                  xmlNode* first = nullptr;
-                                  for (xmlNode* n = node->children; n; n = n->next)
-                                      if (n->type == XML_ELEMENT_NODE) {
-                                          first = n;
-                                          break;
-                                      }
-                                  if (first)
-                                      xmlAddPrevSibling(first, alignment);
-                                  else
-                                      xmlAddChild(node, alignment);
+                                  insertElement(node, alignment, [](const xmlNode*) { return true; });
                               }
                               setAttribute(alignment, attributeName.c_str(), value);
                               setAttribute(node, "applyAlignment", "1");

@@ -288,7 +288,8 @@ public:
     // one) and returns its number, also an out-of-range one after reporting it. The source row keeps the number.
     int appendBaseClientCatalogRecord(_mapColumnPCell& source, bool addAdjacent);
     // The number of the list of the source row with that overflow index; `created` tells a key numbered now.
-    int getBaseClientListNumber(_mapColumnPCell& source, bool& created, int overflowIndex);
+    // `publisher` is the key of the source's lists without the overflow index, made here when empty.
+    int getBaseClientListNumber(_mapColumnPCell& source, bool& created, int overflowIndex, std::string& publisher);
     // Enters the signal into list n: 0 when added, 1 when the list held that number already. Mode 0 registers
     // every added signal; any other mode registers a number only while no list holds it.
     int appendBaseClientSignal(const _mapColumnPCell& signal, int listNumber, int mode);

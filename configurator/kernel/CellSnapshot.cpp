@@ -12,8 +12,9 @@ namespace pellimor {
 
 namespace {
 
-// A deep copy mostly writes a few values of its own and adds a few tags: room for them up front.
-constexpr std::size_t kRoomForOwnTags = 4;
+// A deep copy mostly writes a value or two of its own: room for them up front (most copies are kept to the end of the
+// run, and room they never use is a large share of their memory).
+constexpr std::size_t kRoomForOwnTags = 2;
 // A deep copy of a row made of a deep copy gathers what the row holds over its first snapshot into a block of its own
 // over that snapshot when there is at most this much of it: the copy then searches two blocks, not one for each
 // generation of copies its row stands at the end of.

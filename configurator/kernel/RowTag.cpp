@@ -1,5 +1,7 @@
 #include "kernel/RowTag.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
@@ -59,6 +61,17 @@ TagTable& tagTable()
     return *table;
 }
 
+// The texts this thread made handles of lately, by where the text lies: most handles are made from the same few texts
+// the program keeps (literals, the vocabulary's names), whose handle is then found without the lock and the hash. A
+// place that now holds another text is told apart by the text itself.
+struct RecentTag {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t id = 0;
+};
+constexpr std::size_t kRecentTags = 256;
+thread_local RecentTag t_recentTags[kRecentTags];
+
 } // namespace
 
 namespace rowtag {
@@ -71,6 +84,16 @@ RowTag::RowTag()
     m_id = empty;
 }
 
-RowTag::RowTag(std::string_view text) : m_id(tagTable().intern(text)) {}
+RowTag::RowTag(std::string_view text)
+{
+    const std::uintptr_t place = reinterpret_cast<std::uintptr_t>(text.data());
+    RecentTag& recent = t_recentTags[((place >> 3) ^ text.size()) % kRecentTags];
+    if (recent.data == text.data() && recent.size == text.size() && rowtag::text(recent.id) == text) {
+        m_id = recent.id;
+        return;
+    }
+    m_id = tagTable().intern(text);
+    recent = {text.data(), text.size(), m_id};
+}
 
 } // namespace pellimor

@@ -82,8 +82,8 @@ inline int compareTags(std::string_view a, std::string_view b)
 }
 
 // Orders a tag against a key: handles of different tags hold different texts, so equal handles need no look at the
-// texts.
-inline int compareTags(const RowTag& tag, const TagKey& key)
+// texts. Made part of the searches that call it, as the compare of texts above is.
+[[gnu::always_inline]] inline int compareTags(const RowTag& tag, const TagKey& key)
 {
     return tag.id() == key.id ? 0 : compareTags(tag.entry(), key.order, key.text);
 }

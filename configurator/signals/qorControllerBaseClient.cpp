@@ -11,6 +11,7 @@
 #include "vocabulary/SpecialTags.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace pellimor {
@@ -32,11 +33,19 @@ bool isFull(const std::map<int, _mapColumnPCell>& list)
 }
 
 // The publisher's address, list type and suffix of a catalogue row: its lists' key without the overflow index.
-std::string publisherListKey(const _mapColumnPCell& source)
+std::string publisherListKey(const _mapColumnPCell& source, int address)
 {
-    return std::to_string(source.getInteger("#net_address")) + "_" +
-           source.getText(special::base_master_listtype->name) + "_" +
+    return std::to_string(address) + "_" + source.getText(special::base_master_listtype->name) + "_" +
            source.getText(special::basemaster_typeextrasuffix->name) + "_";
+}
+
+// The first entry not before `number`. Signals mostly come in rising numbers, each past every one held: the last
+// entry is looked at before the tree is searched.
+template <class Map> typename Map::iterator lowerBoundFromEnd(Map& map, int number)
+{
+    if (map.empty() || std::prev(map.end())->first < number)
+        return map.end();
+    return map.lower_bound(number);
 }
 
 } // namespace
@@ -56,14 +65,17 @@ int qorController::appendBaseClientCatalogRecord(_mapColumnPCell& source, bool a
 
     bool created = false;
     int overflowIndex = 0;
-    int listNumber = getBaseClientListNumber(source, created, overflowIndex);
+    std::string publisher; // the source's publisherListKey, made once it is needed
+    int listNumber = getBaseClientListNumber(source, created, overflowIndex, publisher);
     if (!created && isFull(m_baseClientCatalog[listNumber])) {
         // The lists a publisher has filled are passed over at once, not looked at again for each new signal.
-        int& open = m_baseClientOpenOverflow[publisherListKey(source)];
+        if (publisher.empty())
+            publisher = publisherListKey(source, source.getInteger("#net_address"));
+        int& open = m_baseClientOpenOverflow[publisher];
         do {
             source.erase(special::Baza_Klient_Spisok_nomerov->name);
             overflowIndex = std::max(overflowIndex + 1, open);
-            listNumber = getBaseClientListNumber(source, created, overflowIndex);
+            listNumber = getBaseClientListNumber(source, created, overflowIndex, publisher);
         } while (isFull(m_baseClientCatalog[listNumber]));
         open = overflowIndex;
     }
@@ -76,14 +88,17 @@ int qorController::appendBaseClientCatalogRecord(_mapColumnPCell& source, bool a
     return listNumber;
 }
 
-int qorController::getBaseClientListNumber(_mapColumnPCell& source, bool& created, int overflowIndex)
+int qorController::getBaseClientListNumber(_mapColumnPCell& source, bool& created, int overflowIndex,
+                                           std::string& publisher)
 {
     const std::string& numberTag = special::Baza_Klient_Spisok_nomerov->name;
     if (source.count(numberTag))
         return source.getInteger(numberTag);
 
     const int address = source.getInteger("#net_address");
-    const std::string key = publisherListKey(source) + std::to_string(overflowIndex);
+    if (publisher.empty())
+        publisher = publisherListKey(source, address);
+    const std::string key = publisher + std::to_string(overflowIndex);
     int& number = m_baseClientListNumbers[key];
     if (number == 0) {
         created = true;
@@ -160,11 +175,11 @@ int qorController::appendBaseClientSignal(const _mapColumnPCell& signal, int lis
     else if (type == "AI")
         m_analogCountLimit = std::max(m_analogCountLimit, number + 50);
 
-    const auto place = list.lower_bound(number);
+    const auto place = lowerBoundFromEnd(list, number);
     const bool held = place != list.end() && place->first == number;
     if (mode == 0 && held)
         return 1;
-    const auto lists = m_baseClientListsPerSignal.lower_bound(number);
+    const auto lists = lowerBoundFromEnd(m_baseClientListsPerSignal, number);
     const bool listed = lists != m_baseClientListsPerSignal.end() && lists->first == number;
     if (mode != 0 && listed)
         mode = 2;

@@ -83,3 +83,23 @@ TEST(RowTag, ThreadsInterningTheSameTextsGetTheSameHandles)
             EXPECT_EQ(seen[t][i], seen[0][i]) << texts[i];
     }
 }
+
+// Tags are made again and again from texts kept in one place; a place whose text has changed since (a buffer
+// rewritten, a text freed and its memory taken by another) names its new text, whatever it named before.
+TEST(RowTag, ATextRewrittenInPlaceGetsTheHandleOfItsNewText)
+{
+    std::string buffer = "#signal_globalnum";
+    const RowTag first(buffer);
+    EXPECT_EQ(RowTag(buffer), first);
+    for (const char* other : {"#signal_globalnam", "#signal_globalnum", "#Signal_globalnum", "#limit_hi_alarm_x"}) {
+        std::copy(other, other + buffer.size(), buffer.begin());
+        const RowTag again(buffer);
+        EXPECT_EQ(again, std::string_view(other));
+        EXPECT_EQ(again, RowTag(std::string(other)));
+        EXPECT_EQ(again == first, std::string_view(other) == "#signal_globalnum");
+    }
+    // A shorter text at the same place.
+    buffer.resize(7);
+    EXPECT_EQ(RowTag(buffer), "#limit_");
+    EXPECT_EQ(RowTag(std::string_view(buffer.data(), 3)), "#li");
+}

@@ -3,11 +3,11 @@
 //   Build/12500, Build/50000: `pellimor-cli <workbook>` with the sample installation (the model, out.xml, model.xml,
 //     dicts.xml and the configurator stand-in's import), every signal row built. Floor F_build: the worksheet parts
 //     inflated by zlib, plus out.xml, model.xml and dicts.xml of this very build read by libxml2's streaming reader
-//     and copied through its text writer into a file. Goals: 4x the floor, peak memory 4x the bytes of those three
-//     files, 50 000 signals within 4.5x the time of 12 500;
+//     and copied through its text writer into a file. Goals: 2.5x the floor, peak memory 4x the bytes of those
+//     three files, 50 000 signals within 4.5x the time of 12 500;
 //   Check/12500, Check/50000: `pellimor-cli <workbook> -errors_only`. Floor F_check: the same inflate plus one
-//     streaming read of the three files a build of the same workbook writes. Goals: 4x the floor, peak memory 3x the
-//     bytes of those files, 4.5x growth;
+//     streaming read of the three files a build of the same workbook writes. Goals: 2.5x the floor, peak memory 3x
+//     the bytes of those files, 4.5x growth;
 //   CheckMistakes/12500, CheckMistakes/50000: the check of a workbook of as many rows, each with several row errors
 //     (make_big_substation.py --mistakes), beside the clean one's check; goal: 1.5x its time and memory;
 //   CheckWrong/100000: the check of a workbook written for another installation (make_big_substation.py --wrong):

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +101,57 @@ TEST_F(ExcelTest, WrittenTextsAndFormatsAreWhatOpenpyxlReadsBack)
     EXPECT_EQ(again.Cells(3, 7).Value(), Variant("0123"));
     EXPECT_EQ(again.Cells(5, 7).Value(), Variant("_x0041_"));
     EXPECT_EQ(again.UsedRange().Columns().Count(), 7);
+}
+
+// A style sheet whose border names none of its edges (a workbook of another program may write it so): the edges given
+// to a cell, in any order, are put where the schema's sequence wants them (left, right, top, bottom), which Excel
+// insists on.
+TEST_F(ExcelTest, EdgesAddedToABorderStandInTheSchemasOrder)
+{
+    testsupport::TempDir dir;
+    const auto path = exceltest::copyFixture("reading", dir, "book.xlsx");
+    std::string styles = storedParts(path).at("xl/styles.xml").content;
+    const std::string full = "<border><left/><right/><top/><bottom/><diagonal/></border>";
+    ASSERT_NE(styles.find(full), std::string::npos);
+    styles.replace(styles.find(full), full.size(), "<border/>");
+    exceltest::replacePart(path, "xl/styles.xml", styles);
+    {
+        Workbook book = application().Workbooks().Open(path.string());
+        Range cell = book.Sheets().Item("Signals").Cells(2, 7);
+        cell.setValue("x");
+        cell.Borders(xl::Bottom).setWeight(xl::Thin);
+        cell.Borders(xl::Right).setWeight(xl::Thin);
+        cell.Borders(xl::Top).setWeight(xl::Thin);
+        cell.Borders(xl::Left).setWeight(xl::Thin);
+        book.Save();
+    }
+    const std::string part = storedParts(path).at("xl/styles.xml").content;
+    xmlDoc* parsed = xmlReadMemory(part.data(), static_cast<int>(part.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_NE(parsed, nullptr);
+    std::vector<std::vector<std::string>> borders;
+    for (xmlNode* top = xmlDocGetRootElement(parsed)->children; top; top = top->next) {
+        if (top->type != XML_ELEMENT_NODE || std::string_view(reinterpret_cast<const char*>(top->name)) != "borders")
+            continue;
+        for (xmlNode* border = top->children; border; border = border->next) {
+            if (border->type != XML_ELEMENT_NODE)
+                continue;
+            borders.emplace_back();
+            for (xmlNode* edge = border->children; edge; edge = edge->next)
+                if (edge->type == XML_ELEMENT_NODE)
+                    borders.back().emplace_back(reinterpret_cast<const char*>(edge->name));
+        }
+    }
+    xmlFreeDoc(parsed);
+    const std::vector<std::string> ordered{"left", "right", "top", "bottom"};
+    EXPECT_EQ(borders.back(), ordered);
+    // The borders derived on the way (one edge, then two, then three) keep the order too.
+    for (const std::vector<std::string>& edges : borders) {
+        auto next = ordered.begin();
+        for (const std::string& edge : edges)
+            next = std::find(next, ordered.end(), edge);
+        EXPECT_NE(next, ordered.end()) << ::testing::PrintToString(edges);
+    }
 }
 
 // Texts with every byte that needs escaping, at their starts, their ends and side by side, amid runs that need

@@ -670,12 +670,16 @@ void TMainForm::ShowHideLog()
 {
     if (gboxLog->isVisible()) {
         m_nLogHeight = gboxLog->height();
+        const int shown = height();
+        resize(width(), shown - m_nLogHeight);
+        // The window's minimum height can keep it from losing the whole pane; showing the pane again gives back only
+        // what was lost, so that the window comes back to the height it had.
+        m_nLogHeightKept = height() - (shown - m_nLogHeight);
         gboxLog->hide();
-        resize(width(), height() - m_nLogHeight);
         btnShowHideLog->setIcon(pictures::showHideImage(0));
         btnShowHideLog->setToolTip("Показать Лог");
     } else {
-        resize(width(), height() + m_nLogHeight);
+        resize(width(), height() + m_nLogHeight - m_nLogHeightKept);
         gboxLog->show();
         btnShowHideLog->setIcon(pictures::showHideImage(1));
         btnShowHideLog->setToolTip("Скрыть Лог");

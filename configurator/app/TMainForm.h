@@ -186,6 +186,7 @@ private:
 
     // ---- members ----
     int m_nLogHeight = 0;
+    int m_nLogHeightKept = 0; // the part of m_nLogHeight the window's minimum height kept when the log was hidden
     int m_nMode = 0;
     WorkerThread m_thread;
     stThreadData m_threadData;

@@ -472,23 +472,33 @@ TEST(MainForm, ClosingHidesTheWindowAndSaysSoInTheTray)
     EXPECT_FALSE(window->isHidden());
 }
 
+// The window hidden without its log is held by its minimum height above the height of the panel and the button;
+// every time the log comes back, the window and the pane are as tall as they were.
 TEST(MainForm, TheLogPaneHidesAndComesBack)
 {
     WindowBench bench;
     auto window = bench.make();
     window->show();
+    QCoreApplication::processEvents();
     auto* log = control<QGroupBox>(*window, "gboxLog");
     auto* toggle = control<QPushButton>(*window, "btnShowHideLog");
     const int height = window->height();
-    window->ShowHideLog();
-    EXPECT_FALSE(log->isVisible());
-    EXPECT_EQ(toggle->toolTip(), "Показать Лог");
-    EXPECT_LT(window->height(), height);
-    const int shorter = window->height();
-    window->ShowHideLog();
-    EXPECT_TRUE(log->isVisible());
-    EXPECT_EQ(toggle->toolTip(), "Скрыть Лог");
-    EXPECT_GT(window->height(), shorter);
+    const int logHeight = log->height();
+    for (int round = 1; round <= 10; ++round) {
+        toggle->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(log->isVisible()) << round;
+        EXPECT_EQ(toggle->toolTip(), "Показать Лог") << round;
+        EXPECT_LT(window->height(), height) << round;
+        // The minimum height keeps the window from losing the whole pane: the case this test is about.
+        EXPECT_EQ(window->height(), window->minimumHeight()) << round;
+        toggle->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(log->isVisible()) << round;
+        EXPECT_EQ(toggle->toolTip(), "Скрыть Лог") << round;
+        EXPECT_EQ(window->height(), height) << round;
+        EXPECT_EQ(log->height(), logHeight) << round;
+    }
 }
 
 TEST(MainForm, FoldersAndWorkbooksOpenOnlyAsTheLabelsAllow)

@@ -13,6 +13,8 @@ using platform::text::Message;
 // ---- entry and hand-off -----------------------------------------------------------------------------------------
 inline constexpr Message ERROR_COPYDATA_RECEIVE{"ERROR_COPYDATA_RECEIVE",
                                                 "Ошибка при получении данных от WM_COPYDATA."};
+// The title of a message box that names none of its own, and of the box that shows an error that ends the entry.
+inline constexpr std::string_view kApplicationTitle = "Компилятор описания подстанции \"Толвейн-РИЛ-Н\"";
 
 // ---- main window ------------------------------------------------------------------------------------------------
 inline constexpr Message INFO_HIDDEN_TITLE{"INFO_HIDDEN_TITLE", "'Пеллимор' работает"};

@@ -559,7 +559,7 @@ platform::win::BoxAnswer TMainForm::messageBox(const std::string& text, const st
 {
     auto show = [this, text, title, icon, buttons] {
         QMessageBox box(this);
-        box.setWindowTitle(q(title.empty() ? applicationTitle() : title));
+        box.setWindowTitle(title.empty() ? q(msg::kApplicationTitle) : q(title));
         box.setText(q(text));
         switch (icon) {
         case platform::win::BoxIcon::Information:
@@ -593,12 +593,6 @@ platform::win::BoxAnswer TMainForm::messageBox(const std::string& text, const st
     std::future<platform::win::BoxAnswer> future = answer->get_future();
     post([answer, show] { answer->set_value(show()); });
     return future.get();
-}
-
-std::string TMainForm::applicationTitle() const
-{
-    return s(QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                              : QApplication::applicationDisplayName());
 }
 
 // ---- handing updates to the window's thread -----------------------------------------------------------------------

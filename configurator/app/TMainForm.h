@@ -154,7 +154,6 @@ private:
     // Runs `update` on the window's thread after everything handed over before it.
     void post(std::function<void()> update);
     bool onOwnThread() const;
-    std::string applicationTitle() const;
 
     MainFormSetup m_setup;
 

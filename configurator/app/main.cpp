@@ -1,6 +1,8 @@
 // pellimor: the program entry. One instance per user; a second start hands its command line to the first and ends.
+#include "app/Application.h"
 #include "app/CommandPath.h"
 #include "app/DirsFile.h"
+#include "app/ShellMessages.h"
 #include "app/SingleInstance.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
@@ -32,7 +34,8 @@ std::optional<std::string> baseSoftwareVersion()
 void showException(const QString& message)
 {
     QMessageBox box;
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(QString::fromUtf8(pellimor::msg::kApplicationTitle.data(),
+                                         static_cast<qsizetype>(pellimor::msg::kApplicationTitle.size())));
     box.setText(message);
     box.exec();
 }
@@ -60,9 +63,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Pellimor");
-    QApplication::setApplicationDisplayName("Компилятор описания подстанции \"Толвейн-РИЛ-Н\"");
-    QApplication::setQuitOnLastWindowClosed(false);
+    pellimor::setUpApplication();
     try {
         pellimor::MainFormSetup setup;
         if (const auto folder = platform::win::privateTempFolder())

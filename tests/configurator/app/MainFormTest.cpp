@@ -1,5 +1,7 @@
+#include "app/Application.h"
 #include "app/CommandPath.h"
 #include "app/RunTray.h"
+#include "app/ShellMessages.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "kernel/Cfgbuginspector.h"
@@ -14,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +25,15 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "platform/win/Folders.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -46,12 +53,16 @@ struct WindowBench {
     std::optional<std::string> folderChoice;
     std::optional<std::string> fileChoice;
     std::string archive;
+    // The program's own file and folder dialogs instead of the scripted choices.
+    bool realDialogs = false;
 
     WindowBench()
     {
         // Windows, the instance mutex and "Dirs.txt" of this test stay in a private runtime folder of its own.
         env.set("XDG_RUNTIME_DIR", dir.path().string());
         testsupport::qtApp();
+        // The application as the entry sets it up, so that the windows are seen as the program shows them.
+        pellimor::setUpApplication();
     }
 
     std::string dirsFile() const { return (dir.path() / "Dirs.txt").string(); }
@@ -68,8 +79,10 @@ struct WindowBench {
             opened.push_back(path);
             return true;
         };
-        setup.chooseFolder = [this](const std::string&) { return folderChoice; };
-        setup.chooseFile = [this](const std::string&) { return fileChoice; };
+        if (!realDialogs) {
+            setup.chooseFolder = [this](const std::string&) { return folderChoice; };
+            setup.chooseFile = [this](const std::string&) { return fileChoice; };
+        }
         setup.archiveFolder = [this](const std::string&) { return archive; };
         return std::make_unique<TMainForm>(std::move(setup));
     }
@@ -80,6 +93,41 @@ template <typename T> T* control(QWidget& window, const char* name)
     T* found = window.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
+}
+
+// The title the windowing system is given for a window: the platforms that show titles (X11, Wayland) hand the
+// window's title to Qt's composer, which appends the application's display name when one is set. The offscreen
+// platform keeps no title of its own, so the composer is called here as those platforms call it.
+std::string platformTitle(QWidget& widget)
+{
+    using Compose = QString (*)(const QString& title, const QString& separator);
+    static const auto compose =
+        reinterpret_cast<Compose>(::dlsym(RTLD_DEFAULT, "_ZN15QPlatformWindow17formatWindowTitleERK7QStringS2_"));
+    if (compose == nullptr || widget.windowHandle() == nullptr)
+        return "<no title composer or no platform window>";
+    return compose(widget.windowHandle()->title(), QString::fromUtf8(" \u2014 ")).toStdString();
+}
+
+// Runs `open`, which opens modal windows one after another, closes each as it appears and gives the title of each:
+// as the windowing system gets it, and as the window itself holds it.
+struct ModalTitle {
+    std::string shown;
+    std::string own;
+};
+std::vector<ModalTitle> modalTitles(const std::function<void()>& open)
+{
+    std::vector<ModalTitle> titles;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&titles] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        titles.push_back({platformTitle(*dialog), dialog->windowTitle().toStdString()});
+        dialog->reject();
+    });
+    poll.start(5);
+    open();
+    return titles;
 }
 
 QString lineText(QWidget& window, const char* name)
@@ -498,6 +546,57 @@ TEST(MainForm, TheLogPaneHidesAndComesBack)
         EXPECT_EQ(toggle->toolTip(), "Скрыть Лог") << round;
         EXPECT_EQ(window->height(), height) << round;
         EXPECT_EQ(log->height(), logHeight) << round;
+    }
+}
+
+// Every window and dialog carries its own title and nothing else; a message box that names no title carries the
+// application title.
+TEST(MainForm, EachWindowIsTitledWithItsOwnTitleAlone)
+{
+    WindowBench bench;
+    bench.realDialogs = true;
+    auto window = bench.make();
+    pellimor::TAboutForm about(std::nullopt);
+    window->setAboutForm(&about);
+
+    window->show();
+    EXPECT_EQ(platformTitle(*window), "Пеллимор");
+    press(*control<QLabel>(*window, "JvQorLogo"), false);
+    ASSERT_TRUE(about.isVisible());
+    EXPECT_EQ(platformTitle(about), "О программе");
+
+    const std::string ownCaption; // a dialog whose title is its own caption, which must not be empty
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        // The folder dialog is cancelled; the empty edit has no "SVG" folder and is reported.
+        {"workstation folder", [&] { window->ChooseArmProjDirectory(); }, {ownCaption, "Некорректная папка"}},
+        {"project folder", [&] { window->ChooseProjectDirectory(); }, {ownCaption}},
+        {"workbook file", [&] { window->ChooseFileToParse(); }, {ownCaption}},
+        {"folder that does not exist",
+         [&] {
+             control<QLineEdit>(*window, "editProjectDir")->setText("/nonexistent/Проект");
+             window->Label2Click();
+         },
+         {"Ошибка при открытии папки"}},
+        {"box without a title",
+         [&] { window->messageBox("текст", "", platform::win::BoxIcon::Error, platform::win::BoxButtons::Ok); },
+         {std::string(pellimor::msg::kApplicationTitle)}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ModalTitle> shown = modalTitles(c.open);
+        ASSERT_EQ(shown.size(), c.titles.size()) << c.what;
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            if (c.titles[k].empty()) {
+                EXPECT_FALSE(shown[k].own.empty()) << c.what;
+                EXPECT_EQ(shown[k].shown, shown[k].own) << c.what;
+            } else {
+                EXPECT_EQ(shown[k].shown, c.titles[k]) << c.what;
+            }
+        }
     }
 }
 

@@ -49,6 +49,11 @@ int Base64Convertor::convertFrom64(std::istream* input, std::ostream* output)
     return convertStream(input, output, &Base64Convertor::unconvertChunk);
 }
 
+bool Base64Convertor::decodes(char c)
+{
+    return kDecodeTable[static_cast<unsigned char>(c)] >= 0;
+}
+
 int Base64Convertor::convertStream(std::istream* input, std::ostream* output, ChunkFunction convert)
 {
     if (!input || !output || !*input || !*output)

@@ -34,6 +34,8 @@ public:
     // Writes the bytes of the input's Base64 text to the output. Characters outside the alphabet ("=", line breaks,
     // blanks, anything else) are skipped; bits left over at the end (fewer than 8) are dropped.
     int convertFrom64(std::istream* input, std::ostream* output);
+    // Whether the decoder takes the character (it is in the alphabet); convertFrom64 skips every other one.
+    static bool decodes(char c);
 
     // One chunk each way, written to the output of the conversion under way; false when the chunk was lost.
     bool convertChunk(const std::uint8_t* data, std::size_t length);

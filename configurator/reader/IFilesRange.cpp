@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -106,7 +107,7 @@ std::optional<std::string> decompress(const std::string& packed, std::uint64_t s
     return out;
 }
 
-// The longest Base64 text a zlib stream of a file of `size` bytes can take.
+// The most Base64 characters (of the alphabet) a zlib stream of a file of `size` bytes can take.
 std::uint64_t maxStoredText(std::uint64_t size)
 {
     // compressBound of zlib, without its uLong limits: deflate's stored blocks plus the stream's header and trailer.
@@ -257,7 +258,9 @@ bool IFilesRange::readColumn(std::int32_t column, std::iostream* stream)
         return false;
     }
 
-    // The declared size bounds everything read and unpacked: a stored file cannot hold more than it declares.
+    // The declared size bounds everything decoded and unpacked: a stored file cannot hold more than it declares.
+    // Only the characters the decoder takes are kept and counted; the line breaks, blanks and "=" that other
+    // writers put between them (a text in lines of 76 characters, as mail programs write it) are skipped anyway.
     const std::optional<std::int64_t> size =
         platform::text::parseInt64(platform::text::trim(textOf(readCell(m_sizeRow, column))));
     const std::uint64_t limit = size && *size >= 0 ? maxStoredText(static_cast<std::uint64_t>(*size)) : 0;
@@ -266,11 +269,13 @@ bool IFilesRange::readColumn(std::int32_t column, std::iostream* stream)
         const std::string chunk = textOf(readCell(row, column));
         if (chunk.empty())
             break;
-        if (text.size() + chunk.size() > limit) {
+        const auto taken =
+            static_cast<std::size_t>(std::count_if(chunk.begin(), chunk.end(), &Base64Convertor::decodes));
+        if (text.size() + taken > limit) {
             errorBox(msg::kFilesUnpackCaption, msg::ERROR_FILES_UNPACK_P1, name);
             return false;
         }
-        text += chunk;
+        std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(text), &Base64Convertor::decodes);
     }
 
     std::stringstream in(text), packed;

@@ -88,8 +88,8 @@ public:
     // Writes the named workbook in place of the sample's and builds it, with an OPC-model folder and a project
     // folder that has its runtime platform's folder "KVR", as the configurator keeps a project. Given poster files
     // (their names "index_name.svg"), the run also names an operator-workstation project whose "SVG" folder holds
-    // them.
-    explicit WorkbookRun(const std::string& workbook, const std::vector<std::string>& posters = {})
+    // them. With `check` the run only checks the workbook ("-errors_only").
+    explicit WorkbookRun(const std::string& workbook, const std::vector<std::string>& posters = {}, bool check = false)
     {
         m_sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
         fs::remove(m_sample.workbook());
@@ -102,7 +102,10 @@ public:
                                 {m_sample.workbook().string(), project().string(), model().string(),
                                  posters.empty() ? std::string() : workstation().string()});
         fs::create_directories(project() / "KVR");
-        m_result = testsupport::runCommand({PELLIMOR_CLI_PROGRAM, m_sample.workbook().string()});
+        std::vector<std::string> command{PELLIMOR_CLI_PROGRAM, m_sample.workbook().string()};
+        if (check)
+            command.push_back("-errors_only");
+        m_result = testsupport::runCommand(command);
         m_controllers = outxml::readControllers(outXml());
     }
 

@@ -41,6 +41,10 @@ void TGeneralAlarm::tact(bool first)
     uint16_t sum = 0;
     uint32_t squares = 0;
     bool newAlarm = false;
+    // The first tact shows the state it settled on; later ones write only what the tact decides: a new alarm
+    // raises the output and an empty count clears it, while the members that stay alarmed leave it as it is (it
+    // may have been acknowledged meanwhile).
+    bool due = first;
     const auto counted = [&](uint16_t number) {
         ++count;
         sum = static_cast<uint16_t>(sum + number);
@@ -77,11 +81,13 @@ void TGeneralAlarm::tact(bool first)
             state = 1;
         else if (count == 0)
             state = 0;
+        due = newAlarm || count == 0;
     }
     alarmedCount = count;
     alarmedSum = sum;
     alarmedSquares = squares;
-    write();
+    if (due)
+        write();
 }
 
 } // namespace norik

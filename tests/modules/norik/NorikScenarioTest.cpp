@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Configurations, NorikScenario,
                                          "norik-bad-equipment.ksc", "norik-saved-state.ksc",
                                          "norik-saved-state-mismatch.ksc", "norik-saved-state-bad-marker.ksc",
                                          "norik-saved-state-file.ksc", "norik-debug.ksc", "norik-general-alarm.ksc",
-                                         "norik-functions.ksc", "norik-equipment.ksc", "norik-analog-expressions.ksc"));
+                                         "norik-general-alarm-quiet.ksc", "norik-functions.ksc", "norik-equipment.ksc",
+                                         "norik-analog-expressions.ksc"));
 
 // A second run in the same folder finds the parameter files the first one left.
 TEST(NorikScenarioRestart, RestoresWhatTheRunBeforeWrote)

@@ -1,6 +1,7 @@
 // Report rows from gathered events (limits, sorting, bit dictionaries, duplicates, object texts) and the report's
 // page and table, read back with Python's csv module and html.parser, hostile texts included.
 #include "modules/mailnotify/EventReport.h"
+#include "modules/mailnotify/ErrorCodes.h"
 #include "modules/mailnotify/MailFile.h"
 #include "modules/mailnotify/MailTaskData.h"
 #include "modules/mailnotify/ReportRows.h"
@@ -184,7 +185,9 @@ TEST_F(Report, HostileTextsStayTextInPageAndTable)
     EXPECT_EQ(parsed.csv[1][0], "05.03.2025  09:43:00.000");
     EXPECT_EQ(parsed.csv[1][4], "Вкл");
     EXPECT_EQ(parsed.csv[3][4], "");
-    EXPECT_EQ(parsed.csv[3][5], "Код ошибки 4");
+    // The result code's text, as the module's dictionary of result codes gives it (which another test of this
+    // program may have loaded).
+    EXPECT_EQ(parsed.csv[3][5], fromCp1251(mailnotify::errorText(4)));
     // One script: the footer, whose strings hold the texts escaped.
     ASSERT_EQ(parsed.scripts.size(), 1u);
     EXPECT_NE(parsed.scripts[0].find("document.all(\"Event\").innerHTML=\"Пуск &quot;Q1&quot;&lt;/script&gt;\\\\\""),

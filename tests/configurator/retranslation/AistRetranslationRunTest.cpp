@@ -1,7 +1,8 @@
 // Retranslation over AIST slave lines in small workbooks (tests/fixtures/small_workbooks.py) built and checked by
 // Pellimor's console face: a row whose AIST error the run shows is written into no AIST table, while the rows beside
-// it and the other lines of its direction keep it. The tables of out.xml are read as parsed XML, the errors written
-// back into the workbook with openpyxl.
+// it and the other lines of its direction keep it; and a second line of one direction on one controller, which gets
+// no retranslation tables, is named in the log. The tables of out.xml are read as parsed XML, the errors written back
+// into the workbook with openpyxl.
 #include "../app/SmallWorkbookRun.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,44 @@ TEST(AistRetranslationRun, NoAistTableCarriesARowWhoseAistErrorIsShown)
                                {"IecAddr=1001 RequestType=(01) Одноэлементная TC SporadicType=(30) Одноэлементная "
                                 "TC + время 7 байт"}},
                           });
+    }
+}
+
+// КП1's AIST line on D and its IEC 60870-5-104 slave on V2 come second in their directions: they are built, without
+// retranslation tables, and the log names each once, in a build and in a check. КП2's one AIST line of ДП is no
+// second line.
+TEST(AistRetranslationRun, ASecondLineOfADirectionIsNamedInTheLog)
+{
+    const std::vector<std::string> named = {
+        "Ретр.:  ДП.  Магистраль по порту <D> узла <КП1> не ретранслирует направление: оно уже ретранслируется "
+        "Магистралью по порту <B>.",
+        "Ретр.:  ЦУС.  Магистраль по порту <V2> узла <КП1> не ретранслирует направление: оно уже ретранслируется "
+        "Магистралью по порту <V1>."};
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check" : "build");
+        SampleInstallation sample;
+        const SmallRun run = sampletest::runSmallWorkbook(sample, "second_retranslation_lines", check);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.output;
+        for (const char* sheet : {"Interface", "Signals"})
+            EXPECT_TRUE(sampletest::writtenErrors(sample, sheet).empty()) << sheet;
+        std::vector<std::string> lines = run.lines("не ретранслирует направление");
+        ASSERT_EQ(lines.size(), named.size()) << run.result.output;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].ends_with("  " + named[i])) << lines[i];
+        if (check)
+            continue;
+        expectTables(run, {
+                              {"КП1", "AIST_Slave/CFG_TS", {"Address=1 SignalNumber=1"}},
+                              {"КП1", "AIST_Slave[0]/CFG_TS", {"Address=1 SignalNumber=1"}},
+                              {"КП1", "AIST_Slave[1]/SetupInterface", {"LinkIndex=1"}},
+                              {"КП2", "AIST_Slave/CFG_TS", {"Address=1 SignalNumber=1"}},
+                              {"КП1",
+                               "IEC101_104_Salve/Discret",
+                               {"IecAddr=1001 RequestType=(01) Одноэлементная TC SporadicType=(30) Одноэлементная "
+                                "TC + время 7 байт"}},
+                              {"КП1", "IEC101_104_Salve[0]/Discret", run.rows("КП1", "IEC101_104_Salve/Discret")},
+                          });
+        EXPECT_EQ(run.rows("КП1", "IEC101_104_Salve[1]/DeviceCONFIG").size(), 1u);
     }
 }
 

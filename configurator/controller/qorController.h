@@ -396,7 +396,8 @@ public:
     _mapColumnPCell* m_createInterfaceRow = nullptr;
     qorConfiguration* m_configuration;
     _mapColumnPCell* m_nodeRow;
-    std::set<std::string, std::less<>> m_retranslationKeys;
+    // The keys of the retranslation rows taken, each with the line whose row took it.
+    std::map<std::string, const qorInterface*, std::less<>> m_retranslationKeys;
     std::list<_mapColumnPCell> m_retranslationRows;
     qorController* m_localKvrNode = nullptr; // not owned
     std::map<std::string, const _mapColumnPCell*, std::less<>> m_deviceAddresses;

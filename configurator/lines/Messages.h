@@ -47,6 +47,13 @@ inline constexpr std::string_view kInternalBalancedLink =
 inline constexpr std::string_view kDeviceRetranslation = "Ретрансляция не может быть задана для Устройства.";
 inline constexpr std::string_view kLineWithoutDevices = "На Магистрале не описано ни одного Устройства.";
 
+// ---- retranslation rows of lines ----
+inline constexpr Message kSecondRetranslationLine{
+    "Ретр.:  %s.  Магистраль по порту <%s> узла <%s> не ретранслирует направление: оно уже ретранслируется "
+    "Магистралью по порту <%s>.",
+    "Ретр.:  %s.  Магистраль по порту <%s> узла <%s> не ретранслирует направление: оно уже ретранслируется "
+    "Магистралью по порту <%s>."};
+
 // ---- IEC 60870-5-101/104 lines ----
 inline constexpr Message ERROR_INVALID_PROTOCOL_ROLE_P2{"ERROR_INVALID_PROTOCOL_ROLE_P2",
                                                         "Для 'Протокола'  <%s>  'Роль'  <%s>  не поддерживается."};

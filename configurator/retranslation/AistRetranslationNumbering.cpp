@@ -59,6 +59,17 @@ void checkAistDefaultAddress(stRetranslation& direction, int defaultAddress)
     }
 }
 
+bool clashesWithDefaultAddress(const stRetranslation& direction, int kind, int number, int defaultAddress)
+{
+    if (defaultAddress == 0)
+        return false;
+    const auto byKind = direction.m_mapRows.find(defaultAddress);
+    if (byKind == direction.m_mapRows.end())
+        return false;
+    const auto rows = byKind->second.find(kind);
+    return rows != byKind->second.end() && rows->second.count(number) != 0;
+}
+
 std::map<std::int32_t, _mapColumnPCell> intersectByNumber(const std::map<std::int32_t, _mapColumnPCell>& rows,
                                                           const std::map<std::int32_t, _mapColumnPCell>& other)
 {

@@ -23,6 +23,11 @@ void registerRetranslationLine(stRetranslation& direction, const qorDevice* devi
 // same kind under the default address.
 void checkAistDefaultAddress(stRetranslation& direction, int defaultAddress);
 
+// True when a row of that kind without a common address, numbered `number`, clashes under the default address: a row
+// of its kind gives the default address and the same number (the clash the check above reports against the row
+// without an address). Without a default address nothing clashes.
+bool clashesWithDefaultAddress(const stRetranslation& direction, int kind, int number, int defaultAddress);
+
 // A copy of `rows` keeping only the numbers `other` holds too, in ascending number order.
 std::map<std::int32_t, _mapColumnPCell> intersectByNumber(const std::map<std::int32_t, _mapColumnPCell>& rows,
                                                           const std::map<std::int32_t, _mapColumnPCell>& other);

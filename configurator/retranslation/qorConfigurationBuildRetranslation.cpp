@@ -316,6 +316,13 @@ void qorConfiguration::buildRetranslation(std::list<_mapColumnPCell>& rows, cons
         if (!addressFitsLine(lineKind, ca, ioa, aistLimitOf(table, row)) ||
             !carriedByLine(direction, lineKind, *device, row, listType, ca, ioa))
             continue;
+        // A row without a common address goes out under the line's default address: where a row of its kind gives
+        // that address and the same number, its clash is told against it, and the upper level would read two
+        // signals under one number. The row that gives the address is sent.
+        if (isAist && !own && direction &&
+            clashesWithDefaultAddress(*direction, retranslationKindOf(kindTextOf(listType), row).index, ioa,
+                                      moduleAddress))
+            continue;
         int tableNumber = 1;
         bool addedCommonAddress = false;
         if (ca == moduleAddress) {

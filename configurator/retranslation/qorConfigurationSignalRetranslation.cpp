@@ -83,14 +83,18 @@ void analogSteps(stRetranslation& d, qorController& controller, const _mapColumn
     copy.setValue(special::mekslave_sporadic_datatype->name, kFloatTimed);
     copy.setValue(special::Retr_Aperture->name, getCellVariant(row, d.m_tagAperture.name));
 
-    // AIST carries analogs scaled: shown only when the direction reaches an AIST line.
+    // AIST carries analogs scaled: shown only when the direction reaches an AIST line, and an analog without a
+    // usable scale is left out of every AIST line (the other lines send it unscaled).
     if (!copy.count("#scale_y0") || !copy.count("#scale_y1")) {
         addDeferredError(d, linekind::kAist, copy, msg::ERROR_RETR_AIST_NO_SCALE_P1, {d.m_strName});
+        copy.setValue(special::Retr_AIST_Ingore->name, std::string());
     } else {
         const auto y0 = static_cast<float>(copy.getNumber("#scale_y0"));
         const auto y1 = static_cast<float>(copy.getNumber("#scale_y1"));
-        if (!(y0 < y1))
+        if (!(y0 < y1)) {
             d.m_mapErrors[linekind::kAist].push_back(errStruct{copy, std::string(msg::kAistScaleOrder)});
+            copy.setValue(special::Retr_AIST_Ingore->name, std::string());
+        }
     }
     checkRetranslationAddresses(d, d.m_lstTI, "Сигнал [ТИ]", allowNonUniqueIec);
 }

@@ -77,7 +77,9 @@ TEST_F(AistTest, OneDeviceIsRegisteredForTheLinesRetranslationAndASecondIsReport
     EXPECT_EQ(setup(), (std::vector<std::string>{"АИСТ | 1 | 1 | 6 | 0 | ВУ", "АИСТ | 2 | 2 | 9 | 0 | ВУ"}));
     ASSERT_EQ(controller->m_retranslationRows.size(), 1u);
     EXPECT_EQ(controller->m_retranslationRows.front().getText(special::Retr_ThisCA->name), "1");
-    EXPECT_EQ(controller->m_retranslationKeys, (std::set<std::string, std::less<>>{"128_ВУ"}));
+    ASSERT_EQ(controller->m_retranslationKeys.size(), 1u);
+    EXPECT_EQ(controller->m_retranslationKeys.begin()->first, "128_ВУ");
+    EXPECT_EQ(controller->m_retranslationKeys.begin()->second, line);
 
     // The line has its device: finishing makes none.
     line->finishLine();

@@ -127,6 +127,12 @@ void ComponentInstallation::install(TaskList& tasks)
                 QStringLiteral("Описание компонента названо как файл среды исполнения = %1").arg(descriptor));
             continue;
         }
+        // Its name and folder go into tasks.xml: one that the file cannot hold would come back as another
+        // component's, which no later run could find again, not even to remove it.
+        if (!xmlCanCarry(QFileInfo(descriptor).absoluteFilePath())) {
+            m_log.writeLog(QStringLiteral("Имя компонента содержит символ, недопустимый в XML = %1").arg(descriptor));
+            continue;
+        }
         processed.emplace_back(QFileInfo(descriptor).completeBaseName(), descriptor);
         files.copyModuleFile(descriptor, joinPath(taskDir, descriptors.first()), true);
 

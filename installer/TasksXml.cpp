@@ -53,6 +53,22 @@ QByteArray tasksXmlBytes(const TaskMap& tasks)
     return QByteArray::fromStdString(bytes);
 }
 
+bool xmlCanCarry(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i; // U+10000 and above
+            continue;
+        }
+        const bool carried = unit == 0x9 || unit == 0xA || unit == 0xD || (unit >= 0x20 && unit <= 0xD7FF) ||
+                             (unit >= 0xE000 && unit <= 0xFFFD);
+        if (!carried)
+            return false;
+    }
+    return true;
+}
+
 void readTasksXml(TaskList& list, InstallerLog& log)
 {
     const FileRead read = readFileWithRetries(list.file, kMaxXmlBytes, true);
@@ -75,8 +91,9 @@ void writeTasksXml(const TaskList& list, InstallerLog& log)
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
             QThread::msleep(100);
-        written = platform::win::writeFileAtomically(
-            fsPath(list.file), std::string_view(bytes.constData(), bytes.size()), platform::win::FileAccess::Shared);
+        written =
+            platform::win::writeFileAtomically(fsPath(list.file), std::string_view(bytes.constData(), bytes.size()),
+                                               platform::win::FileAccess::KeepOrShared);
         if (written)
             return;
     }

@@ -27,12 +27,15 @@ void parseTasksXml(const QString& text, TaskMap& tasks);
 // A character outside Windows-1251 is written as a character reference, so that no path is changed on its way
 // through the file.
 QByteArray tasksXmlBytes(const TaskMap& tasks);
+// True when every character of `text` is one an XML document can hold, so that the text comes back from the file as
+// it went in. A control character such as U+0001 cannot be written even as a character reference.
+bool xmlCanCarry(const QString& text);
 
 // Fills the list from its file. A missing file is normal; one that is there but cannot be read is logged and will
 // not be replaced by what this run knows, which is less.
 void readTasksXml(TaskList& list, InstallerLog& log);
 // Replaces the file with the list, up to three tries 100 ms apart; nothing without a task folder or when the file
-// could not be read.
+// could not be read. The file keeps its permissions; one its user may not write is left as it was, and logged.
 void writeTasksXml(const TaskList& list, InstallerLog& log);
 
 } // namespace installer

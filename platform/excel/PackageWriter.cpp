@@ -5,6 +5,8 @@
 #include "platform/excel/SaveFiles.h"
 #include "platform/excel/ZipErrors.h"
 
+#include "platform/win/Folders.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -142,6 +144,13 @@ void syncPath(const std::filesystem::path& path, bool directory)
     ::close(fd);
 }
 
+// The message when the file may not be written; `reason` is the system's text.
+std::string readOnlyMessage(const std::string& fullName, const std::string& reason)
+{
+    return notSavedPrefix(fullName) + "файл защищён от записи (" + reason +
+           "). Изменения, сделанные этим запуском (столбец ошибок, файлы), не записаны; файл на диске не изменён.";
+}
+
 } // namespace
 
 std::string notSavedPrefix(const std::string& fullName)
@@ -254,6 +263,10 @@ WrittenPackage writePackage(const Package& original, std::map<std::string, PartC
     const auto now = identityOf(*file);
     if (!now || *now != expected || !fileHolds(*file, original.bytes()))
         fail(changedOnDiskMessage(name));
+    // A file its user may not write is the user's word that nothing writes it, although its folder lets a rename
+    // replace it.
+    if (const platform::win::Status writable = platform::win::mayReplaceFile(*file); !writable)
+        fail(readOnlyMessage(name, platform::win::systemErrorText(writable.code)));
     if (std::rename(temporary.c_str(), file->c_str()) != 0)
         fail(notSavedPrefix(name) + "не удалось заменить файл (" + std::strerror(errno) + ").");
     cleanup.keep = true;

@@ -138,6 +138,9 @@ public:
         m_fd = -1;
         if (::fsync(file.get()) != 0)
             return Status::systemFailure(errno, "fsync " + m_tempPath.string());
+        // Asked last, so that a file made read-only while the new content was written is still left alone.
+        if (Status s = mayReplaceFile(m_target); !s)
+            return s;
         if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
             return Status::systemFailure(errno, "rename to " + m_target.string());
         m_committed = true;
@@ -160,6 +163,20 @@ bool isOwnPrivateFolder(const struct stat& st)
 }
 
 } // namespace
+
+Status mayReplaceFile(const fs::path& path)
+{
+    struct stat st {};
+    // What cannot be looked at is left to the replacement, which fails with its own reason.
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return {};
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return Status::systemFailure(EACCES, "replace the read-only file " + path.string());
+    // A program being run refuses writes into it (ETXTBSY), not a replacement beside it.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ETXTBSY && errno != ENOENT)
+        return Status::systemFailure(errno, "replace " + path.string());
+    return {};
+}
 
 std::string systemErrorText(int code)
 {
@@ -317,10 +334,11 @@ Status FileReplacement::write(std::string_view content)
     if (!impl.opened) {
         mode_t mode = 0600;
         struct stat st {};
-        if (impl.access == FileAccess::Shared)
-            mode = 0666 & ~currentUmask();
-        else if (impl.access == FileAccess::Keep && ::stat(impl.path.c_str(), &st) == 0)
+        const bool keep = impl.access == FileAccess::Keep || impl.access == FileAccess::KeepOrShared;
+        if (keep && ::stat(impl.path.c_str(), &st) == 0)
             mode = st.st_mode & 07777;
+        else if (impl.access == FileAccess::Shared || impl.access == FileAccess::KeepOrShared)
+            mode = 0666 & ~currentUmask();
         impl.opened = true;
         if (Status s = impl.file.open(mode); !s)
             return impl.failure = s;

@@ -76,13 +76,21 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
 
 // Who may read a file that is written.
 enum class FileAccess {
-    Private, // 0600: files of the private folder, files that may hold secrets
-    Shared,  // 0666 less the process's umask, as a newly created file
-    Keep,    // the permissions of the file being replaced; Private for a new file
+    Private,      // 0600: files of the private folder, files that may hold secrets
+    Shared,       // 0666 less the process's umask, as a newly created file
+    Keep,         // the permissions of the file being replaced; Private for a new file
+    KeepOrShared, // the permissions of the file being replaced; Shared for a new file
 };
 
+// Whether the file at `path` may be replaced: nothing is there yet (or only a symbolic link, which is what is
+// replaced), or this process may write the file. A file it may not write (the system's access check says no), or one
+// without any write permission bit (marked read-only, which holds even for a process that may write every file), is
+// refused with the reason (EACCES or the system's own), so that whoever replaces it leaves it as it was. Every
+// replacement below asks this just before its rename; a writer of its own that replaces a user's file asks it too.
+Status mayReplaceFile(const std::filesystem::path& path);
+
 // Replaces (or creates) `path` with `content` atomically. The folder must exist. A symbolic link at `path` is
-// replaced, never followed.
+// replaced, never followed. A file that mayReplaceFile refuses stays as it was.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                            FileAccess access = FileAccess::Shared);
 

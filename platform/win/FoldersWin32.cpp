@@ -203,6 +203,16 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
     return content;
 }
 
+Status mayReplaceFile(const fs::path& path)
+{
+    // Windows refuses to move a file over one marked read-only too; asked first, for the same reason on every system.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return Status::systemFailure(EACCES, "replace the read-only file " + path.string());
+    return {};
+}
+
 struct FileReplacement::Impl {
     fs::path path;
     fs::path temporary;
@@ -261,6 +271,8 @@ Status FileReplacement::commit()
     if (!::FlushFileBuffers(impl.file))
         return impl.failure = lastFailure("flush " + impl.temporary.string());
     impl.close();
+    if (Status s = mayReplaceFile(impl.path); !s)
+        return impl.failure = s;
     if (!::MoveFileExW(impl.temporary.c_str(), impl.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return impl.failure = lastFailure("rename to " + impl.path.string());
     impl.committed = true;

@@ -1,6 +1,7 @@
 // The morvane program run as the user runs it: on an empty registry, on a fixture installation with the real NORIK
-// module of the build (install, then "-remove"), answering its question, and killed in the middle of copying a large
-// module.
+// module of the build (install, then "-remove"), answering its question, killed in the middle of copying a large
+// module, run as a user of no rights of its own on a task list it may not write, and on components whose names
+// tasks.xml cannot hold.
 #include "InstallationFixture.h"
 
 #include "platform/win/Process.h"
@@ -8,10 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,14 @@ testsupport::CommandResult runMorvane(const std::vector<std::string>& args, cons
                                      MORVANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     return testsupport::runCommand(argv);
+}
+
+// Runs morvane without its question, as `user` when one is given; its exit status.
+int runMorvaneAs(const testsupport::UnprivilegedUser* user, const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> argv = {MORVANE_PROGRAM, "-unattended"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::runCommand(user ? user->command(argv) : argv).exitCode;
 }
 
 std::vector<std::string> findFiles(const fs::path& root, const std::string& folder)
@@ -260,6 +273,100 @@ TEST(Morvane, ARunRemovesTheTemporariesOfCutCopies)
     for (const fs::path& file : kept)
         EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(lib / "853100010008.so"));
+}
+
+// A task list its user may not write keeps its bytes and its mode, although its folder would let a rename replace it:
+// the run logs the file with the system's reason and ends with 0, as every run does. Run as a user of no rights of
+// its own on a read-only list of its own and on another user's that it may only read, and as root on a read-only
+// one, which an administrator leaves alone too. A list of its own that it may write gets the run's entries and keeps
+// its mode.
+TEST(Morvane, ATaskListItsUserMayNotWriteStaysAsItWas)
+{
+    testsupport::forEachFileOwnerCase([](const testsupport::FileOwnerCase& c,
+                                         const testsupport::UnprivilegedUser& user) {
+        InstallationFixture fixture;
+        fixture.writeRegistry({}, true);
+        testsupport::EnvOverrides env;
+        fixture.applyEnvironment(env);
+        fixture.addComponent("Mail");
+        const fs::path tasksXml = fixture.taskDir() / "tasks.xml";
+        testsupport::writeFile(tasksXml, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<tasks version=\"1\">"
+                                         "<taskmoduleList><taskmodule ModulName=\"Other\" ModulSrcDir=\"/elsewhere\"/>"
+                                         "</taskmoduleList></tasks>\n");
+        if (c.runAsUser) {
+            user.own(fixture.root());
+            env.set("HOME", fixture.root().string());
+        }
+        const unsigned owner = testsupport::arrangeOwner(c, user, tasksXml);
+        const std::string before = testsupport::readFile(tasksXml);
+
+        EXPECT_EQ(runMorvaneAs(c.runAsUser ? &user : nullptr), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(tasksXml.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, owner);
+        const std::vector<std::string> log = fs::exists(fixture.logFile())
+                                                 ? logEntries(testsupport::readFile(fixture.logFile()))
+                                                 : std::vector<std::string>{};
+        if (c.replaced) {
+            EXPECT_EQ(modulNames(tasksXml), (std::vector<std::string>{"Mail", "Other"}));
+            EXPECT_TRUE(log.empty()) << log.front();
+        } else {
+            EXPECT_TRUE(testsupport::readFile(tasksXml) == before) << "tasks.xml was written";
+            EXPECT_EQ(log, std::vector<std::string>{std::string(std::strerror(EACCES)) + " = " + tasksXml.string()});
+        }
+        // Nothing is left beside it.
+        EXPECT_EQ(filesUnder(fixture.taskDir()),
+                  (std::vector<std::string>{"Mail.xml", "taskmoduleQOR.xml", "tasks.xml"}));
+    });
+}
+
+// A component whose folder or descriptor name holds a character that tasks.xml cannot hold (U+0001) is refused with
+// a log line and nothing is written for it, neither its files nor its entry, in a second run as in the first and
+// after "-remove"; the component beside it is installed and removed as ever.
+TEST(Morvane, AComponentNamedWithACharacterXmlCannotHoldIsRefused)
+{
+    InstallationFixture fixture;
+    fixture.writeRegistry({}, true);
+    testsupport::EnvOverrides env;
+    fixture.applyEnvironment(env);
+    writeModuleFile(fixture.addComponent("Mail") / "Controller/RV7/mail.so", 0x8531, 7, 1);
+    // Descriptors that declare a task as Mail's does: one in a folder whose name holds U+0001, one named so.
+    const std::string bad = std::string("Bad") + '\x01';
+    const fs::path badFolder = fixture.components() / (bad + "Folder");
+    fs::create_directories(badFolder);
+    fs::copy_file(fixture.components() / "Mail/Mail.xml", badFolder / "BadFolder.xml");
+    writeModuleFile(badFolder / "Controller/RV7/bad.so", 0x8540, 1, 1);
+    fs::create_directories(badFolder / "SCHEMES");
+    testsupport::writeFile(badFolder / "SCHEMES/bad.zcs", "scheme");
+    const fs::path badFile = fixture.components() / "BadFile";
+    fs::create_directories(badFile);
+    fs::copy_file(fixture.components() / "Mail/Mail.xml", badFile / (bad + "File.xml"));
+    const std::string refusal = "Имя компонента содержит символ, недопустимый в XML = ";
+    const std::vector<std::string> refused = {refusal + (badFolder / "BadFolder.xml").string(),
+                                              refusal + (badFile / (bad + "File.xml")).string()};
+    const std::vector<std::string> empty = findFiles(fixture.root(), "runtime");
+    std::vector<std::string> installed = empty;
+    for (const char* file :
+         {"runtime/LIB/Controller/LnxKelmar/853100010007.so", "runtime/TASKS/Mail.xml", "runtime/TASKS/tasks.xml"})
+        installed.push_back(file);
+    std::sort(installed.begin(), installed.end());
+
+    std::vector<std::string> expectedLog;
+    for (const bool install : {true, true, false}) {
+        SCOPED_TRACE(install ? "install" : "remove");
+        EXPECT_EQ(runMorvaneAs(nullptr, install ? std::vector<std::string>{} : std::vector<std::string>{"-remove"}), 0);
+        EXPECT_EQ(modulNames(fixture.taskDir() / "tasks.xml"),
+                  install ? std::vector<std::string>{"Mail"} : std::vector<std::string>{});
+        std::vector<std::string> expectedFiles = install ? installed : empty;
+        if (!install) {
+            expectedFiles.push_back("runtime/TASKS/tasks.xml");
+            std::sort(expectedFiles.begin(), expectedFiles.end());
+        }
+        EXPECT_EQ(findFiles(fixture.root(), "runtime"), expectedFiles);
+        expectedLog.insert(expectedLog.end(), refused.begin(), refused.end());
+        EXPECT_EQ(logEntries(testsupport::readFile(fixture.logFile())), expectedLog);
+    }
 }
 
 } // namespace

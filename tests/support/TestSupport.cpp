@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +69,67 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+namespace {
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+} // namespace
+
+std::vector<std::string> UnprivilegedUser::command(const std::vector<std::string>& argv) const
+{
+    std::vector<std::string> wrapped = {kSetpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+                                        "--clear-groups", "--"};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}
+
+void UnprivilegedUser::own(const std::filesystem::path& folder) const
+{
+    const auto give = [&](const std::filesystem::path& path) {
+        if (::lchown(path.c_str(), uid, gid) != 0)
+            ADD_FAILURE() << "lchown " << path << ": " << std::strerror(errno);
+    };
+    give(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        give(entry.path());
+}
+
+std::optional<UnprivilegedUser> unprivilegedUser(std::string& why)
+{
+    if (::geteuid() != 0) {
+        why = "only a test run as root can run a program as another user";
+        return std::nullopt;
+    }
+    if (::access(kSetpriv, X_OK) != 0) {
+        why = std::string("no ") + kSetpriv + " to run a program as another user";
+        return std::nullopt;
+    }
+    const struct passwd* entry = ::getpwnam("nobody");
+    if (!entry || entry->pw_uid == 0) {
+        why = "this system has no user \"nobody\"";
+        return std::nullopt;
+    }
+    return UnprivilegedUser{static_cast<unsigned>(entry->pw_uid), static_cast<unsigned>(entry->pw_gid)};
+}
+
+void forEachFileOwnerCase(const std::function<void(const FileOwnerCase&, const UnprivilegedUser&)>& check)
+{
+    std::string why;
+    const auto user = unprivilegedUser(why);
+    if (!user)
+        GTEST_SKIP() << why;
+    for (const FileOwnerCase& c : kFileOwnerCases) {
+        SCOPED_TRACE(c.what);
+        check(c, *user);
+    }
+}
+
+unsigned arrangeOwner(const FileOwnerCase& c, const UnprivilegedUser& user, const std::filesystem::path& file)
+{
+    const unsigned owner = c.usersOwn ? user.uid : 0;
+    if (::lchown(file.c_str(), owner, c.usersOwn ? user.gid : 0) != 0 || ::chmod(file.c_str(), c.mode) != 0)
+        ADD_FAILURE() << "chown/chmod " << file << ": " << std::strerror(errno);
+    return owner;
 }
 
 CommandResult runCommand(const std::vector<std::string>& argv)

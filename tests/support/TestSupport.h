@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +68,44 @@ CommandResult runCommand(const std::vector<std::string>& argv);
 
 // Runs a script of tests/fixtures with /usr/bin/python3; fails the current test when it exits non-zero.
 CommandResult runFixtureScript(const std::string& script, const std::vector<std::string>& args);
+
+// A user of no rights of its own ("nobody"), for a test that runs as root: a program run as that user meets the
+// file permissions that a user meets, which root passes by.
+struct UnprivilegedUser {
+    unsigned uid = 0;
+    unsigned gid = 0;
+
+    // argv run as the user, with its group and no other: through setpriv, the environment kept.
+    std::vector<std::string> command(const std::vector<std::string>& argv) const;
+    // Gives `folder` and everything in it to the user (symbolic links themselves, not what they name).
+    void own(const std::filesystem::path& folder) const;
+};
+
+// The user; nullopt, with the reason in `why` (for GTEST_SKIP), when the test does not run as root or the system
+// lacks the user or setpriv.
+std::optional<UnprivilegedUser> unprivilegedUser(std::string& why);
+
+// A file that a program run is to replace, by who runs the program and whose the file is: the run leaves the file as
+// it was when its user may not write it (a read-only file of its own, another user's file that it may only read, a
+// read-only file that root runs on, which an administrator leaves alone too), and replaces one that it may write.
+struct FileOwnerCase {
+    const char* what;
+    bool runAsUser; // run as the unprivileged user, else as root
+    bool usersOwn;  // the file belongs to that user, else to root
+    unsigned mode;
+    bool replaced; // the run may replace the file
+};
+inline constexpr FileOwnerCase kFileOwnerCases[] = {
+    {"its own, read-only", true, true, 0444, false},
+    {"another user's, readable only", true, false, 0644, false},
+    {"read-only, run as root", false, false, 0444, false},
+    {"its own, writable by its group too", true, true, 0660, true},
+};
+// Runs `check` on every case, under the case's trace; skips the test, with the reason, when no program can be run as
+// the user.
+void forEachFileOwnerCase(const std::function<void(const FileOwnerCase&, const UnprivilegedUser&)>& check);
+// Gives `file` to the case's owner with the case's mode; the owner's user id.
+unsigned arrangeOwner(const FileOwnerCase& c, const UnprivilegedUser& user, const std::filesystem::path& file);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& content);

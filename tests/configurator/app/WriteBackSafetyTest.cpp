@@ -5,8 +5,9 @@
 // no relative "C:/temp" folder, and a not-saved line that says its prefix once; full disks (the system's temporary
 // folder, the workbook's folder, the work folder, each a small file system in a mount namespace of the run's own),
 // a sheet in Windows-1251, paths as the system gives them, errors that cannot go into the workbook (exit status
-// 3), a message longer than a cell, the owner, group and mode of a shared workbook, and the program's own folder
-// left alone. Workbooks come from tests/fixtures/safety_workbooks.py; interrupts and kills are sent by the test.
+// 3), a message longer than a cell, the owner, group and mode of a shared workbook, the program's own folder left
+// alone, and a workbook its user may not write left as it was. Workbooks come from tests/fixtures/safety_workbooks.py;
+// interrupts and kills are sent by the test.
 #include "SampleInstallation.h"
 
 #include "app/DirsFile.h"
@@ -87,16 +88,19 @@ std::vector<std::string> saveFilesIn(const fs::path& folder)
     return names;
 }
 
-// pellimor-cli started with its output going into a file that the test watches line by line.
+// pellimor-cli started with its output going into a file that the test watches line by line; given a user, run as
+// that user.
 class CliRun {
 public:
     CliRun(const SampleInstallation& sample, const std::vector<std::string>& arguments, const fs::path& folder = {},
-           const fs::path& program = PELLIMOR_CLI_PROGRAM)
+           const fs::path& program = PELLIMOR_CLI_PROGRAM, const testsupport::UnprivilegedUser* user = nullptr)
         : m_output(sample.dir.path() / ("output" + std::to_string(++s_runs) + ".txt"))
     {
         std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$OUTPUT_FILE\" 2>&1",
                                          program.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
+        if (user)
+            argv = user->command(argv);
         testsupport::ScopedEnv output("OUTPUT_FILE", m_output.string());
         m_process = platform::win::Process::start(argv, folder);
     }
@@ -132,9 +136,9 @@ struct Finished {
 };
 
 Finished runCli(const SampleInstallation& sample, const std::vector<std::string>& arguments,
-                const fs::path& folder = {})
+                const fs::path& folder = {}, const testsupport::UnprivilegedUser* user = nullptr)
 {
-    CliRun run(sample, arguments, folder);
+    CliRun run(sample, arguments, folder, PELLIMOR_CLI_PROGRAM, user);
     if (!run.started())
         return {-1, "pellimor-cli did not start"};
     const int code = run.end();
@@ -811,6 +815,44 @@ void programFolderLeftAlone()
     EXPECT_EQ(beside, std::vector<std::string>{"pellimor-cli"});
 }
 
+// 19. A workbook its user may not write keeps its bytes and its mode, although its folder would let a rename replace
+// it: the run found errors that it could not save (exit status 3, the last line says why). Run as a user of no
+// rights of its own, on a read-only workbook of its own and on another user's that it may only read; run as root, on
+// a read-only one, which an administrator leaves alone too. A workbook of its own that it may write gets its errors.
+void readOnlyWorkbook()
+{
+    testsupport::forEachFileOwnerCase(
+        [](const testsupport::FileOwnerCase& c, const testsupport::UnprivilegedUser& user) {
+            SampleInstallation sample;
+            fs::copy_file(made("sample"), sample.workbook(), fs::copy_options::overwrite_existing);
+            if (c.runAsUser) {
+                user.own(sample.dir.path());
+                sample.env.set("HOME", sample.dir.path().string());
+            }
+            const unsigned owner = testsupport::arrangeOwner(c, user, sample.workbook());
+            const std::string before = testsupport::readFile(sample.workbook());
+            const auto result =
+                runCli(sample, {sample.workbook().string(), "-errors_only"}, {}, c.runAsUser ? &user : nullptr);
+            struct stat st {};
+            ASSERT_EQ(::stat(sample.workbook().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(st.st_uid, owner);
+            EXPECT_TRUE(saveFilesIn(sample.dir.path()).empty());
+            if (c.replaced) {
+                expectErrorsSaved(result, sample.workbook(), c.what);
+                return;
+            }
+            EXPECT_EQ(result.exitCode, 3) << tail(result.output);
+            EXPECT_TRUE(testsupport::readFile(sample.workbook()) == before) << "the workbook was written";
+            // The line as the log shows it, after its time.
+            const std::string notSaved = "  Внимание!!!  Книга <" + sample.workbook().string() +
+                                         "> не сохранена:  файл защищён от записи (" + std::strerror(EACCES) +
+                                         "). Изменения, сделанные этим запуском (столбец ошибок, файлы), не записаны; "
+                                         "файл на диске не изменён.";
+            EXPECT_TRUE(lastLine(result.output).ends_with(notSaved)) << tail(result.output);
+        });
+}
+
 struct SafetyCase {
     const char* name;
     void (*run)();
@@ -835,6 +877,7 @@ const SafetyCase kCases[] = {
     {"PathsAsTheSystemGivesThem", pathsAsTheSystemGivesThem},
     {"OwnerGroupAndModeKept", ownerGroupAndModeKept},
     {"ProgramFolderLeftAlone", programFolderLeftAlone},
+    {"ReadOnlyWorkbook", readOnlyWorkbook},
 };
 
 class WriteBackSafety : public testing::TestWithParam<SafetyCase> {};

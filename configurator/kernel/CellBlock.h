@@ -151,6 +151,9 @@ public:
     std::string verify() const;
 
 private:
+    // The invariant tests reach, through it, the state that no operation of the block can break.
+    friend struct KernelTestPeer;
+
     // What only some blocks need: the snapshot last taken of the block, and its extensions.
     struct Aux {
         CellBlock* snapshot = nullptr;

@@ -195,6 +195,9 @@ public:
     RowTag m_strSheet;        // the sheet's name in the workbook (kept once, as tags are); empty for no sheet row
 
 private:
+    // The invariant tests reach, through it, the state that no operation of the row can break.
+    friend struct KernelTestPeer;
+
     // Where a tag's cell is, as the row sees it.
     struct Place {
         RowCell* cell = nullptr;    // the entry; nullptr when the row lacks the tag

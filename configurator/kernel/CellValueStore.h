@@ -89,6 +89,7 @@ public:
 
 private:
     friend class CellValueStore;
+    friend struct KernelTestPeer;
 
     // A slot's handle holds the slot's number plus one, shifted past the two mark bits; a direct handle (a deep
     // copy's cell, no slot) holds the value's number and the marks.

@@ -33,6 +33,8 @@ struct KernelTestPeer {
         store.m_values.m_chunks.push_back(std::make_unique<Variant[]>(CellValueStore::kChunkItems));
     }
     static void numberSlotsFrom(CellValueStore& store, std::uint32_t first) { store.m_slots.m_first = first; }
+    static std::vector<std::uint64_t>& alike(CellValueStore& store) { return store.m_alike; }
+    static CellRef directHandle(std::uint32_t value, bool exclusive) { return CellRef::directTo(value, exclusive); }
 
     static std::uint16_t& capacity(CellBlock& block) { return block.m_capacity; }
     static std::uint8_t& depth(CellBlock& block) { return block.m_depth; }
@@ -220,6 +222,22 @@ TEST(KernelInvariants, ABrokenCellValueStoreIsReported)
              return store.verify();
          },
          "cell-value store invariant 2: slot 0 points at no value"},
+        {"a table of values alike cut short",
+         [] {
+             CellValueStore store;
+             (void)store.append(Variant(std::int64_t(1)));
+             KernelTestPeer::alike(store).resize(3);
+             return store.verify();
+         },
+         "cell-value store invariant 3: the table of values alike has 3 entries"},
+        {"an entry of the table naming no value",
+         [] {
+             CellValueStore store;
+             (void)store.append(Variant(std::int64_t(1)));
+             KernelTestPeer::alike(store)[0] = 100;
+             return store.verify();
+         },
+         "cell-value store invariant 3: entry 0 names no value"},
         {"a value alike overwritten under its entry",
          [] {
              CellValueStore store;
@@ -236,6 +254,13 @@ TEST(KernelInvariants, ABrokenCellValueStoreIsReported)
              return store.verify();
          },
          "cell-value store invariant 4: slot 0 may overwrite a value alike in place"},
+        {"a direct handle that may overwrite a value alike",
+         [] {
+             CellValueStore store;
+             (void)store.append(Variant(std::int64_t(1)));
+             return store.verifyHandle(KernelTestPeer::directHandle(0, true));
+         },
+         "cell-value store invariant 4: a direct handle may overwrite a value alike in place"},
         {"numbers past what a handle holds",
          [] {
              CellValueStore store;
@@ -347,6 +372,21 @@ TEST(KernelInvariants, ABrokenCellBlockIsReported)
              return verifiedAndReleased(block);
          },
          "cell block invariant 3: the marks lack the tag #other_"},
+        {"an entry whose tag's key is broken",
+         [] {
+             CellBlock* block = CellBlock::create(2);
+             const RowTag tag("#key_probe");
+             block->insert(0, storedCell("#key_probe"));
+             block->setVisible(1);
+             // The interned text's order words, which every key of the tag carries, are those of another text.
+             auto& entry = const_cast<rowtag::Entry&>(tag.entry());
+             entry.order.words[0] ^= 1;
+             std::string seen = block->verify();
+             entry.order.words[0] ^= 1;
+             const std::string restored = verifiedAndReleased(block);
+             return restored.empty() ? seen : "restored, the block reports " + restored;
+         },
+         "cell block invariant 3: #key_probe: tag key invariant 1: the order words are not those of #key_probe"},
         {"a handle on nothing",
          [] {
              CellBlock* block = CellBlock::create(2);

@@ -70,6 +70,9 @@ public:
     std::string verify() const;
 
 private:
+    // The invariant tests reach, through it, the state that no operation of the pool can break.
+    friend struct KernelTestPeer;
+
     struct Free {
         Free* next;
     };

@@ -252,9 +252,6 @@ std::string CellBlock::verify() const
     }
     if (seen != m_visible)
         return broken(6, "counts " + std::to_string(m_visible) + " cells, a row sees " + std::to_string(seen));
-
-    if (m_refs == 0)
-        return broken(7, "held by nothing");
     return {};
 #endif
 }

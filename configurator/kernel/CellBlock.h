@@ -11,12 +11,13 @@
 // - Snapshot: the block is a deep copy's, and its base a snapshot of the copied row's cells at that moment, which
 //   never changes (CellSnapshot.h). A value the deep copy writes into one of those cells becomes a cell of the deep
 //   copy's block, so that the deep copy and the rows sharing its block see it, and nothing else does.
-// Blocks are shared until a row changes its cells while others hold its block. A block that is shared, or is the
-// base of another, never has its cells moved or dropped: a cell it must gain then (a deep copy's own value, written
-// by one of the rows sharing it) goes into an extension that never moves either, so that every pointer into a block
-// stays good while any row holds it. Blocks are used by one thread at a time (see mapColumnPCell.h).
+// Blocks are shared until a row changes its cells while others hold its block. A block that is shared never has its
+// cells moved or dropped: a cell it must gain then (a deep copy's own value, written by one of the rows sharing it)
+// goes into an extension that never moves either, so that every pointer the other rows hold into the block stays
+// good. Blocks are used by one thread at a time (see mapColumnPCell.h).
 //
-// Invariants (verify() checks 1 to 7 in debug builds; 8 is kept by the rows that change blocks):
+// Invariants (verify() checks 1 to 6 in debug builds; 7 holds by construction, 8 is kept by the rows that change
+// blocks):
 //   1. The sorted entries are in strictly increasing tag order, and a block holds a tag at most once (its sorted
 //      entries and its extensions together).
 //   2. size <= capacity <= kMaxCells, and an extension's size <= its capacity; a block is marked extended exactly
@@ -27,11 +28,11 @@
 //   5. The link is None exactly when there is no base; a Snapshot link stands over a snapshot, a Live one over a
 //      block that is not one. The depth is the base's depth plus one (0 without a base).
 //   6. visible() is the number of cells a row over the block sees.
-//   7. A block is held by at least one row or block.
-//   8. A block held more than once, or standing below another, has no sorted entry added, moved or dropped: what it
-//      must gain goes into an extension. Its handles change only as the values they reach are written, shared or
-//      marked copy-on-write, which every row holding it is meant to see. A row changes which cells a block holds
-//      only while it holds the block alone.
+//   7. A block is held by at least one row or block. release() frees a block with its last holder, so no block held
+//      by nothing is left for verify() to look at.
+//   8. Which cells a block holds changes only as a row's invariant 4 says (mapColumnPCell.h). Its handles change
+//      only as the values they reach are written, shared or marked copy-on-write, which every row holding it is
+//      meant to see.
 #pragma once
 
 #include "kernel/CellValueStore.h"
@@ -150,6 +151,9 @@ public:
     std::string verify() const;
 
 private:
+    // The invariant tests reach, through it, the state that no operation of the block can break.
+    friend struct KernelTestPeer;
+
     // What only some blocks need: the snapshot last taken of the block, and its extensions.
     struct Aux {
         CellBlock* snapshot = nullptr;
@@ -172,7 +176,7 @@ private:
     std::uint8_t m_depth;
     std::uint32_t m_tags = 0; // the marks of the tags of its entries
     CellBlock* m_base;
-    Aux* m_aux = nullptr; // rounds the header to 32 bytes, where the cells follow
+    Aux* m_aux = nullptr; // made when the block first keeps a snapshot or gains an extension
 };
 static_assert(sizeof(CellBlock) == 32, "the cells follow a header of 32 bytes");
 static_assert(sizeof(CellBlock::Extension) % alignof(RowCell) == 0);

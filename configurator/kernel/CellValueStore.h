@@ -89,6 +89,7 @@ public:
 
 private:
     friend class CellValueStore;
+    friend struct KernelTestPeer;
 
     // A slot's handle holds the slot's number plus one, shifted past the two mark bits; a direct handle (a deep
     // copy's cell, no slot) holds the value's number and the marks.
@@ -163,6 +164,9 @@ public:
     static constexpr std::size_t kChunkItems = std::size_t(1) << kChunkBits;
 
 private:
+    // The invariant tests reach, through it, the state that no operation of the store can break.
+    friend struct KernelTestPeer;
+
     // Items numbered from the first of the fill, in chunks that never move.
     template <class T> class Chunks {
     public:
@@ -179,6 +183,8 @@ private:
         std::size_t chunks() const { return m_chunks.size(); }
 
     private:
+        friend struct KernelTestPeer;
+
         T& item(std::uint32_t number) const
         {
             assert(given(number) && "a cell of a run used after the store was emptied");

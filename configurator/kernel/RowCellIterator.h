@@ -1,5 +1,6 @@
 // The walk over a row's cells in tag order, as the row sees them through its blocks: read-only; any change goes
-// through the row. An iterator is valid until the next change to the cells of its row; debug builds check every use.
+// through the row. An iterator is valid until the next change to the cells of its row; debug builds check each read
+// of its cell (* and ->) against the cell the row sees for its tag, not a step (++) or a compare.
 #pragma once
 
 #include "kernel/CellBlock.h"

@@ -330,6 +330,7 @@ void _mapColumnPCell::flatten()
 
 // ---- invariants ----
 
+#ifndef NDEBUG
 namespace {
 
 // What is broken in a block, the blocks below it and the snapshots they keep, or empty; `checked` holds the blocks
@@ -356,6 +357,7 @@ std::string verifyBlocks(const CellBlock* top, std::vector<const CellBlock*>& ch
 }
 
 } // namespace
+#endif
 
 std::string _mapColumnPCell::verify() const
 {

@@ -17,8 +17,9 @@
 // closes while its run is still busy ends the process without tearing anything down. Tag handles are the one
 // exception: any thread may make one (RowTag.h).
 //
-// Invariants of a row (verify() checks 1 to 3, and the invariants of the row's blocks and of the snapshots below them,
-// in debug builds; 4 is kept by the changes below, and the tests guard it):
+// Invariants of a row (verify() checks 1 and 3, 2 through the invariant 4 of the row's blocks, and the invariants of
+// the row's blocks and of the snapshots below them, in debug builds; 4 is kept by the changes below, and the tests
+// guard it):
 //   1. The row's own block is never a snapshot; the row sees each tag once, in tag order, and size() is the number of
 //      cells it sees.
 //   2. Every cell the row sees holds a handle on a value of the store's present fill (until the store is emptied;
@@ -153,9 +154,10 @@ public:
     // Same row number and sheet, no cells.
     _mapColumnPCell emptyCopy() const;
     // Same row number and sheet, with every value of this row: shares nothing with it (a value is copied only when
-    // one of the two rows writes it). No cell this row sees changes: the copy marks the values both rows now hold
-    // copy-on-write and keeps the snapshot it took, state of the blocks this row shares with its copies (as a shared
-    // pointer's count is), which a const row may have changed.
+    // one of the two rows writes it). No cell this row sees changes, though its blocks do: the values both rows now
+    // hold are marked copy-on-write where they are, and the row's blocks keep the snapshots taken of them. Those
+    // marks and snapshots belong to the blocks this row shares with its copies, as a shared pointer's count does,
+    // so a const row changes them.
     _mapColumnPCell deepCopy() const;
 
     // What is broken of the invariants above, in this row, its blocks and the snapshots below them, or empty; debug
@@ -193,6 +195,9 @@ public:
     RowTag m_strSheet;        // the sheet's name in the workbook (kept once, as tags are); empty for no sheet row
 
 private:
+    // The invariant tests reach, through it, the state that no operation of the row can break.
+    friend struct KernelTestPeer;
+
     // Where a tag's cell is, as the row sees it.
     struct Place {
         RowCell* cell = nullptr;    // the entry; nullptr when the row lacks the tag

@@ -12,7 +12,8 @@ class _mapColumnPCell;
 
 // Builds what is not built yet; the program's start-up runs it, so callers normally need not.
 void tagVocabularyInit();
-// Destroys the vocabulary; the program's exit runs it. Rows of a run must be gone by then.
+// Destroys the vocabulary; the program's exit runs it. Rows still alive then (a model kept until the process ends)
+// are as rows are after the store is emptied (mapColumnPCell.h): no cell of theirs is read or written again.
 void tagVocabularyExit();
 
 // A row with no cells, row number -1 and an empty sheet name, passed where an operation needs a row and there is

@@ -56,7 +56,11 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
         addRowError(msg::kNoSignalGlobalNumber, row);
         return;
     }
-    const int number = row.getInteger("#signal_globalnum");
+    // A number no int holds is reported as such, and quoted by no other message.
+    const std::optional<int> checkedNumber = row.lookupInteger("#signal_globalnum", true);
+    if (!checkedNumber)
+        return;
+    const int number = *checkedNumber;
     if (number < 1) {
         addRowError(msg::ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2, {number, 1}, row);
         return;

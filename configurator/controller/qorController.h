@@ -221,8 +221,10 @@ public:
     // The lamp a row names through the descriptor's columns: an output of its device that shows the signal.
     void processLights(const _mapColumnPCell& row, bool generated, const stCommandData& descriptor);
     // One command of a signal row: a discrete output on the addressed device, its number and name written back
-    // into the row; false when the row does not use the command or no device answers it.
-    bool processSignalCommand(_mapColumnPCell& row, const stCommandData& descriptor);
+    // into the row; false when the row does not use the command or no device answers it. *refused (when given)
+    // tells a command that was given but refused for a module number or channel no field or device takes: that
+    // refusal has been reported as the command's one error.
+    bool processSignalCommand(_mapColumnPCell& row, const stCommandData& descriptor, bool* refused = nullptr);
     // The row's two auxiliary discretes (the command and the completion for an IEC slave), once per row.
     void createAuxDiscret(_mapColumnPCell& row);
     // The archive records, dictionary objects and companions (blocking reason, command result, command) of a

@@ -13,14 +13,13 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
 namespace pellimor {
 
 namespace {
-
-using platform::text::truncateToInt32;
 
 constexpr const char* kMasterComponent = "IEC101_104_Master";
 constexpr int kMaxTwoOctets = 65535;
@@ -118,7 +117,7 @@ void devIEC::processSignal(_mapColumnPCell& signal, bool)
         refuseChannel(signal, "#module_channel");
         return;
     }
-    const int ioa = truncateToInt32(channel);
+    const int ioa = static_cast<int>(std::trunc(channel));
     const bool output = hasAttribute(kIecOutputBit);
     std::map<int, int>& numbers =
         output && hasAttribute(kIecRetranslatedBit) ? m_retranslatedCommandNumbers : m_ioaNumbers;

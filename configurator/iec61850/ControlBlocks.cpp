@@ -8,6 +8,8 @@
 #include "model/RowTags.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Numbers.h"
+
 #include <limits>
 
 namespace pellimor {
@@ -77,12 +79,23 @@ BlockNames checkBlockNames(const _mapColumnPCell& row)
 std::uint32_t rangedCell(const _mapColumnPCell& row, std::string_view tag, int fallback, std::int64_t minimum,
                          std::int64_t maximum, std::string_view attribute)
 {
-    const std::int64_t value = cellIntegerOr(row, tag, fallback);
-    if (value >= minimum && value <= maximum)
-        return static_cast<std::uint32_t>(value);
+    if (!row.contains(tag))
+        return static_cast<std::uint32_t>(fallback);
+    bool isNumber = true;
+    const double number = row.getNumber(tag, &isNumber);
+    if (!isNumber)
+        return static_cast<std::uint32_t>(fallback);
+    if (const auto value = platform::text::truncateInRange(number, minimum, maximum))
+        return static_cast<std::uint32_t>(*value);
+    reportOutOfRange(row, tag, minimum, maximum, attribute);
+    return static_cast<std::uint32_t>(fallback);
+}
+
+void reportOutOfRange(const _mapColumnPCell& row, std::string_view tag, std::int64_t minimum, std::int64_t maximum,
+                      std::string_view attribute)
+{
     const std::string range = std::to_string(minimum) + "..." + std::to_string(maximum);
     addRowError(msg::ERROR_61850_VALUE_OUT_OF_RANGE_P3, {row.getText(tag), attribute, range}, row);
-    return static_cast<std::uint32_t>(fallback);
 }
 
 void buildControlBlocks(ServerModelBuild& build)
@@ -95,8 +108,8 @@ void buildControlBlocks(ServerModelBuild& build)
         const BlockNames names = checkBlockNames(row);
         const bool shared = equipments.size() > 1;
         const bool unique = shared && row.contains("#rpt_unique");
-        const int first = *equipments.begin();
-        for (const int equipment : equipments) {
+        const EquipmentNumber first = *equipments.begin();
+        for (const EquipmentNumber equipment : equipments) {
             if (equipment != first && !unique)
                 continue;
             // A logical device left out takes the blocks it would hold with it.

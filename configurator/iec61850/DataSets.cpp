@@ -55,7 +55,7 @@ void buildDataSets(ServerModelBuild& build)
         const bool unique = equipments.size() > 1 && row.contains("#rpt_unique");
         for (const Kind kind : {Kind::Report, Kind::Goose}) {
             std::shared_ptr<IXMLServerConfig_LDevice_DataSetList_DS> current;
-            for (const int equipment : equipments) {
+            for (const EquipmentNumber equipment : equipments) {
                 const bool first = equipment == *equipments.begin();
                 const auto holder = build.devicesByName.find(
                     row.getText(kind == Kind::Report ? special::Report_LDev->name : special::GOOSE_LDev->name));

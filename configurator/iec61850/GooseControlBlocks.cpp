@@ -66,7 +66,7 @@ std::string replacedMac(const std::string& text, const std::string& addressByte,
 
 void buildGooseControlBlock(ServerModelBuild& build, _mapColumnPCell& row, IXMLServerConfig_LDevice& holder)
 {
-    const int netAddress = cellInteger(build.controller.nodeRow(), "#net_address");
+    const int netAddress = build.controller.nodeRow().getInteger("#net_address");
     // An address beyond one byte cannot go into the last byte of a MAC address: its low byte is used, as the
     // "LA" letters always do.
     if (netAddress < 0 || netAddress > 255)

@@ -8,10 +8,10 @@
 #include "kernel/Cfgbuginspector.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
-#include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace pellimor {
 
@@ -46,25 +46,9 @@ bool isBrowsableDataObject(const _mapColumnPCell& row, const std::string& name)
 
 } // namespace
 
-int cellInteger(const _mapColumnPCell& row, std::string_view tag)
+EquipmentNumber equipmentNumber(const _mapColumnPCell& row)
 {
-    const double value = std::trunc(row.getNumber(tag));
-    if (std::isnan(value))
-        return 0;
-    if (value <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (value >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
-int cellIntegerOr(const _mapColumnPCell& row, std::string_view tag, int fallback)
-{
-    bool ok = true;
-    if (!row.contains(tag))
-        return fallback;
-    row.getNumber(tag, &ok);
-    return ok ? cellInteger(row, tag) : fallback;
+    return platform::text::truncateInRange(row.getNumber("#equipment_id"), 0, UINT32_MAX).value_or(0);
 }
 
 bool isValidObjectName(std::string_view name)
@@ -136,7 +120,7 @@ std::string makeDataObjectName(_mapColumnPCell& row, bool doublePoint, bool manu
 
 int sourceGlobalNumber(const _mapColumnPCell& row)
 {
-    return cellInteger(row, "src_#signal_globalnum");
+    return row.getInteger("src_#signal_globalnum");
 }
 
 std::string makeSignalDescription(const _mapColumnPCell& row)
@@ -146,12 +130,7 @@ std::string makeSignalDescription(const _mapColumnPCell& row)
 
 int signalBaseNumber(const _mapColumnPCell& row, int offset)
 {
-    const double value = std::trunc(row.getNumber("#signalglobalnum_base") + offset);
-    if (value <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (value >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
+    return row.getInteger("#signalglobalnum_base") + offset;
 }
 
 bool isDoublePointFlag(const _mapColumnPCell& row)

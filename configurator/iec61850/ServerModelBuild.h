@@ -30,18 +30,21 @@ using LDevicePtr = std::shared_ptr<IXMLServerConfig_LDevice>;
 // The control model of every controllable object the server offers: select before operate, enhanced security.
 inline constexpr std::uint32_t kCtlModelSboEnhanced = 4;
 
+// A signal's equipment (connection) number, as wide as the unsigned 32-bit ids the documents hold.
+using EquipmentNumber = std::int64_t;
+
 struct ServerModelBuild {
     ServerModelBuild(qorController& owner, qorConfiguration& model) : controller(owner), configuration(model) {}
 
     qorController& controller;
     qorConfiguration& configuration;
     // Equipment number -> logical node name -> signals.
-    std::map<int, _mapStrListPSignalData> nodeGroups;
+    std::map<EquipmentNumber, _mapStrListPSignalData> nodeGroups;
     // Equipment number -> control block name -> signals.
-    std::map<int, _mapStrListPSignalData> blockGroups;
+    std::map<EquipmentNumber, _mapStrListPSignalData> blockGroups;
     // Control block name -> the equipment numbers of the signals that name it (the LLN0 signal does not count).
-    std::map<std::string, std::set<int>, std::less<>> blockEquipment;
-    std::map<int, LDevicePtr> devicesByEquipment;
+    std::map<std::string, std::set<EquipmentNumber>, std::less<>> blockEquipment;
+    std::map<EquipmentNumber, LDevicePtr> devicesByEquipment;
     std::map<std::string, LDevicePtr, std::less<>> devicesByName;
     // Object reference -> the number of the row that described it first.
     std::map<std::string, int, std::less<>> firstRows;
@@ -55,10 +58,10 @@ struct ServerModelBuild {
 
 // ---- numbers and names ----
 
-// The cell's number truncated toward zero (0 for an absent cell; the number error for other text), held to int.
-int cellInteger(const _mapColumnPCell& row, std::string_view tag);
-// The same with a default for an absent cell or one that is no number.
-int cellIntegerOr(const _mapColumnPCell& row, std::string_view tag, int fallback);
+// A signal's equipment number: its "#equipment_id" truncated toward zero (0 for an absent cell; the number error
+// for other text). The signal registry has taken from the row every id the documents' unsigned 32-bit field cannot
+// hold, so the number is never cut.
+EquipmentNumber equipmentNumber(const _mapColumnPCell& row);
 // Letters and digits of the Latin alphabet and "_", starting with a letter: a name IEC 61850 clients can browse.
 bool isValidObjectName(std::string_view name);
 // Records the illegal-name row error for a name that is not empty and not valid; true when it is valid.
@@ -91,9 +94,13 @@ void buildSwitchingDevice(ServerModelBuild& build, IXMLServerConfig_LDevice& dev
 // ---- control blocks and data sets ----
 
 // The cell's integer (or the default for an absent cell or one that is no number) when it lies in minimum ...
-// maximum; otherwise the out-of-range row error, naming the attribute, and the default.
+// maximum; otherwise the out-of-range row error, naming the attribute, and the default. The range is checked on the
+// cell's own number, so a value past it is never held at an end of a narrower type and taken.
 std::uint32_t rangedCell(const _mapColumnPCell& row, std::string_view tag, int fallback, std::int64_t minimum,
                          std::int64_t maximum, std::string_view attribute);
+// The out-of-range row error of a cell for an attribute that takes minimum ... maximum.
+void reportOutOfRange(const _mapColumnPCell& row, std::string_view tag, std::int64_t minimum, std::int64_t maximum,
+                      std::string_view attribute);
 
 // The walk over the control blocks that creates the report and GOOSE control blocks.
 void buildControlBlocks(ServerModelBuild& build);

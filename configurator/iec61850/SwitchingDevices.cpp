@@ -3,6 +3,10 @@
 #include "iec61850/ServerModelBuild.h"
 #include "vocabulary/SpecialTags.h"
 
+#include "platform/text/Numbers.h"
+
+#include <cstdint>
+
 namespace pellimor {
 
 namespace {
@@ -62,8 +66,14 @@ void buildSwitchingDevice(ServerModelBuild& build, IXMLServerConfig_LDevice& dev
     switching->set_name(name);
     switching->set_type(row.getText("#61850_lnode_type"));
     switching->set_desc(description);
-    if (row.contains("#61850_xswi_class"))
-        switching->set_SwTyp(static_cast<std::uint32_t>(cellInteger(row, "#61850_xswi_class")));
+    // The class as its unsigned field takes it (a text reads as 0, its number error said); a class the field
+    // cannot hold is reported and not written.
+    if (row.contains("#61850_xswi_class")) {
+        if (const auto type = platform::text::truncateInRange(row.getNumber("#61850_xswi_class"), 0, UINT32_MAX))
+            switching->set_SwTyp(static_cast<std::uint32_t>(*type));
+        else
+            reportOutOfRange(row, "#61850_xswi_class", 0, UINT32_MAX, "SwTyp");
+    }
     addLocalObject(*switching, localSignal);
     const auto position = switching->get_BI()->add();
     position->set_name("Pos");

@@ -12,8 +12,9 @@
 
 #include "platform/text/Text.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace pellimor {
 
@@ -48,7 +49,7 @@ std::optional<stSignalData> groupSignals(ServerModelBuild& build)
             !checkObjectName(nodeName, row))
             continue;
         // Read only for the signals the model takes, so that the others cause no number errors of their own.
-        const int equipment = cellInteger(row, "#equipment_id");
+        const EquipmentNumber equipment = equipmentNumber(row);
         build.nodeGroups[equipment][nodeName].push_back(signal);
         if (!block.empty()) {
             build.blockGroups[equipment][block].push_back(signal);
@@ -61,12 +62,13 @@ std::optional<stSignalData> groupSignals(ServerModelBuild& build)
 // The logical device name of an equipment number. A connection's name that a client cannot browse, that another
 // logical device of the server has taken already, or that makes the device's reference too long falls back to the
 // default; when even the default's reference is too long the logical device is left out (no name).
-std::optional<std::string> logicalDeviceName(ServerModelBuild& build, int equipment)
+std::optional<std::string> logicalDeviceName(ServerModelBuild& build, EquipmentNumber equipment)
 {
-    char fallback[32];
-    std::snprintf(fallback, sizeof fallback, "C%d_220Kv", equipment);
-    std::string name = equipment == 0 ? std::string("ROOT") : std::string(fallback);
-    const _mapColumnPCell* connection = equipment == 0 ? nullptr : build.configuration.getConnectionRow(equipment);
+    std::string name = equipment == 0 ? std::string("ROOT") : "C" + std::to_string(equipment) + "_220Kv";
+    // Connections are numbered up to 999: an equipment number past an int names none.
+    const _mapColumnPCell* connection = equipment == 0 || equipment > INT32_MAX
+                                            ? nullptr
+                                            : build.configuration.getConnectionRow(static_cast<int>(equipment));
     const _mapColumnPCell& reported = connection ? *connection : build.controller.nodeRow();
     const auto fits = [&build](const std::string& candidate) {
         return static_cast<int>(build.serverName.size() + candidate.size()) <= kMaxLDeviceNameLength;
@@ -115,7 +117,7 @@ void build61850ServerConfig(qorController& controller)
 
     if (lln0) {
         _mapColumnPCell& row = *lln0->row;
-        const int equipment = cellInteger(row, "#equipment_id");
+        const EquipmentNumber equipment = equipmentNumber(row);
         const std::string block = platform::text::trim(row.getText("#61850_ctrl_block"));
         build.nodeGroups[equipment]["LLN0"].push_back(*lln0);
         if (!block.empty())

@@ -59,8 +59,17 @@ double _mapColumnPCell::getNumber(std::string_view tag, bool* ok) const
 
 int _mapColumnPCell::getInteger(std::string_view tag, bool* ok) const
 {
-    const double value = getNumber(tag, ok);
-    return std::isfinite(value) ? platform::text::truncateToInt32(value) : 0;
+    return getInt32(tag, ok);
+}
+
+std::optional<int> _mapColumnPCell::lookupInteger(std::string_view tag, bool report) const
+{
+    const auto whole = platform::text::truncateInRange(getNumber(tag), INT32_MIN, INT32_MAX);
+    if (!whole && report) {
+        const auto it = find(tag);
+        reportBadNumber(it == end() ? Variant() : *it->second);
+    }
+    return whole ? std::optional<int>(static_cast<int>(*whole)) : std::nullopt;
 }
 
 std::optional<std::int64_t> _mapColumnPCell::getWholeNumber(std::string_view tag, std::int64_t lowest,

@@ -171,9 +171,15 @@ public:
     // The cell as a number; an absent cell reads as 0 without error. A value that is not a number gives 0, sets
     // *ok to false (it is set true on entry) and records "Некорректное число = <...>." against the row.
     double getNumber(std::string_view tag, bool* ok = nullptr) const;
-    // The cell as getNumber reads it, truncated toward zero and held to the range of int (a value past it reads as
-    // the nearest end, one that is not finite as 0): numbers a row gives for addresses and counts, however large.
+    // The cell as getNumber reads it, truncated toward zero, for an int: numbers a row gives for addresses and
+    // counts. A value past the range of int (or not finite) is no number for it, as getInt32 says below: it is
+    // never held at an end of the range, where it would read as a number the workbook does not hold.
     int getInteger(std::string_view tag, bool* ok = nullptr) const;
+    // The cell as getInteger reads it, but nullopt for a number no int holds: a look-up by such a number (a device
+    // by its address) finds nothing, and a check skips the messages that would quote it. Silent for that number
+    // unless `report` is set (then it is recorded as getInteger records it), since one reader of the cell reports
+    // it and the others only look. A text that is no number is reported and reads as 0, as getNumber has it.
+    std::optional<int> lookupInteger(std::string_view tag, bool report = false) const;
     // The cell as an integer field of [lowest, highest] takes it: getNumber's value truncated toward zero (an
     // absent cell reads as 0). A value the field cannot hold (past its range, or not finite) is no number for it:
     // recorded as "Некорректное число = <...>." against the row like a text that is no number, *ok set to false,

@@ -65,6 +65,8 @@ struct stRetranslation {
     std::map<std::int32_t, std::list<errStruct>> m_mapErrors;
     std::set<std::int32_t> m_setLineKinds;
     std::set<std::int32_t> m_setCA;
+    // Sheet rows whose common address, a number no int holds, has been reported for this direction.
+    std::set<std::int32_t> m_setUnheldCA;
     std::set<std::int32_t> m_setAist;
     std::map<std::int32_t, std::map<std::int32_t, std::map<std::int32_t, _mapColumnPCell>>> m_mapRows;
 };

@@ -24,8 +24,6 @@ namespace pellimor {
 
 namespace {
 
-using platform::text::truncateToInt32;
-
 constexpr int kDefaultIec104Port = 2404;
 constexpr int kHighestTcpPort = 65535;
 
@@ -229,7 +227,9 @@ bool intfMEK::isCarried(_mapColumnPCell& r, const devIEC* device) const
     if (!isNumber)
         return false;
     if (port < 1 || port > kHighestTcpPort) {
-        addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {truncateToInt32(port)}, r);
+        // A port no int holds is reported as such, never as the end of the range.
+        if (const std::optional<int> shown = r.lookupInteger("#port_transport", true))
+            addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {*shown}, r);
         return false;
     }
     return true;
@@ -250,8 +250,9 @@ void intfMEK::makeReserveChannel(_mapColumnPCell& r)
         copyCellAs(reserve, tag, r, reserveTag);
 
     // The global number of the main device's link-status signal; the reserve channel's is ten numbers on.
-    const double net = std::trunc(m_controller->nodeRow().getNumber("#net_address"));
-    const int number = truncateToInt32(net * 1050 - 1000 + (r.getNumber("#module_num") - 1) * 10 + 1);
+    // The node's address and the device's number are the program's own, checked where they were given.
+    const int net = m_controller->nodeRow().getInteger("#net_address");
+    const int number = net * 1050 - 1000 + (r.getInteger("#module_num") - 1) * 10 + 1;
     reserve.setValue(special::mekmaster_reservnum->name, number);
 
     auto* reserveDevice = dynamic_cast<devIEC*>(processDeviceRow(reserve));

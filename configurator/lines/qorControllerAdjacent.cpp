@@ -25,8 +25,7 @@ constexpr int kLinkModuleNumberOffset = 90;
 
 int integerOf(const _mapColumnPCell& row, std::string_view tag)
 {
-    const double value = row.getNumber(tag);
-    return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0)) : 0;
+    return row.getInteger(tag);
 }
 
 // Sets the destination cell to a copy of the source row's cell, when the source has one.

@@ -93,8 +93,8 @@ qorDevice* qorController::getDeviceByNum(std::string_view lineName, int moduleNu
 qorDevice* qorController::getDeviceByRow(const _mapColumnPCell& row, std::string_view lineTag,
                                          std::string_view moduleNumberTag, std::string_view context) const
 {
-    const int number = row.getInteger(moduleNumberTag);
-    return getDeviceByNum(row.getText(lineTag), number, context);
+    const std::optional<int> number = row.lookupInteger(moduleNumberTag);
+    return number ? getDeviceByNum(row.getText(lineTag), *number, context) : nullptr;
 }
 
 bool qorController::checkDeviceAddress(const _mapColumnPCell& row, bool report)

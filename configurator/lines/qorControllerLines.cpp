@@ -63,7 +63,9 @@ bool slavePortRefused(qorInterface& line)
         return true;
     if (port >= 1 && port <= 65535)
         return false;
-    addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {platform::text::truncateToInt32(port)}, row);
+    // A port no int holds is reported as such, never as the end of the range.
+    if (const std::optional<int> shown = row.lookupInteger("#port_transport", true))
+        addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {*shown}, row);
     return true;
 }
 

@@ -75,9 +75,8 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
     bool internalChannel = false;
     if (manual && row.count("#module_channel")) {
         manual = false;
-        bool ok = true;
-        const int channel = row.getInteger("#module_channel", &ok);
-        internalChannel = ok && (channel == 1 || channel == 2);
+        const std::optional<int> channel = row.lookupInteger("#module_channel");
+        internalChannel = channel && (*channel == 1 || *channel == 2);
     }
 
     // 3. A row of an IEC 60870-5-101/104 slave line.
@@ -169,9 +168,9 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
             offerSignalRow(*line, row);
             return true;
         } else {
-            const int number = row.getInteger("#module_channel");
+            const std::optional<int> number = row.lookupInteger("#module_channel");
             const bool ownChannel =
-                (number == 1 || number == 2) && !row.count("#magistral") && !row.count("#module_num");
+                number && (*number == 1 || *number == 2) && !row.count("#magistral") && !row.count("#module_num");
             if (!ownChannel) {
                 if (line)
                     addRowError(msg::ERROR_DEVICE_NOT_FOUND_P3, {row.getText("#module_num"), lineName, nodeId}, row);

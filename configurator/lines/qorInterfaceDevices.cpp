@@ -6,6 +6,7 @@
 #include "controller/ControllerTagSets.h"
 #include "controller/qorController.h"
 #include "devices/DeviceHelpers.h"
+#include "devices/devIEC.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
 #include "lines/Messages.h"
@@ -28,8 +29,10 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
             addRowError(msg::kDeviceAddressMissing, r);
             return nullptr;
         }
-        address = r.getInteger("#module_addr");
-        if (m_devices.count(address)) {
+        // An address no int holds is refused below, after the device's own check of its addresses.
+        const std::optional<int> given = r.lookupInteger("#module_addr");
+        address = given.value_or(-1);
+        if (given && m_devices.count(address)) {
             addRowError(msg::ERROR_DEVICE_ADDR_ALREADY_DEFINED_P2, {address, r.getText("#controller_port")}, r);
             return nullptr;
         }
@@ -60,6 +63,12 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
 
     if (m_controller && m_controller->isLocalNode())
         device->checkAddress(2);
+    // An address no int holds, that no check of the device's own has refused (it has none, or its node is not
+    // local), is refused as a number no field holds; an IEC device's line checks every address of its devices
+    // itself, and names the range.
+    if (!device->m_bRefused && !dynamic_cast<devIEC*>(device) && r.isNumber("#module_addr", false) &&
+        !r.lookupInteger("#module_addr", true))
+        device->m_bRefused = true;
     // A refused row still counts as described on the line, so that no default device takes its place.
     if (device->m_bRefused) {
         ++m_deviceCount;
@@ -74,7 +83,8 @@ qorDevice* qorInterface::processDeviceRow(_mapColumnPCell& r)
         r.setValue(special::link_index->name, m_deviceCount);
 
     const int moduleNumber = r.getInteger("#module_num");
-    const int moduleAddress = r.getInteger("#module_addr");
+    // Read without a word: an address no int holds is refused, here or by the line below.
+    const int moduleAddress = r.lookupInteger("#module_addr").value_or(0);
     const std::string nodeId = m_controller ? getNodeIdText(*m_controller) : std::string();
 
     if (device->getKindCode() != devkind::kTolVANE)

@@ -80,10 +80,9 @@ void NorikAlarms::checkSignalAlarmClass(_mapColumnPCell& row, const qorConfigura
     const std::string nodeId = row.getText("#node_id");
     const std::string classText = row.getText(classTag);
     if (row.isNumber(classTag, false)) {
-        const int number = platform::text::truncateToInt32(row.getNumber(classTag));
-        if (number >= 1 && number <= kMaxAlarmClasses) {
+        if (const auto number = platform::text::truncateInRange(row.getNumber(classTag), 1, kMaxAlarmClasses)) {
             row.setValue("#class_alarm_id", cellOf(row, classTag));
-            m_classNodes[number].insert(nodeId);
+            m_classNodes[static_cast<int>(*number)].insert(nodeId);
         } else {
             addRowError(msg::ERROR_BAD_NO_KLNVS_ALARM_CLASS_P1, {classText}, row);
             row.erase(classTag);
@@ -104,7 +103,7 @@ void NorikAlarms::checkSignalAlarmClass(_mapColumnPCell& row, const qorConfigura
         return;
     }
     row.setValue(classTag, cellOf(alarm->second, special::signal_alarmnumber->name));
-    if (const int number = platform::text::truncateToInt32(row.getNumber(classTag)); number != 0)
+    if (const int number = row.getInteger(classTag); number != 0)
         m_classNodes[number].insert(nodeId);
 }
 
@@ -120,8 +119,7 @@ void NorikAlarms::addAlarmSignals(qorController* station, const qorConfiguration
             qorController* node = configuration.getControllerById(nodeId);
             if (!node)
                 continue;
-            const int number = classSignalNumber(
-                platform::text::truncateToInt32(node->nodeRow().getNumber("#net_address")), classNumber);
+            const int number = classSignalNumber(node->nodeRow().getInteger("#net_address"), classNumber);
             if (!expression.empty())
                 expression += " | ";
             expression += platform::text::formatInt(number);

@@ -12,6 +12,7 @@
 
 #include "platform/text/Text.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -129,7 +130,7 @@ void qorConfiguration::obtainArcRecordSize(const _mapColumnPCell& row)
     const bool oneSecondRow = row.count(special::ArcOneSecondCustomRec->name) != 0;
     const double period = row.getNumber("#archive_period");
     const std::string type = platform::text::toLower(row.getText("#archive_period_type"));
-    if (platform::text::truncateToInt32(period) == 0)
+    if (std::trunc(period) == 0.0)
         return;
 
     bool seconds = false;

@@ -12,6 +12,8 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
+#include <cmath>
+
 namespace pellimor {
 
 namespace {
@@ -64,7 +66,7 @@ void qorConfiguration::addConnection(const _mapColumnPCell& row)
 
     // 8. The limit of the id, read as a whole number. The dictionaries write it unsigned: the accessor of that
     // field reports a negative id, which they cannot hold.
-    const int id = platform::text::truncateToInt32(idValue);
+    const double id = std::trunc(idValue);
     if (id > kMaxConnectionId) {
         refused = true;
         addRowError(msg::ERROR_EQUIP_ID_MAX_REACHED_P1, {kMaxConnectionId}, row);
@@ -80,7 +82,7 @@ void qorConfiguration::addConnection(const _mapColumnPCell& row)
     // 10. The connection's discrete on a described operator station, published to the main node.
     if (!m_operatorStation || m_operatorStation->m_origin != kOriginWorkbook)
         return;
-    const int number = id + kConnectionSignalBase;
+    const int number = static_cast<int>(id) + kConnectionSignalBase;
     _mapColumnPCell signal;
     signal.setValue("#signal_type", std::string("BI"));
     signal.setValue("#signal_name", dispName);

@@ -102,14 +102,17 @@ void qorConfiguration::addNodeInterfaces()
                 addRowError(msg::kInterfaceNotDescribed, {name, owner}, row);
                 continue;
             }
-            const int mtu = row.getInteger("#mtu_value");
-            if (mtu < 1) {
+            // A number no field holds is the cell's one error.
+            const std::optional<int> mtu = row.lookupInteger("#mtu_value", true);
+            if (!mtu)
+                continue;
+            if (*mtu < 1) {
                 addRowError(msg::kMtuNotPositive, {name, owner}, row);
                 continue;
             }
             _mapColumnPCell derived = row.emptyCopy();
             derived.setValue(special::EthName->name, name);
-            derived.setValue(special::BufferValue1->name, mtu);
+            derived.setValue(special::BufferValue1->name, *mtu);
             controller->appendTableRecord(tables::Ethernet_ConfigMTU, derived, 1, 0);
         }
     }

@@ -20,10 +20,10 @@ namespace pellimor {
 
 namespace {
 
-// The documents write a signal's connection id, dictionary id, alarm sound and contact-bounce time into 32-bit
-// fields. A number such a field cannot hold is reported once (unless the row has its error for the cell already)
-// and dropped from the row, so that nothing writes it cut or wrapped and no later reader reports it again. A text is
-// left to the readers, as it always was.
+// The documents write a signal's connection id, dictionary id, analog alarm class, alarm sound and contact-bounce
+// time into 32-bit fields. A number such a field cannot hold is reported once (unless the row has its error for the
+// cell already) and dropped from the row, so that nothing writes it cut or wrapped and no later reader reports it
+// again. A text is left to the readers, as it always was.
 void dropUnwritableNumber(_mapColumnPCell& row, std::string_view tag, std::int64_t lowest, std::int64_t highest,
                           bool report)
 {
@@ -56,7 +56,11 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
         addRowError(msg::kNoSignalGlobalNumber, row);
         return;
     }
-    const int number = row.getInteger("#signal_globalnum");
+    // A number no int holds is reported as such, and quoted by no other message.
+    const std::optional<int> checkedNumber = row.lookupInteger("#signal_globalnum", true);
+    if (!checkedNumber)
+        return;
+    const int number = *checkedNumber;
     if (number < 1) {
         addRowError(msg::ERROR_SIGNAL_MIN_GLOBAL_NUMBER_P2, {number, 1}, row);
         return;
@@ -124,8 +128,14 @@ void qorConfiguration::addSignal(_mapColumnPCell& row)
 
     // Numbers the documents write that their fields cannot hold go, once every check above has seen the cells.
     dropUnwritableNumber(row, "#equipment_id", 0, UINT32_MAX, !unknownConnection);
-    dropUnwritableNumber(row, "#dic_id", INT32_MIN, INT32_MAX, true);
-    dropUnwritableNumber(row, "#sound", INT32_MIN, INT32_MAX, true);
+    // No dictionary has an id below 1: a negative one is a number the unsigned id field cannot hold.
+    dropUnwritableNumber(row, "#dic_id", 0, INT32_MAX, true);
+    // An analog's alarm class goes into the model's unsigned field; the check above did not read it when the row
+    // also gives a discrete's class. The alarm sound goes into an unsigned field too, and chooses the dictionary
+    // as an int.
+    if (getSignalClass(row, false) == sigclass::kAnalog)
+        dropUnwritableNumber(row, "#analog_alarmclass", 0, UINT32_MAX, true);
+    dropUnwritableNumber(row, "#sound", 0, INT32_MAX, true);
     dropUnwritableNumber(row, "#bounce", INT32_MIN, INT32_MAX, true);
 
     // 12. The node; a row it refuses gives its number back.

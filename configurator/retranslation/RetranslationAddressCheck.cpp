@@ -31,14 +31,24 @@ struct GivenAddress {
     bool readable() const { return !given || (number && value >= 1); }
 };
 
-GivenAddress givenAddress(const _mapColumnPCell& row, const std::string& tag)
+GivenAddress givenAddress(const _mapColumnPCell& row, const std::string& tag, bool reportUnheld = true)
 {
     GivenAddress address;
     const auto cell = row.find(tag);
     if (cell == row.end() || _mapColumnPCell::cellValue(cell->second).isEmpty())
         return address;
     address.given = true;
-    address.value = row.getInteger(tag, &address.number);
+    if (reportUnheld) {
+        address.value = row.getInteger(tag, &address.number);
+        return address;
+    }
+    // A text is reported by every reading of it, as it always was; a number no int holds, only by the first.
+    row.getNumber(tag, &address.number);
+    if (address.number) {
+        const std::optional<int> held = row.lookupInteger(tag);
+        address.number = held.has_value();
+        address.value = held.value_or(0);
+    }
     return address;
 }
 
@@ -66,10 +76,14 @@ RetranslationKind retranslationKindOf(std::string_view kindText, const _mapColum
     return kind;
 }
 
-bool hasReadableAddresses(const stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText,
+bool hasReadableAddresses(stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText,
                           bool numberRequired)
 {
-    const GivenAddress commonAddress = givenAddress(row, special::retr_CA->name);
+    const std::string& caTag = special::retr_CA->name;
+    const bool caReported = direction.m_setUnheldCA.count(row.m_nRow) != 0;
+    const GivenAddress commonAddress = givenAddress(row, caTag, !caReported);
+    if (commonAddress.given && !commonAddress.number && row.isNumber(caTag, false))
+        direction.m_setUnheldCA.insert(row.m_nRow);
     GivenAddress objectAddress = givenAddress(row, special::retr_IEC->name);
     objectAddress.given = objectAddress.given || numberRequired;
     if (commonAddress.readable() && objectAddress.readable())

@@ -33,9 +33,11 @@ struct RetranslationKind {
 RetranslationKind retranslationKindOf(std::string_view kindText, const _mapColumnPCell& row);
 
 // False, with the row error, when the row gives a common address ("$retr_CA") or a number ("$retr_IEC") below 1,
-// which no upper level can read; also false for one that is not a number, reported where it was read. With
-// `numberRequired`, a row that gives no number is refused like one that gives 0.
-bool hasReadableAddresses(const stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText,
+// which no upper level can read; also false for one that is not a number, reported where it was read, and for a
+// number no int holds, reported as such (a common address once for the direction, though the signal, its
+// telecontrol and its notification each read it). With `numberRequired`, a row that gives no number is refused
+// like one that gives 0.
+bool hasReadableAddresses(stRetranslation& direction, const _mapColumnPCell& row, std::string_view kindText,
                           bool numberRequired = false);
 
 // Checks the last row of `rows` (one of the direction's four lists); a row without readable addresses leaves it.

@@ -37,8 +37,7 @@ void contrKLNVS::processEquipSignals()
     for (const _mapColumnPCell& listed : signals) {
         _mapColumnPCell signal = listed;
         const std::string number = signal.getText("#signal_globalnum");
-        const std::int32_t status =
-            platform::text::truncateToInt32(signal.getNumber(special::NORIK_DeviceStatus->name));
+        const std::int32_t status = signal.getInteger(special::NORIK_DeviceStatus->name);
         const auto [entry, inserted] = statusLists.try_emplace(status, number);
         if (!inserted)
             entry->second += "," + number;
@@ -59,11 +58,9 @@ void contrKLNVS::processEquipSignals()
             }
         }
 
-        stModelEquipment equipment{
-            static_cast<std::uint32_t>(platform::text::truncateToInt32(signal.getNumber("#signal_globalnum"))), {}, {}};
+        stModelEquipment equipment{static_cast<std::uint32_t>(signal.getInteger("#signal_globalnum")), {}, {}};
         if (owner)
-            equipment.node =
-                static_cast<std::uint32_t>(platform::text::truncateToInt32(owner->nodeRow().getNumber("#net_address")));
+            equipment.node = static_cast<std::uint32_t>(owner->nodeRow().getInteger("#net_address"));
         equipment.name = getSignalFullName(signal, false);
         m_configuration->addModelEquipment(std::move(equipment));
     }

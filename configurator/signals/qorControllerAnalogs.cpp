@@ -114,8 +114,7 @@ void qorController::addAnalog(_mapColumnPCell& row)
 
     // 11. Lamps and the analog count.
     processLights(row, false, g_lampsDescr);
-    m_analogCountLimit = std::max(m_analogCountLimit,
-                                  platform::text::truncateToInt32(row.getNumber("#signal_globalnum") + kCountMargin));
+    m_analogCountLimit = std::max(m_analogCountLimit, row.getInteger("#signal_globalnum") + kCountMargin);
 }
 
 int qorController::numberAnalogRow(_mapColumnPCell& row)

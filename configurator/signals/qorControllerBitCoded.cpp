@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace pellimor {
 
@@ -24,8 +25,8 @@ constexpr int kOffCounterOffset = -4;
 
 int bitCodedCounterNumber(const _mapColumnPCell& row, bool generated)
 {
-    return platform::text::truncateToInt32(2.0 * row.getNumber(makeSourceName("#signal_globalnum")) +
-                                           (generated ? 1 : 0));
+    // The workbook's number has been checked against the substation's range: twice it is an int.
+    return static_cast<int>(std::trunc(2.0 * row.getNumber(makeSourceName("#signal_globalnum")) + (generated ? 1 : 0)));
 }
 
 bool qorController::addBitCodedDiscrets(_mapColumnPCell& row, bool generated)
@@ -40,9 +41,8 @@ bool qorController::addBitCodedDiscrets(_mapColumnPCell& row, bool generated)
     const auto existing = row.find(special::BitBufferSignalNum->name);
     const bool newCounter = existing == row.end();
     if (newCounter) {
-        const double base = row.getNumber("#signalglobalnum_base");
         row.setValue("#signal_globalnum",
-                     platform::text::truncateToInt32(base + (generated ? kOffCounterOffset : kOnCounterOffset)));
+                     row.getInteger("#signalglobalnum_base") + (generated ? kOffCounterOffset : kOnCounterOffset));
         row.setValue("#signal_name", scan.getText(makeSourceName("#signal_name")) +
                                          (generated ? "\\ТС Откл (битовое)" : "\\ТС Вкл (битовое)"));
     } else {

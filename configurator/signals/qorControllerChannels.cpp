@@ -60,9 +60,8 @@ void reportMissingDevice(const qorController& controller, const _mapColumnPCell&
     if (controller.findInterface(lineText)) {
         if (!row.count(moduleNumTag))
             addRowError(messages.addressNotSet, {prefix}, row);
-        else
-            addRowError(messages.addressNotFound,
-                        {prefix, getNodeIdText(controller), lineText, row.getInteger(moduleNumTag)}, row);
+        else if (const std::optional<int> address = row.lookupInteger(moduleNumTag, true))
+            addRowError(messages.addressNotFound, {prefix, getNodeIdText(controller), lineText, *address}, row);
     } else if (!row.count(lineTag)) {
         addRowError(messages.portNotSet, {prefix}, row);
     } else {

@@ -53,8 +53,10 @@ void addMasterCompletion(qorController& controller, qorDevice& device, _mapColum
 
 } // namespace
 
-bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandData& descriptor)
+bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandData& descriptor, bool* refused)
 {
+    if (refused)
+        *refused = false;
     if (checkCommandColumns(row, descriptor) != GroupColumns::Complete)
         return false;
     const std::string& lineTag = lineTagOf(descriptor).name;
@@ -71,12 +73,19 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
     qorDevice* device = getDeviceByRow(command, lineTag, moduleNumTag, "qorController::processSignalCommand");
     if (!device) {
         reportMissingDevice(*this, command, lineTag, moduleNumTag, descriptor.name, kCommandMissingDevice);
+        // On a line of the controller, a module number no field holds is what was reported.
+        if (refused)
+            *refused = findInterface(command.getText(lineTag)) && command.isNumber(moduleNumTag, false) &&
+                       !command.lookupInteger(moduleNumTag);
         return false;
     }
     device->addCommand(command, descriptor);
     // A channel the device refused makes no command, as a missing device does (the binding has reported it).
-    if (!acceptsChannel(command, channelTagOf(descriptor).name))
+    if (!acceptsChannel(command, channelTagOf(descriptor).name)) {
+        if (refused)
+            *refused = true;
         return false;
+    }
     const std::uint32_t kind = device->getKindCode();
     if (kind == devkind::kIecMaster)
         row.setValue(special::SignalFlag_Cmd_IEC104->name, std::string("-"));

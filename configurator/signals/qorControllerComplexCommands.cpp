@@ -56,12 +56,13 @@ std::string upperText(const _mapColumnPCell& row, const stTagData& tag)
     return platform::text::toUpper(row.getText(tag.name));
 }
 
-// The channel the group's command was bound to, or its default when its device did not answer.
-int boundChannel(qorController& controller, _mapColumnPCell& row, const CommandGroup& group)
+// The channel the group's command was bound to, or its default when its device did not answer; nothing for a
+// channel number no field holds, which is reported here as the one error of its cell.
+std::optional<int> boundChannel(qorController& controller, _mapColumnPCell& row, const CommandGroup& group)
 {
     const bool bound =
         controller.translateCommandChannel(row, group.descriptor, commandPrefix(group.descriptor), false);
-    return bound ? row.getInteger(channelTagOf(group.descriptor).name) : group.defaultChannel;
+    return bound ? row.lookupInteger(channelTagOf(group.descriptor).name, true) : group.defaultChannel;
 }
 
 } // namespace
@@ -74,15 +75,22 @@ void qorController::checkForComplexCommand(_mapColumnPCell& row)
     // Switch-on decides the module and its channel rules.
     const CommandGroup on{g_onDescr, "checkForComplexCommand_ON", 1};
     const std::string onLine = upperText(row, lineTagOf(g_onDescr));
-    const int onAddress = row.getInteger("#on_module_num");
+    // A module number no int holds names no module; the command reports it.
+    const std::optional<int> onNumber = row.lookupInteger("#on_module_num");
+    if (!onNumber)
+        return;
+    const int onAddress = *onNumber;
     const qorDevice* onModule = getDeviceByNum(onLine, onAddress, on.context);
     if (!onModule || !isComplexModule(onModule->getKindCode()))
         return;
     const std::uint32_t kind = onModule->getKindCode();
-    int onChannel = boundChannel(*this, row, on);
-    if (!channelAllowed(kind, onChannel, on.defaultChannel)) {
-        addRowError(msg::ERROR_COMMAND_N_BAD_MODULE_CHANNEL_P3,
-                    {g_onDescr.name, onChannel, onModule->getModuleType(false)}, row);
+    const std::optional<int> givenOnChannel = boundChannel(*this, row, on);
+    int onChannel = givenOnChannel.value_or(on.defaultChannel);
+    // A refused channel number takes the default as one not allowed does, its own error said.
+    if (!givenOnChannel || !channelAllowed(kind, onChannel, on.defaultChannel)) {
+        if (givenOnChannel)
+            addRowError(msg::ERROR_COMMAND_N_BAD_MODULE_CHANNEL_P3,
+                        {g_onDescr.name, onChannel, onModule->getModuleType(false)}, row);
         onChannel = 1;
         row.setValue("#on_channel", 1);
     }
@@ -98,10 +106,11 @@ void qorController::checkForComplexCommand(_mapColumnPCell& row)
             continue;
         }
         const std::string line = upperText(row, lineTagOf(d));
-        const int address = row.getInteger(numberTag);
-        const qorDevice* module = getDeviceByNum(line, address, group.context);
+        const std::optional<int> number = row.lookupInteger(numberTag);
+        const qorDevice* module = number ? getDeviceByNum(line, *number, group.context) : nullptr;
         if (!module)
             return;
+        const int address = *number;
         if (!isComplexModule(module->getKindCode())) {
             addRowError(msg::ERROR_COMMAND_N_MODULE_TYPE_NOT_MRK2_P1, {d.name}, row);
             return;
@@ -112,11 +121,13 @@ void qorController::checkForComplexCommand(_mapColumnPCell& row)
         if (line != onLine)
             addRowError(msg::ERROR_COMMAND_N_MODULE_PORT_NOT_EQUAL_P4,
                         {d.name, module->getModuleType(false), line, onLine}, row);
-        const int channel = boundChannel(*this, row, group);
+        const std::optional<int> givenChannel = boundChannel(*this, row, group);
+        const int channel = givenChannel.value_or(group.defaultChannel);
         const std::string& channelTag = channelTagOf(d).name;
-        if (!channelAllowed(kind, channel, group.defaultChannel)) {
-            addRowError(msg::ERROR_COMMAND_N_BAD_MODULE_CHANNEL_P3, {d.name, channel, onModule->getModuleType(false)},
-                        row);
+        if (!givenChannel || !channelAllowed(kind, channel, group.defaultChannel)) {
+            if (givenChannel)
+                addRowError(msg::ERROR_COMMAND_N_BAD_MODULE_CHANNEL_P3,
+                            {d.name, channel, onModule->getModuleType(false)}, row);
             row.setValue(channelTag, group.defaultChannel);
         } else if (channel != groupStart + group.defaultChannel - 1) {
             addRowError(msg::ERROR_COMMAND_N_CHANNEL_GROUP_P3, {d.name, channel, groupStart + group.defaultChannel - 1},

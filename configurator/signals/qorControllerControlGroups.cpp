@@ -54,13 +54,18 @@ void qorController::processControlGroup(_mapColumnPCell& row)
     const int type = row.getInt32("#tu_type");
     const std::string& commandChannel = special::signal_command_channel->name;
 
-    const bool on = processSignalCommand(row, g_onDescr);
+    // A command refused for its module number or channel was given all the same: the refusal is the row's one
+    // error for it, and the pairing rules below, which speak of commands left out, say nothing of such a row (with
+    // its module refused, the row may not even be known for a complex command, whose module makes the pair).
+    bool onRefused = false;
+    bool offRefused = false;
+    const bool on = processSignalCommand(row, g_onDescr, &onRefused);
     // The analog output follows the switch-on command's own channel, not the channel of whichever command came
     // last.
     std::optional<Variant> onChannel;
     if (const auto channel = row.find(commandChannel); on && channel != row.end() && channel->second)
         onChannel = *channel->second;
-    const bool off = processSignalCommand(row, g_offDescr);
+    const bool off = processSignalCommand(row, g_offDescr, &offRefused);
     // Control type 1 has its own test command in place of the circuit test.
     const bool test = type != kControlBrp && processSignalCommand(row, g_testDescr);
     if (type == kControlBrp)
@@ -79,15 +84,16 @@ void qorController::processControlGroup(_mapColumnPCell& row)
     const bool choiceOff = processSignalCommand(choices, g_choiceOffDescr);
     const int count = int(on) + int(off) + int(test) + int(choiceOn) + int(choiceOff);
 
+    const bool pairing = !onRefused && !offRefused;
     if (!on && !off) {
-        if (type == kControlBrp || type == kControlRtuAist) {
+        if (pairing && (type == kControlBrp || type == kControlRtuAist)) {
             addRowError(msg::kOnCommandFirst, row);
             addRowError(msg::kOffCommandToo, row);
         }
     } else {
-        if (type != kControlSingleCommand && !iec && on && !off)
+        if (pairing && type != kControlSingleCommand && !iec && on && !off)
             addRowError(msg::kOffCommandToo, row);
-        if (type != kControlSingleCommand && off && !on)
+        if (pairing && type != kControlSingleCommand && off && !on)
             addRowError(msg::kOnCommandFirst, row);
         if (iec && on && (off || choiceOn || choiceOff))
             addRowError(msg::ERROR_TU_TYPE_MUST_HAVE_ONLY_ON_COMMAND_P1, {"IEC_101/104"}, row);

@@ -207,8 +207,12 @@ void qorController::addKeyReader(_mapColumnPCell& row)
                 key.setValue(name, _mapColumnPCell::cellValue(cell->second));
         }
     }
-    _mapColumnPCell keyInput = key.deepCopy();
-    createInSignal(keyInput, g_dlockDescr);
+    // The key is read on the row's own module: a module number no field holds has been reported with the row's
+    // own device, and names no module for the key either.
+    if (!key.isNumber("#module_num", false) || key.lookupInteger("#module_num")) {
+        _mapColumnPCell keyInput = key.deepCopy();
+        createInSignal(keyInput, g_dlockDescr);
+    }
 
     const std::string sourceName = row.getText(makeSourceName("#signal_name"));
     if (const auto base = key.find("#signalglobalnum_base_a"); base != key.end())

@@ -55,8 +55,7 @@ void qorController::addAnalogWithoutChannel(_mapColumnPCell& row, bool manual)
     processLights(row, false, g_lampsDescr);
     if (!manual)
         row.setValue(special::unitedsignalsisprocessed->name, std::string("true"));
-    m_analogCountLimit =
-        std::max(m_analogCountLimit, platform::text::truncateToInt32(row.getNumber("#signal_globalnum") + 50));
+    m_analogCountLimit = std::max(m_analogCountLimit, row.getInteger("#signal_globalnum") + 50);
 }
 
 } // namespace pellimor

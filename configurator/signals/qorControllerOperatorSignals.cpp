@@ -31,11 +31,6 @@ constexpr int kWorkModeGroup = 3;
 constexpr int kLocalArchiveDays = 31;
 constexpr int kLocalArchivePort = 2445;
 
-int truncatedToInt32(const _mapColumnPCell& row, std::string_view tag)
-{
-    return platform::text::truncateToInt32(row.getNumber(tag));
-}
-
 _mapColumnPCell makeNodeSignal(const char* name, const char* number)
 {
     _mapColumnPCell row;
@@ -61,9 +56,9 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
         _mapColumnPCell copy = row.deepCopy();
         const int signalClass = getSignalClass(row, false);
         const bool discrete = signalClass == sigclass::kDiscrete;
-        const int sourceNumber = truncatedToInt32(row, makeSourceName("#signal_globalnum"));
+        const int sourceNumber = row.getInteger(makeSourceName("#signal_globalnum"));
         const std::string rawName = row.getText(makeSourceName("#signal_name"));
-        const int base = truncatedToInt32(row, "#signalglobalnum_base");
+        const int base = row.getInteger("#signalglobalnum_base");
         copy.erase("#archive_period");
         copy.erase("#archive_period_type");
         copy.setValue("#signal_type", std::string("BI"));
@@ -90,8 +85,7 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
 
         _mapColumnPCell signalSource = makeBaseClientSourceRow(discrete ? "517" : "774", std::string());
         _mapColumnPCell sig = row.deepCopy();
-        const int firstPosition =
-            (discrete ? base : truncatedToInt32(row, "#signalglobalnum_base_a")) - kMainStateOffset + 1;
+        const int firstPosition = (discrete ? base : row.getInteger("#signalglobalnum_base_a")) - kMainStateOffset + 1;
         sig.setValue("#signal_globalnum", firstPosition);
         _mapColumnPCell source = signalSource.deepCopy();
         m_localKvrNode->addToBaseClientCatalog(source, sig, 0);
@@ -99,7 +93,7 @@ void qorController::addOperatorSignals(const std::set<int>& signalNumbers)
         if (signalClass == sigclass::kAnalog) {
             _mapColumnPCell twin = sig.deepCopy();
             twin.setValue("#signal_type", std::string("BI"));
-            twin.setValue("#signal_globalnum", truncatedToInt32(sig, "#signal_globalnum") + kAnalogTwinOffset);
+            twin.setValue("#signal_globalnum", sig.getInteger("#signal_globalnum") + kAnalogTwinOffset);
             registerSignal(twin);
             _mapColumnPCell twinSource = companionSource.deepCopy();
             m_localKvrNode->addToBaseClientCatalog(twinSource, twin, 0);

@@ -2,7 +2,6 @@
 
 #include "platform/text/Text.h"
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -159,15 +158,6 @@ std::string formatDouble(double value)
 std::string formatInt(std::int64_t value)
 {
     return std::to_string(value);
-}
-
-std::int32_t truncateToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(std::trunc(value), lowest, highest));
 }
 
 std::optional<std::int64_t> truncateInRange(double value, std::int64_t lowest, std::int64_t highest)

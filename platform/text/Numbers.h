@@ -27,9 +27,6 @@ std::optional<double> parseDouble(std::string_view text);
 std::string formatDouble(double value);
 std::string formatInt(std::int64_t value);
 
-// A number read from a cell as a 32-bit integer: truncated toward zero, held at the ends of the 32-bit range, 0 for
-// NaN. A number far out of range must never wrap into a plausible value.
-std::int32_t truncateToInt32(double value);
 // A number read from a cell for an integer field of [lowest, highest]: truncated toward zero, or nothing when it is
 // not finite or its truncation lies outside the range. Where a field cannot hold a value, the value is refused,
 // never wrapped, cut or held at an end.

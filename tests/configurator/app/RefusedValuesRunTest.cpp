@@ -228,37 +228,39 @@ TEST_P(RefusedChannels, LeaveNoTableRowThatWouldCarryThem)
     const std::string output = "DiscretProc/OutDiscrConfig";
     const std::string command = "Команда \"Включить\": ";
     expectCases(
-        run, {
-                 {"modbus.unknownName", kUnknown + "X9>  устройства Счётчик ПСЧ.", input, "\\ТС Вкл"},
-                 {"modbus.unknownNameAnalog", kUnknown + "Uz>  устройства Счётчик ПСЧ.", analog, ""},
-                 // A register number that the type does not describe is no channel of a Modbus device.
-                 {"modbus.plainNumber", kUnknown.substr(1) + "77>  устройства Счётчик ПСЧ.", input, "\\ТС Вкл"},
-                 {"modbus.described.ok", "", analog, ""},
-                 {"modbus.installedType", kUnknown + "zz>  устройства MB-METER.", analog, ""},
-                 {"iec103.unknownName", kUnknown + "zz>  устройства IEC103-RELAY.", input, "\\ТС Вкл"},
-                 {"iec103.plainNumber", kUnknown.substr(1) + "99>  устройства IEC103-RELAY.", input, "\\ТС Вкл"},
-                 {"spabus.unknownName", kUnknown + "zz>  устройства SPA-RELAY.", input, "\\ТС Вкл"},
-                 {"spabus.plainNumber", kUnknown.substr(1) + "99>  устройства SPA-RELAY.", input, "\\ТС Вкл"},
-                 {"iec61850.unknownName", kUnknown + "zz>  устройства Терминал РЗА Т1.", input, "\\ТС Вкл"},
-                 // No second message quotes the number that stands for the refusal.
-                 {"bus.inputModule", kUnknown + "abc>  устройства VEK16-24.", input, "\\ТС Вкл"},
-                 {"bus.inputModule.ok", "", input, "\\ТС Вкл"},
-                 {"bus.analogModule",
-                  kUnknown + "zz>  устройства RV7-AIN6-I20. | Модуль RV7-AIN6-I20 -  'Тип сигнала' может быть "
-                             "только 'Дискрет'.",
-                  analog, ""},
-                 {"bus.ioModule", kUnknown + "zz>  устройства SAB16-T05.", input, "\\ТС Вкл"},
-                 {"bus.filterModule", kUnknown + "zz>  устройства K-PX4N8.", input, "\\ТС Вкл"},
-                 {"bus.filterModule.ok", "", input, "\\ТС Вкл"},
-                 {"command.unknownOutput", command + kUnknown + "zz>  устройства SAB16-T05.", output, "\\ТУ Включить"},
-                 {"command.output.ok", "", output, "\\ТУ Включить"},
-                 {"lamp.unknownOutput", "'Лампочки':" + kUnknown + "zz>  устройства SAB16-T05.", output, "\\Лампочка"},
-                 {"lamp.noChannel", "'Лампочки': Не задан 'Канал Модуля'.", output, "\\Лампочка"},
-                 {"keyLamp.unknownOutput", "Индикация 'ВКЛ':" + kUnknown + "zz>  устройства SAB16-T05.", output,
-                  "\\Лампочка"},
-                 {"command.analogOutput", command + kUnknown + "zz>  устройства SAB16-T05.",
-                  "AnalogProc/OutAnalogConfig", "\\AO - zz"},
-             });
+        run,
+        {
+            {"modbus.unknownName", kUnknown + "X9>  устройства Счётчик ПСЧ.", input, "\\ТС Вкл"},
+            {"modbus.unknownNameAnalog", kUnknown + "Uz>  устройства Счётчик ПСЧ.", analog, ""},
+            // A register number that the type does not describe is no channel of a Modbus device.
+            {"modbus.plainNumber", kUnknown.substr(1) + "77>  устройства Счётчик ПСЧ.", input, "\\ТС Вкл"},
+            {"modbus.described.ok", "", analog, ""},
+            {"modbus.installedType", kUnknown + "zz>  устройства MB-METER.", analog, ""},
+            {"iec103.unknownName", kUnknown + "zz>  устройства IEC103-RELAY.", input, "\\ТС Вкл"},
+            {"iec103.plainNumber", kUnknown.substr(1) + "99>  устройства IEC103-RELAY.", input, "\\ТС Вкл"},
+            {"spabus.unknownName", kUnknown + "zz>  устройства SPA-RELAY.", input, "\\ТС Вкл"},
+            {"spabus.plainNumber", kUnknown.substr(1) + "99>  устройства SPA-RELAY.", input, "\\ТС Вкл"},
+            {"iec61850.unknownName", kUnknown + "zz>  устройства Терминал РЗА Т1.", input, "\\ТС Вкл"},
+            // No second message quotes the number that stands for the refusal.
+            {"bus.inputModule", kUnknown + "abc>  устройства VEK16-24.", input, "\\ТС Вкл"},
+            {"bus.inputModule.ok", "", input, "\\ТС Вкл"},
+            {"bus.analogModule",
+             kUnknown + "zz>  устройства RV7-AIN6-I20. | Модуль RV7-AIN6-I20 -  'Тип сигнала' может быть "
+                        "только 'Дискрет'.",
+             analog, ""},
+            {"bus.ioModule", kUnknown + "zz>  устройства SAB16-T05.", input, "\\ТС Вкл"},
+            {"bus.filterModule", kUnknown + "zz>  устройства K-PX4N8.", input, "\\ТС Вкл"},
+            {"bus.filterModule.ok", "", input, "\\ТС Вкл"},
+            {"command.unknownOutput", command + kUnknown + "zz>  устройства SAB16-T05.", output, "\\ТУ Включить"},
+            {"command.output.ok", "", output, "\\ТУ Включить"},
+            {"command.unknownOutputPaired", command + kUnknown + "zz>  устройства SAB16-T05.", output, "\\ТУ Включить"},
+            {"lamp.unknownOutput", "'Лампочки':" + kUnknown + "zz>  устройства SAB16-T05.", output, "\\Лампочка"},
+            {"lamp.noChannel", "'Лампочки': Не задан 'Канал Модуля'.", output, "\\Лампочка"},
+            {"keyLamp.unknownOutput", "Индикация 'ВКЛ':" + kUnknown + "zz>  устройства SAB16-T05.", output,
+             "\\Лампочка"},
+            {"command.analogOutput", command + kUnknown + "zz>  устройства SAB16-T05.", "AnalogProc/OutAnalogConfig",
+             "\\AO - zz"},
+        });
     EXPECT_FALSE(sampletest::hasLine(run.result.output, "2147483647")) << run.result.output;
     if (check)
         return;
@@ -269,9 +271,11 @@ TEST_P(RefusedChannels, LeaveNoTableRowThatWouldCarryThem)
             filters.push_back(row);
     }
     EXPECT_EQ(filters, std::vector<std::string>{"Data=01 EB 08 01 06 06 00 1E 7C 64 00 E8 03"});
-    // The inputs of the signals whose command or lamp was refused are still read.
+    // The inputs of the signals whose command or lamp was refused are still read, and the other command of a pair
+    // is made.
     for (const char* label : {"command.unknownOutput", "lamp.unknownOutput", "keyLamp.unknownOutput"})
         EXPECT_EQ(run.itemsOf(input, label, "\\ТС Вкл").size(), 1u) << label;
+    EXPECT_EQ(run.itemsOf(output, "command.unknownOutputPaired", "\\ТУ Отключить").size(), 1u);
     EXPECT_EQ(unwritableNumbers(run), std::vector<std::string>{});
 }
 
@@ -326,6 +330,78 @@ TEST_P(HostileNumbers, GetTheirRowErrorAndAreWrittenNowhere)
 }
 
 INSTANTIATE_TEST_SUITE_P(BuildAndCheck, HostileNumbers, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
+
+class NumbersPastTheirFields : public ::testing::TestWithParam<bool> {};
+
+// Numbers just past an int and past every field: each is its cell's one error line, the same in a build and a check
+// (no second reader quotes it, no model file reads it again, no rule of the control group takes the refused command
+// for one left out), never quoted or written as the end of a range, and written in full where its field holds it.
+TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
+{
+    const bool check = GetParam();
+    const CaseRun run("limits", check);
+    expectRunEnded(run, check);
+    const std::string bad = "Некорректное число = <";
+    const std::string output = "DiscretProc/OutDiscrConfig";
+    expectCases(
+        run, {
+                 {"server61850.bufTime1e20",
+                  "\"61850\":  Значение  <1E+20>  для  'bufTime'  вне диапазона  0...4294967295.", "", ""},
+                 {"server61850.bufTime2147483648.ok", "", "", ""},
+                 {"signal.switchClassNegative",
+                  "\"61850\":  Значение  <-1>  для  'SwTyp'  вне диапазона  0...4294967295.", "", ""},
+                 {"signal.switchClass1e20",
+                  "\"61850\":  Значение  <1E+20>  для  'SwTyp'  вне диапазона  0...4294967295.", "", ""},
+                 {"signal.globalNumber1e20", bad + "1E+20>.", "", ""},
+                 {"signal.globalNumber2147483648", bad + "2147483648>.", "", ""},
+                 {"signal.dictionaryNegative", bad + "-1>.", "", ""},
+                 {"signal.soundNegative", bad + "-1>.", "", ""},
+                 {"signal.analogClass1e308",
+                  bad + "1E+308>. | Для Аналогов нельзя задавать \"АПТС:  Класс тревоги\" из группы 'Дискреты' (BI).",
+                  "", ""},
+                 {"signal.onChannel1e20", bad + "1E+20>.", output, "\\ТУ Включить"},
+                 {"signal.offChannel1e20", bad + "1E+20>.", output, "\\ТУ Отключить"},
+                 {"signal.onModule1e20", bad + "1E+20>.", output, "\\ТУ Включить"},
+                 {"signal.keyModule1e20", bad + "1E+20>.", "DiscretProc/InDiscrConfig", "\\Ключ 'ВКЛ'"},
+                 {"signal.lampModule2147483648", bad + "2147483648>.", output, "\\Лампочка"},
+                 // The row's own missing module is its one error: the key read on that module says no more.
+                 {"signal.keyReaderModule1e20",
+                  "Устройство с 'Адресом' <1E+20> отсутствует на  Магистрале <C>,  Контроллера <КП1>.",
+                  "DiscretProc/InDiscrConfig", "\\Ключ считан"},
+                 {"signal.complexChannel1e20", bad + "1E+20>.", "", ""},
+                 // Once for the direction, though the signal and its notification both carry the address.
+                 {"signal.commonAddress1e20", bad + "1E+20>.", "", ""},
+                 {"unit.mtu1e20", bad + "1E+20>.", "", ""},
+                 {"interface.terminalAddress1e20", bad + "1E+20>.", "", ""},
+                 {"description.vlan1e20", bad + "1E+20>.", "", ""},
+             });
+    // A value is quoted as the workbook holds it, never as the end of the int range.
+    EXPECT_FALSE(sampletest::hasLine(run.result.output, "2147483647")) << run.result.output;
+    if (check)
+        return;
+    // The other command of each pair is made.
+    EXPECT_EQ(run.itemsOf(output, "signal.onChannel1e20", "\\ТУ Отключить").size(), 1u);
+    EXPECT_EQ(run.itemsOf(output, "signal.offChannel1e20", "\\ТУ Включить").size(), 1u);
+    EXPECT_EQ(run.itemsOf(output, "signal.onModule1e20", "\\ТУ Отключить").size(), 1u);
+    // The buffer time no field holds leaves its block the default; the one past an int is written whole.
+    const outxml::XmlDoc server = outxml::readXml(run.sample.project() / "КП1" / "CfgFiles" / "61850.scfg");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(outxml::selected(server, "//ReportControl[@name='brcbHuge' or @name='brcbWide']", {"name", "bufTime"}),
+              (std::vector<std::string>{"brcbHuge 500", "brcbWide 2147483648"}));
+    // A switch class its field cannot hold is not written, neither wrapped nor held at an end.
+    EXPECT_EQ(outxml::selected(server, "//LNode[@type='XSWI']", {"name", "SwTyp"}),
+              (std::vector<std::string>{"Q8XSWI1 ", "Q9XSWI1 "}));
+    // The refused VLAN makes no interface of its own (the main subnet's VLAN 10 of the sample made "vlan10_1"), and
+    // no number is written as the end of a range.
+    const std::string written = testsupport::readFile(run.sample.runtime() / "qor" / "Pellimor" / "out.xml");
+    for (const char* refused : {"vlan1E+20", "vlan10_", "2147483647", "4294967295"})
+        EXPECT_EQ(written.find(refused), std::string::npos) << refused;
+    EXPECT_NE(written.find("vlan20_1"), std::string::npos) << "the reserve subnet's VLAN interface";
+    EXPECT_EQ(unwritableNumbers(run), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildAndCheck, NumbersPastTheirFields, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
 
 } // namespace refusedvalues

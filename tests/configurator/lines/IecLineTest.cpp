@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, SlaveLinePort,
                                            PortCase{"Zero", 0, {"Некорректный TCP_IP 'Порт' <0>."}},
                                            PortCase{"PastTheRange", 65536, {"Некорректный TCP_IP 'Порт' <65536>."}},
                                            PortCase{"Negative", -1, {"Некорректный TCP_IP 'Порт' <-1>."}},
-                                           PortCase{"Huge", 1e12, {"Некорректный TCP_IP 'Порт' <2147483647>."}},
+                                           PortCase{"Huge", 1e12, {"Некорректное число = <1000000000000>."}},
                                            PortCase{"Text", std::string("порт"), {"Некорректное число = <порт>."}}),
                          [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
 

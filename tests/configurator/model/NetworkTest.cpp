@@ -121,13 +121,15 @@ TEST_F(Network, SettingsOfOneRow)
         {"VLAN truncated", {{"#general_vlan", "4094,9"}}, true, true, true, {}},
         {"VLAN 4095", {{"#general_vlan", "4095"}}, true, true, false, {badVlan + "4095" + vlanRange}},
         {"VLAN -1", {{"#general_vlan", "-1"}}, true, true, false, {badVlan + "-1" + vlanRange}},
-        // A number past the 32-bit range is still refused; the message shows it held at the range's end.
+        // A number past the 32-bit range is no number for the VLAN, like a text: quoted as the cell holds it, never
+        // as the range's end, and gone from the row.
         {"VLAN far too large",
          {{"#general_vlan", "5000000000"}},
          true,
          true,
-         false,
-         {badVlan + "2147483647" + vlanRange}},
+         true,
+         {"Некорректное число = <5000000000>."},
+         false},
         {"VLAN not a number", {{"#general_vlan", "abc"}}, true, true, true, {"Некорректное число = <abc>."}, false},
         {"IP octet 255",
          {{"#general_ip", "10.0.255.1"}},

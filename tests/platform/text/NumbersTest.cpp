@@ -78,26 +78,6 @@ TEST(Numbers, DecimalSeparatorIsOneSetting)
     EXPECT_EQ(parseDouble(formatDouble(2.75)), 2.75);
 }
 
-TEST(Numbers, TruncationToInt32HoldsAtTheEndsOfTheRange)
-{
-    const struct {
-        double value;
-        std::int32_t expected;
-    } cases[] = {
-        {2.9, 2},
-        {-2.9, -2},
-        {65536.0, 65536},
-        {2147483647.9, 2147483647},
-        {1e12, 2147483647},
-        {-1e12, -2147483647 - 1},
-        {std::numeric_limits<double>::infinity(), 2147483647},
-        {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
-        {std::numeric_limits<double>::quiet_NaN(), 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(truncateToInt32(c.value), c.expected) << c.value;
-}
-
 // A value past a field's range is refused, never held at an end: also past the 64-bit range, where a cast alone
 // would be undefined.
 TEST(Numbers, TruncationIntoARangeRefusesWhatTheRangeCannotHold)

@@ -52,11 +52,11 @@ inline constexpr Message ERROR_MODULE_SIGNAL_CAN_BE_ONLY_DISCRET_P1{
 inline constexpr Message ERROR_SAB16_CHANNEL_ALREADY_IN_AS_P2{"ERROR_SAB16_CHANNEL_ALREADY_IN_AS_P2",
                                                               " 'Канала модуля' SAB16 <%u> уже использован как %s."};
 inline constexpr Message ERROR_SIGNAL_SAB16_BAD_CHANNEL_P1{"ERROR_SIGNAL_SAB16_BAD_CHANNEL_P1",
-                                                           "Недопустимый номер 'Канала' для модуля SAB16 <%u>."};
+                                                           "Недопустимый номер 'Канала' для модуля SAB16 <%i>."};
 inline constexpr Message ERROR_RV7_AIN6_CHANNEL_ALREADY_IN_AS_P2{
     "ERROR_RV7_AIN6_CHANNEL_ALREADY_IN_AS_P2", " 'Канала модуля' RV7-AIN6 <%u> уже использован как %s."};
 inline constexpr Message ERROR_SIGNAL_RV7_AIN6_BAD_CHANNEL_P1{"ERROR_SIGNAL_RV7_AIN6_BAD_CHANNEL_P1",
-                                                              "Недопустимый номер 'Канала' для модуля RV7-AIN6 <%u>."};
+                                                              "Недопустимый номер 'Канала' для модуля RV7-AIN6 <%i>."};
 inline constexpr std::string_view kMrk2HasNoInputs = "Модуль 'MRK2' не имеет входных сигналов (ТС).";
 
 // ---- the mini operator panel ----

@@ -55,7 +55,8 @@ void devVEK16::processSignal(_mapColumnPCell& signal, bool)
         return;
     const auto channel = static_cast<unsigned>(signal.getInt32("#module_channel"));
     if (channel > 16 && channel != 193) {
-        addRowError(msg::ERROR_VEK16_MAX_CHANNELS_REACHED_P2, {16, channel}, signal);
+        // Quoted as the cell holds it: a channel below 0 is no channel of the module above 16.
+        addRowError(msg::ERROR_VEK16_MAX_CHANNELS_REACHED_P2, {16, static_cast<int>(channel)}, signal);
         return;
     }
     if (!m_bounceIndexByValue.count(bounce) && m_bounceIndexByValue.size() >= 4) {

@@ -81,21 +81,19 @@ std::uint32_t rangedCell(const _mapColumnPCell& row, std::string_view tag, int f
 {
     if (!row.contains(tag))
         return static_cast<std::uint32_t>(fallback);
+    // A range that is the whole unsigned field: a number past it is no number for the field, as for every other
+    // field, and its message quotes no end of the field.
+    if (minimum == 0 && maximum == UINT32_MAX)
+        return static_cast<std::uint32_t>(row.getWholeNumber(tag, minimum, maximum).value_or(fallback));
     bool isNumber = true;
     const double number = row.getNumber(tag, &isNumber);
     if (!isNumber)
         return static_cast<std::uint32_t>(fallback);
     if (const auto value = platform::text::truncateInRange(number, minimum, maximum))
         return static_cast<std::uint32_t>(*value);
-    reportOutOfRange(row, tag, minimum, maximum, attribute);
-    return static_cast<std::uint32_t>(fallback);
-}
-
-void reportOutOfRange(const _mapColumnPCell& row, std::string_view tag, std::int64_t minimum, std::int64_t maximum,
-                      std::string_view attribute)
-{
     const std::string range = std::to_string(minimum) + "..." + std::to_string(maximum);
     addRowError(msg::ERROR_61850_VALUE_OUT_OF_RANGE_P3, {row.getText(tag), attribute, range}, row);
+    return static_cast<std::uint32_t>(fallback);
 }
 
 void buildControlBlocks(ServerModelBuild& build)

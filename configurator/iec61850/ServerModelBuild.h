@@ -95,12 +95,10 @@ void buildSwitchingDevice(ServerModelBuild& build, IXMLServerConfig_LDevice& dev
 
 // The cell's integer (or the default for an absent cell or one that is no number) when it lies in minimum ...
 // maximum; otherwise the out-of-range row error, naming the attribute, and the default. The range is checked on the
-// cell's own number, so a value past it is never held at an end of a narrower type and taken.
+// cell's own number, so a value past it is never held at an end of a narrower type and taken. Where the range is
+// the whole unsigned 32-bit field, a value past it is no number for the field (the number error) and the default.
 std::uint32_t rangedCell(const _mapColumnPCell& row, std::string_view tag, int fallback, std::int64_t minimum,
                          std::int64_t maximum, std::string_view attribute);
-// The out-of-range row error of a cell for an attribute that takes minimum ... maximum.
-void reportOutOfRange(const _mapColumnPCell& row, std::string_view tag, std::int64_t minimum, std::int64_t maximum,
-                      std::string_view attribute);
 
 // The walk over the control blocks that creates the report and GOOSE control blocks.
 void buildControlBlocks(ServerModelBuild& build);

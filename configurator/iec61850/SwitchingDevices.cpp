@@ -3,8 +3,6 @@
 #include "iec61850/ServerModelBuild.h"
 #include "vocabulary/SpecialTags.h"
 
-#include "platform/text/Numbers.h"
-
 #include <cstdint>
 
 namespace pellimor {
@@ -67,12 +65,10 @@ void buildSwitchingDevice(ServerModelBuild& build, IXMLServerConfig_LDevice& dev
     switching->set_type(row.getText("#61850_lnode_type"));
     switching->set_desc(description);
     // The class as its unsigned field takes it (a text reads as 0, its number error said); a class the field
-    // cannot hold is reported and not written.
+    // cannot hold is no number for it: reported and not written.
     if (row.contains("#61850_xswi_class")) {
-        if (const auto type = platform::text::truncateInRange(row.getNumber("#61850_xswi_class"), 0, UINT32_MAX))
+        if (const auto type = row.getWholeNumber("#61850_xswi_class", 0, UINT32_MAX))
             switching->set_SwTyp(static_cast<std::uint32_t>(*type));
-        else
-            reportOutOfRange(row, "#61850_xswi_class", 0, UINT32_MAX, "SwTyp");
     }
     addLocalObject(*switching, localSignal);
     const auto position = switching->get_BI()->add();

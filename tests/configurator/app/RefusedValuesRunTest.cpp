@@ -346,13 +346,11 @@ TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
     const std::string output = "DiscretProc/OutDiscrConfig";
     expectCases(
         run, {
-                 {"server61850.bufTime1e20",
-                  "\"61850\":  Значение  <1E+20>  для  'bufTime'  вне диапазона  0...4294967295.", "", ""},
+                 {"server61850.bufTime1e20", bad + "1E+20>.", "", ""},
                  {"server61850.bufTime2147483648.ok", "", "", ""},
-                 {"signal.switchClassNegative",
-                  "\"61850\":  Значение  <-1>  для  'SwTyp'  вне диапазона  0...4294967295.", "", ""},
-                 {"signal.switchClass1e20",
-                  "\"61850\":  Значение  <1E+20>  для  'SwTyp'  вне диапазона  0...4294967295.", "", ""},
+                 {"server61850.bufTime4294967296", bad + "4294967296>.", "", ""},
+                 {"signal.switchClassNegative", bad + "-1>.", "", ""},
+                 {"signal.switchClass1e20", bad + "1E+20>.", "", ""},
                  {"signal.globalNumber1e20", bad + "1E+20>.", "", ""},
                  {"signal.globalNumber2147483648", bad + "2147483648>.", "", ""},
                  {"signal.dictionaryNegative", bad + "-1>.", "", ""},
@@ -375,9 +373,14 @@ TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
                  {"unit.mtu1e20", bad + "1E+20>.", "", ""},
                  {"interface.terminalAddress1e20", bad + "1E+20>.", "", ""},
                  {"description.vlan1e20", bad + "1E+20>.", "", ""},
+                 {"signal.inputChannelNegative", "Для модуля VEK16X-xx нельзя задать больше 16 каналов.  Задано <-1>.",
+                  "", ""},
+                 {"signal.ioChannelNegative", "Недопустимый номер 'Канала' для модуля SAB16 <-1>.", "", ""},
+                 {"signal.analogChannelNegative", "Недопустимый номер 'Канала' для модуля RV7-AIN6 <-1>.", "", ""},
              });
-    // A value is quoted as the workbook holds it, never as the end of the int range.
-    EXPECT_FALSE(sampletest::hasLine(run.result.output, "2147483647")) << run.result.output;
+    // A value is quoted as the workbook holds it, never as an end of the int or the unsigned range.
+    for (const char* end : {"2147483647", "4294967295"})
+        EXPECT_FALSE(sampletest::hasLine(run.result.output, end)) << end << "\n" << run.result.output;
     if (check)
         return;
     // The other command of each pair is made.
@@ -387,8 +390,9 @@ TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
     // The buffer time no field holds leaves its block the default; the one past an int is written whole.
     const outxml::XmlDoc server = outxml::readXml(run.sample.project() / "КП1" / "CfgFiles" / "61850.scfg");
     ASSERT_TRUE(server);
-    EXPECT_EQ(outxml::selected(server, "//ReportControl[@name='brcbHuge' or @name='brcbWide']", {"name", "bufTime"}),
-              (std::vector<std::string>{"brcbHuge 500", "brcbWide 2147483648"}));
+    EXPECT_EQ(outxml::selected(server, "//ReportControl[@name='brcbHuge' or @name='brcbWide' or @name='brcbOver']",
+                               {"name", "bufTime"}),
+              (std::vector<std::string>{"brcbHuge 500", "brcbOver 500", "brcbWide 2147483648"}));
     // A switch class its field cannot hold is not written, neither wrapped nor held at an end.
     EXPECT_EQ(outxml::selected(server, "//LNode[@type='XSWI']", {"name", "SwTyp"}),
               (std::vector<std::string>{"Q8XSWI1 ", "Q9XSWI1 "}));

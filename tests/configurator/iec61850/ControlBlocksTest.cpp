@@ -75,7 +75,8 @@ TEST_F(ControlBlocks, ReportBlockPlacementAndAttributes)
          {"  LDevice name=C3_220Kv",
           "    ReportControl bufTime=500 buffered=true dataSet=CB desc= name=CB rptID=N1_C3_220Kv/LLN0$BR$brcb01",
           "      DS name=CB"},
-         "\"61850\":  Значение  <-5>  для  'bufTime'  вне диапазона  0...4294967295."},
+         // The unsigned field holds no number below 0: its number error, and no end of the field quoted.
+         "Некорректное число = <-5>."},
         {"text as a number",
          {id, {"#rpt_inst_max", "много"}},
          {3},

@@ -4,8 +4,8 @@
 // columns and rows are shown for the time of reading and hidden again afterwards.
 //
 // Addressing: readCell and markColumn count rows and columns from the range's first cell; cell, loadRow and the
-// column operations address the sheet (sheet rows, columns counted from A). The two agree when the range starts at
-// A1, as a sheet whose header row is row 1 and whose first column is A has it.
+// column operations address the sheet (sheet rows, columns counted from A). The two agree because the reader's
+// ranges start at A1 (IExcel::usedRange), whatever cells the sheet leaves empty at its top and left.
 #pragma once
 
 #include "vocabulary/TagSets.h"

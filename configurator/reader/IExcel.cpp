@@ -172,7 +172,15 @@ ICellsRange usedRange()
 {
     if (!s_sheet)
         return ICellsRange();
-    return ICellsRange(s_sheet, s_sheet.UsedRange());
+    return ICellsRange(s_sheet, usedFromFirstCell(s_sheet));
+}
+
+platform::excel::Range usedFromFirstCell(const platform::excel::Worksheet& sheet)
+{
+    const platform::excel::Range used = sheet.UsedRange();
+    const int lastRow = used.Row() + used.Rows().Count() - 1;
+    const int lastColumn = used.Column() + used.Columns().Count() - 1;
+    return sheet.Range(sheet.Cells(1, 1), sheet.Cells(lastRow, lastColumn));
 }
 
 ICellsRange allCells()

@@ -37,8 +37,12 @@ bool openWorkbook(const std::string& path, bool visible);
 bool selectSheet(std::string_view name, bool activate);
 // The sheet of that name, or an absent sheet; the current sheet stays what it was.
 platform::excel::Worksheet findSheet(std::string_view name, bool activate);
-// The used range / all cells of the current sheet; the empty range when no sheet is current.
+// The used range / all cells of the current sheet; the empty range when no sheet is current. The used range is
+// taken from cell A1 to the last row and column the sheet uses, so that its cells are addressed as the sheet's own
+// rows and columns whatever the sheet leaves empty above and left of its cells.
 ICellsRange usedRange();
+// That range of a sheet.
+platform::excel::Range usedFromFirstCell(const platform::excel::Worksheet& sheet);
 ICellsRange allCells();
 // Events off, then invisible; events on, then visible.
 void hide();

@@ -299,7 +299,7 @@ IFilesRange* getFilesRange()
 {
     const platform::excel::Worksheet sheet = IExcel::findSheet(kFilesSheet, false);
     if (sheet && !IExcel::s_filesRange.hasRange())
-        IExcel::s_filesRange = IFilesRange(sheet, sheet.UsedRange());
+        IExcel::s_filesRange = IFilesRange(sheet, IExcel::usedFromFirstCell(sheet));
     return IExcel::s_filesRange.hasRange() ? &IExcel::s_filesRange : nullptr;
 }
 

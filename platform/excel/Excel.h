@@ -64,15 +64,17 @@ public:
     // Makes this sheet the active tab of its workbook.
     void Activate() const;
     // The whole sheet, and one cell of it by sheet row and column (1-based; anything else raises).
-    Range Cells() const;
-    Range Cells(int row, int column) const;
+    excel::Range Cells() const;
+    excel::Range Cells(int row, int column) const;
     // The smallest rectangle holding every used cell (a value or a non-default format); A1 for an empty sheet.
-    Range UsedRange() const;
+    excel::Range UsedRange() const;
+    // The rectangle from one cell of this sheet to another (any two corners of it).
+    excel::Range Range(const excel::Range& first, const excel::Range& last) const;
     // All rows / columns of the sheet, and one of them by sheet number.
-    Range Rows() const;
-    Range Rows(int row) const;
-    Range Columns() const;
-    Range Columns(int column) const;
+    excel::Range Rows() const;
+    excel::Range Rows(int row) const;
+    excel::Range Columns() const;
+    excel::Range Columns(int column) const;
     excel::Workbook Parent() const;
     // Position in the workbook's tab order, 1-based.
     int Index() const { return m_index + 1; }

@@ -3,6 +3,8 @@
 #include "platform/excel/Sheet.h"
 #include "platform/text/Text.h"
 
+#include <algorithm>
+
 namespace platform::excel {
 
 namespace {
@@ -61,10 +63,41 @@ bool parseReference(std::string_view token, Reference& ref, bool allowColumnOnly
     return ref.rowPart.size() <= 8;
 }
 
-std::string shifted(const Reference& ref, const std::string& sheet, const std::vector<ColumnInsert>& inserts)
+// A column after the inserts, however far right that is.
+int unboundedColumn(int column, const std::string& sheet, const std::vector<ColumnInsert>& inserts)
 {
-    const int column = shiftedColumn(columnNumber(ref.letters), sheet, inserts);
+    for (const auto& insert : inserts)
+        if (column >= insert.at && platform::text::equalsIgnoreCase(insert.sheet, sheet))
+            column += insert.count;
+    return column;
+}
+
+std::string written(const Reference& ref, int column)
+{
     return std::string(ref.columnAbsolute ? "$" : "") + columnLetters(column) + std::string(ref.rowPart);
+}
+
+[[noreturn]] void leavesTheSheet(std::string_view reference, const std::string& sheet)
+{
+    throw UnmovableReference("ссылка " + (sheet.empty() ? std::string() : sheet + "!") + std::string(reference) +
+                             " сдвинулась бы правее последнего столбца листа");
+}
+
+// A reference on its own, or the first end of a range: it must stay on the sheet.
+std::string shifted(const Reference& ref, std::string_view text, const std::string& sheet,
+                    const std::vector<ColumnInsert>& inserts)
+{
+    const int column = unboundedColumn(columnNumber(ref.letters), sheet, inserts);
+    if (column > kMaxColumns)
+        leavesTheSheet(text, sheet);
+    return written(ref, column);
+}
+
+// The last end of a range whose first end stays on the sheet: cut at the last column, as the range then loses
+// the columns pushed off the sheet.
+std::string shiftedEnd(const Reference& ref, const std::string& sheet, const std::vector<ColumnInsert>& inserts)
+{
+    return written(ref, std::min(kMaxColumns, unboundedColumn(columnNumber(ref.letters), sheet, inserts)));
 }
 
 // The token of name characters from `i`.
@@ -91,7 +124,8 @@ std::size_t shiftReferenceAt(std::string_view text, std::size_t i, const std::st
             Reference b;
             if (!second.empty() && parseReference(second, b, a.rowPart.empty()) &&
                 a.rowPart.empty() == b.rowPart.empty()) {
-                out += shifted(a, sheet, inserts) + ":" + shifted(b, sheet, inserts);
+                out += shifted(a, text.substr(i, end + 1 + second.size() - i), sheet, inserts) + ":" +
+                       shiftedEnd(b, sheet, inserts);
                 return end + 1 + second.size();
             }
             if (a.rowPart.empty())
@@ -99,7 +133,7 @@ std::size_t shiftReferenceAt(std::string_view text, std::size_t i, const std::st
         }
         if (a.rowPart.empty())
             return std::string::npos;
-        out += shifted(a, sheet, inserts);
+        out += shifted(a, first, sheet, inserts);
         return end;
     }
     // whole rows ("1:3", "$2:$2") do not move with columns
@@ -128,9 +162,7 @@ bool affects(const std::vector<ColumnInsert>& inserts, const std::string& sheet)
 
 int shiftedColumn(int column, const std::string& sheet, const std::vector<ColumnInsert>& inserts)
 {
-    for (const auto& insert : inserts)
-        if (column >= insert.at && platform::text::equalsIgnoreCase(insert.sheet, sheet))
-            column += insert.count;
+    column = unboundedColumn(column, sheet, inserts);
     if (column > kMaxColumns)
         throw UnmovableReference("ссылка сдвинулась бы правее последнего столбца листа");
     return column;

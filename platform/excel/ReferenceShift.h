@@ -1,8 +1,9 @@
 // Moving cell references after columns were inserted into a sheet, as Excel moves them: every reference to a
 // column at or right of the insertion, on the sheet that got the columns, moves right (absolute or not); a range
-// that spans the insertion grows. Formulas of any sheet and defined names are rewritten; references to other
-// sheets, other workbooks, whole rows and texts stay as they are. A form the shifter cannot move faithfully is
-// refused with UnmovableReference, so that nothing is written wrongly.
+// that spans the insertion grows, and one that reaches the last column keeps it as its end (the columns pushed off
+// the sheet leave the range); a reference that would itself leave the sheet is refused. Formulas of any sheet and
+// defined names are rewritten; references to other sheets, other workbooks, whole rows and texts stay as they are. A
+// form the shifter cannot move faithfully is refused with UnmovableReference, so that nothing is written wrongly.
 #pragma once
 
 #include <stdexcept>

@@ -878,6 +878,51 @@ std::size_t readSharedStrings(ByteSource& source, StringTable& strings, std::siz
     return count;
 }
 
+bool isMovableSheetExtension(std::string_view uri)
+{
+    static constexpr std::string_view kMovable[] = {
+        "{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}", // x14:dataValidations
+        "{78C0D931-6437-407d-A8EE-F0AAD7539E65}", // x14:conditionalFormattings
+        "{05C60535-1F16-4fd2-B633-F4F36F0B64E0}", // x14:sparklineGroups
+    };
+    return std::any_of(std::begin(kMovable), std::end(kMovable),
+                       [&](std::string_view known) { return platform::text::equalsIgnoreCase(known, uri); });
+}
+
+namespace {
+
+// The sheet's extension list: an extension whose cell positions a column insert moves may hold formulas that refer
+// to any sheet; any other one that holds something is what an insert cannot move, named by its first element.
+void readExtensions(XmlScanner& x, Sheet& sheet)
+{
+    const std::size_t listDepth = x.depth();
+    std::string uri;
+    bool named = false;
+    for (;;) {
+        const Token t = x.next();
+        if (t == Token::End)
+            corrupt("текст обрывается внутри <extLst>");
+        if (t == Token::EndTag && x.depth() < listDepth)
+            return;
+        if (t != Token::StartTag && t != Token::EmptyTag)
+            continue;
+        const std::size_t level = t == Token::StartTag ? x.depth() : x.depth() + 1;
+        if (level == listDepth + 1 && x.localName() == "ext") {
+            const auto* value = x.attribute("uri");
+            uri = value ? xmlText(*value, true) : std::string();
+            named = false;
+        } else if (level == listDepth + 2 && !named) {
+            named = true;
+            if (isMovableSheetExtension(uri))
+                sheet.formulas = true;
+            else
+                sheet.unmovable.push_back("расширение листа " + std::string(x.name()) + " " + uri);
+        }
+    }
+}
+
+} // namespace
+
 void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::size_t sharedCount,
                    std::size_t& cellBudget, std::size_t chunkSize)
 {
@@ -910,11 +955,15 @@ void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::
                 readViews(x, ns, sheet);
             sheet.partTabSelected = sheet.tabSelected;
             sheet.partActiveCell = sheet.activeCell;
-        } else if (name == "drawing" || name == "legacyDrawing" || name == "tableParts" || name == "extLst" ||
-                   name == "oleObjects" || name == "controls" || name == "customSheetViews" || name == "scenarios" ||
+        } else if (name == "oleObjects" || name == "controls" || name == "customSheetViews" || name == "scenarios" ||
                    name == "dataConsolidate" || name == "smartTags" || name == "cellWatches" ||
                    name == "webPublishItems" || x.localName() == "AlternateContent") {
             sheet.unmovable.emplace_back(x.localName());
+        } else if (name == "extLst") {
+            if (t == Token::StartTag)
+                readExtensions(x, sheet);
+        } else if (name == "drawing" || name == "legacyDrawing" || name == "tableParts") {
+            // Notes, drawings and tables are parts of their own, which move with the sheet's cells.
         } else if (name == "mergeCells" || name == "autoFilter" || name == "sortState" || name == "protectedRanges" ||
                    name == "ignoredErrors") {
             sheet.ownRanges = true;

@@ -35,6 +35,10 @@ std::size_t readSharedStrings(ByteSource& source, StringTable& strings,
 void readWorksheet(ByteSource& source, Sheet& sheet, StringTable& strings, std::size_t sharedCount,
                    std::size_t& cellBudget, std::size_t chunkSize = XmlScanner::kDefaultChunk);
 
+// Whether an extension of a worksheet (<ext uri="...">) keeps cell positions only where a column insert moves them
+// (xm:sqref and xm:f): Excel 2010's data validations, conditional formats and sparklines.
+bool isMovableSheetExtension(std::string_view uri);
+
 // Excel writes characters that XML cannot carry as "_xHHHH_" (and a literal "_x" sequence with its underscore as
 // "_x005F_"); these turn such text back into characters, and characters into such text.
 void decodeCellTextEscapes(std::string& text);

@@ -2,6 +2,7 @@
 
 #include "platform/excel/AutomationError.h"
 #include "platform/excel/ReferenceShift.h"
+#include "platform/text/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -105,47 +106,6 @@ void skipSubtree(XmlScanner& x, Token t)
 // Attributes of a tag written anew: a value for each (nullptr drops the attribute), by name.
 using TagOverrides = std::map<std::string, const std::string*, std::less<>>;
 
-// A start tag with some attributes replaced (a null value removes one), the rest kept as written: the kept ones in
-// their order, then the replaced ones in the order of `overrides` (TagOverrides, or pairs of a name and a value
-// sorted by name).
-template <typename Overrides>
-void appendStartTag(std::string& tag, const XmlScanner& x, const Overrides& overrides, bool selfClosing)
-{
-    auto overridden = [&](std::string_view name) {
-        return std::any_of(std::begin(overrides), std::end(overrides),
-                           [&](const auto& entry) { return std::string_view(entry.first) == name; });
-    };
-    tag += '<';
-    tag += x.name();
-    for (const auto& a : x.attributes()) {
-        if (overridden(a.name))
-            continue;
-        tag += ' ';
-        tag += a.name;
-        tag += "=\"";
-        // the raw value may be in single quotes and then hold a double quote
-        for (std::string_view rest = a.value; !rest.empty();) {
-            const std::size_t quote = rest.find('"');
-            tag += rest.substr(0, quote);
-            if (quote == std::string_view::npos)
-                break;
-            tag += "&quot;";
-            rest.remove_prefix(quote + 1);
-        }
-        tag += '"';
-    }
-    for (const auto& [name, value] : overrides) {
-        if (!value)
-            continue;
-        tag += ' ';
-        tag += name;
-        tag += "=\"";
-        appendEscaped(tag, *value, true);
-        tag += '"';
-    }
-    tag += selfClosing ? "/>" : ">";
-}
-
 std::string startTag(const XmlScanner& x, const TagOverrides& overrides, bool selfClosing)
 {
     std::string tag;
@@ -220,7 +180,7 @@ private:
     void modelCell(const Row& row, int column);
 
     // Moving references for inserted columns.
-    enum class Moving { Nothing, References, Location, FilterColumn, Hint };
+    enum class Moving { Nothing, References, Location, FilterColumn, FrozenColumns, Hint };
     Moving movingIn(std::string_view element, std::string_view attribute) const;
     std::string shiftedTag(Token t, TagOverrides overrides = {});
     bool writeMovedCell(Token t, std::string_view reference);
@@ -231,6 +191,9 @@ private:
     void write(Token t);
     void pass(Token t);
     void formulaElement(Token t);
+    void extensionList(Token t);
+    // The text of the current element (its start tag written already) moved as a formula or a reference list.
+    void movedText(bool referenceList);
     // A column of this sheet after the inserts, worked out once for each column.
     int finalColumn(int column)
     {
@@ -280,6 +243,8 @@ Rewriter::Moving Rewriter::movingIn(std::string_view element, std::string_view a
         return Moving::Location;
     if (attribute == "colId" && element == "filterColumn" && m_hostShifted && m_filterFirst > 0)
         return Moving::FilterColumn;
+    if (attribute == "xSplit" && element == "pane" && m_hostShifted)
+        return Moving::FrozenColumns;
     return Moving::Nothing;
 }
 
@@ -305,6 +270,15 @@ std::string Rewriter::shiftedTag(Token t, TagOverrides overrides)
                 value = shiftReferenceList(original, sheet.info.name, inserts);
             } else if (moving == Moving::Location) {
                 value = shiftFormula(original, sheet.info.name, inserts);
+            } else if (moving == Moving::FrozenColumns) {
+                // Frozen columns keep every column they held, those inserted among them too; a split pane's
+                // position is a width, which stays.
+                const auto* state = x.attribute("state");
+                const std::string kind = state ? xmlText(*state, true) : std::string();
+                const auto columns = platform::text::parseInt32(original);
+                value = (kind == "frozen" || kind == "frozenSplit") && columns && *columns >= 1
+                            ? std::to_string(finalColumn(*columns))
+                            : original;
             } else {
                 const int first = m_filterFirst + std::stoi(original);
                 value = std::to_string(finalColumn(first) - finalColumn(m_filterFirst));
@@ -551,6 +525,11 @@ void Rewriter::formulaElement(Token t)
     out.write(shiftedTag(t));
     if (t == Token::EmptyTag)
         return;
+    movedText(false);
+}
+
+void Rewriter::movedText(bool referenceList)
+{
     const std::size_t depth = x.depth();
     std::string text;
     Token n;
@@ -563,9 +542,34 @@ void Rewriter::formulaElement(Token t)
             throw UnmovableReference("элемент внутри формулы");
     }
     std::string escaped;
-    appendEscaped(escaped, shiftFormula(text, sheet.info.name, inserts));
+    appendEscaped(escaped, referenceList ? shiftReferenceList(text, sheet.info.name, inserts)
+                                         : shiftFormula(text, sheet.info.name, inserts));
     out.write(escaped);
     out.write(x.raw());
+}
+
+// The sheet's extensions: in those whose cell positions can move, every formula (xm:f) and list of cells
+// (xm:sqref); the others as they stand (an insert into this sheet refuses them when reading).
+void Rewriter::extensionList(Token t)
+{
+    out.write(x.raw());
+    if (t != Token::StartTag)
+        return;
+    const std::size_t depth = x.depth();
+    bool movable = false;
+    Token n;
+    while (nextInside(x, depth, n)) {
+        if ((n == Token::StartTag || n == Token::EmptyTag) && levelOf(x, n) == depth + 1 && x.localName() == "ext") {
+            const auto* uri = x.attribute("uri");
+            movable = uri && isMovableSheetExtension(xmlText(*uri, true));
+        } else if (movable && n == Token::StartTag && (x.localName() == "f" || x.localName() == "sqref")) {
+            out.write(x.raw());
+            movedText(x.localName() == "sqref");
+            continue;
+        }
+        out.write(x.raw());
+    }
+    out.write(x.raw()); // the end tag
 }
 
 // The current element and everything in it, references moved when columns were inserted.
@@ -866,6 +870,8 @@ void Rewriter::run()
                 columnsWritten = true;
             }
             sheetData(t);
+        } else if (name == "extLst" && m_shifting) {
+            extensionList(t);
         } else if (name == "dimension" && newDimension) {
             skipSubtree(x, t);
             const CellRect r = sheet.usedRange();

@@ -4,6 +4,7 @@
 #include "platform/excel/PackageWriter.h"
 #include "platform/excel/PartDeflater.h"
 #include "platform/excel/SaveFiles.h"
+#include "platform/excel/SheetObjects.h"
 #include "platform/excel/SheetWriter.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <libxml/tree.h>
@@ -410,33 +412,48 @@ void WorkbookData::removeCalculationChain(std::set<std::string>& removed,
     }
 }
 
+std::vector<SheetInfo> WorkbookData::sheetInfos() const
+{
+    std::vector<SheetInfo> infos;
+    for (const auto& s : sheets)
+        infos.push_back(s->info);
+    return infos;
+}
+
+Sheet* WorkbookData::findSheet(const std::string& name) const
+{
+    for (const auto& s : sheets)
+        if (platform::text::equalsIgnoreCase(s->info.name, name))
+            return s.get();
+    return nullptr;
+}
+
 void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
 {
     const std::string what = "Столбец не вставлен в лист \"" + sheet.info.name + "\" книги <" + fullName + ">: ";
     requireWritable(sheet);
-    if (!sheet.unmovable.empty()) {
-        std::string names;
-        for (const auto& n : sheet.unmovable)
-            names += (names.empty() ? "" : ", ") + n;
-        refuse(what + "на листе есть объекты, которые программа не умеет сдвигать (" + names +
-               "); книга не изменена. Вставьте столбец ошибок в Excel вручную (ячейка B1: #error).");
-    }
-    for (const auto& row : sheet.rows)
-        if (!row.cells.empty() && row.cells.back().column > kMaxColumns - count && row.cells.back().used())
-            refuse(what + "ячейки в последних столбцах листа сдвинулись бы за его край.");
-    // Charts, pivot tables and tables keep their own references to the sheet's cells.
-    for (const auto& part : package->partNames()) {
-        for (const char* folder : {"xl/charts/", "xl/pivotCache/", "xl/pivotTables/", "xl/tables/", "xl/queryTables/"})
-            if (part.rfind(folder, 0) == 0 &&
-                platform::text::findIgnoreCase(package->read(part), sheet.info.name) != std::string::npos)
-                refuse(what + "на его ячейки ссылается часть " + part +
-                       " (диаграмма, сводная таблица или таблица), которую программа не умеет сдвигать.");
-    }
     // Everything that will be written again must take the move: check before changing anything.
     std::vector<ColumnInsert> inserts = columnInserts;
     inserts.push_back({sheet.info.name, at, count});
     std::string reading = workbookPart;
     try {
+        const SheetObjects objects(*package, workbookPart, sheetInfos());
+        std::vector<std::string> unmovable = sheet.unmovable;
+        for (auto& object : objects.unmovable(sheet.info.name))
+            unmovable.push_back(std::move(object));
+        if (!unmovable.empty()) {
+            std::string names;
+            for (const auto& n : unmovable)
+                names += (names.empty() ? "" : ", ") + n;
+            refuse(what + "на листе есть объекты, которые программа не умеет сдвигать (" + names +
+                   "); книга не изменена. Вставьте столбец ошибок в Excel вручную (ячейка B1: #error).");
+        }
+        // As Excel, nothing is pushed off the sheet's last column.
+        for (const auto& row : sheet.rows)
+            for (auto cell = row.cells.rbegin(); cell != row.cells.rend() && cell->column > kMaxColumns - count; ++cell)
+                if (cell->used())
+                    refuse(what + "ячейка " + cellReference(static_cast<int>(row.number), cell->column) +
+                           " сдвинулась бы за последний столбец листа; книга не изменена.");
         for (const auto& s : sheets) {
             if (!needsTrialRewrite(*s, inserts))
                 continue;
@@ -445,6 +462,8 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
             PartOutput discard(nullptr);
             rewriteWorksheet(*source, *s, strings, inserts, discard);
         }
+        reading = workbookPart;
+        objects.moved(inserts);
         shiftDefinedNames(workbookXml, inserts, false);
     } catch (const UnmovableReference& e) {
         refuse(what + "в книге есть ссылка, которую программа не сможет сдвинуть без искажений (" +
@@ -462,6 +481,7 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
         for (const auto& [column, change] : columns)
             changes[row][column >= at ? column + count : column] = change;
     sheet.changedCells = std::move(changes);
+    std::vector<ColumnSpan> spans;
     for (auto& span : sheet.columns) {
         if (span.min >= at) {
             span.min += count;
@@ -469,7 +489,13 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
         } else if (span.max >= at) {
             span.max += count; // the new columns take the format of the span they open up
         }
+        // A span formatted to the sheet's end stays at its end; one pushed off it is gone.
+        if (span.min > kMaxColumns)
+            continue;
+        span.max = std::min(span.max, kMaxColumns);
+        spans.push_back(std::move(span));
     }
+    sheet.columns = std::move(spans);
     int row = 0, column = 0;
     if (parseCellReference(sheet.activeCell, row, column) && column >= at)
         sheet.activeCell = cellReference(row, column + count);
@@ -477,6 +503,44 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     sheet.cellsChanged();
     columnInserts = std::move(inserts);
     modified = true;
+}
+
+std::map<std::string, std::vector<std::string>> WorkbookData::nameTableColumns(const SheetObjects& objects)
+{
+    std::map<std::string, std::vector<std::string>> renamed;
+    for (const TableHeader& header : objects.tableHeaders(columnInserts)) {
+        Sheet* sheet = findSheet(header.sheet);
+        if (!sheet || header.row == 0)
+            continue;
+        const auto changes = sheet->changedCells.find(header.row);
+        std::vector<std::string> names = header.names;
+        bool changed = false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const int column = header.left + static_cast<int>(i);
+            const bool added = header.names[i].empty();
+            if (!added && (changes == sheet->changedCells.end() || !changes->second.count(column)))
+                continue;
+            const std::string text = displayText(sheet->findCell(header.row, column));
+            std::vector<std::string> others = names;
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+            const std::string name = SheetObjects::uniqueColumnName(text, others);
+            if (name != text) {
+                Cell& cell = sheet->ensureCell(header.row, column);
+                cell.kind = CellKind::String;
+                cell.value.text = writtenText(name);
+                cell.flags = 0;
+                sheet->markCell(header.row, column, CellChange::Replaced);
+                sheet->cellsChanged();
+            }
+            if (name != names[i]) {
+                names[i] = name;
+                changed = true;
+            }
+        }
+        if (changed)
+            renamed[header.part] = std::move(names);
+    }
+    return renamed;
 }
 
 std::uint32_t WorkbookData::writtenText(std::string_view text)
@@ -564,8 +628,14 @@ void WorkbookData::save()
                     std::fclose(content.file);
         }
     } closeFiles{replaced};
-    std::string writing;
+    std::string writing = workbookPart;
+    std::optional<SheetObjects> objects;
+    std::map<std::string, std::vector<std::string>> columnNames;
     try {
+        // A table's header cells hold its columns' names: a column the inserts added, or a header cell the program
+        // changed, names its column anew before the sheets are written.
+        objects.emplace(*package, workbookPart, sheetInfos());
+        columnNames = nameTableColumns(*objects);
         for (const auto& sheet : sheets) {
             writing = sheet->info.part;
             if (sheet->info.kind != SheetInfo::Kind::Worksheet ||
@@ -597,6 +667,15 @@ void WorkbookData::save()
         refuse(notSavedPrefix(fullName) + "часть " + (e.part().empty() ? writing : e.part()) + ": " + e.what() + ".");
     } catch (const UnmovableReference& e) {
         refuse(notSavedPrefix(fullName) + "часть " + writing + ": " + e.what() + ".");
+    }
+    try {
+        writing = workbookPart;
+        for (auto& [part, bytes] : objects->moved(columnInserts, columnNames))
+            replaced[part].bytes = std::move(bytes);
+    } catch (const XmlError& e) {
+        refuse(notSavedPrefix(fullName) + "часть " + (e.part().empty() ? writing : e.part()) + ": " + e.what() + ".");
+    } catch (const UnmovableReference& e) {
+        refuse(notSavedPrefix(fullName) + e.what() + ".");
     }
     std::set<std::string> removed;
     bool workbookChanged = false;

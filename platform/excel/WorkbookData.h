@@ -25,6 +25,7 @@
 namespace platform::excel {
 
 struct PartContent;
+class SheetObjects;
 
 // What identifies the content of a file on disk: a save by anyone changes at least one of these.
 struct FileIdentity {
@@ -91,9 +92,11 @@ public:
 
     // Inserts `count` empty columns before column `at` of a sheet: cells, column properties, the view and, when
     // saved, every reference to them (formulas of all sheets, defined names, merged ranges, conditional formats,
-    // data validations, the auto-filter, hyperlinks) move right. Raises AutomationError, changing nothing, when
-    // the workbook could not be written again faithfully afterwards (charts, tables, drawings, comments or pivot
-    // tables on the sheet; a reference form the program cannot move) or when cells would leave the sheet.
+    // data validations, the auto-filter, hyperlinks, frozen columns) and every object over them (notes, tables,
+    // drawings, the charts of any sheet) move right. Raises AutomationError, changing nothing, when the workbook
+    // could not be written again faithfully afterwards (pivot tables, query tables, controls and OLE objects on the
+    // sheet, an extension of the sheet the program does not know, a reference form it cannot move) or when cells
+    // would leave the sheet.
     void insertColumns(Sheet& sheet, int at, int count);
 
     // Raises AutomationError when the sheet's part could not be written again faithfully.
@@ -104,6 +107,12 @@ public:
     void save();
 
 private:
+    std::vector<SheetInfo> sheetInfos() const;
+    Sheet* findSheet(const std::string& name) const;
+    // Gives each table column that the inserts added, or whose header cell the program changed, the name its
+    // header cell shows (made unique in the table; "Столбец1" and on for an empty cell, which then shows it):
+    // the new names by table part, for the tables that get any.
+    std::map<std::string, std::vector<std::string>> nameTableColumns(const SheetObjects& objects);
     bool textHoldsTabBreakOrQuote(std::uint32_t index) const
     {
         if (index < m_textHolds.size() && m_textHolds[index] != Holds::Unknown)

@@ -5,6 +5,8 @@
 #include "platform/excel/Sheet.h"
 #include "platform/excel/WorkbookData.h"
 
+#include <algorithm>
+
 namespace platform::excel {
 
 Sheet& Worksheet::sheet() const
@@ -43,7 +45,7 @@ Range Worksheet::Cells() const
 {
     application().call("Cells");
     cellSheet(sheet());
-    return Range(m_book, m_index, 1, 1, kMaxRows, kMaxColumns, Range::Shape::Cells);
+    return excel::Range(m_book, m_index, 1, 1, kMaxRows, kMaxColumns, Range::Shape::Cells);
 }
 
 Range Worksheet::Cells(int row, int column) const
@@ -51,21 +53,33 @@ Range Worksheet::Cells(int row, int column) const
     application().call("Cells");
     cellSheet(sheet());
     checkAddress(row, column);
-    return Range(m_book, m_index, row, column, row, column, Range::Shape::Cells);
+    return excel::Range(m_book, m_index, row, column, row, column, Range::Shape::Cells);
 }
 
 Range Worksheet::UsedRange() const
 {
     application().call("UsedRange");
     const CellRect r = cellSheet(sheet()).usedRange();
-    return Range(m_book, m_index, r.top, r.left, r.bottom, r.right, Range::Shape::Cells);
+    return excel::Range(m_book, m_index, r.top, r.left, r.bottom, r.right, Range::Shape::Cells);
+}
+
+Range Worksheet::Range(const excel::Range& first, const excel::Range& last) const
+{
+    application().call("Range");
+    cellSheet(sheet());
+    for (const excel::Range* corner : {&first, &last})
+        if (corner->m_book != m_book || corner->m_sheet != m_index)
+            raise(hresult::ExcelError, "Углы диапазона должны быть ячейками листа " + sheet().info.name + ".");
+    return excel::Range(m_book, m_index, std::min(first.m_top, last.m_top), std::min(first.m_left, last.m_left),
+                        std::max(first.m_bottom, last.m_bottom), std::max(first.m_right, last.m_right),
+                        excel::Range::Shape::Cells);
 }
 
 Range Worksheet::Rows() const
 {
     application().call("Rows");
     cellSheet(sheet());
-    return Range(m_book, m_index, 1, 1, kMaxRows, kMaxColumns, Range::Shape::Rows);
+    return excel::Range(m_book, m_index, 1, 1, kMaxRows, kMaxColumns, Range::Shape::Rows);
 }
 
 Range Worksheet::Rows(int row) const
@@ -73,14 +87,14 @@ Range Worksheet::Rows(int row) const
     application().call("Rows");
     cellSheet(sheet());
     checkAddress(row, 1);
-    return Range(m_book, m_index, row, 1, row, kMaxColumns, Range::Shape::Rows);
+    return excel::Range(m_book, m_index, row, 1, row, kMaxColumns, Range::Shape::Rows);
 }
 
 Range Worksheet::Columns() const
 {
     application().call("Columns");
     cellSheet(sheet());
-    return Range(m_book, m_index, 1, 1, kMaxRows, kMaxColumns, Range::Shape::Columns);
+    return excel::Range(m_book, m_index, 1, 1, kMaxRows, kMaxColumns, Range::Shape::Columns);
 }
 
 Range Worksheet::Columns(int column) const
@@ -88,7 +102,7 @@ Range Worksheet::Columns(int column) const
     application().call("Columns");
     cellSheet(sheet());
     checkAddress(1, column);
-    return Range(m_book, m_index, 1, column, kMaxRows, column, Range::Shape::Columns);
+    return excel::Range(m_book, m_index, 1, column, kMaxRows, column, Range::Shape::Columns);
 }
 
 Workbook Worksheet::Parent() const

@@ -5,8 +5,10 @@
 // document type declarations outright: no DTD, no entity expansion.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -151,6 +153,47 @@ std::string xmlText(std::string_view raw, bool attributeValue = false);
 
 // Escapes text for element content or an attribute value (quotes included).
 void appendEscaped(std::string& out, std::string_view text, bool attributeValue = false);
+
+// A start tag with some attributes replaced (a null value removes one), the rest kept as written: the kept ones in
+// their order, then the replaced ones in the order of `overrides` (a map of names to values, or pairs of a name and a
+// value sorted by name).
+template <typename Overrides>
+void appendStartTag(std::string& tag, const XmlScanner& x, const Overrides& overrides, bool selfClosing)
+{
+    auto overridden = [&](std::string_view name) {
+        return std::any_of(std::begin(overrides), std::end(overrides),
+                           [&](const auto& entry) { return std::string_view(entry.first) == name; });
+    };
+    tag += '<';
+    tag += x.name();
+    for (const auto& a : x.attributes()) {
+        if (overridden(a.name))
+            continue;
+        tag += ' ';
+        tag += a.name;
+        tag += "=\"";
+        // the raw value may be in single quotes and then hold a double quote
+        for (std::string_view rest = a.value; !rest.empty();) {
+            const std::size_t quote = rest.find('"');
+            tag += rest.substr(0, quote);
+            if (quote == std::string_view::npos)
+                break;
+            tag += "&quot;";
+            rest.remove_prefix(quote + 1);
+        }
+        tag += '"';
+    }
+    for (const auto& [name, value] : overrides) {
+        if (!value)
+            continue;
+        tag += ' ';
+        tag += name;
+        tag += "=\"";
+        appendEscaped(tag, *value, true);
+        tag += '"';
+    }
+    tag += selfClosing ? "/>" : ">";
+}
 
 // The part of a qualified name after its prefix.
 std::string_view localNameOf(std::string_view qualifiedName);

@@ -69,6 +69,17 @@ inline bool hasLine(const std::string& output, const std::string& text)
     return output.find(text) != std::string::npos;
 }
 
+// The last line of a run's output that is not empty: the one that says how the run ended.
+inline std::string lastLine(const std::string& output)
+{
+    std::string last;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            last = line;
+    return last;
+}
+
 // The "key<TAB>value" lines of a fixture script's output, as a map.
 inline std::map<std::string, std::string> tabbedLines(const std::string& output)
 {

@@ -38,6 +38,7 @@
 
 namespace fs = std::filesystem;
 using sampletest::hasLine;
+using sampletest::lastLine;
 using sampletest::SampleInstallation;
 
 namespace {
@@ -67,16 +68,6 @@ std::map<std::string, int> errorCounts(const fs::path& workbook)
             counts[line.substr(0, tab)] = std::stoi(line.substr(tab + 1));
     }
     return counts;
-}
-
-std::string lastLine(const std::string& output)
-{
-    std::string last;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            last = line;
-    return last;
 }
 
 std::vector<std::string> saveFilesIn(const fs::path& folder)
@@ -667,13 +658,13 @@ void codePageSheet()
     }
 }
 
-// 14. Errors found that cannot go into the workbook: its errors column cannot be inserted (a comment or a chart on
-// the sheet, a cell in its last column, no styles part, rows out of order). Exit status 3, the last line says why,
+// 14. Errors found that cannot go into the workbook: its errors column cannot be inserted (a cell in its last column,
+// no styles part, rows out of order). Exit status 3, the last line says why,
 // and the file is as it was.
 void errorsColumnCannotGoIn()
 {
     SampleInstallation sample;
-    for (const char* kind : {"comment_on_errors", "chart_on_errors", "last_column", "no_styles", "unordered_errors"}) {
+    for (const char* kind : {"last_column", "no_styles", "unordered_errors"}) {
         fs::copy_file(made(kind), sample.workbook(), fs::copy_options::overwrite_existing);
         const std::string before = testsupport::readFile(sample.workbook());
         const auto result = runCli(sample, {sample.workbook().string(), "-errors_only"});

@@ -197,22 +197,98 @@ TEST_F(ExcelTest, EveryFormOfACellMovesAsTheGeneralRulesMoveIt)
     EXPECT_EQ(saved.substr(data, expected.size()), expected);
 }
 
-TEST_F(ExcelTest, ColumnInsertIsRefusedWhereTheSheetCannotBeMovedFaithfully)
+// What the insert cannot move refuses it, named, before anything changes: the workbook stays unsaved-free and its
+// file as it was. Each case puts one such thing into the sheet "Commented" (or a formula of "Other" into it).
+TEST_F(ExcelTest, ColumnInsertIsRefusedByNameWhereTheSheetCannotBeMovedFaithfully)
 {
+    const std::string sheetStart =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>has a comment</t></is></c>";
+    const struct {
+        const char* what;
+        std::string part;
+        std::string content;
+        const char* named;
+    } cases[] = {
+        {"an extension the program does not know", "xl/worksheets/sheet2.xml",
+         sheetStart + "</row></sheetData><extLst><ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" "
+                      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:slicerList>"
+                      "<x14:slicer/></x14:slicerList></ext></extLst></worksheet>",
+         "расширение листа x14:slicerList {A8765BA9-456A-4dab-B4F3-ACF838C121DE}"},
+        {"OLE objects", "xl/worksheets/sheet2.xml", sheetStart + "</row></sheetData><oleObjects/></worksheet>",
+         "oleObjects"},
+        {"a control among the notes", "xl/drawings/commentsDrawing1.vml",
+         "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape>"
+         "<x:ClientData ObjectType=\"Checkbox\"><x:Anchor>1, 0, 1, 0, 3, 0, 2, 0</x:Anchor></x:ClientData>"
+         "</v:shape></xml>",
+         "элемент управления Checkbox xl/drawings/commentsDrawing1.vml"},
+        {"a cell in the last column", "xl/worksheets/sheet2.xml",
+         sheetStart + "<c r=\"XFD1\"><v>1</v></c></row></sheetData></worksheet>", "ячейка XFD1 сдвинулась бы"},
+        {"a reference to the last column", "xl/worksheets/sheet3.xml",
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+         "<c r=\"A1\"><f>Commented!XFD1*2</f><v>0</v></c></row></sheetData></worksheet>",
+         "ссылка Commented!XFD1 сдвинулась бы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        application().reset();
+        testsupport::TempDir dir;
+        const auto path = exceltest::copyFixture("formulas", dir, "book.xlsx");
+        exceltest::replacePart(path, c.part, c.content);
+        const std::string before = testsupport::readFile(path);
+        Workbook book = application().Workbooks().Open(path.string());
+        Worksheet commented = book.Sheets().Item("Commented");
+        const std::string message = messageOf([&] { commented.Cells().Columns(2).Insert(); });
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_TRUE(book.Saved());
+        EXPECT_EQ(commented.Cells(1, 1).Value(), Variant("has a comment"));
+        EXPECT_TRUE(application().saveChangedWorkbooks().empty());
+        EXPECT_EQ(testsupport::readFile(path), before);
+    }
+    // A partial column is not something the program inserts.
     testsupport::TempDir dir;
     const auto path = exceltest::copyFixture("formulas", dir, "book.xlsx");
-    const std::string before = testsupport::readFile(path);
     Workbook book = application().Workbooks().Open(path.string());
-    Worksheet commented = book.Sheets().Item("Commented");
-    const std::string message = messageOf([&] { commented.Cells().Columns(2).Insert(); });
-    EXPECT_NE(message.find("legacyDrawing"), std::string::npos) << message;
-    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
-    EXPECT_TRUE(book.Saved());
-    EXPECT_EQ(commented.Cells(1, 1).Value(), Variant("has a comment"));
-    // A partial column is not something the program inserts.
-    EXPECT_NE(messageOf([&] { commented.UsedRange().Columns(1).Insert(); }), "(no error)");
-    EXPECT_TRUE(application().saveChangedWorkbooks().empty());
-    EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_NE(messageOf([&] { book.Sheets().Item("Commented").UsedRange().Columns(1).Insert(); }), "(no error)");
+}
+
+// A note moves with its cell; a table that the insert falls inside grows a column named by its header cell, unique
+// in the table ("Столбец2" when the cell is empty and "Столбец1" is taken; "b2" for a second "b"), which the cell
+// then shows; its filter keeps its column; a table right of the insert moves.
+TEST_F(ExcelTest, NotesMoveAndTablesGrowAsExcelsInsertGivesThem)
+{
+    testsupport::TempDir dir;
+    const auto notes = exceltest::copyFixture("formulas", dir, "notes.xlsx");
+    {
+        Workbook book = application().Workbooks().Open(notes.string());
+        book.Sheets().Item("Commented").Cells().Columns(1).Insert();
+        book.Save();
+    }
+    EXPECT_EQ(inspect(notes)["Commented!B1.note"], "\"a note\"");
+
+    const auto path = exceltest::copyFixture("tables", dir, "book.xlsx");
+    Workbook book = application().Workbooks().Open(path.string());
+    Worksheet tables = book.Sheets().Item("Tables");
+    tables.Cells().Columns(2).Insert();
+    book.Save();
+    auto seen = inspect(path);
+    EXPECT_EQ(seen["Tables!table.Первая"], "[\"A1:D3\", [\"Столбец1\", \"Столбец2\", \"b\", \"c\"], [3]]");
+    EXPECT_EQ(seen["Tables!table.Вторая"], "[\"F1:G3\", [\"x\", \"y\"], []]");
+    EXPECT_EQ(seen["Tables!B1"], "\"Столбец2\"");
+    EXPECT_EQ(seen["Tables!D2"], "3");
+
+    tables.Cells(1, 2).setValue("b");
+    book.Save();
+    seen = inspect(path);
+    EXPECT_EQ(seen["Tables!table.Первая"], "[\"A1:D3\", [\"Столбец1\", \"b2\", \"b\", \"c\"], [3]]");
+    EXPECT_EQ(seen["Tables!B1"], "\"b2\"");
+
+    tables.Cells().Columns(2).Clear();
+    book.Save();
+    seen = inspect(path);
+    EXPECT_EQ(seen["Tables!table.Первая"], "[\"A1:D3\", [\"Столбец1\", \"Столбец2\", \"b\", \"c\"], [3]]");
+    EXPECT_EQ(seen["Tables!B1"], "\"Столбец2\"");
 }
 
 // The calls the error write-back makes on a sheet without an errors column, then a second run that finds the

@@ -30,6 +30,10 @@ TEST(ReferenceShiftTest, MovesReferencesToTheShiftedSheetOnly)
         {"Other", "[1]Data!B2+Table1[Col]", "[1]Data!B2+Table1[Col]"},
         {"", "Data!$C$7", "Data!$D$7"},
         {"", "'Data'!$A$1:$D$5", "'Data'!$A$1:$E$5"},
+        // a range that reaches the last column keeps it: the columns pushed off the sheet leave the range
+        {"Data", "SUM(C1:XFD1)", "SUM(D1:XFD1)"},
+        {"Data", "A1:XFD1", "A1:XFD1"},
+        {"Data", "$C:$XFD", "$D:$XFD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shiftFormula(c.formula, c.host, atB), c.moved) << c.formula;
@@ -46,5 +50,12 @@ TEST(ReferenceShiftTest, RefusesWhatItCannotMoveFaithfully)
     EXPECT_THROW(shiftFormula("SUM(Data:Other!B1)", "X", atB), UnmovableReference); // several sheets
     EXPECT_THROW(shiftFormula("$C$7", "", atB), UnmovableReference);                // a name without its sheet
     EXPECT_THROW(shiftFormula("XFD1", "Data", atB), UnmovableReference);            // off the sheet
+    EXPECT_THROW(shiftFormula("SUM(XFD1:XFD2)", "Data", atB), UnmovableReference);  // all of it off the sheet
+    try {
+        shiftFormula("1+Data!$XFD$3", "Other", atB);
+        ADD_FAILURE() << "no refusal";
+    } catch (const UnmovableReference& e) {
+        EXPECT_NE(std::string(e.what()).find("Data!$XFD$3"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(shiftReferenceList("B2 junk!", "Data", atB), UnmovableReference);
 }

@@ -54,6 +54,18 @@ try:
     buffer = io.BytesIO()
     wb.save(buffer)
     seed("XlsxPackageFuzz", "small.xlsx", buffer.getvalue())
+
+    # Workbooks whose sheets carry what a column insert moves: notes, tables, drawings, charts, extensions.
+    import tempfile
+    sys.path.insert(0, str(fixtures))
+    import excel_workbooks
+    import sheet_objects
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, write in (("objects.xlsx", lambda path: sheet_objects.build("objects", path)),
+                            ("tables.xlsx", excel_workbooks.tables)):
+            path = pathlib.Path(scratch) / name
+            write(str(path))
+            seed("XlsxPackageFuzz", name, path.read_bytes())
 except ImportError:
     pass
 

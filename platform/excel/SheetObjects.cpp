@@ -38,6 +38,8 @@ std::optional<int> parseNumber(std::string_view text)
 // the last column it stays there.
 int shiftedIndex(int index, const std::string& sheet, const std::vector<ColumnInsert>& inserts)
 {
+    if (index < 0 || index >= kMaxColumns)
+        return index; // no column of the sheet: nothing to move
     int column = index + 1;
     for (const auto& insert : inserts)
         if (column >= insert.at && sameName(insert.sheet, sheet))
@@ -609,7 +611,13 @@ std::vector<TableHeader> SheetObjects::tableHeaders(const std::vector<ColumnInse
     for (const OwnedPart& p : m_parts) {
         if (p.kind != Kind::Table)
             continue;
-        const TableLayout layout = tableLayout(m_package, p.part, p.sheet, inserts);
+        // A table that cannot be read has no header to keep: an insert over it is refused by moved().
+        TableLayout layout;
+        try {
+            layout = tableLayout(m_package, p.part, p.sheet, inserts);
+        } catch (const XmlError&) {
+            continue;
+        }
         TableHeader header{p.sheet, p.part, layout.headerRow, layout.left, {}};
         for (const int column : layout.columns)
             header.names.push_back(column >= 0 ? layout.names[static_cast<std::size_t>(column)] : std::string());
@@ -663,6 +671,8 @@ SheetObjects::moved(const std::vector<ColumnInsert>& inserts,
             if (!inserts.empty() || columnNames.count(p.part))
                 keep(p.part, [&](const std::string& bytes) {
                     const TableLayout layout = tableLayout(m_package, p.part, p.sheet, inserts);
+                    if (layout.left + static_cast<long long>(layout.columns.size()) - 1 > kMaxColumns)
+                        throw UnmovableReference("таблица сдвинулась бы за последний столбец листа");
                     const auto given = columnNames.find(p.part);
                     const std::vector<std::string> names =
                         columnNamesOf(layout, given == columnNames.end() ? nullptr : &given->second);

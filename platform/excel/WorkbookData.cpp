@@ -438,7 +438,9 @@ void WorkbookData::insertColumns(Sheet& sheet, int at, int count)
     std::string reading = workbookPart;
     try {
         const SheetObjects objects(*package, workbookPart, sheetInfos());
-        std::vector<std::string> unmovable = sheet.unmovable;
+        std::vector<std::string> unmovable;
+        for (const auto& element : sheet.unmovable)
+            unmovable.push_back(element + " " + sheet.info.part);
         for (auto& object : objects.unmovable(sheet.info.name))
             unmovable.push_back(std::move(object));
         if (!unmovable.empty()) {

@@ -214,9 +214,9 @@ TEST_F(ExcelTest, ColumnInsertIsRefusedByNameWhereTheSheetCannotBeMovedFaithfull
          sheetStart + "</row></sheetData><extLst><ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" "
                       "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:slicerList>"
                       "<x14:slicer/></x14:slicerList></ext></extLst></worksheet>",
-         "расширение листа x14:slicerList {A8765BA9-456A-4dab-B4F3-ACF838C121DE}"},
+         "расширение листа x14:slicerList {A8765BA9-456A-4dab-B4F3-ACF838C121DE} xl/worksheets/sheet2.xml"},
         {"OLE objects", "xl/worksheets/sheet2.xml", sheetStart + "</row></sheetData><oleObjects/></worksheet>",
-         "oleObjects"},
+         "oleObjects xl/worksheets/sheet2.xml"},
         {"a control among the notes", "xl/drawings/commentsDrawing1.vml",
          "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape>"
          "<x:ClientData ObjectType=\"Checkbox\"><x:Anchor>1, 0, 1, 0, 3, 0, 2, 0</x:Anchor></x:ClientData>"

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <tuple>
 
 namespace platform::excel {
 
@@ -87,6 +85,15 @@ std::string withValues(const XmlScanner& x, const Changes& changes)
         const auto change = changes.find(a.name);
         if (change == changes.end())
             continue;
+        if (a.value.data() < raw.data() + from || a.value.data() + a.value.size() > raw.data() + raw.size()) {
+            // Not where the tag's bytes hold it: the tag is written anew.
+            std::map<std::string, const std::string*, std::less<>> overrides;
+            for (const auto& [name, value] : changes)
+                overrides.emplace(name, &value);
+            std::string tag;
+            appendStartTag(tag, x, overrides, raw.ends_with("/>"));
+            return tag;
+        }
         const std::size_t at = static_cast<std::size_t>(a.value.data() - raw.data());
         out.append(raw.substr(from, at - from));
         std::string escaped;

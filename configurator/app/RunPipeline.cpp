@@ -63,6 +63,9 @@ private:
 // Why a file or a folder could not be written, in words, the system's own text after them in parentheses.
 std::string reasonInWords(const platform::win::FileStaging::Failure& failure)
 {
+    // A finding of the program's own (a source that is no regular file, say) is its text alone.
+    if (failure.status.code == 0)
+        return failure.status.text;
     std::string_view words = msg::kReasonOther;
     switch (failure.status.code) {
     case EACCES:
@@ -90,9 +93,6 @@ std::string reasonInWords(const platform::win::FileStaging::Failure& failure)
     default:
         break;
     }
-    // A finding of the program's own (a source that is no regular file, say) is its text alone.
-    if (failure.status.code == 0)
-        return failure.status.text;
     return std::string(words) + " (" + platform::win::systemErrorText(failure.status.code) + ")";
 }
 

@@ -8,6 +8,8 @@
 
 #include "kernel/BreakFlag.h"
 
+#include "platform/win/Folders.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -83,6 +85,8 @@ public:
     virtual void writeAddonsXml() = 0;
     virtual bool writeCfgFiles(const std::string& nodeFolder, const std::string& dictsPath) = 0;
     virtual void saveControllerFiles() = 0;
+    // Where the model's files and the project's own files go as they are written, until the run puts them in place.
+    virtual platform::win::FileStaging& outputFiles() = 0;
 };
 
 // Constructs (and so initialises) the decoder of one run, given the run's break byte.

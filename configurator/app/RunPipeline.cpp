@@ -13,6 +13,7 @@
 #include "platform/win/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -59,6 +60,42 @@ private:
     std::string m_path;
 };
 
+// Why a file or a folder could not be written, in words, the system's own text after them in parentheses.
+std::string reasonInWords(const platform::win::FileStaging::Failure& failure)
+{
+    // A finding of the program's own (a source that is no regular file, say) is its text alone.
+    if (failure.status.code == 0)
+        return failure.status.text;
+    std::string_view words = msg::kReasonOther;
+    switch (failure.status.code) {
+    case EACCES:
+    case EPERM:
+        words = failure.folder ? msg::kReasonFolderProtected : msg::kReasonFileProtected;
+        break;
+    case EROFS:
+        words = msg::kReasonReadOnlyDisk;
+        break;
+    case ENOSPC:
+        words = msg::kReasonDiskFull;
+        break;
+    case EDQUOT:
+        words = msg::kReasonQuota;
+        break;
+    case ENOENT:
+        words = msg::kReasonMissing;
+        break;
+    case ENOTDIR:
+        words = msg::kReasonFileInTheWay;
+        break;
+    case EISDIR:
+        words = msg::kReasonFolderInTheWay;
+        break;
+    default:
+        break;
+    }
+    return std::string(words) + " (" + platform::win::systemErrorText(failure.status.code) + ")";
+}
+
 // A run's files and folders are the user's: a relative path lies in the folder the program was started from, never
 // in the program's own folder, which the run makes current to find its description files.
 std::string anchored(const std::string& path)
@@ -92,6 +129,7 @@ RunOutcome RunPipeline::run(const RunPaths& given)
         m_decoder.setModelPath(paths.modelFolder);
         m_decoder.setWorkbookPath(paths.workbook);
         m_workbook = paths.workbook;
+        m_projectFolder = paths.projectFolder;
         m_decoder.setWorkstationProjectPath(paths.workstationFolder);
         const bool build = !m_checkOnly && !m_generate;
         if (m_decoder.setProjectPath(paths.projectFolder) && (!build || checkConfiguratorClosed()))
@@ -102,6 +140,8 @@ RunOutcome RunPipeline::run(const RunPaths& given)
         throw;
     }
     endOfRun();
+    if (m_outputFailed)
+        outcome.kind = RunOutcome::Failed;
     outcome.status = m_status;
     outcome.workbookNotSaved = m_workbookNotSaved;
     return outcome;
@@ -186,17 +226,12 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
                 logMessage(msg::ERROR_CONFIGURATOR_NOT_STARTED_P1, {startError});
         }
 
+        // The model's files are staged with the project's own: none is in place before all are written.
         if (build && !paths.modelFolder.empty() &&
-            platform::win::createFolderChain(platform::win::toPath(paths.modelFolder))) {
+            m_decoder.outputFiles().createFolders(platform::win::toPath(paths.modelFolder))) {
             m_decoder.processModelXmlFile();
             m_decoder.saveDictionariesXml(dictsPath);
-            const auto from = platform::win::joinPath(m_decoder.installFolder(), "Настройки/Model.dll");
-            const auto to = platform::win::joinPath(paths.modelFolder, "Model.dll");
-            const platform::win::Status copied = platform::win::copyFile(from, to);
-            if (!copied) {
-                const std::string reason = copied.code != 0 ? platform::win::systemErrorText(copied.code) : copied.text;
-                logMessage(msg::ERROR_COPY_MODEL_DLL_P2, {paths.modelFolder, reason});
-            }
+            m_modelDllFolder = paths.modelFolder;
         }
 
         const std::string mailNode = m_decoder.mailNodeId();
@@ -267,6 +302,9 @@ void RunPipeline::body(const RunPaths& paths, RunOutcome& outcome)
         return;
 
     outcome.kind = RunOutcome::Failed;
+    // What a run cut short by a fault had staged is never put in place.
+    m_decoder.outputFiles().discard();
+    m_outputPlaced = true;
     if (const int row = m_decoder.currentRow(); row > 0)
         logMessage(msg::ERROR_ROW_P1, {row});
     callExcelLogged(&RunDecoder::showExcel, "show");
@@ -308,6 +346,8 @@ void RunPipeline::importWait(const std::string& projectFolder, const std::string
             m_decoder.writeCfgFiles(mailNode, dictsPath);
             m_decoder.saveControllerFiles();
         }
+        if (!placeOutputFiles(projectFolder))
+            break;
         m_finalTitle = msg::INFO_BUILT_TITLE.text;
         balloon(msg::INFO_BUILT_TITLE, text(msg::INFO_END_COMPILE_P1, {projectFolder}), m_finalFlags);
         logMessage(msg::INFO_END_COMPILE_P1, {projectFolder});
@@ -331,6 +371,35 @@ void RunPipeline::importWait(const std::string& projectFolder, const std::string
     }
 }
 
+bool RunPipeline::placeOutputFiles(const std::string& projectFolder)
+{
+    m_outputPlaced = true;
+    platform::win::FileStaging& files = m_decoder.outputFiles();
+    if (files.commit()) {
+        copyModelDll();
+        return true;
+    }
+    const platform::win::FileStaging::Failure failure = *files.failure();
+    files.discard();
+    m_outputFailed = true;
+    const Message& place = failure.folder ? msg::ERROR_FOLDER_NOT_WRITTEN_P2 : msg::ERROR_FILE_NOT_WRITTEN_P2;
+    const std::string what = text(place, {failure.place.string(), reasonInWords(failure)});
+    balloon(msg::ERROR_PROJECT_NOT_BUILT_TITLE, msg::ERROR_PROJECT_NOT_BUILT_TEXT, BalloonKind::Error);
+    logMessage(msg::ERROR_PROJECT_NOT_BUILT_P2, {projectFolder, what});
+    return false;
+}
+
+void RunPipeline::copyModelDll()
+{
+    if (m_modelDllFolder.empty())
+        return;
+    const auto from = platform::win::joinPath(m_decoder.installFolder(), "Настройки/Model.dll");
+    const auto to = platform::win::joinPath(m_modelDllFolder, "Model.dll");
+    platform::win::FileStaging copy;
+    if (!copy.stageCopy(from, to) || !copy.commit())
+        logMessage(msg::ERROR_COPY_MODEL_DLL_P2, {m_modelDllFolder, reasonInWords(*copy.failure())});
+}
+
 void RunPipeline::callExcelLogged(void (RunDecoder::*method)(), std::string_view name)
 {
     // A failure here is logged and the run goes on.
@@ -346,6 +415,10 @@ void RunPipeline::callExcelLogged(void (RunDecoder::*method)(), std::string_view
 
 void RunPipeline::endOfRun()
 {
+    // The files of the model and of the project a run wrote are put in place however it ended but by a fault (a
+    // build that goes on to the project's own files has placed them already).
+    if (!m_outputPlaced)
+        placeOutputFiles(m_projectFolder);
     m_importStatus.stop();
     m_decoder.reset();
     // The errors are saved all or nothing: a workbook is saved only after a whole write-back in a run nobody

@@ -20,7 +20,8 @@ struct RunOutcome {
     enum Kind {
         NotRun,    // the decoder could not be initialised: nothing happened
         Completed, // the run did all it had to do (a build: the import succeeded)
-        Failed,    // the run could not complete: broken, refused, an error, or the import did not succeed
+        Failed,    // the run could not complete: broken, refused, an error, the import did not succeed, or a file
+                   // of the model or of the project could not be written
     };
     Kind kind = NotRun;
     int status = 0; // the collector's status word after the reading: bit 1 problems, bit 2 row errors
@@ -54,6 +55,12 @@ private:
     void callExcelLogged(void (RunDecoder::*method)(), std::string_view name);
     void importWait(const std::string& projectFolder, const std::string& mailNode, const std::string& dictsPath,
                     RunOutcome& outcome);
+    // Puts the files the build wrote into the model and project folders in place, all of them, or none when one
+    // could not be written: then the run could not complete, and its line names the file (or the folder) and why.
+    // Model.dll follows a model's files that are in place. False when the files could not be put in place.
+    bool placeOutputFiles(const std::string& projectFolder);
+    // A copy that fails is logged, and the run goes on.
+    void copyModelDll();
     void endOfRun();
 
     RunDecoder& m_decoder;
@@ -70,6 +77,10 @@ private:
     std::string m_workbook;
     bool m_workbookNotSaved = false;
     std::string m_failureText; // what stopped the run, when an error did
+    std::string m_projectFolder;
+    std::string m_modelDllFolder; // the model folder, once its files were written
+    bool m_outputPlaced = false;  // the staged files were put in place, or dropped
+    bool m_outputFailed = false;  // one of them could not be written
 
     std::string m_finalTitle;
     std::string m_finalText;

@@ -97,6 +97,26 @@ inline constexpr Message ERROR_CONFIGURATOR_NOT_STARTED_P1{"ERROR_CONFIGURATOR_N
                                                            "Не удалось запустить программу \"QOR Конфигуратор\":  %s"};
 inline constexpr Message ERROR_CONFIGURATOR_NOT_RUNNING{
     "ERROR_CONFIGURATOR_NOT_RUNNING", "Программа \"QOR Конфигуратор\" не запущена. Импорт конфигурации не выполнен."};
+// A file of the model or of the project that the build could not write: the run could not complete, and it put none
+// of those files in place. The second argument is one of the two places below with its reason in words.
+inline constexpr Message ERROR_PROJECT_NOT_BUILT_P2{
+    "ERROR_PROJECT_NOT_BUILT_P2", "Проект в папке <%s> не построен: %s Папки проекта и модели оставлены как были."};
+inline constexpr Message ERROR_PROJECT_NOT_BUILT_TITLE{"ERROR_PROJECT_NOT_BUILT_TITLE", "Проект не построен"};
+inline constexpr Message ERROR_PROJECT_NOT_BUILT_TEXT{"ERROR_PROJECT_NOT_BUILT_TEXT",
+                                                      "Файл проекта или модели не записан, см. лог."};
+inline constexpr Message ERROR_FILE_NOT_WRITTEN_P2{"ERROR_FILE_NOT_WRITTEN_P2", "файл <%s> не записан: %s."};
+inline constexpr Message ERROR_FOLDER_NOT_WRITTEN_P2{"ERROR_FOLDER_NOT_WRITTEN_P2",
+                                                     "запись в папку <%s> невозможна: %s."};
+// Why a file or a folder could not be written, by the system's error; its own text follows in parentheses.
+inline constexpr std::string_view kReasonFileProtected = "файл защищён от записи";
+inline constexpr std::string_view kReasonFolderProtected = "папка защищена от записи";
+inline constexpr std::string_view kReasonReadOnlyDisk = "диск доступен только для чтения";
+inline constexpr std::string_view kReasonDiskFull = "на диске нет места";
+inline constexpr std::string_view kReasonQuota = "исчерпана дисковая квота";
+inline constexpr std::string_view kReasonMissing = "нет такого файла или папки";
+inline constexpr std::string_view kReasonFileInTheWay = "на месте папки находится файл";
+inline constexpr std::string_view kReasonFolderInTheWay = "на месте файла находится папка";
+inline constexpr std::string_view kReasonOther = "ошибка записи";
 inline constexpr Message WARNING_NO_PROJECT_FOLDER{
     "WARNING_NO_PROJECT_FOLDER",
     "Внимание!!!  Папка проекта не задана: addons.xml, CfgFiles и файлы контроллеров не записаны."};

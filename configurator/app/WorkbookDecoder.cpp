@@ -4,6 +4,7 @@
 #include "catalogue/Globals.h"
 #include "controller/qorController.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ModelState.h"
 #include "model/qorConfiguration.h"
 #include "output/AddonsXml.h"
 #include "output/CfgFiles.h"
@@ -91,6 +92,7 @@ public:
         return pellimor::writeCfgFiles(nodeFolder, dictsPath);
     }
     void saveControllerFiles() override { pellimor::saveControllerFiles(); }
+    platform::win::FileStaging& outputFiles() override { return pellimor::outputFiles; }
 
 private:
     // The model of the run; createModel makes it before any other model step is called.

@@ -25,8 +25,9 @@ constexpr const char* kHelp =
     "Exit status:\n"
     "  0  the run found no problems\n"
     "  1  the workbook or the description files have errors (written into the workbook)\n"
-    "  2  the run could not complete (a build whose configuration could not be imported keeps the\n"
-    "     errors it wrote into the workbook; otherwise nothing was saved)\n"
+    "  2  the run could not complete (a build whose configuration could not be imported, or that could\n"
+    "     not write a file of the model or the project folder, keeps the errors it wrote into the\n"
+    "     workbook, and then leaves both folders as they were; otherwise nothing was saved)\n"
     "  3  the run found errors but could not save them into the workbook; its last line says why\n";
 
 } // namespace

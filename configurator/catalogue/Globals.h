@@ -172,8 +172,9 @@ std::string findInDictionary(const std::string& text, const GDictonary& dictiona
 
 // ---- results dictionary ----
 
-// Writes the base description's results dictionary as errorCodes.xml to the path; false (nothing written) without
-// a base description or with an empty path. An error while saving passes to the caller.
+// Writes the base description's results dictionary as errorCodes.xml to the path, staged among the run's output
+// files (kernel/ModelState.h); false (nothing written) without a base description or with an empty path, and when
+// the file cannot be written (kept as the output files' failure).
 bool saveResultsDic(const std::string& path);
 
 // ---- what the load built, for the callers that read it ----

@@ -88,8 +88,12 @@ bool loadBaseFiles(LoadedCatalogue& loaded)
             return false;
         }
     }
+    // Every value of the base description is read as it is loaded: one of the wrong kind stops the load here, naming
+    // the file, rather than a run that is under way when the value is first asked for.
     try {
         loaded.baseTaskModule = loadTaskModuleDocument(loaded.taskModulePath);
+        if (loaded.baseTaskModule)
+            checkValues(*loaded.baseTaskModule);
     } catch (...) {
         logError(kStatusProblem, msg::SYS_CRITICAL_BLOCKED_VELIRON_P1, {loaded.taskModulePath});
         throw;
@@ -129,9 +133,12 @@ void loadComponentDescriptions(LoadedCatalogue& loaded, const LoadedCatalogue& p
             reportComponentFile(msg::ERROR_COMPONENT_FILE_MISSING_P2, {name, folder}, msg::kComponentFileMissingTitle);
         } else {
             try {
-                root = loadTaskModuleDocument(file);
-                if (!root) // a document of another kind
+                _diTaskModule read = loadTaskModuleDocument(file);
+                if (!read) // a document of another kind
                     reportComponentFile(msg::ERROR_COMPONENT_FILE_BROKEN_P1, {path}, msg::kComponentFileBrokenTitle);
+                else
+                    checkValues(*read);
+                root = read;
             } catch (const std::exception& e) {
                 reportComponentFile(msg::ERROR_COMPONENT_FILE_BROKEN_P2, {path, std::string(e.what())},
                                     msg::kComponentFileBrokenTitle);

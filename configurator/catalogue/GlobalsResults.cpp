@@ -2,6 +2,8 @@
 // controller, where the e-mail notification module turns a component's result code into its text.
 #include "catalogue/GlobalsState.h"
 
+#include "kernel/ModelState.h"
+
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
 #include "xml/ErrorCodesXml.h"
@@ -23,9 +25,8 @@ bool saveResultsDic(const std::string& path)
         item->set_Comment(source->get_Comment());
     }
     const auto file = platform::win::toPath(path);
-    platform::win::createFolderChain(file.parent_path()); // a failure shows when the file is saved
-    document->ownerDocument()->saveToFile(file);
-    return true;
+    return outputFiles.createFolders(file.parent_path()) &&
+           outputFiles.stage(file, document->ownerDocument()->saveToString());
 }
 
 } // namespace pellimor::Globals

@@ -12,6 +12,7 @@
 #include "platform/win/Paths.h"
 
 #include <exception>
+#include <functional>
 #include <set>
 
 namespace pellimor::cfgEncoder {
@@ -25,14 +26,16 @@ bool fileThere(const std::string& path)
     return !path.empty() && win::fileExists(win::toPath(path));
 }
 
-// Loads a description document; nullptr after the message box when it cannot be read, is not well-formed, or has
-// another root element.
+// Loads a description document and reads its values; nullptr after the message box when it cannot be read, is not
+// well-formed, has another root element, or holds a value of the wrong kind.
 template <class Load> auto loadDocument(const std::string& path, Load load) -> decltype(load(win::toPath(path)))
 {
     try {
         auto root = load(win::toPath(path));
         if (!root)
             Globals::showBadFile(path, {});
+        else
+            checkValues(*root);
         return root;
     } catch (const std::exception& e) {
         Globals::showBadFile(path, e.what());
@@ -40,6 +43,19 @@ template <class Load> auto loadDocument(const std::string& path, Load load) -> d
         Globals::showBadFile(path, {});
     }
     return nullptr;
+}
+
+// Reads what a loaded document describes; false after the message box that names the file when a value it needs
+// does not read.
+bool readDescription(const std::string& path, const std::function<void()>& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const EConvertError& e) {
+        Globals::showBadFile(path, e.what());
+    }
+    return false;
 }
 
 using SystemVersion = std::shared_ptr<IXMLSYS_ROOT_QOR_Configurator_Data_Task_Version>;
@@ -114,8 +130,12 @@ bool loadSystemDescription()
     std::map<std::string, std::string, std::less<>> defines;
     _mapContrTasks descriptions;
     _mapSheetColumnCodes sheetCodes = d.sheetColumnCodes;
-    loadDefines(root, &defines);
-    loadTasksData(root, &descriptions, &sheetCodes);
+    // A value the reading needs and the file lacks (a Version without its number) names the file too.
+    if (!readDescription(d.systemXmlPath, [&] {
+            loadDefines(root, &defines);
+            loadTasksData(root, &descriptions, &sheetCodes);
+        }))
+        return false;
 
     d.systemDocument = root;
     d.systemDefines = std::move(defines);
@@ -135,7 +155,8 @@ bool loadDevicesDescription()
         return false;
     _mapDeviceData devices;
     _mapTransformTables tables;
-    loadDevicesData(root, &devices, &tables);
+    if (!readDescription(d.devicesXmlPath, [&] { loadDevicesData(root, &devices, &tables); }))
+        return false;
     d.xmlDevices = std::move(devices);
     d.xmlTransformTables = std::move(tables);
     return true;

@@ -13,6 +13,7 @@ std::string workstationProjectPath;
 std::string workbookFolder;
 std::string norikPath;
 std::map<std::string, std::map<std::string, std::string>> generatedFiles;
+platform::win::FileStaging outputFiles;
 std::set<std::string> refusedFolderKeys;
 std::set<std::string> unbuiltLineKinds;
 std::set<std::string> defaultedSettings;
@@ -32,6 +33,7 @@ void resetModelState()
          {&projectPath, &templatePath, &modelPath, &workstationProjectPath, &workbookFolder, &norikPath})
         folder->clear();
     generatedFiles.clear();
+    outputFiles.discard();
     refusedFolderKeys.clear();
     unbuiltLineKinds.clear();
     defaultedSettings.clear();

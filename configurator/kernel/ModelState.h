@@ -3,6 +3,8 @@
 // belongs to the run under way and nothing of one run's workbook reaches the next.
 #pragma once
 
+#include "platform/win/Folders.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -40,6 +42,10 @@ extern std::string norikPath;
 
 // Generated controller files: folder -> file name -> contents.
 extern std::map<std::string, std::map<std::string, std::string>> generatedFiles;
+
+// The files a build writes into the model folder and the project folder, staged as each is written; the run puts
+// them in place together once it has written them all, or none of them when one could not be written.
+extern platform::win::FileStaging outputFiles;
 
 // Node ids already reported as unusable for a controller's folder of the project (each reported once per run).
 extern std::set<std::string> refusedFolderKeys;

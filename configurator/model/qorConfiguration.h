@@ -226,8 +226,8 @@ public:
     // Completes the dictionaries document with the project-wide data (prefix, mode, feeders, the signal objects),
     // each item handed to the outlet once complete.
     void exportNorikObjects(const TXMLItemOutlet& outlet);
-    // Completes the document and writes it to the path item by item, each let go once written, then copies it into
-    // the model folder.
+    // Completes the document and writes it to the path item by item, each let go once written, then stages a copy
+    // of it for the model folder among the run's output files, which keep what stops either from being written.
     void saveDictionariesXml(const std::string& path);
     // The user dictionaries of the Dicts sheet by id.
     std::map<std::int32_t, stDictData> m_userDictionaries;
@@ -321,7 +321,8 @@ public:
     // Completes and saves the document into the model folder: the whole substation without a node, else that node
     // with the signals it owns or whose numbers the set names. Each unit's device, unit, feeder, signal, dictionary
     // and equipment signal is written to the file once complete and let go, so the document is never whole in
-    // memory. Nothing in a check or a generate run.
+    // memory. The file is staged among the run's output files (kernel/ModelState.h), which keep what stops it from
+    // being written. Nothing in a check or a generate run.
     void processModelXmlFile(IXMLSSNorik& document, qorController* node = nullptr,
                              const std::set<int>* furtherSignals = nullptr);
     // Lists an equipment signal in the substation's model document (nothing in a check, which writes none); the

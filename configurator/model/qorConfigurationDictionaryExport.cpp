@@ -6,6 +6,7 @@
 #include "catalogue/EncoderHelpers.h"
 #include "devices/DeviceHelpers.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ModelState.h"
 #include "model/Messages.h"
 
 #include "platform/text/Text.h"
@@ -124,16 +125,27 @@ void qorConfiguration::saveDictionariesXml(const std::string& path)
     // The signals' objects, and the dictionary objects and units kept as records, become elements only here, each
     // written to the file and let go at once: the document is never whole in memory.
     const auto file = platform::win::toPath(path);
-    TXMLStreamedFile streamed(m_dictionaries->ownerDocument(), file);
-    const TXMLItemOutlet outlet = TXMLItemOutlet::streamTo(streamed);
-    exportNorikObjects(outlet);
-    logMessage(msg::kWritingDictionaries);
-    writeDictionaryObjects(outlet);
-    streamed.commit();
+    // The run's own copy, in its work folder, is in place at once; one that cannot be written fails the run's staged
+    // files as a file of the model folder does.
+    platform::win::FileStaging workCopy;
+    try {
+        TXMLStreamedFile streamed(m_dictionaries->ownerDocument(), file, platform::win::FileAccess::Shared, &workCopy);
+        const TXMLItemOutlet outlet = TXMLItemOutlet::streamTo(streamed);
+        exportNorikObjects(outlet);
+        logMessage(msg::kWritingDictionaries);
+        writeDictionaryObjects(outlet);
+        streamed.commit();
+    } catch (const EXMLSaveError&) {
+        if (!workCopy.failure())
+            throw;
+    }
+    if (!workCopy.commit()) {
+        outputFiles.fail(*workCopy.failure());
+        return;
+    }
     logMessage(msg::kDictionariesWritten);
-    if (!modelPath.empty() && platform::win::folderExists(platform::win::toPath(modelPath)) &&
-        platform::win::fileExists(file))
-        platform::win::copyFile(file, platform::win::joinPath(modelPath, "dicts.xml"));
+    if (!modelPath.empty() && platform::win::folderExists(platform::win::toPath(modelPath)))
+        outputFiles.stageCopy(file, platform::win::joinPath(modelPath, "dicts.xml"));
 }
 
 } // namespace pellimor

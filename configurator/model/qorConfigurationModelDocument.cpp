@@ -10,6 +10,7 @@
 #include "devices/DeviceHelpers.h"
 #include "devices/qorDevice.h"
 #include "kernel/Cfgbuginspector.h"
+#include "kernel/ModelState.h"
 #include "model/Messages.h"
 #include "vocabulary/SpecialTags.h"
 
@@ -145,9 +146,12 @@ void writeSignal(IXMLSSNorik_Signals_Signal& signal, const _mapColumnPCell& row,
 
 } // namespace
 
+// A file that cannot be written is kept as the failure of the run's staged files, which the run reports; what else
+// stops the writing is a fault of the program and goes on.
 void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController* node, const std::set<int>* further)
-{
-    if (m_bCheckOnly || m_bGenerateOnly || !forceFolder(modelPath))
+try {
+    if (m_bCheckOnly || m_bGenerateOnly || modelPath.empty() ||
+        !outputFiles.createFolders(platform::win::toPath(modelPath)))
         return;
     const std::string nodeId = node ? getNodeIdText(*node) : std::string();
     if (node)
@@ -190,7 +194,7 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
     }
 
     // From here on each item is written to the file once complete and let go.
-    TXMLStreamedFile streamed(document.ownerDocument(), *file);
+    TXMLStreamedFile streamed(document.ownerDocument(), *file, platform::win::FileAccess::Shared, &outputFiles);
     const TXMLItemOutlet outlet = TXMLItemOutlet::streamTo(streamed);
 
     // Units: the node alone, or every local controller and then the node rows that made no controller.
@@ -280,6 +284,9 @@ void qorConfiguration::processModelXmlFile(IXMLSSNorik& document, qorController*
 
     streamed.commit();
     logMessage(msg::kModelWritten);
+} catch (const EXMLSaveError&) {
+    if (!outputFiles.failure())
+        throw;
 }
 
 void qorConfiguration::addModelEquipment(stModelEquipment equipment)

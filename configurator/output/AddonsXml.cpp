@@ -6,8 +6,6 @@
 #include "platform/win/Folders.h"
 #include "platform/win/Paths.h"
 
-#include <stdexcept>
-
 namespace pellimor {
 
 namespace {
@@ -45,9 +43,7 @@ void writeAddonsXml()
     const auto folder = platform::win::joinPath(projectPath, "KVR");
     if (projectPath.empty() || !platform::win::folderExists(folder))
         return;
-    const platform::win::Status written = platform::win::writeFileAtomically(folder / "addons.xml", addonsXmlContent());
-    if (!written)
-        throw std::runtime_error(written.text);
+    outputFiles.stage(folder / "addons.xml", addonsXmlContent());
 }
 
 } // namespace pellimor

@@ -10,7 +10,8 @@ namespace pellimor {
 std::string addonsXmlContent();
 
 // Writes addons.xml into the project folder's "KVR" folder, replacing an older file; nothing (and no folder) when
-// that folder does not exist. A file that cannot be written raises std::runtime_error with the system's text.
+// that folder does not exist. The file is staged among the run's output files (kernel/ModelState.h), which keep
+// what stops it from being written.
 void writeAddonsXml();
 
 } // namespace pellimor

@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 
 namespace pellimor {
 
@@ -20,20 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void raise(const platform::win::Status& status)
+// Folders and files go to the run's staged output files, which keep the first that cannot be written; after it,
+// nothing more is staged.
+bool forceFolder(const fs::path& folder)
 {
-    throw std::runtime_error(status.code != 0 && status.text.empty() ? platform::win::systemErrorText(status.code)
-                                                                     : status.text);
+    return outputFiles.createFolders(folder);
 }
 
-void forceFolder(const fs::path& folder)
-{
-    if (!platform::win::createFolderChain(folder))
-        throw std::runtime_error("Невозможно создать папку  <" + folder.string() + ">");
-}
-
-// project \ node folder \ CfgFiles, created; nullopt for a node folder that is no portable name or that leads
-// outside the project folder (through a symbolic link planted there).
+// project \ node folder \ CfgFiles, created (unless the staged files failed); nullopt for a node folder that is no
+// portable name or that leads outside the project folder (through a symbolic link planted there).
 std::optional<fs::path> cfgFilesFolder(const std::string& nodeFolder)
 {
     const fs::path project = platform::win::toPath(projectPath);
@@ -77,10 +71,7 @@ bool writeCfgFiles(const std::string& nodeFolder, const std::string& dictsPath)
         return false;
     }
     Globals::saveResultsDic((*folder / "errorCodes.xml").string());
-    if (const platform::win::Status copied =
-            platform::win::copyFile(platform::win::toPath(dictsPath), *folder / "dicts.xml");
-        !copied)
-        raise(copied);
+    outputFiles.stageCopy(platform::win::toPath(dictsPath), *folder / "dicts.xml");
     return true;
 }
 
@@ -89,7 +80,8 @@ void saveControllerFiles()
     if (projectPath.empty())
         return;
     const fs::path project = platform::win::toPath(projectPath);
-    forceFolder(project);
+    if (!forceFolder(project))
+        return;
     for (auto folder = generatedFiles.begin(); folder != generatedFiles.end(); folder = generatedFiles.erase(folder)) {
         auto& files = folder->second;
         const std::optional<fs::path> base = files.empty() ? std::nullopt : cfgFilesFolder(folder->first);
@@ -101,14 +93,15 @@ void saveControllerFiles()
                 logRefused(folder->first, file->first);
                 continue;
             }
-            forceFolder(path->parent_path());
+            if (!forceFolder(path->parent_path()))
+                return;
             // A sub-folder may be a symbolic link planted in the project: nothing is written through it.
             if (!platform::win::staysUnder(project, *path)) {
                 logRefused(folder->first, file->first);
                 continue;
             }
-            if (const platform::win::Status written = platform::win::writeFileAtomically(*path, file->second); !written)
-                raise(written);
+            if (!outputFiles.stage(*path, file->second))
+                return;
         }
     }
 }

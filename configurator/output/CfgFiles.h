@@ -16,13 +16,14 @@ std::string cfgFilesHostFolder(const qorController* host);
 
 // Writes errorCodes.xml and a copy of the run's dicts.xml into project \ node folder \ CfgFiles. False, writing
 // nothing, when the node folder is empty or not a portable name, no project folder is set, or no dicts.xml exists
-// at `dictsPath`. A copy that fails raises std::runtime_error with the system's text.
+// at `dictsPath`. The files are staged among the run's output files (kernel/ModelState.h), which keep what stops
+// them from being written.
 bool writeCfgFiles(const std::string& nodeFolder, const std::string& dictsPath);
 
 // Creates the project folder and writes every kept controller file to project \ node id \ CfgFiles \ its name (the
 // backslash-separated parts of the name become folders), in ascending order of folder and name, each file freed
-// once written. A folder or file that cannot be written raises std::runtime_error with the system's text; the
-// files not yet written stay kept until the next run.
+// once written. The files are staged among the run's output files; the first folder or file that cannot be
+// written ends the step there, the files not yet written kept until the next run.
 void saveControllerFiles();
 
 } // namespace pellimor

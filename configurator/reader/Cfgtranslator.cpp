@@ -27,6 +27,19 @@ std::shared_ptr<IXMLROOT> s_userDocument;
 std::string s_userFilePath;
 std::int64_t s_userFileTime = 0;
 
+// The version of each component the document names, the first of a name winning; raises EConvertError for a version
+// that is absent, empty or no number.
+std::map<std::string, int, std::less<>> readComponentVersions(IXMLROOT& document)
+{
+    std::map<std::string, int, std::less<>> versions;
+    const auto list = document.get_ComponentsList();
+    for (int i = 0; list && i < list->count(); ++i) {
+        const auto component = list->item(i);
+        versions.try_emplace(component->get_Name(), component->get_version());
+    }
+    return versions;
+}
+
 } // namespace
 
 bool userFileChanged()
@@ -43,6 +56,12 @@ bool loadUserTranslations()
     std::shared_ptr<IXMLROOT> document;
     try {
         document = loadUserDocument(platform::win::toPath(s_userFilePath));
+        // Every value is read as the file is loaded, the component versions too, so that one of the wrong kind names
+        // this file before a sheet is read.
+        if (document) {
+            checkValues(*document);
+            readComponentVersions(*document);
+        }
     } catch (const std::exception& error) {
         Globals::showBadFile(s_userFilePath, error.what());
         return false;
@@ -148,15 +167,7 @@ void componentVersions(std::map<std::string, int, std::less<>>& versions)
 {
     if (userFileChanged())
         loadUserTranslations();
-    std::map<std::string, int, std::less<>> result;
-    if (s_userDocument) {
-        const auto list = s_userDocument->get_ComponentsList();
-        for (int i = 0; list && i < list->count(); ++i) {
-            const auto component = list->item(i);
-            result.try_emplace(component->get_Name(), component->get_version());
-        }
-    }
-    versions = std::move(result);
+    versions = s_userDocument ? readComponentVersions(*s_userDocument) : std::map<std::string, int, std::less<>>();
 }
 
 const std::map<std::string, _mapStringString, std::less<>>& translateTables()

@@ -13,6 +13,13 @@
 // (the forms end with the list)
 #include "xml/XMLBindingEnd.inc"
 
+// checkValues(element): every typed value the element and what it holds carry, read once (XMLValueCheckBegin.inc).
+#include "xml/XMLValueCheckBegin.inc"
+// (the list again)
+#include "xml/DevicesXml.def"
+// (the forms end with the list)
+#include "xml/XMLValueCheckEnd.inc"
+
 // The root of devices.xml, or an empty pointer when the document element is not DevParams; raises
 // EXMLParseError for a file that cannot be read or parsed.
 inline std::shared_ptr<IXMLDevParams> loadDevParamsDocument(const std::filesystem::path& path)

@@ -11,6 +11,13 @@
 // (the forms end with the list)
 #include "xml/XMLBindingEnd.inc"
 
+// checkValues(element): every typed value the element and what it holds carry, read once (XMLValueCheckBegin.inc).
+#include "xml/XMLValueCheckBegin.inc"
+// (the list again)
+#include "xml/UserXml.def"
+// (the forms end with the list)
+#include "xml/XMLValueCheckEnd.inc"
+
 // The root of user.xml, or an empty pointer when the document element is not ROOT; raises EXMLParseError for a
 // file that cannot be read or parsed.
 inline std::shared_ptr<IXMLROOT> loadUserDocument(const std::filesystem::path& path)

@@ -51,8 +51,10 @@ struct ScratchNode {
 } // namespace
 
 TXMLStreamedFile::TXMLStreamedFile(std::shared_ptr<TXMLDocument> document, const std::filesystem::path& path,
-                                   platform::win::FileAccess access)
-    : m_document(std::move(document)), m_path(path), m_access(access), m_file(path, access)
+                                   platform::win::FileAccess access, platform::win::FileStaging* staging)
+    : m_document(std::move(document)), m_path(path),
+      m_file(staging ? platform::win::FileReplacement(*staging, path, access)
+                     : platform::win::FileReplacement(path, access))
 {
 }
 
@@ -176,12 +178,12 @@ void TXMLStreamedFile::commit()
 {
     // Nothing streamed: the document is written whole, as it stands.
     if (!m_started) {
-        m_document->saveToFile(m_path, m_access);
-        return;
+        write(m_document->saveToString());
+    } else {
+        while (!m_open.empty())
+            closeInnermost();
+        write(m_tail);
     }
-    while (!m_open.empty())
-        closeInnermost();
-    write(m_tail);
     if (const platform::win::Status s = m_file.commit(); !s)
         fail(s);
 }

@@ -13,17 +13,19 @@
 
 class TXMLStreamedFile {
 public:
-    // The document is written as saveToFile writes it, indented or not.
+    // The document is written as saveToFile writes it, indented or not. Given a staging, the file is staged there
+    // on commit instead of replaced.
     TXMLStreamedFile(std::shared_ptr<TXMLDocument> document, const std::filesystem::path& path,
-                     platform::win::FileAccess access = platform::win::FileAccess::Shared);
+                     platform::win::FileAccess access = platform::win::FileAccess::Shared,
+                     platform::win::FileStaging* staging = nullptr);
 
     // Writes the document up to the end of the collection's last item and frees that item (no binding may be held
     // on it any more). Everything before the item in document order is written with it and must be complete by
     // now, the attributes of the elements that hold it included; the elements around it stay open for what comes
     // after it. Raises EXMLSaveError.
     void writeLastItem(TXMLNodeCollection& items);
-    // Writes the rest of the document and replaces the file; raises EXMLSaveError. A file not committed is left as
-    // it was.
+    // Writes the rest of the document and replaces the file (or stages it); raises EXMLSaveError. A file not
+    // committed is left as it was.
     void commit();
 
 private:
@@ -50,7 +52,6 @@ private:
 
     std::shared_ptr<TXMLDocument> m_document;
     std::filesystem::path m_path;
-    platform::win::FileAccess m_access;
     platform::win::FileReplacement m_file;
     std::vector<Open> m_open; // from the document element inwards
     std::string m_tail;       // what the document holds after its element

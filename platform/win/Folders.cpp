@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -111,18 +112,17 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_committed && !m_tempPath.empty())
+        if (!m_placed && !m_tempPath.empty())
             ::unlink(m_tempPath.c_str());
     }
 
     Status open(mode_t mode)
     {
-        const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
-        std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+        std::string pattern = (folder() / ("." + m_target.filename().string() + ".XXXXXX")).string();
         // mkostemp creates the file exclusively with mode 0600, so nothing planted under the name is followed.
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
-            return Status::systemFailure(errno, "create a temporary file in " + folder.string());
+            return Status::systemFailure(errno, "create a temporary file in " + folder().string());
         m_fd = fd;
         m_tempPath = pattern;
         if (::fchmod(m_fd, mode) != 0)
@@ -131,20 +131,38 @@ public:
     }
 
     int fd() const { return m_fd; }
+    const fs::path& target() const { return m_target; }
+    fs::path folder() const { return m_target.has_parent_path() ? m_target.parent_path() : fs::path("."); }
 
-    Status commit()
+    // What was written is on the disk, and the file closed.
+    Status finish()
     {
         const UniqueFd file(m_fd);
         m_fd = -1;
         if (::fsync(file.get()) != 0)
             return Status::systemFailure(errno, "fsync " + m_tempPath.string());
+        return {};
+    }
+
+    // Renames the finished file into place; the folder is not synced.
+    Status place()
+    {
         // Asked last, so that a file made read-only while the new content was written is still left alone.
         if (Status s = mayReplaceFile(m_target); !s)
             return s;
         if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
             return Status::systemFailure(errno, "rename to " + m_target.string());
-        m_committed = true;
-        return syncFolder(m_target.has_parent_path() ? m_target.parent_path() : fs::path("."));
+        m_placed = true;
+        return {};
+    }
+
+    Status commit()
+    {
+        if (Status s = finish(); !s)
+            return s;
+        if (Status s = place(); !s)
+            return s;
+        return syncFolder(folder());
     }
 
     ReplacementFile(const ReplacementFile&) = delete;
@@ -154,8 +172,35 @@ private:
     fs::path m_target;
     fs::path m_tempPath;
     int m_fd = -1;
-    bool m_committed = false;
+    bool m_placed = false;
 };
+
+// The permissions a new file for `path` gets.
+mode_t modeFor(const fs::path& path, FileAccess access)
+{
+    struct stat st {};
+    const bool keep = access == FileAccess::Keep || access == FileAccess::KeepOrShared;
+    if (keep && ::stat(path.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    if (access == FileAccess::Shared || access == FileAccess::KeepOrShared)
+        return 0666 & ~currentUmask();
+    return 0600;
+}
+
+// A folder marked read-only (no write permission bit) is left alone, even by a process that may write every folder.
+Status mayWriteInto(const fs::path& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return Status::systemFailure(EACCES, "write into the read-only folder " + folder.string());
+    return {};
+}
+
+// A failure that lies with the folder rather than with the file: no right to write into it, or no folder at all.
+bool folderFailure(int code)
+{
+    return code != ENOSPC && code != EDQUOT && code != EFBIG && code != EIO;
+}
 
 bool isOwnPrivateFolder(const struct stat& st)
 {
@@ -295,6 +340,173 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t maxBytes, 
     return content;
 }
 
+struct FileStaging::Impl {
+    std::vector<std::unique_ptr<ReplacementFile>> files;
+    std::vector<fs::path> madeFolders; // in the order made
+    std::optional<Failure> failure;
+
+    bool fail(fs::path place, bool folder, Status status)
+    {
+        if (!failure)
+            failure = Failure{std::move(place), folder, std::move(status)};
+        return false;
+    }
+
+    // A temporary file for `path`, opened with `mode`; null after a failure, which is kept.
+    std::unique_ptr<ReplacementFile> open(const fs::path& path, mode_t mode)
+    {
+        if (failure)
+            return nullptr;
+        auto file = std::make_unique<ReplacementFile>(path);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            fail(path, false, Status::systemFailure(EISDIR, "replace " + path.string()));
+        } else if (Status s = mayReplaceFile(path); !s) {
+            fail(path, false, s);
+        } else if (Status s = mayWriteInto(file->folder()); !s) {
+            fail(file->folder(), true, s);
+        } else if (Status s = file->open(mode); !s) {
+            const bool folder = folderFailure(s.code);
+            fail(folder ? file->folder() : path, folder, s);
+        }
+        if (failure)
+            file.reset();
+        return file;
+    }
+
+    bool finish(std::unique_ptr<ReplacementFile> file)
+    {
+        if (Status s = file->finish(); !s)
+            return fail(file->target(), false, s);
+        files.push_back(std::move(file));
+        return true;
+    }
+
+    // Takes away every file not placed and every made folder that is empty.
+    void drop()
+    {
+        files.clear();
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
+            ::rmdir(folder->c_str());
+        madeFolders.clear();
+    }
+};
+
+FileStaging::FileStaging() : m_impl(new Impl) {}
+
+FileStaging::~FileStaging()
+{
+    m_impl->drop();
+}
+
+bool FileStaging::createFolders(const fs::path& folder)
+{
+    Impl& impl = *m_impl;
+    if (impl.failure)
+        return false;
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = folder; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
+        const fs::path parent = p->has_parent_path() ? p->parent_path() : fs::path(".");
+        if (Status s = mayWriteInto(parent); !s)
+            return impl.fail(parent, true, s);
+        if (::mkdir(p->c_str(), 0777) != 0) {
+            const int code = errno;
+            const bool parentsFault = code == EACCES || code == EPERM || code == EROFS;
+            return impl.fail(parentsFault ? parent : *p, true, Status::systemFailure(code, "mkdir " + p->string()));
+        }
+        impl.madeFolders.push_back(*p);
+    }
+    if (!fs::is_directory(folder, ec))
+        return impl.fail(folder, true, Status::systemFailure(ENOTDIR, "mkdir " + folder.string()));
+    return true;
+}
+
+bool FileStaging::stage(const fs::path& path, std::string_view content, FileAccess access)
+{
+    std::unique_ptr<ReplacementFile> file = m_impl->open(path, modeFor(path, access));
+    if (!file)
+        return false;
+    if (!writeAll(file->fd(), content.data(), content.size()))
+        return m_impl->fail(path, false, Status::systemFailure(errno, "write " + path.string()));
+    return m_impl->finish(std::move(file));
+}
+
+bool FileStaging::stageCopy(const fs::path& from, const fs::path& to)
+{
+    if (m_impl->failure)
+        return false;
+    UniqueFd source;
+    struct stat st {};
+    if (Status s = openForReading(from, source, st); !s)
+        return m_impl->fail(from, false, s);
+    std::unique_ptr<ReplacementFile> file = m_impl->open(to, st.st_mode & 0777 & ~currentUmask());
+    if (!file)
+        return false;
+    bool written = true;
+    const Status copied = readChunks(source.get(), from, [&](std::string_view chunk) {
+        written = writeAll(file->fd(), chunk.data(), chunk.size());
+        return written ? Status() : Status::systemFailure(errno, "write " + to.string());
+    });
+    if (!copied)
+        return m_impl->fail(written ? from : to, false, copied);
+    return m_impl->finish(std::move(file));
+}
+
+void FileStaging::fail(Failure failure)
+{
+    m_impl->fail(std::move(failure.place), failure.folder, std::move(failure.status));
+}
+
+const std::optional<FileStaging::Failure>& FileStaging::failure() const
+{
+    return m_impl->failure;
+}
+
+bool FileStaging::empty() const
+{
+    return m_impl->files.empty() && m_impl->madeFolders.empty();
+}
+
+bool FileStaging::commit()
+{
+    Impl& impl = *m_impl;
+    if (!impl.failure) {
+        for (const auto& file : impl.files) {
+            if (Status s = mayReplaceFile(file->target()); !s) {
+                impl.fail(file->target(), false, s);
+                break;
+            }
+        }
+    }
+    std::vector<fs::path> folders;
+    for (const auto& file : impl.files) {
+        if (impl.failure)
+            break;
+        if (Status s = file->place(); !s)
+            impl.fail(file->target(), false, s);
+        else if (std::find(folders.begin(), folders.end(), file->folder()) == folders.end())
+            folders.push_back(file->folder());
+    }
+    for (const fs::path& folder : folders)
+        syncFolder(folder);
+    if (!impl.failure)
+        impl.madeFolders.clear(); // they hold the files now
+    impl.drop();
+    return !impl.failure;
+}
+
+void FileStaging::discard()
+{
+    m_impl->drop();
+    m_impl->failure.reset();
+}
+
 // What a replacement collects before it goes to the file: a document written item by item comes in pieces of a
 // hundred bytes, each of which would otherwise be a system call.
 constexpr std::size_t kReplacementBuffer = std::size_t{1} << 18;
@@ -302,17 +514,25 @@ constexpr std::size_t kReplacementBuffer = std::size_t{1} << 18;
 struct FileReplacement::Impl {
     fs::path path;
     FileAccess access;
-    ReplacementFile file;
+    FileStaging* staging;
+    std::unique_ptr<ReplacementFile> file;
     bool opened = false;
     Status failure;
     std::string pending;
+
+    Status fail(Status status)
+    {
+        if (staging)
+            staging->m_impl->fail(path, false, status);
+        return failure = std::move(status);
+    }
 
     // The pending bytes, then `content`, to the file.
     Status flush(std::string_view content)
     {
         for (const std::string_view piece : {std::string_view(pending), content}) {
-            if (failure && !piece.empty() && !writeAll(file.fd(), piece.data(), piece.size()))
-                failure = Status::systemFailure(errno, "write " + path.string());
+            if (failure && !piece.empty() && !writeAll(file->fd(), piece.data(), piece.size()))
+                fail(Status::systemFailure(errno, "write " + path.string()));
         }
         pending.clear();
         return failure;
@@ -320,7 +540,12 @@ struct FileReplacement::Impl {
 };
 
 FileReplacement::FileReplacement(fs::path path, FileAccess access)
-    : m_impl(new Impl{path, access, ReplacementFile(path), false, {}, {}})
+    : m_impl(new Impl{std::move(path), access, nullptr, nullptr, false, {}, {}})
+{
+}
+
+FileReplacement::FileReplacement(FileStaging& staging, fs::path path, FileAccess access)
+    : m_impl(new Impl{std::move(path), access, &staging, nullptr, false, {}, {}})
 {
 }
 
@@ -332,16 +557,17 @@ Status FileReplacement::write(std::string_view content)
     if (!impl.failure)
         return impl.failure;
     if (!impl.opened) {
-        mode_t mode = 0600;
-        struct stat st {};
-        const bool keep = impl.access == FileAccess::Keep || impl.access == FileAccess::KeepOrShared;
-        if (keep && ::stat(impl.path.c_str(), &st) == 0)
-            mode = st.st_mode & 07777;
-        else if (impl.access == FileAccess::Shared || impl.access == FileAccess::KeepOrShared)
-            mode = 0666 & ~currentUmask();
         impl.opened = true;
-        if (Status s = impl.file.open(mode); !s)
-            return impl.failure = s;
+        const mode_t mode = modeFor(impl.path, impl.access);
+        if (impl.staging) {
+            impl.file = impl.staging->m_impl->open(impl.path, mode);
+            if (!impl.file)
+                return impl.failure = impl.staging->failure()->status;
+        } else {
+            impl.file = std::make_unique<ReplacementFile>(impl.path);
+            if (Status s = impl.file->open(mode); !s)
+                return impl.failure = s;
+        }
     }
     if (impl.pending.size() + content.size() < kReplacementBuffer) {
         impl.pending.append(content);
@@ -356,7 +582,11 @@ Status FileReplacement::commit()
         return s;
     if (Status s = m_impl->flush({}); !s)
         return s;
-    return m_impl->failure = m_impl->file.commit();
+    if (!m_impl->staging)
+        return m_impl->failure = m_impl->file->commit();
+    if (!m_impl->staging->m_impl->finish(std::move(m_impl->file)))
+        return m_impl->failure = m_impl->staging->failure()->status;
+    return {};
 }
 
 void removeInterruptedReplacements(const fs::path& folder, const std::function<bool(const std::string& name)>& replaced)

@@ -97,9 +97,13 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view c
 // writeFileAtomically in steps, for content too large to hold whole: the pieces go to a temporary file beside
 // `path`, which replaces it on commit(). Until then the old file stays as it was; a replacement not committed is
 // removed when this object goes.
+class FileStaging;
 class FileReplacement {
 public:
     explicit FileReplacement(std::filesystem::path path, FileAccess access = FileAccess::Shared);
+    // A replacement that commit() hands to `staging` whole instead of renaming it into place; what keeps it from
+    // being written is kept as the staging's failure.
+    FileReplacement(FileStaging& staging, std::filesystem::path path, FileAccess access = FileAccess::Shared);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -112,6 +116,53 @@ public:
     Status commit();
 
 private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Files put in place together (this system's form only): each is written whole to a temporary file beside its place
+// when it is staged, and commit() renames them into place only once every one of them was written, so that a file
+// that cannot be written, or a disk that fills up on the way, leaves every place as it was. The folders the files
+// need are made when they are staged and taken away again, when still empty, if nothing is committed. The first
+// failure ends the staging: nothing more is staged, and commit() puts nothing in place. A folder without any write
+// permission bit is not written into, as mayReplaceFile leaves a file marked read-only alone.
+class FileStaging {
+public:
+    // What could not be done: the file, or the folder that could not be made or written into, and the system's
+    // reason.
+    struct Failure {
+        std::filesystem::path place;
+        bool folder = false;
+        Status status;
+    };
+
+    FileStaging();
+    // Discards what was not committed.
+    ~FileStaging();
+    FileStaging(const FileStaging&) = delete;
+    FileStaging& operator=(const FileStaging&) = delete;
+
+    // Makes `folder` and its missing parents.
+    bool createFolders(const std::filesystem::path& folder);
+    // Writes `content`, or a copy of the file `from`, for `path`; the file at `path` stays as it is until commit().
+    // A file that mayReplaceFile refuses is refused now, before anything is written for it.
+    bool stage(const std::filesystem::path& path, std::string_view content, FileAccess access = FileAccess::Shared);
+    bool stageCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Keeps a failure its caller met on the way to a file of the staging (one that had to be made elsewhere first).
+    void fail(Failure failure);
+    const std::optional<Failure>& failure() const;
+    bool empty() const;
+
+    // Asks every place again whether it may be replaced, then renames every staged file into its place in the
+    // order staged. False after a failure, the failure kept: nothing is renamed and every staged file and made folder
+    // is taken away (a rename the system still refuses after every check passed leaves those renamed before it in
+    // place). Nothing is staged afterwards either way.
+    bool commit();
+    // Removes every staged file and the folders made for them, and forgets the failure.
+    void discard();
+
+private:
+    friend class FileReplacement;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

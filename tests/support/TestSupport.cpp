@@ -109,7 +109,16 @@ std::optional<UnprivilegedUser> unprivilegedUser(std::string& why)
         why = "this system has no user \"nobody\"";
         return std::nullopt;
     }
-    return UnprivilegedUser{static_cast<unsigned>(entry->pw_uid), static_cast<unsigned>(entry->pw_gid)};
+    const UnprivilegedUser user{static_cast<unsigned>(entry->pw_uid), static_cast<unsigned>(entry->pw_gid)};
+    // The programs and the sample files a test gives the user lie in the build and the source folders: under a home
+    // folder closed to others (mode 0700), say, the user cannot run or read them.
+    for (const std::filesystem::path& folder : {binaryDir(), sourceDir()}) {
+        if (runCommand(user.command({"/bin/sh", "-c", "test -x \"$0\"", folder.string()})).exitCode != 0) {
+            why = "the user \"nobody\" cannot reach " + folder.string() + ": it or a folder above it is closed to it";
+            return std::nullopt;
+        }
+    }
+    return user;
 }
 
 void forEachFileOwnerCase(const std::function<void(const FileOwnerCase&, const UnprivilegedUser&)>& check)

@@ -81,8 +81,8 @@ struct UnprivilegedUser {
     void own(const std::filesystem::path& folder) const;
 };
 
-// The user; nullopt, with the reason in `why` (for GTEST_SKIP), when the test does not run as root or the system
-// lacks the user or setpriv.
+// The user; nullopt, with the reason in `why` (for GTEST_SKIP), when the test does not run as root, the system lacks
+// the user or setpriv, or the build or the source folder is closed to the user.
 std::optional<UnprivilegedUser> unprivilegedUser(std::string& why);
 
 // A file that a program run is to replace, by who runs the program and whose the file is: the run leaves the file as

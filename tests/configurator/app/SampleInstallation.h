@@ -8,6 +8,7 @@
 #include "platform/win/Process.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -69,6 +70,19 @@ inline bool hasLine(const std::string& output, const std::string& text)
     return output.find(text) != std::string::npos;
 }
 
+// Whether this system lets a test mount a small file system in a mount namespace of its own (asked once).
+inline bool mountsAllowed()
+{
+    static const bool allowed = [] {
+        testsupport::TempDir probe;
+        const std::string command = "unshare --mount --propagation private /bin/sh -c 'mount -t tmpfs -o size=64k "
+                                    "tmpfs \"" +
+                                    probe.path().string() + "\"' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }();
+    return allowed;
+}
+
 // The last line of a run's output that is not empty: the one that says how the run ended.
 inline std::string lastLine(const std::string& output)
 {
@@ -78,6 +92,12 @@ inline std::string lastLine(const std::string& output)
         if (!line.empty())
             last = line;
     return last;
+}
+
+// What a run printed last, for a failure's message: its whole output may run to megabytes.
+inline std::string tail(const std::string& output)
+{
+    return output.size() > 3000 ? "..." + output.substr(output.size() - 3000) : output;
 }
 
 // The "key<TAB>value" lines of a fixture script's output, as a map.

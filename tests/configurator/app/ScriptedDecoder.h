@@ -146,6 +146,7 @@ public:
         return true;
     }
     void saveControllerFiles() override { step("saveControllerFiles"); }
+    platform::win::FileStaging& outputFiles() override { return m_outputFiles; }
 
 private:
     void step(const std::string& name)
@@ -161,6 +162,7 @@ private:
     const pellimor::BreakFlag& m_break;
     Journal& m_journal;
     int m_row = 0;
+    platform::win::FileStaging m_outputFiles;
 };
 
 // Makes the scripted decoder of each run; its steps stay in `journal`.

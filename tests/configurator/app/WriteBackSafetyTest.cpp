@@ -40,6 +40,7 @@ namespace fs = std::filesystem;
 using sampletest::hasLine;
 using sampletest::lastLine;
 using sampletest::SampleInstallation;
+using sampletest::tail;
 
 namespace {
 
@@ -179,14 +180,7 @@ std::string refusalReason(const std::string& output)
 std::optional<Finished> runInMountNamespace(const SampleInstallation& sample, const std::string& setup,
                                             const std::string& after, const std::vector<std::string>& arguments)
 {
-    static const bool mountsAllowed = [] {
-        testsupport::TempDir probe;
-        const std::string command = "unshare --mount --propagation private /bin/sh -c 'mount -t tmpfs -o size=64k "
-                                    "tmpfs \"" +
-                                    probe.path().string() + "\"' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }();
-    if (!mountsAllowed)
+    if (!sampletest::mountsAllowed())
         return std::nullopt;
     const fs::path output = sample.dir.path() / "namespace-output.txt";
     const std::string script =
@@ -210,12 +204,6 @@ std::string fullFileSystemAt(const fs::path& folder, const std::string& options 
 std::string fillUp(const fs::path& folder)
 {
     return "dd if=/dev/zero of='" + (folder / "filler").string() + "' bs=4k >/dev/null 2>&1 || true\n";
-}
-
-// What a run printed last, for a failure's message: its whole output may run to megabytes.
-std::string tail(const std::string& output)
-{
-    return output.size() > 3000 ? "..." + output.substr(output.size() - 3000) : output;
 }
 
 // A check that found row errors and saved them: exit status 1, its final notice as the last line, and the errors in

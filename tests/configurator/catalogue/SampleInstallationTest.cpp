@@ -4,6 +4,7 @@
 #include "CatalogueTestSupport.h"
 
 #include "catalogue/Cfgdefs.h"
+#include "kernel/ModelState.h"
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 
@@ -160,6 +161,7 @@ TEST_F(SampleInstallation, ErrorCodesEqualTheGoldenFile)
     testsupport::TempDir dir;
     const auto path = dir / "Проект/KVR/CfgFiles/errorCodes.xml";
     ASSERT_TRUE(Globals::saveResultsDic(path.string()));
+    ASSERT_TRUE(outputFiles.commit());
     EXPECT_EQ(testsupport::readFile(path), testsupport::readFile(testsupport::fixturePath("catalogue/errorCodes.xml")));
     const auto lint = testsupport::runCommand({"/usr/bin/xmllint", "--noout", path.string()});
     EXPECT_EQ(lint.exitCode, 0) << lint.output;

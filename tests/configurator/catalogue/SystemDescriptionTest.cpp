@@ -244,6 +244,12 @@ TEST_F(SettingsFiles, AFailedLoadKeepsWhatWasLoadedAndIsTriedAgain)
     const std::vector<Case> cases = {
         {"not well-formed", "<SYS_ROOT><QOR_Configurator_Data>", "\n\n"},
         {"another root", "<DevParams/>", "."},
+        // A value is read as the file is loaded: one of the wrong kind, or one the reading needs and the file lacks,
+        // names the file and the element before a run reads a sheet.
+        {"a value of the wrong kind", systemXml("<Task Name=\"B\"><Version num=\"x\"/></Task>"),
+         "\n\nЗначение \"x\" атрибута \"num\" элемента <Version> не является целым числом"},
+        {"a number it needs and lacks", systemXml("<Task Name=\"B\"><Version/></Task>"),
+         "\n\nНе задано значение атрибута \"num\" элемента <Version>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,19 +266,19 @@ TEST_F(SettingsFiles, AFailedLoadKeepsWhatWasLoadedAndIsTriedAgain)
         EXPECT_TRUE(cfgEncoder::descriptionFilesChanged()) << "the next run tries again";
     }
 
-    // A value that does not convert: the error goes to the caller, and still nothing changes.
-    write("system.xml", systemXml("<Task Name=\"B\"><Version num=\"x\"/></Task>"));
-    EXPECT_TRUE(cfgEncoder::descriptionFilesChanged());
-    EXPECT_THROW(cfgEncoder::loadDescriptionFiles(), EConvertError);
     EXPECT_TRUE(cfgEncoder::taskDescriptions().contains("A"));
-    EXPECT_TRUE(cfgEncoder::descriptionFilesChanged());
 
     // devices.xml broken: system.xml loads, devices.xml keeps its types, and the run fails until it is mended.
     write("system.xml", systemXml("<Task Name=\"B\">" + version(1, "") + "</Task>"));
     write("devices.xml", "<DevParams><ATableTransformsList><Table id=\"t\"><Item EV=\"300\" PV=\"1\"/></Table>"
                          "</ATableTransformsList></DevParams>");
     EXPECT_TRUE(cfgEncoder::descriptionFilesChanged());
-    EXPECT_THROW(cfgEncoder::loadDescriptionFiles(), EConvertError);
+    boxes.clear();
+    EXPECT_FALSE(cfgEncoder::loadDescriptionFiles());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes()[0].text.starts_with(
+        "Некорректный файл:  \"" + (dir / "Настройки/devices.xml").lexically_normal().string() + "\"\n\n"))
+        << boxes.boxes()[0].text;
     EXPECT_TRUE(cfgEncoder::taskDescriptions().contains("B"));
     EXPECT_EQ(cfgEncoder::activeTask(), nullptr); // it pointed into the descriptions replaced
     EXPECT_TRUE(cfgEncoder::xmlDevices().contains("D"));

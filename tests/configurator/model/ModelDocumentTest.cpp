@@ -111,6 +111,8 @@ TEST_F(ModelDocument, TheWholeSubstationMatchesTheGoldenDocument)
     model.setModelPath(folder.string());
     log.clear();
     model.processModelXmlFile(*model.m_norikSettings);
+    EXPECT_FALSE(fs::exists(folder / "model.xml")) << "staged until the run puts its files in place";
+    ASSERT_TRUE(outputFiles.commit());
     ASSERT_TRUE(fs::exists(folder / "model.xml"));
     EXPECT_EQ(fileOutline(folder / "model.xml"), fileOutline(testsupport::fixturePath("model/model_small.xml")));
     EXPECT_EQ(log.texts().front(), "Модель:  запись Конфигурации в xml ...");
@@ -118,6 +120,7 @@ TEST_F(ModelDocument, TheWholeSubstationMatchesTheGoldenDocument)
     // A project of type МЭС marks the document.
     settingsWord |= kSettingMesProject;
     model.processModelXmlFile(*model.m_norikSettings);
+    ASSERT_TRUE(outputFiles.commit());
     EXPECT_EQ(modeltest::outline(testsupport::readFile(folder / "model.xml")).front(), "SSNorik Type=1");
 }
 
@@ -139,6 +142,7 @@ TEST_F(ModelDocument, TheFilesHoldWhatTheirDocumentsSaveWhole)
     model.processModelXmlFile(*share, kp1);
     model.processModelXmlFile(*model.m_norikSettings);
     model.saveDictionariesXml((dir / "dicts.xml").string());
+    ASSERT_TRUE(outputFiles.commit());
     for (const char* name : {"model.xml", "model_KP1.xml", "dicts.xml"}) {
         SCOPED_TRACE(name);
         const std::string written = testsupport::readFile(dir / name);
@@ -166,6 +170,7 @@ TEST_F(ModelDocument, ANodesShareListsOnlyWhatItsSignalsUse)
     const auto share = newModuleCfgDocument();
     const std::set<int> further{3};
     model.processModelXmlFile(*share, kp1, &further);
+    ASSERT_TRUE(outputFiles.commit());
     const std::vector<std::string> lines = fileOutline(dir / "model_KP1.xml");
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.front().find(" Name=Северная"), std::string::npos) << lines.front();
@@ -186,6 +191,7 @@ TEST_F(ModelDocument, ANodesShareListsOnlyWhatItsSignalsUse)
     ASSERT_NE(kp2, nullptr);
     const auto empty = newModuleCfgDocument();
     model.processModelXmlFile(*empty, kp2);
+    ASSERT_TRUE(outputFiles.commit());
     const std::vector<std::string> bare = fileOutline(dir / "model_KP2.xml");
     ASSERT_FALSE(bare.empty());
     EXPECT_EQ(std::vector<std::string>(bare.begin() + 1, bare.end()),

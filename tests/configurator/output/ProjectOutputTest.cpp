@@ -13,8 +13,9 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <stdexcept>
+#include <sys/stat.h>
 
 using namespace pellimor;
 namespace fs = std::filesystem;
@@ -73,6 +74,8 @@ TEST_F(ProjectOutput, AddonsXmlIsTheSameNineLinesInWindows1251)
     fs::create_directories(project() / "KVR");
     testsupport::writeFile(project() / "KVR" / "addons.xml", "older");
     writeAddonsXml();
+    EXPECT_EQ(testsupport::readFile(project() / "KVR" / "addons.xml"), "older") << "staged until put in place";
+    ASSERT_TRUE(outputFiles.commit());
     const fs::path file = project() / "KVR" / "addons.xml";
     EXPECT_EQ(fs::file_size(file), 402u);
     const auto sum = testsupport::runCommand({"/usr/bin/sha256sum", file.string()});
@@ -98,6 +101,7 @@ TEST_F(ProjectOutput, EveryFiledFileLandsUnderItsNodesCfgFilesFolder)
     testsupport::writeFile(project() / "A1" / "CfgFiles" / "Терминал РЗА Т1.dpc", "stale");
 
     saveControllerFiles();
+    ASSERT_TRUE(outputFiles.commit());
     EXPECT_EQ(filesUnder(project()), (std::vector<std::string>{
                                          "A1/CfgFiles/Dorvik2/signals.xml",
                                          "A1/CfgFiles/Терминал РЗА Т1.dpc",
@@ -170,6 +174,7 @@ TEST_F(ProjectOutput, SavingNeverWritesThroughALinkOutOfTheProject)
     generatedFiles["A1"]["ok.txt"] = "ok";
 
     saveControllerFiles();
+    ASSERT_TRUE(outputFiles.commit());
     EXPECT_TRUE(filesUnder(outside).empty());
     for (const fs::path& beside : {dir / besideName, dir.path().parent_path() / besideName, dir / "x.txt"})
         EXPECT_FALSE(fs::exists(beside)) << beside;
@@ -181,17 +186,40 @@ TEST_F(ProjectOutput, SavingNeverWritesThroughALinkOutOfTheProject)
         4);
 }
 
-TEST_F(ProjectOutput, AFileThatCannotBeWrittenEndsTheStepAndTheRestStayFiled)
+// A file that cannot be written ends the step there and is kept as the staged files' failure: none of the files is put
+// in place, the folders made for them go again, and the files not yet written stay filed.
+TEST_F(ProjectOutput, AFileThatCannotBeWrittenEndsTheStepAndNoneIsPutInPlace)
 {
     qorController& a1 = node(4, "A1", 1);
-    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "new\\d.txt"})
         addControllerFile(name, a1, name);
-    fs::create_directories(project() / "A1" / "CfgFiles" / "b.txt" / "in the way");
-    EXPECT_THROW(saveControllerFiles(), std::runtime_error);
-    EXPECT_EQ(testsupport::readFile(project() / "A1/CfgFiles/a.txt"), "a.txt");
-    EXPECT_FALSE(fs::exists(project() / "A1/CfgFiles/c.txt"));
+    fs::create_directories(project() / "A1" / "CfgFiles");
+    testsupport::writeFile(project() / "A1" / "CfgFiles" / "a.txt", "old a");
+    testsupport::writeFile(project() / "A1" / "CfgFiles" / "b.txt", "old b");
+    ::chmod((project() / "A1" / "CfgFiles" / "b.txt").c_str(), 0444);
+    saveControllerFiles();
+    ASSERT_TRUE(outputFiles.failure().has_value());
+    EXPECT_EQ(outputFiles.failure()->place, project() / "A1" / "CfgFiles" / "b.txt");
+    EXPECT_FALSE(outputFiles.failure()->folder);
+    EXPECT_EQ(outputFiles.failure()->status.code, EACCES);
+    EXPECT_FALSE(outputFiles.commit());
+    EXPECT_EQ(filesUnder(project()), (std::vector<std::string>{"A1/CfgFiles/a.txt", "A1/CfgFiles/b.txt"}));
+    EXPECT_EQ(testsupport::readFile(project() / "A1/CfgFiles/a.txt"), "old a");
     ASSERT_EQ(generatedFiles.count("A1"), 1u);
-    EXPECT_EQ(generatedFiles["A1"].size(), 2u); // b.txt and c.txt
+    EXPECT_EQ(generatedFiles["A1"].size(), 3u); // b.txt, c.txt and new\d.txt
+    outputFiles.discard();
+
+    // The folders a staging made are taken away with it; those that were there stay.
+    generatedFiles.clear();
+    addControllerFile("new\\d.txt", a1, "d");
+    addControllerFile("z.txt", a1, "z");
+    fs::create_directories(project() / "A1" / "CfgFiles" / "z.txt"); // a folder in the way of a file
+    saveControllerFiles();
+    ASSERT_TRUE(outputFiles.failure().has_value());
+    EXPECT_EQ(outputFiles.failure()->place, project() / "A1" / "CfgFiles" / "z.txt");
+    outputFiles.discard();
+    EXPECT_FALSE(fs::exists(project() / "A1" / "CfgFiles" / "new"));
+    EXPECT_TRUE(fs::is_directory(project() / "A1" / "CfgFiles" / "z.txt"));
 }
 
 class HostCfgFiles : public cattest::CatalogueTest {
@@ -222,6 +250,7 @@ TEST_F(HostCfgFiles, TheHostNodeGetsTheErrorCodesAndACopyOfTheDictionaries)
     EXPECT_TRUE(filesUnder(dir.path()) == std::vector<std::string>{"dicts.xml"});
 
     ASSERT_TRUE(writeCfgFiles("A1", (dir / "dicts.xml").string()));
+    ASSERT_TRUE(outputFiles.commit());
     EXPECT_EQ(filesUnder(dir / "Проект"),
               (std::vector<std::string>{"A1/CfgFiles/dicts.xml", "A1/CfgFiles/errorCodes.xml"}));
     EXPECT_EQ(testsupport::readFile(dir / "Проект/A1/CfgFiles/dicts.xml"), "<GDB_Dictionaries/>\n");

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,4 +224,106 @@ TEST(Folders, EntriesMatchTheirEndingAsAWindowsPatternWould)
     fs::create_directory(dir / "folder.svg");
     EXPECT_EQ(folderEntries(dir.path(), ".svg"), (std::vector<std::string>{"A.SVG", "b.svg", "folder.svg"}));
     EXPECT_TRUE(folderEntries(dir / "missing", ".svg").empty());
+}
+
+namespace {
+
+// Every entry below `folder` with its content ("<folder>" for a folder), to see that nothing else changed.
+std::map<std::string, std::string> treeOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        tree[fs::relative(entry.path(), folder).string()] = entry.is_directory() ? "<folder>" : readFile(entry.path());
+    return tree;
+}
+
+} // namespace
+
+// Staged files are in place only after the commit, all of them: written whole, copied, streamed in pieces, in folders
+// the staging made; with the permissions a replacement gives them.
+TEST(Folders, AStagingPutsItsFilesInPlaceTogether)
+{
+    TempDir dir;
+    writeFile(dir / "old.txt", "old");
+    writeFile(dir / "source.dll", "library");
+    FileStaging staging;
+    ASSERT_TRUE(staging.createFolders(dir / "new" / "deep"));
+    ASSERT_TRUE(staging.stage(dir / "old.txt", "new"));
+    ASSERT_TRUE(staging.stage(dir / "new" / "deep" / "a.txt", "a", FileAccess::Private));
+    ASSERT_TRUE(staging.stageCopy(dir / "source.dll", dir / "new" / "copy.dll"));
+    {
+        FileReplacement streamed(staging, dir / "streamed.xml");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(streamed.write(std::string(200000, static_cast<char>('a' + i))));
+        ASSERT_TRUE(streamed.commit());
+    }
+    EXPECT_EQ(readFile(dir / "old.txt"), "old");
+    EXPECT_FALSE(fs::exists(dir / "new" / "deep" / "a.txt"));
+    EXPECT_FALSE(fs::exists(dir / "streamed.xml"));
+    ASSERT_TRUE(staging.commit());
+    EXPECT_TRUE(staging.empty());
+    EXPECT_EQ(readFile(dir / "old.txt"), "new");
+    EXPECT_EQ(readFile(dir / "new" / "deep" / "a.txt"), "a");
+    EXPECT_EQ(modeOf(dir / "new" / "deep" / "a.txt"), 0600u);
+    EXPECT_EQ(readFile(dir / "new" / "copy.dll"), "library");
+    EXPECT_EQ(readFile(dir / "streamed.xml"),
+              std::string(200000, 'a') + std::string(200000, 'b') + std::string(200000, 'c'));
+    EXPECT_EQ(treeOf(dir.path()).size(), 7u) << "no temporary file is left";
+}
+
+// The first file that cannot be written ends the staging with its place and reason: nothing is put in place, nothing
+// more is staged, the folders the staging made go again, and the folder is as it was. A folder marked read-only is
+// not written into, nor is a file that became read-only after it was staged replaced.
+TEST(Folders, AStagingThatFailedLeavesEveryPlaceAsItWas)
+{
+    TempDir dir;
+    writeFile(dir / "a.txt", "old a");
+    writeFile(dir / "locked.txt", "locked");
+    ::chmod((dir / "locked.txt").c_str(), 0444);
+    fs::create_directories(dir / "shut");
+    const auto before = treeOf(dir.path());
+    ::chmod((dir / "shut").c_str(), 0555);
+    const struct {
+        const char* what;
+        std::function<bool(FileStaging&)> failing;
+        fs::path place;
+        bool folder;
+        int code;
+    } cases[] = {
+        {"a read-only file", [&](FileStaging& s) { return s.stage(dir / "locked.txt", "x"); }, dir / "locked.txt",
+         false, EACCES},
+        {"a file into a read-only folder", [&](FileStaging& s) { return s.stage(dir / "shut" / "f", "x"); },
+         dir / "shut", true, EACCES},
+        {"a folder in a read-only folder", [&](FileStaging& s) { return s.createFolders(dir / "shut" / "sub"); },
+         dir / "shut", true, EACCES},
+        {"a folder where the file goes", [&](FileStaging& s) { return s.stage(dir / "made", "x"); }, dir / "made",
+         false, EISDIR},
+        {"a copy of a missing file", [&](FileStaging& s) { return s.stageCopy(dir / "none", dir / "b.txt"); },
+         dir / "none", false, ENOENT},
+        {"a file made read-only once staged",
+         [&](FileStaging& s) {
+             ::chmod((dir / "a.txt").c_str(), 0444);
+             return s.commit();
+         },
+         dir / "a.txt", false, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileStaging staging;
+        ASSERT_TRUE(staging.createFolders(dir / "made" / "deep"));
+        ASSERT_TRUE(staging.stage(dir / "made" / "deep" / "x.txt", "x"));
+        ASSERT_TRUE(staging.stage(dir / "a.txt", "new a"));
+        EXPECT_FALSE(c.failing(staging));
+        ASSERT_TRUE(staging.failure().has_value());
+        EXPECT_EQ(staging.failure()->place, c.place);
+        EXPECT_EQ(staging.failure()->folder, c.folder);
+        EXPECT_EQ(staging.failure()->status.code, c.code) << staging.failure()->status.text;
+        EXPECT_FALSE(staging.stage(dir / "later.txt", "x"));
+        EXPECT_FALSE(staging.commit());
+        EXPECT_TRUE(staging.failure().has_value()) << "the failure stays for its report";
+        ::chmod((dir / "a.txt").c_str(), 0644);
+        EXPECT_EQ(treeOf(dir.path()), before);
+        staging.discard();
+        EXPECT_FALSE(staging.failure().has_value());
+    }
 }

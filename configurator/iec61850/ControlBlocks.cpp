@@ -89,7 +89,7 @@ std::uint32_t rangedCell(const _mapColumnPCell& row, std::string_view tag, int f
     const double number = row.getNumber(tag, &isNumber);
     if (!isNumber)
         return static_cast<std::uint32_t>(fallback);
-    if (const auto value = platform::text::truncateInRange(number, minimum, maximum))
+    if (const auto value = platform::text::wholeInRange(number, minimum, maximum))
         return static_cast<std::uint32_t>(*value);
     const std::string range = std::to_string(minimum) + "..." + std::to_string(maximum);
     addRowError(msg::ERROR_61850_VALUE_OUT_OF_RANGE_P3, {row.getText(tag), attribute, range}, row);

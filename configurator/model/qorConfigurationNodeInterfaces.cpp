@@ -102,17 +102,19 @@ void qorConfiguration::addNodeInterfaces()
                 addRowError(msg::kInterfaceNotDescribed, {name, owner}, row);
                 continue;
             }
-            // A number no field holds is the cell's one error.
-            const std::optional<int> mtu = row.lookupInteger("#mtu_value", true);
-            if (!mtu)
+            // A size in whole bytes: a fraction of a byte is cut off. A number no field holds is the cell's one
+            // error; a text reads as 0, which is no size either.
+            bool fits = true;
+            const int mtu = row.getTruncatedInt32("#mtu_value", &fits);
+            if (!fits && row.isNumber("#mtu_value", false))
                 continue;
-            if (*mtu < 1) {
+            if (mtu < 1) {
                 addRowError(msg::kMtuNotPositive, {name, owner}, row);
                 continue;
             }
             _mapColumnPCell derived = row.emptyCopy();
             derived.setValue(special::EthName->name, name);
-            derived.setValue(special::BufferValue1->name, *mtu);
+            derived.setValue(special::BufferValue1->name, mtu);
             controller->appendTableRecord(tables::Ethernet_ConfigMTU, derived, 1, 0);
         }
     }

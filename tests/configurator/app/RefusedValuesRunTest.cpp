@@ -363,10 +363,9 @@ TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
                  {"signal.onModule1e20", bad + "1E+20>.", output, "\\ТУ Включить"},
                  {"signal.keyModule1e20", bad + "1E+20>.", "DiscretProc/InDiscrConfig", "\\Ключ 'ВКЛ'"},
                  {"signal.lampModule2147483648", bad + "2147483648>.", output, "\\Лампочка"},
-                 // The row's own missing module is its one error: the key read on that module says no more.
-                 {"signal.keyReaderModule1e20",
-                  "Устройство с 'Адресом' <1E+20> отсутствует на  Магистрале <C>,  Контроллера <КП1>.",
-                  "DiscretProc/InDiscrConfig", "\\Ключ считан"},
+                 // The row's own module number, which no module has, is its one error: the key read on that
+                 // module says no more.
+                 {"signal.keyReaderModule1e20", bad + "1E+20>.", "DiscretProc/InDiscrConfig", "\\Ключ считан"},
                  {"signal.complexChannel1e20", bad + "1E+20>.", "", ""},
                  // Once for the direction, though the signal and its notification both carry the address.
                  {"signal.commonAddress1e20", bad + "1E+20>.", "", ""},

@@ -118,7 +118,8 @@ TEST_F(Network, SettingsOfOneRow)
         {"nothing given", {}, true, true, true, {}},
         {"VLAN 4094", {{"#general_vlan", "4094"}}, true, true, true, {}},
         {"VLAN 0", {{"#general_vlan", "0"}}, true, true, true, {}},
-        {"VLAN truncated", {{"#general_vlan", "4094,9"}}, true, true, true, {}},
+        // A fraction is no VLAN, like a text or a number past the 32-bit range.
+        {"VLAN fraction", {{"#general_vlan", "4094,9"}}, true, true, true, {"Некорректное число = <4094,9>."}, false},
         {"VLAN 4095", {{"#general_vlan", "4095"}}, true, true, false, {badVlan + "4095" + vlanRange}},
         {"VLAN -1", {{"#general_vlan", "-1"}}, true, true, false, {badVlan + "-1" + vlanRange}},
         // A number past the 32-bit range is no number for the VLAN, like a text: quoted as the cell holds it, never

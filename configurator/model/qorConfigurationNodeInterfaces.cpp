@@ -11,6 +11,7 @@
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 
+#include <cmath>
 #include <set>
 
 namespace pellimor {
@@ -56,8 +57,12 @@ void qorConfiguration::addNodeInterfaces()
             if (row.count("#param_node_id")) {
                 // A code that is not a number was reported when the row was filed, which reads the code of every
                 // Unit row; read again here, it is no second fault of the row. A code past the int range is no known
-                // parameter either.
+                // parameter either, and a fraction is no code: the number's error, and no record.
                 const double value = row.isNumber("#node_param", false) ? row.getNumber("#node_param") : -1;
+                if (value != std::trunc(value)) {
+                    row.lookupInteger("#node_param", true);
+                    continue;
+                }
                 const int code =
                     value > -2.0 && value < kFirstUnknownParameter ? static_cast<int>(value) : kFirstUnknownParameter;
                 if (code == -1 && row.count("#node_param"))

@@ -164,7 +164,7 @@ TEST_F(RowCellAccessors, WholeNumberReadsRefuseFractionsAndNumbersPastTheirRange
         _mapColumnPCell row(21, "Сигналы");
         if (c.cell)
             row.setValue("#module_num", *c.cell);
-        const auto read = [&row](auto reader) {
+        const auto read = [](auto reader) {
             resetErrors(true);
             bool ok = false;
             const std::int64_t value = reader(&ok);

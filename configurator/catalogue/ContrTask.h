@@ -7,6 +7,7 @@
 
 #include "platform/text/Variant.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -19,6 +20,9 @@ struct stTableField {
     bool useDictionary = true;
     bool numeric = false;  // set when the table is prepared
     bool floating = false; // a FLOAT field; set when the table is prepared
+    // The whole numbers a numeric field that is not floating holds (its data type's range); set with `numeric`.
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
     bool hasFixedValue = false;
     platform::text::Variant fixedValue;
 

@@ -11,6 +11,8 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/Text.h"
 
+#include <cstdint>
+
 namespace pellimor::cfgEncoder {
 
 using platform::text::Variant;
@@ -19,7 +21,19 @@ namespace {
 
 constexpr std::string_view kAppendedTagPrefix = "*app_tag_";
 
-// Completes one field from the task-module table: its dictionary (when it uses one) and whether it is numeric.
+// The whole numbers each integer data type of the runtime holds: the configurator takes nothing else into them.
+struct WholeType {
+    std::string_view name;
+    std::int64_t lowest;
+    std::int64_t highest;
+};
+constexpr WholeType kWholeTypes[] = {
+    {"BYTE", 0, UINT8_MAX},          {"WORD", 0, UINT16_MAX},        {"DWORD", 0, UINT32_MAX},
+    {"SHORT", INT16_MIN, INT16_MAX}, {"LONG", INT32_MIN, INT32_MAX},
+};
+
+// Completes one field from the task-module table: its dictionary (when it uses one), whether it is numeric and,
+// for a whole-number type, the range it holds.
 void completeField(stTableField& field, const stTaskTable& moduleTable)
 {
     if (const auto dictionary = moduleTable.dictionaries.find(field.name);
@@ -28,6 +42,12 @@ void completeField(stTableField& field, const stTaskTable& moduleTable)
     if (const auto type = moduleTable.types.find(field.name); type != moduleTable.types.end()) {
         field.numeric = isNumericDataType(type->second);
         field.floating = type->second == "FLOAT";
+        for (const WholeType& whole : kWholeTypes) {
+            if (field.numeric && type->second == whole.name) {
+                field.lowest = whole.lowest;
+                field.highest = whole.highest;
+            }
+        }
     }
 }
 
@@ -77,9 +97,19 @@ void encodeTableRow(const std::string& tableName, IXMLTableItem* item, const _ma
             writeField(item, field, &field.fixedValue);
             continue;
         }
-        // The number check reports a text that is not a number against the row; an absent or empty cell quietly.
-        if (field.numeric && field.dictionary <= 0 && !row.isNumber(cell, true))
+        // A numeric field takes only a number its type holds: a whole one in the type's range, written in plain
+        // digits, or a finite one for a FLOAT. Any other cell is reported against the row and the field left out;
+        // an absent or empty cell quietly.
+        if (field.numeric && field.dictionary <= 0) {
+            if (field.floating) {
+                if (row.heldNumber(cell))
+                    writeField(item, field, value);
+            } else if (const auto whole = row.heldWholeNumber(cell, field.lowest, field.highest)) {
+                const Variant digits(*whole);
+                writeField(item, field, &digits);
+            }
             continue;
+        }
         writeField(item, field, value);
     }
 }

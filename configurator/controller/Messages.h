@@ -51,8 +51,6 @@ inline constexpr std::string_view kManualSignalClass =
     "Сигнал \"Ручного ведения\" может быть сформирован только как Дискрет или Аналог.";
 inline constexpr Message ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2{
     "ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2", "Неизвестный идентиф. 'Канала Модуля'  <%s>  устройства %s."};
-inline constexpr Message ERROR_SIGNAL_UNKNOWN_CHANNEL_ID_P1{"ERROR_SIGNAL_UNKNOWN_CHANNEL_ID_P1",
-                                                            "Неизвестный идентиф. 'Канала Модуля'  <%s>."};
 
 // ---- links between nodes ----
 inline constexpr Message ERROR_GATE_NOT_FOUND_P1{"ERROR_GATE_NOT_FOUND_P1", "Не найден Узел-Шлюз с адресом  <%d>."};

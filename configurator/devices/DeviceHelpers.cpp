@@ -181,6 +181,29 @@ void refuseChannel(_mapColumnPCell& row, const std::string& channelTag)
     row.setValue(channelTag, kRefusedChannel);
 }
 
+namespace {
+
+bool holdsNumberBelowZero(const _mapColumnPCell& row, std::string_view tag)
+{
+    const auto cell = row.find(tag);
+    const std::optional<double> number = cell == row.end() || !cell->second ? std::nullopt : cell->second->toNumber();
+    return number && *number < 0;
+}
+
+} // namespace
+
+void refuseNegativeChannel(_mapColumnPCell& row, const std::string& channelTag)
+{
+    if (holdsNumberBelowZero(row, channelTag))
+        refuseChannel(row, channelTag);
+}
+
+void dropNegativeBounce(_mapColumnPCell& row)
+{
+    if (holdsNumberBelowZero(row, "#bounce"))
+        row.erase("#bounce");
+}
+
 bool isRefusedChannel(const _mapColumnPCell& row, std::string_view channelTag)
 {
     const auto cell = row.find(channelTag);

@@ -50,6 +50,12 @@ bool bindCommandChannel(qorDevice& device, _mapColumnPCell& row, const stCommand
 // carry): the channel cell then holds the largest 32-bit number, which names no channel of any device. The refusal
 // has been reported on the row; nothing written for the signal may carry that channel.
 void refuseChannel(_mapColumnPCell& row, const std::string& channelTag);
+// After a bus module reported a channel it does not have: a channel below 0 is also a number no channel field
+// holds (channels are unsigned), so it is refused as well; a channel above the module's is written as given.
+void refuseNegativeChannel(_mapColumnPCell& row, const std::string& channelTag);
+// After a device reported the signal's contact-bounce time: a time below 0 is one no field holds, so it leaves the
+// row and nothing written for the signal carries it; any other stays as given.
+void dropNegativeBounce(_mapColumnPCell& row);
 bool isRefusedChannel(const _mapColumnPCell& row, std::string_view channelTag);
 // False for a refused channel, and for a channel number that no 32-bit channel field holds, which is reported and
 // refused here (once: the cell then holds the refusal). Read a channel's number only after this said true.

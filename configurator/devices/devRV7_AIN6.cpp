@@ -56,6 +56,7 @@ void devRV7_AIN6::processSignal(_mapColumnPCell& signal, bool)
         }
     } else if (channel != 193) {
         addRowError(msg::ERROR_SIGNAL_RV7_AIN6_BAD_CHANNEL_P1, {c}, signal);
+        refuseNegativeChannel(signal, "#module_channel");
     }
 }
 

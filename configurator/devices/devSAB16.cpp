@@ -33,6 +33,7 @@ void devSAB16::processSignal(_mapColumnPCell& signal, bool)
             addRowError(msg::ERROR_SAB16_CHANNEL_ALREADY_IN_AS_P2, {channel, "ВЫХодной"}, signal);
     } else if (channel != 193) {
         addRowError(msg::ERROR_SIGNAL_SAB16_BAD_CHANNEL_P1, {static_cast<int>(channel)}, signal);
+        refuseNegativeChannel(signal, "#module_channel");
     }
 }
 

@@ -48,6 +48,7 @@ void devVEK16::processSignal(_mapColumnPCell& signal, bool)
     }
     if (bounce <= 0) {
         addRowError(msg::ERROR_VEK16_SUBZERO_TINKL_VALUE_P1, {bounce}, signal);
+        dropNegativeBounce(signal);
         return;
     }
     // A channel the binding refused is no channel of the module: nothing is booked for it.
@@ -57,6 +58,7 @@ void devVEK16::processSignal(_mapColumnPCell& signal, bool)
     if (channel > 16 && channel != 193) {
         // Quoted as the cell holds it: a channel below 0 is no channel of the module above 16.
         addRowError(msg::ERROR_VEK16_MAX_CHANNELS_REACHED_P2, {16, static_cast<int>(channel)}, signal);
+        refuseNegativeChannel(signal, "#module_channel");
         return;
     }
     if (!m_bounceIndexByValue.count(bounce) && m_bounceIndexByValue.size() >= 4) {

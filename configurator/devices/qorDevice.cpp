@@ -117,14 +117,19 @@ void qorDevice::processSignal(_mapColumnPCell& signal, bool)
             const int bounce = signal.getInt32("#bounce");
             // The filter of a channel the binding refused is set on no channel. The channel's byte is taken in 64
             // bits: any channel number of a cell gives its byte, none overflows.
-            if (bounce >= 256)
+            if (bounce >= 256) {
                 addRowError(msg::ERROR_VEK16_BAD_TINKL_VALUE_P2, {256, bounce}, signal);
-            else if (accepted)
+            } else if (bounce < 0) {
+                // Its byte would be a wrapped time.
+                addRowError(msg::ERROR_VEK16_SUBZERO_TINKL_VALUE_P1, {bounce}, signal);
+                dropNegativeBounce(signal);
+            } else if (accepted)
                 appendModuleInit("01 EB 08 01 06 " +
                                  byteToHex(static_cast<int>((std::int64_t{channel} * 6 - 6) % 256)) + " 00 1E " +
                                  byteToHex(bounce) + " 64 00 E8 03");
         } else if (kind != devkind::kVek16) {
             addRowError(msg::kBounceOnlyVek16, signal);
+            dropNegativeBounce(signal);
         }
     }
     if (getSignalClass(signal, false) == sigclass::kDiscrete &&

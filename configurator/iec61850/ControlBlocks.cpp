@@ -10,6 +10,7 @@
 
 #include "platform/text/Numbers.h"
 
+#include <cmath>
 #include <limits>
 
 namespace pellimor {
@@ -89,7 +90,12 @@ std::uint32_t rangedCell(const _mapColumnPCell& row, std::string_view tag, int f
     const double number = row.getNumber(tag, &isNumber);
     if (!isNumber)
         return static_cast<std::uint32_t>(fallback);
-    if (const auto value = platform::text::truncateInRange(number, minimum, maximum))
+    // A fraction is no number for any field, inside the range or not: the number's error.
+    if (number != std::trunc(number)) {
+        row.lookupInteger(tag, true);
+        return static_cast<std::uint32_t>(fallback);
+    }
+    if (const auto value = platform::text::wholeInRange(number, minimum, maximum))
         return static_cast<std::uint32_t>(*value);
     const std::string range = std::to_string(minimum) + "..." + std::to_string(maximum);
     addRowError(msg::ERROR_61850_VALUE_OUT_OF_RANGE_P3, {row.getText(tag), attribute, range}, row);

@@ -48,7 +48,7 @@ bool isBrowsableDataObject(const _mapColumnPCell& row, const std::string& name)
 
 EquipmentNumber equipmentNumber(const _mapColumnPCell& row)
 {
-    return platform::text::truncateInRange(row.getNumber("#equipment_id"), 0, UINT32_MAX).value_or(0);
+    return platform::text::wholeInRange(row.getNumber("#equipment_id"), 0, UINT32_MAX).value_or(0);
 }
 
 bool isValidObjectName(std::string_view name)

@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace pellimor {
@@ -28,6 +31,8 @@ struct Collector {
     RowErrors errors;
     // The rows counted by errors the write-back has taken out.
     int rowsTakenAway = 0;
+    // The texts recorded once per row: (sheet, row, text).
+    std::set<std::tuple<std::string, std::int32_t, std::string>, std::less<>> onceTexts;
 };
 
 Collector& collector()
@@ -111,6 +116,17 @@ void addRowError(std::string_view text, const _mapColumnPCell& row)
     logPieces({msg::kRowErrorPrefix, text, "  (", std::string_view(number, written.ptr), ")"});
 }
 
+void addRowErrorOnce(std::string_view text, const _mapColumnPCell& row)
+{
+    {
+        Collector& c = collector();
+        std::lock_guard lock(c.mutex);
+        if (!c.onceTexts.emplace(std::string(row.m_strSheet), row.m_nRow, std::string(text)).second)
+            return;
+    }
+    addRowError(text, row);
+}
+
 void logMessage(const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args)
 {
     auto formatted = platform::text::formatMessage(message, args);
@@ -163,6 +179,7 @@ void resetErrors(bool clearLog)
         c.errorStatus = 0;
         c.errors = RowErrors();
         c.rowsTakenAway = 0;
+        c.onceTexts.clear();
     }
     if (LogSink* sink = logSink(); clearLog && sink)
         sink->clear();

@@ -32,6 +32,9 @@ void logError(int bits, std::string_view text);
 // Sets status bit 2, adds the text to the row's entry under its sheet and row number (a further text of the same
 // row follows a line feed), and logs "ОШИБКА!!!   <text>  (<row>)".
 void addRowError(std::string_view text, const _mapColumnPCell& row);
+// The same for a text that says what a cell holds, which every reader of the cell would say again (a number no
+// reader can take): a row gets it once, however many readers refuse the cell, in a build and a check alike.
+void addRowErrorOnce(std::string_view text, const _mapColumnPCell& row);
 
 // The same three with a message of the catalogue, formatted with its arguments (see the convention above).
 void logMessage(const platform::text::Message& message, std::initializer_list<platform::text::FormatArg> args = {});

@@ -39,7 +39,12 @@ void _mapColumnPCell::reportBadNumber(const Variant& value) const
         logFormatFailure(msg::ERROR_BAD_NUMBER_P1);
         return;
     }
-    addRowError(msg::ERROR_BAD_NUMBER_P1, {*text}, *this);
+    // Every reader of the cell would say the same: the row is told once.
+    const auto formatted = platform::text::formatMessage(msg::ERROR_BAD_NUMBER_P1, {*text});
+    if (formatted.formatted)
+        addRowErrorOnce(formatted.text, *this);
+    else
+        logError(kStatusProblem, formatted.text);
 }
 
 double _mapColumnPCell::getNumber(std::string_view tag, bool* ok) const
@@ -64,7 +69,7 @@ int _mapColumnPCell::getInteger(std::string_view tag, bool* ok) const
 
 std::optional<int> _mapColumnPCell::lookupInteger(std::string_view tag, bool report) const
 {
-    const auto whole = platform::text::truncateInRange(getNumber(tag), INT32_MIN, INT32_MAX);
+    const auto whole = platform::text::wholeInRange(getNumber(tag), INT32_MIN, INT32_MAX);
     if (!whole && report) {
         const auto it = find(tag);
         reportBadNumber(it == end() ? Variant() : *it->second);
@@ -77,8 +82,7 @@ std::optional<std::int64_t> _mapColumnPCell::getWholeNumber(std::string_view tag
 {
     bool numeric = true;
     const double value = getNumber(tag, &numeric);
-    std::optional<std::int64_t> whole =
-        numeric ? platform::text::truncateInRange(value, lowest, highest) : std::nullopt;
+    std::optional<std::int64_t> whole = numeric ? platform::text::wholeInRange(value, lowest, highest) : std::nullopt;
     if (numeric && !whole) {
         const auto it = find(tag);
         reportBadNumber(it == end() ? Variant() : *it->second);
@@ -96,6 +100,22 @@ std::int32_t _mapColumnPCell::getInt32(std::string_view tag, bool* ok) const
 std::uint32_t _mapColumnPCell::getUInt32(std::string_view tag, bool* ok) const
 {
     return static_cast<std::uint32_t>(getWholeNumber(tag, 0, UINT32_MAX, ok).value_or(0));
+}
+
+std::int32_t _mapColumnPCell::getTruncatedInt32(std::string_view tag, bool* ok) const
+{
+    bool numeric = true;
+    const double value = getNumber(tag, &numeric);
+    const std::optional<std::int64_t> whole =
+        numeric && std::isfinite(value) ? platform::text::wholeInRange(std::trunc(value), INT32_MIN, INT32_MAX)
+                                        : std::nullopt;
+    if (numeric && !whole) {
+        const auto it = find(tag);
+        reportBadNumber(it == end() ? Variant() : *it->second);
+    }
+    if (ok)
+        *ok = whole.has_value();
+    return static_cast<std::int32_t>(whole.value_or(0));
 }
 
 double _mapColumnPCell::getNumberOr(std::string_view tag, double fallback) const
@@ -124,6 +144,29 @@ bool _mapColumnPCell::isNumber(const_iterator it, bool report) const
     if (report)
         reportBadNumber(value);
     return false;
+}
+
+std::optional<double> _mapColumnPCell::heldNumber(const_iterator it) const
+{
+    if (!isNumber(it, true))
+        return std::nullopt;
+    const double number = *toNumber(*it->second);
+    if (std::isfinite(number))
+        return number;
+    reportBadNumber(*it->second);
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> _mapColumnPCell::heldWholeNumber(const_iterator it, std::int64_t lowest,
+                                                             std::int64_t highest) const
+{
+    const auto number = heldNumber(it);
+    if (!number)
+        return std::nullopt;
+    const auto whole = platform::text::wholeInRange(*number, lowest, highest);
+    if (!whole)
+        reportBadNumber(*it->second);
+    return whole;
 }
 
 } // namespace pellimor

@@ -171,24 +171,27 @@ public:
     // The cell as a number; an absent cell reads as 0 without error. A value that is not a number gives 0, sets
     // *ok to false (it is set true on entry) and records "Некорректное число = <...>." against the row.
     double getNumber(std::string_view tag, bool* ok = nullptr) const;
-    // The cell as getNumber reads it, truncated toward zero, for an int: numbers a row gives for addresses and
-    // counts. A value past the range of int (or not finite) is no number for it, as getInt32 says below: it is
-    // never held at an end of the range, where it would read as a number the workbook does not hold.
+    // The cell as getNumber reads it, for an int: numbers a row gives for addresses and counts. A fraction or a
+    // value past the range of int (or not finite) is no number for it, as getInt32 says below: it is never cut to
+    // its whole part or held at an end of the range, where it would read as a number the workbook does not hold.
     int getInteger(std::string_view tag, bool* ok = nullptr) const;
     // The cell as getInteger reads it, but nullopt for a number no int holds: a look-up by such a number (a device
     // by its address) finds nothing, and a check skips the messages that would quote it. Silent for that number
     // unless `report` is set (then it is recorded as getInteger records it), since one reader of the cell reports
     // it and the others only look. A text that is no number is reported and reads as 0, as getNumber has it.
     std::optional<int> lookupInteger(std::string_view tag, bool report = false) const;
-    // The cell as an integer field of [lowest, highest] takes it: getNumber's value truncated toward zero (an
-    // absent cell reads as 0). A value the field cannot hold (past its range, or not finite) is no number for it:
-    // recorded as "Некорректное число = <...>." against the row like a text that is no number, *ok set to false,
-    // nothing. Where nothing may be written that a field would cut or wrap.
+    // The cell as an integer field of [lowest, highest] takes it: getNumber's value when it is a whole number (an
+    // absent cell reads as 0). A value the field cannot hold (a fraction, past its range, or not finite) is no
+    // number for it: recorded as "Некорректное число = <...>." against the row like a text that is no number, *ok
+    // set to false, nothing. Where nothing may be written that a field would cut, round or wrap.
     std::optional<std::int64_t> getWholeNumber(std::string_view tag, std::int64_t lowest, std::int64_t highest,
                                                bool* ok = nullptr) const;
     // The same for a signed and an unsigned 32-bit field, 0 for a value the field cannot hold.
     std::int32_t getInt32(std::string_view tag, bool* ok = nullptr) const;
     std::uint32_t getUInt32(std::string_view tag, bool* ok = nullptr) const;
+    // The cell as a quantity of whole units whose fraction the rules cut off (a period in whole seconds):
+    // getNumber's value truncated toward zero. A value no int holds is refused as getInt32 refuses it.
+    std::int32_t getTruncatedInt32(std::string_view tag, bool* ok = nullptr) const;
     // The cell as a number; `fallback` for an absent cell (silently) or one that is not a number (with the error).
     double getNumberOr(std::string_view tag, double fallback) const;
     // True when the cell is present, its text is not empty and it converts to a number; a cell that does not
@@ -196,6 +199,11 @@ public:
     bool isNumber(std::string_view tag, bool report) const;
     // The same for a cell of this row already found (end() for an absent one).
     bool isNumber(const_iterator cell, bool report) const;
+    // A cell of this row already found (end() for an absent one), as a field of a written table takes it: nullopt,
+    // silently, for an absent or empty cell; for one that holds no finite number, or (heldWholeNumber) no whole
+    // number of [lowest, highest], nullopt after "Некорректное число = <...>." is recorded against the row.
+    std::optional<double> heldNumber(const_iterator cell) const;
+    std::optional<std::int64_t> heldWholeNumber(const_iterator cell, std::int64_t lowest, std::int64_t highest) const;
 
     std::int32_t m_nRow = -1; // 1-based sheet row; -1 for no sheet row
     RowTag m_strSheet;        // the sheet's name in the workbook (kept once, as tags are); empty for no sheet row

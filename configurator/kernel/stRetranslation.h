@@ -65,8 +65,9 @@ struct stRetranslation {
     std::map<std::int32_t, std::list<errStruct>> m_mapErrors;
     std::set<std::int32_t> m_setLineKinds;
     std::set<std::int32_t> m_setCA;
-    // Sheet rows whose common address, a number no int holds, has been reported for this direction.
-    std::set<std::int32_t> m_setUnheldCA;
+    // Sheet rows whose common address has been refused for this direction (a number no int holds, or one below
+    // 1): the signal's other objects under that address say no more of it.
+    std::set<std::int32_t> m_setRefusedCA;
     std::set<std::int32_t> m_setAist;
     std::map<std::int32_t, std::map<std::int32_t, std::map<std::int32_t, _mapColumnPCell>>> m_mapRows;
 };

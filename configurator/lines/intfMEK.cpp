@@ -219,6 +219,9 @@ bool intfMEK::isCarried(_mapColumnPCell& r, const devIEC* device) const
         addRowError(msg::ERROR_QOR_MODULE_MAX_ADDRESS_P2, {r.getText("#module_addr"), highest}, r);
         return false;
     }
+    // A fraction is no address: reported as no number, as every reader of the cell would report it.
+    if (!r.lookupInteger("#module_addr", true))
+        return false;
     // The port of a slave line is the line's, checked with the line; a port of the device's own is checked here.
     if (!isIec104() || !r.count("#port_transport") || r.getText("#port_transport") == row().getText("#port_transport"))
         return true;
@@ -232,7 +235,8 @@ bool intfMEK::isCarried(_mapColumnPCell& r, const devIEC* device) const
             addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {*shown}, r);
         return false;
     }
-    return true;
+    // A fraction is no port either.
+    return r.lookupInteger("#port_transport", true).has_value();
 }
 
 void intfMEK::makeReserveChannel(_mapColumnPCell& r)

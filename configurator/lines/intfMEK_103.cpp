@@ -46,7 +46,7 @@ void intfMEK_103::processDevice(_mapColumnPCell& deviceRow)
 void intfMEK_103::finishLine()
 {
     qorInterface::finishLine();
-    if (m_devices.empty())
+    if (describesNoDevice())
         addRowError(msg::kLineWithoutDevices, row());
 }
 

@@ -84,7 +84,7 @@ void intfMODBUS::finishLine()
         m_controller->appendTableRecord(tables::MODBUS_M_ParamCONFIG, parameter, kSharedParameterTable,
                                         m_instanceNumber);
     }
-    if (m_devices.empty())
+    if (describesNoDevice())
         addRowError(msg::kLineWithoutDevices, lineRow);
 }
 

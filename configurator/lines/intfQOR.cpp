@@ -171,7 +171,7 @@ void intfQOR::finishLine()
         return;
     }
     const bool generated = m_controller && m_controller->m_origin == kOriginGenerated;
-    if (!generated && lineRow.getText("#interface_type") != "RV7-GSM" && !isVirtualPort(false))
+    if (!generated && lineRow.getText("#interface_type") != "RV7-GSM" && !isVirtualPort(false) && describesNoDevice())
         addRowError(msg::kLineWithoutDevices, lineRow);
 }
 

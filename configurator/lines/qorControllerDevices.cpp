@@ -146,8 +146,13 @@ void qorController::appendDeviceModuleNumber(const TaskTable& table, _mapColumnP
 
 void qorController::appendDevice(const TaskTable& table, _mapColumnPCell& row, int instance)
 {
-    if (!checkDeviceClass(table, row))
+    // A device its class refuses is refused with its row: its line detaches it, so nothing of it is written and its
+    // signals find no device.
+    if (!checkDeviceClass(table, row)) {
+        if (qorDevice* device = getRowTypePointer(row, "qorController::appendDevice", false))
+            device->m_bRefused = true;
         return;
+    }
     _mapColumnPCell* stored = appendTableRecord(table, row, 1, instance);
     // The devices of an IEC slave line are its upper-level clients, which all speak to the controller's own address;
     // a reserve channel shares the address of its main device.

@@ -61,10 +61,11 @@ bool slavePortRefused(qorInterface& line)
     const double port = row.getNumber("#port_transport", &isNumber);
     if (!isNumber)
         return true;
-    if (port >= 1 && port <= 65535)
+    // A port no int holds (a fraction too) is reported as such, never as the end of the range.
+    const std::optional<int> shown = row.lookupInteger("#port_transport", true);
+    if (shown && port >= 1 && port <= 65535)
         return false;
-    // A port no int holds is reported as such, never as the end of the range.
-    if (const std::optional<int> shown = row.lookupInteger("#port_transport", true))
+    if (shown)
         addRowError(msg::ERROR_BAD_TCP_IP_PORT_P1, {*shown}, row);
     return true;
 }

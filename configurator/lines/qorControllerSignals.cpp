@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pellimor {
 
@@ -171,12 +172,14 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
             const std::optional<int> number = row.lookupInteger("#module_channel");
             const bool ownChannel =
                 number && (*number == 1 || *number == 2) && !row.count("#magistral") && !row.count("#module_num");
-            if (!ownChannel) {
-                if (line)
-                    addRowError(msg::ERROR_DEVICE_NOT_FOUND_P3, {row.getText("#module_num"), lineName, nodeId}, row);
-                else
-                    addRowError(msg::ERROR_PORT_NOT_FOUND_P2, {nodeId, lineName}, row);
-            }
+            // A module number no module number field holds (a fraction, one below 0 or past an int) is no address
+            // of a device: its one error is the number's (reported by the read), which every reader of the cell
+            // gives.
+            if (!ownChannel && !line)
+                addRowError(msg::ERROR_PORT_NOT_FOUND_P2, {nodeId, lineName}, row);
+            else if (!ownChannel &&
+                     (!row.isNumber("#module_num", false) || row.getWholeNumber("#module_num", 0, INT32_MAX)))
+                addRowError(msg::ERROR_DEVICE_NOT_FOUND_P3, {row.getText("#module_num"), lineName, nodeId}, row);
         }
     }
 
@@ -216,7 +219,8 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
         m_configuration->addSignalRetranslation(*this, row);
 
     // 13. The channel: a number is registered against double use; a name the device did not turn into its number
-    // is unknown.
+    // is unknown. Without a device (its message, and the number message of a channel name, were given in step 8) a
+    // channel name is no fault of its own.
     const std::string channel = row.getText("#module_channel");
     if (!channel.empty()) {
         if (platform::text::parseInt64(channel)) {
@@ -224,8 +228,6 @@ bool qorController::addSignalRow(_mapColumnPCell& row, bool derived)
                 m_configuration->checkChannelUse(row, derived);
         } else if (!moduleType.empty()) {
             addRowError(msg::ERROR_SIGNAL_UNKNOWN_DEVICE_CHANNEL_P2, {channel, moduleType}, row);
-        } else {
-            addRowError(msg::ERROR_SIGNAL_UNKNOWN_CHANNEL_ID_P1, {channel}, row);
         }
     }
     return true;

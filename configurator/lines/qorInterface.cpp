@@ -49,7 +49,8 @@ qorInterface::qorInterface(qorController* owner, _mapColumnPCell& row) : m_contr
         row.setValue(special::EthName->name, name);
         row.setValue(special::EthROOT->name, name);
     }
-    const int period = row.getInt32("#line_sync_period");
+    // A period of whole seconds: a fraction of a second is cut off.
+    const int period = row.getTruncatedInt32("#line_sync_period");
     if (period > 0) {
         row.setValue(special::syncperiod->name, period);
         _mapColumnPCell addParm;
@@ -91,7 +92,7 @@ void qorInterface::checkSingleRole(int checkCode, std::string_view role)
 void qorInterface::finishRequiringDevices()
 {
     qorInterface::finishLine();
-    if (m_devices.empty())
+    if (describesNoDevice())
         addRowError(msg::kLineWithoutDevices, row());
 }
 

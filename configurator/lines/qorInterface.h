@@ -86,6 +86,9 @@ public:
     std::string roleText() const { return m_row->getText("#role"); }
     // The controller port text of the line's row.
     std::string port() const { return m_row->getText("#controller_port"); }
+    // True when no device row was described on the line: a device refused with its row (for its address, or by its
+    // class) was described, and its own error says why the line has no device.
+    bool describesNoDevice() const { return m_deviceCount == 0; }
 
     // ---- members ----
     qorController* m_controller; // not owned

@@ -80,7 +80,7 @@ void NorikAlarms::checkSignalAlarmClass(_mapColumnPCell& row, const qorConfigura
     const std::string nodeId = row.getText("#node_id");
     const std::string classText = row.getText(classTag);
     if (row.isNumber(classTag, false)) {
-        if (const auto number = platform::text::truncateInRange(row.getNumber(classTag), 1, kMaxAlarmClasses)) {
+        if (const auto number = platform::text::wholeInRange(row.getNumber(classTag), 1, kMaxAlarmClasses)) {
             row.setValue("#class_alarm_id", cellOf(row, classTag));
             m_classNodes[static_cast<int>(*number)].insert(nodeId);
         } else {

@@ -162,8 +162,12 @@ public:
                               const stTagData& gateway, std::string_view networkName, bool reportDuplicate,
                               bool registerIp);
     // The subnet row as checked; after a valid check its "#general_ip" and "#reserve_ip" cells hold only the
-    // network prefix, up to and including the last '.' ("192.168.10.").
+    // network prefix, up to and including the last '.' ("192.168.10."). A subnet the check refused (or one without
+    // an address) keeps none of its four cells: no address is built from it.
     _mapColumnPCell m_subnetRow;
+    // A node's address in the subnet whose prefix the tag holds ("#general_ip" or "#reserve_ip"): the prefix and the
+    // number in plain digits; empty when the subnet was refused or has no address.
+    std::string subnetAddress(std::string_view prefixTag, std::int64_t number) const;
     // IP address, as written -> the network that registered it first.
     std::map<std::string, std::string, std::less<>> m_usedIpAddresses;
 

@@ -65,12 +65,12 @@ void qorConfiguration::addConnection(const _mapColumnPCell& row)
     }
 
     // 8. The limit of the id, read as a whole number. The dictionaries write it unsigned: the accessor of that
-    // field reports a negative id, which they cannot hold.
+    // field reports a negative id, which they cannot hold, and a fraction, which is no id.
     const double id = std::trunc(idValue);
     if (id > kMaxConnectionId) {
         refused = true;
         addRowError(msg::ERROR_EQUIP_ID_MAX_REACHED_P1, {kMaxConnectionId}, row);
-    } else if (id < 0) {
+    } else if (id < 0 || id != idValue) {
         refused = true;
         row.getUInt32("#equipment_id");
     }

@@ -17,7 +17,6 @@
 #include "vocabulary/SpecialTags.h"
 
 #include "platform/text/Format.h"
-#include "platform/text/Numbers.h"
 
 #include <array>
 
@@ -140,7 +139,6 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
         return;
 
     const std::string nodeId = getNodeIdText(controller);
-    const std::string addressText = row.getText("#net_address");
     const int address = row.getInteger("#net_address");
     const int base = kSignalBlockSize * (address - 1);
     const bool secondGeneration = getControllerKind(controller, true) == 4;
@@ -154,17 +152,20 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
     stPingData ping;
     const bool plainKvrNode = getControllerKind(controller, false) == 2 && !controller.isKvrServer();
     if (!plainKvrNode) {
+        // The node's addresses in the two subnets; a subnet that was refused gives it none.
         if (getControllerType(controller, true) == "HUB") {
-            ping = stPingData(m_subnetRow.getText("#reserve_ip") + addressText);
+            ping = stPingData(subnetAddress("#reserve_ip", address));
         } else {
-            const std::string mainAddress = m_subnetRow.getText("#general_ip") + addressText;
-            const std::string reserveAddress = m_subnetRow.getText("#reserve_ip") + addressText;
-            row.setValue("#general_ip", mainAddress);
+            const std::string mainAddress = subnetAddress("#general_ip", address);
+            const std::string reserveAddress = subnetAddress("#reserve_ip", address);
+            if (!mainAddress.empty())
+                row.setValue("#general_ip", mainAddress);
             if (useSubnet) {
                 ping = stPingData(nodeId, mainAddress);
                 for (const char* tag : {"#general_vlan", "#general_mask", "#general_gateway"})
                     copyCell(m_subnetRow, row, tag);
-                row.setValue("#reserve_ip", reserveAddress);
+                if (!reserveAddress.empty())
+                    row.setValue("#reserve_ip", reserveAddress);
                 for (const char* tag : {"#reserve_vlan", "#reserve_mask", "#reserve_gateway"})
                     copyCell(m_subnetRow, row, tag);
 
@@ -201,10 +202,10 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
                 if (row.count("#general_vlan"))
                     appendVlanInterfaces(controller, row, controller.m_vlanRows, prp);
 
-                if (lacksPrpInterface(nodeId))
+                if (lacksPrpInterface(nodeId) && !mainAddress.empty())
                     controller.m_ipv4Row = controller.appendTableRecord(tables::Ethernet_ConfigIPv4, row, 1, 0);
 
-                if (row.count("#node_reserv")) {
+                if (row.count("#node_reserv") && !mainAddress.empty()) {
                     controller.m_ipv4Row = controller.appendTableRecord(tables::Ethernet_ConfigIPv4MinMode, row, 1, 0);
                     _mapColumnPCell shifted = row.deepCopy();
                     std::string shiftedIp = shifted.getText("#general_ip");
@@ -263,9 +264,8 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
 
     if (redundant && useSubnet) {
         const bool rs485Kvr = getControllerKind(controller, false) == 2 && row.count("#node_reserve_rs485");
-        const double partnerNumber = row.getNumber("#net_address") + (rs485Kvr ? 1 : 100);
         const std::string partnerAddress =
-            m_subnetRow.getText("#reserve_ip") + platform::text::formatDouble(partnerNumber);
+            subnetAddress("#reserve_ip", static_cast<std::int64_t>(address) + (rs485Kvr ? 1 : 100));
         if (rs485Kvr) {
             m_reservedAddresses.insert(address + 1);
             if (const qorController* taken = getControllerByAddress(address + 1))
@@ -274,7 +274,8 @@ void qorConfiguration::addControllerSystemSignals(qorController& controller)
 
         _mapColumnPCell own = row.deepCopy();
         _mapColumnPCell partner = row.deepCopy();
-        partner.setValue("#reserve_ip", partnerAddress);
+        if (!partnerAddress.empty())
+            partner.setValue("#reserve_ip", partnerAddress);
         for (_mapColumnPCell* record : {&own, &partner}) {
             if (row.count("#reserve_vlan"))
                 record->setValue(special::unitreserv_usevlan->name, true);

@@ -119,6 +119,15 @@ _mapColumnPCell sourceRow(const _mapColumnPCell& settings, std::string_view code
     return _mapColumnPCell(row, settings.m_strSheet);
 }
 
+// The parameter's cell on the row that gave it: a number read from it is reported there.
+_mapColumnPCell settingRow(const _mapColumnPCell& settings, std::string_view code)
+{
+    _mapColumnPCell row = sourceRow(settings, code);
+    if (const auto cell = settings.find(code); cell != settings.end() && cell->second)
+        row.setValue(code, *cell->second);
+    return row;
+}
+
 } // namespace
 
 void qorConfiguration::appendSmtpServer(qorController* node, const stSMTPData& slot)
@@ -236,11 +245,17 @@ void qorConfiguration::completeEmailSettings()
             platform::text::format("ПС %d - %s", {m_substationNumber, m_substationName}).value_or(std::string()));
     }
 
+    // The servers' ports go into one table row with the other settings: a port no field holds is reported on the
+    // row that gave it and leaves the settings, so that nothing says it again on another row.
+    for (const char* code : {"#smtp_port", "#smtp_port_2", "#smtp_port_3"}) {
+        if (settings.contains(code) && !settingRow(settings, code).getWholeNumber(code, 0, UINT32_MAX))
+            settings.erase(code);
+    }
     for (const auto& [code, caption] :
          {std::pair{"#time_before", "Время до события"}, std::pair{"#time_after", "Время после события"}}) {
         if (!settings.contains(code))
             continue;
-        const double value = std::trunc(settings.getNumber(code));
+        const double value = std::trunc(settingRow(settings, code).getNumber(code));
         if (value > kMaxOscillogramTime) {
             addRowError(msg::ERROR_EMAIL_TIME_TOO_LONG_P2, {caption, kMaxOscillogramTime}, sourceRow(settings, code));
             settings.setValue(code, kMaxOscillogramTime);

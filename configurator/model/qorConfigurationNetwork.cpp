@@ -125,23 +125,43 @@ void qorConfiguration::checkSubnets(const _mapColumnPCell& row)
     // A copy of its own: the prefixes written below must not reach the reader's row.
     m_subnetRow = row.deepCopy();
 
+    // A subnet refused, or given without its address, leaves nothing of itself that a node's address, mask, gateway
+    // or VLAN could be built from.
+    const auto refuseSubnet = [this](std::initializer_list<const stTagData*> cells) {
+        for (const stTagData* cell : cells)
+            m_subnetRow.erase(cell->name);
+    };
     if (!m_subnetRow.contains(c::general_ip->name)) {
         addRowError(msg::kNoMainSubnetIp, row);
+        refuseSubnet({c::general_vlan, c::general_mask, c::general_gateway});
     } else if (checkNetworkSettings(m_subnetRow, *c::general_vlan, *c::general_ip, *c::general_mask,
                                     *c::general_gateway, msg::kMainSubnetName, false, true)) {
         m_subnetRow.setValue(c::general_ip->name, networkPrefix(m_subnetRow.getTagText(*c::general_ip)));
+    } else {
+        refuseSubnet({c::general_vlan, c::general_ip, c::general_mask, c::general_gateway});
     }
 
     if (!m_subnetRow.contains(c::reserve_ip->name)) {
         addRowError(msg::kNoReserveSubnetIp, row);
+        refuseSubnet({c::reserve_vlan, c::reserve_mask, c::reserve_gateway});
         return;
     }
     if (!checkNetworkSettings(m_subnetRow, *c::reserve_vlan, *c::reserve_ip, *c::reserve_mask, *c::reserve_gateway,
-                              msg::kReserveSubnetName, false, true))
+                              msg::kReserveSubnetName, false, true)) {
+        refuseSubnet({c::reserve_vlan, c::reserve_ip, c::reserve_mask, c::reserve_gateway});
         return;
+    }
     m_subnetRow.setValue(c::reserve_ip->name, networkPrefix(m_subnetRow.getTagText(*c::reserve_ip)));
     if (m_subnetRow.getTagText(*c::reserve_ip) == m_subnetRow.getTagText(*c::general_ip))
         addRowError(msg::kSubnetsCoincide, row);
+}
+
+std::string qorConfiguration::subnetAddress(std::string_view prefixTag, std::int64_t number) const
+{
+    const auto prefix = m_subnetRow.find(prefixTag);
+    if (prefix == m_subnetRow.end() || !prefix->second)
+        return {};
+    return m_subnetRow.getText(prefixTag) + std::to_string(number);
 }
 
 } // namespace pellimor

@@ -11,6 +11,7 @@
 #include "vocabulary/SpecialTags.h"
 #include "vocabulary/TagSets.h"
 
+#include <cmath>
 #include <set>
 
 namespace pellimor {
@@ -56,8 +57,12 @@ void qorConfiguration::addNodeInterfaces()
             if (row.count("#param_node_id")) {
                 // A code that is not a number was reported when the row was filed, which reads the code of every
                 // Unit row; read again here, it is no second fault of the row. A code past the int range is no known
-                // parameter either.
+                // parameter either, and a fraction is no code: the number's error, and no record.
                 const double value = row.isNumber("#node_param", false) ? row.getNumber("#node_param") : -1;
+                if (value != std::trunc(value)) {
+                    row.lookupInteger("#node_param", true);
+                    continue;
+                }
                 const int code =
                     value > -2.0 && value < kFirstUnknownParameter ? static_cast<int>(value) : kFirstUnknownParameter;
                 if (code == -1 && row.count("#node_param"))
@@ -102,17 +107,19 @@ void qorConfiguration::addNodeInterfaces()
                 addRowError(msg::kInterfaceNotDescribed, {name, owner}, row);
                 continue;
             }
-            // A number no field holds is the cell's one error.
-            const std::optional<int> mtu = row.lookupInteger("#mtu_value", true);
-            if (!mtu)
+            // A size in whole bytes: a fraction of a byte is cut off. A number no field holds is the cell's one
+            // error; a text reads as 0, which is no size either.
+            bool fits = true;
+            const int mtu = row.getTruncatedInt32("#mtu_value", &fits);
+            if (!fits && row.isNumber("#mtu_value", false))
                 continue;
-            if (*mtu < 1) {
+            if (mtu < 1) {
                 addRowError(msg::kMtuNotPositive, {name, owner}, row);
                 continue;
             }
             _mapColumnPCell derived = row.emptyCopy();
             derived.setValue(special::EthName->name, name);
-            derived.setValue(special::BufferValue1->name, *mtu);
+            derived.setValue(special::BufferValue1->name, mtu);
             controller->appendTableRecord(tables::Ethernet_ConfigMTU, derived, 1, 0);
         }
     }

@@ -80,7 +80,7 @@ qorController* qorConfiguration::addController(const _mapColumnPCell& sourceRow,
     const std::string rawKind = platform::text::toUpper(row.getText(makeSourceName("#controller_type")));
     const bool isSwitch = isSwitchKind(rawKind);
 
-    if (platform::text::truncateInRange(row.getNumberOr("#node_param", -1), INT32_MIN, INT32_MAX) == 31)
+    if (platform::text::wholeInRange(row.getNumberOr("#node_param", -1), INT32_MIN, INT32_MAX) == 31)
         recordOpticalPortSpeed(row.getText("#param_node_id"), row.getText("#node_arg1"));
 
     if (rowHasAnyTag(row, g_nodeDetailTags)) {
@@ -112,32 +112,41 @@ qorController* qorConfiguration::addController(const _mapColumnPCell& sourceRow,
         addRowError(msg::ERROR_CONTROLLER_NAME_ALREADY_EXIST_P1, {nodeId}, row);
         return nullptr;
     }
+    // A row refused for its network address makes no node: its fault is the row's one error, and the side rows it
+    // gives its own node say nothing more of a node that was not made.
+    const auto refused = [this, &nodeId, &row]() -> qorController* {
+        if (const auto side = m_nodeInterfaceRows.find(nodeId); side != m_nodeInterfaceRows.end())
+            side->second.remove_if([&row](const _mapColumnPCell& part) {
+                return part.m_nRow == row.m_nRow && part.m_strSheet == row.m_strSheet;
+            });
+        return nullptr;
+    };
     if (!row.count("#net_address")) {
         addRowError(msg::ERROR_NO_NET_ADDRESS, row);
-        return nullptr;
+        return refused();
     }
     bool numeric = true;
     const int address = row.getInt32("#net_address", &numeric);
     if (!numeric)
-        return nullptr; // the number accessor has reported the cell
+        return refused(); // the number accessor has reported the cell
     // An address below 1 would put the node's signal block below the first global number.
     if (address < 1) {
         addRowError(msg::ERROR_CONTROLLER_MIN_ADDRESS_P2, {address, 1}, row);
-        return nullptr;
+        return refused();
     }
     // Beyond the addresses the model can number, the row is reported with its range and makes nothing.
     if (address > kMaxNumberedAddress) {
         addRowError(msg::ERROR_CONTROLLER_MAX_ADDRESS_REACHED_P2,
                     {address, isSwitch ? kMaxSwitchAddress : kMaxNodeAddress}, row);
-        return nullptr;
+        return refused();
     }
     if (m_controllersByAddress.count(address)) {
         addRowError(msg::ERROR_CONTROLLER_ADDRESS_ALREADY_EXIST_P1, {address}, row);
-        return nullptr;
+        return refused();
     }
     if (m_reservedAddresses.count(address)) {
         addRowError(msg::ERROR_CONTROLLER_ADDRESS_RESERVED_P1, {address}, row);
-        return nullptr;
+        return refused();
     }
 
     if (isSwitch) {

@@ -58,9 +58,15 @@ void qorConfiguration::addSetting(const _mapColumnPCell& row, bool checkOnly)
             if (!checkOnly)
                 m_norikSettings->set_Name(value);
         } else if (key == "#subst_number") {
-            if (row.count("#descr_column"))
-                m_substationNumber = row.getInt32("#descr_column");
-            if (!checkOnly)
+            // The dispatcher number names the substation's dictionaries and mails: a cell that holds no whole
+            // number is reported and names nothing, neither cut to its whole part nor read as 0.
+            bool whole = true;
+            if (row.count("#descr_column")) {
+                const int number = row.getInt32("#descr_column", &whole);
+                if (whole)
+                    m_substationNumber = number;
+            }
+            if (!checkOnly && whole)
                 m_norikSettings->set_DispNo(value);
         }
         if (!checkOnly) {

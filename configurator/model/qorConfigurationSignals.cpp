@@ -30,7 +30,7 @@ void dropUnwritableNumber(_mapColumnPCell& row, std::string_view tag, std::int64
     if (!row.isNumber(tag, false))
         return;
     const bool fits = report ? row.getWholeNumber(tag, lowest, highest).has_value()
-                             : platform::text::truncateInRange(row.getNumber(tag), lowest, highest).has_value();
+                             : platform::text::wholeInRange(row.getNumber(tag), lowest, highest).has_value();
     if (!fits)
         row.erase(tag);
 }

@@ -47,8 +47,12 @@ void qorConfiguration::addConfigRoute(const _mapColumnPCell& sheetRow)
         return;
     }
     namespace c = codes::routes;
+    // A VLAN no field holds (the check reports it and takes it from the row) refuses the route as an out-of-range
+    // one does: the route would otherwise leave through the interface without the VLAN.
+    const bool vlanGiven = row.count("#subnet_vlan") != 0;
     if (!checkNetworkSettings(row, *c::subnet_vlan, *c::subnet_ip, *c::subnet_mask, *c::subnet_gateway, {}, false,
-                              false))
+                              false) ||
+        (vlanGiven && !row.count("#subnet_vlan")))
         return;
 
     const std::string ip = row.getText("#subnet_ip");

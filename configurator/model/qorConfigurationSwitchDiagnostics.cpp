@@ -93,7 +93,8 @@ void qorConfiguration::buildSwitchDiagnostics()
         const std::string displayName = formatted("%s [%s]", {model.name, label});
 
         switchRow.setValue("#signal_type", std::string("BI"));
-        switchRow.setValue("#general_ip", m_subnetRow.getText("#general_ip") + switchRow.getText("#net_address"));
+        if (const std::string ip = subnetAddress("#general_ip", address); !ip.empty())
+            switchRow.setValue("#general_ip", ip);
         switchRow.setValue(special::ArcOneSecondCustomRec2->name, watcherAddress);
         switchRow.setValue(special::NORIK_DeviceStatus->name, base + kStatus);
 

@@ -24,7 +24,7 @@ std::string trimmedText(const _mapColumnPCell& row, std::string_view tag)
 // A user dictionary's id: a whole number from 1 on that its 32-bit field holds; nothing for any other cell.
 std::optional<std::int32_t> dictionaryId(const _mapColumnPCell& row)
 {
-    const auto id = platform::text::truncateInRange(row.getNumber("#dic_id"), 1, INT32_MAX);
+    const auto id = platform::text::wholeInRange(row.getNumber("#dic_id"), 1, INT32_MAX);
     return id ? std::optional<std::int32_t>(static_cast<std::int32_t>(*id)) : std::nullopt;
 }
 

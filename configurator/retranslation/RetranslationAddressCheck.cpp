@@ -80,17 +80,19 @@ bool hasReadableAddresses(stRetranslation& direction, const _mapColumnPCell& row
                           bool numberRequired)
 {
     const std::string& caTag = special::retr_CA->name;
-    const bool caReported = direction.m_setUnheldCA.count(row.m_nRow) != 0;
+    const bool caReported = direction.m_setRefusedCA.count(row.m_nRow) != 0;
     const GivenAddress commonAddress = givenAddress(row, caTag, !caReported);
     if (commonAddress.given && !commonAddress.number && row.isNumber(caTag, false))
-        direction.m_setUnheldCA.insert(row.m_nRow);
+        direction.m_setRefusedCA.insert(row.m_nRow);
     GivenAddress objectAddress = givenAddress(row, special::retr_IEC->name);
     objectAddress.given = objectAddress.given || numberRequired;
     if (commonAddress.readable() && objectAddress.readable())
         return true;
     const std::string kind = retranslationKindOf(kindText, row).message;
-    if (commonAddress.number && !commonAddress.readable())
+    if (commonAddress.number && !commonAddress.readable() && !caReported) {
         addRowError(msg::ERROR_RETR_CA_ADDRESS_BELOW_ONE_P3, {direction.m_strName, kind, commonAddress.value}, row);
+        direction.m_setRefusedCA.insert(row.m_nRow);
+    }
     if (objectAddress.number && !objectAddress.readable())
         addRowError(msg::ERROR_RETR_IOA_ADDRESS_BELOW_ONE_P3, {direction.m_strName, kind, objectAddress.value}, row);
     return false;

@@ -60,8 +60,10 @@ void reportMissingDevice(const qorController& controller, const _mapColumnPCell&
     if (controller.findInterface(lineText)) {
         if (!row.count(moduleNumTag))
             addRowError(messages.addressNotSet, {prefix}, row);
-        else if (const std::optional<int> address = row.lookupInteger(moduleNumTag, true))
-            addRowError(messages.addressNotFound, {prefix, getNodeIdText(controller), lineText, *address}, row);
+        // A module number no module number field holds is no address of a device: the read reports it.
+        else if (const auto address = row.getWholeNumber(moduleNumTag, 0, INT32_MAX))
+            addRowError(messages.addressNotFound,
+                        {prefix, getNodeIdText(controller), lineText, static_cast<int>(*address)}, row);
     } else if (!row.count(lineTag)) {
         addRowError(messages.portNotSet, {prefix}, row);
     } else {

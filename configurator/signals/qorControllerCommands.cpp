@@ -72,11 +72,10 @@ bool qorController::processSignalCommand(_mapColumnPCell& row, const stCommandDa
 
     qorDevice* device = getDeviceByRow(command, lineTag, moduleNumTag, "qorController::processSignalCommand");
     if (!device) {
+        // The command was given: its missing device (or a module number no field holds) is what was reported.
         reportMissingDevice(*this, command, lineTag, moduleNumTag, descriptor.name, kCommandMissingDevice);
-        // On a line of the controller, a module number no field holds is what was reported.
         if (refused)
-            *refused = findInterface(command.getText(lineTag)) && command.isNumber(moduleNumTag, false) &&
-                       !command.lookupInteger(moduleNumTag);
+            *refused = true;
         return false;
     }
     device->addCommand(command, descriptor);

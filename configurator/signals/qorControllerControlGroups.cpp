@@ -54,9 +54,10 @@ void qorController::processControlGroup(_mapColumnPCell& row)
     const int type = row.getInt32("#tu_type");
     const std::string& commandChannel = special::signal_command_channel->name;
 
-    // A command refused for its module number or channel was given all the same: the refusal is the row's one
-    // error for it, and the pairing rules below, which speak of commands left out, say nothing of such a row (with
-    // its module refused, the row may not even be known for a complex command, whose module makes the pair).
+    // A command refused for its device (missing, or named by a module number no field holds) or its channel was
+    // given all the same: the refusal is the row's one error for it, and the pairing rules below, which speak of
+    // commands left out, say nothing of such a row (with its module refused, the row may not even be known for a
+    // complex command, whose module makes the pair).
     bool onRefused = false;
     bool offRefused = false;
     const bool on = processSignalCommand(row, g_onDescr, &onRefused);

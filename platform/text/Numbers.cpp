@@ -160,11 +160,13 @@ std::string formatInt(std::int64_t value)
     return std::to_string(value);
 }
 
-std::optional<std::int64_t> truncateInRange(double value, std::int64_t lowest, std::int64_t highest)
+std::optional<std::int64_t> wholeInRange(double value, std::int64_t lowest, std::int64_t highest)
 {
     if (!std::isfinite(value))
         return std::nullopt;
     const double whole = std::trunc(value);
+    if (whole != value)
+        return std::nullopt;
     // Compared as doubles first: a double past the 64-bit range must not reach the cast. Both ends of a 32-bit
     // range are exact in a double; a wider range is checked again after the cast.
     if (whole < static_cast<double>(lowest) || whole > static_cast<double>(highest) || whole >= 0x1p63 ||

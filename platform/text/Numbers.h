@@ -27,9 +27,9 @@ std::optional<double> parseDouble(std::string_view text);
 std::string formatDouble(double value);
 std::string formatInt(std::int64_t value);
 
-// A number read from a cell for an integer field of [lowest, highest]: truncated toward zero, or nothing when it is
-// not finite or its truncation lies outside the range. Where a field cannot hold a value, the value is refused,
-// never wrapped, cut or held at an end.
-std::optional<std::int64_t> truncateInRange(double value, std::int64_t lowest, std::int64_t highest);
+// A number read from a cell for an integer field of [lowest, highest]: the number itself when it is a whole number
+// in the range, nothing for a fraction, a number not finite or one outside the range. Where a field cannot hold a
+// value, the value is refused, never rounded, wrapped, cut or held at an end.
+std::optional<std::int64_t> wholeInRange(double value, std::int64_t lowest, std::int64_t highest);
 
 } // namespace platform::text

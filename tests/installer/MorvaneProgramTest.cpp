@@ -321,9 +321,10 @@ TEST(Morvane, ATaskListItsUserMayNotWriteStaysAsItWas)
     });
 }
 
-// A component whose folder or descriptor name holds a character that tasks.xml cannot hold (U+0001) is refused with
-// a log line and nothing is written for it, neither its files nor its entry, in a second run as in the first and
-// after "-remove"; the component beside it is installed and removed as ever.
+// A component whose folder or descriptor name holds a character that tasks.xml cannot hold (U+0001, and the
+// noncharacters U+FFFE and U+FFFF) is refused with a log line and nothing is written for it, neither its files nor its
+// entry, in a second run as in the first and after "-remove"; the components beside it, one of them named with a
+// character above U+FFFF, which XML holds, are installed and removed as ever.
 TEST(Morvane, AComponentNamedWithACharacterXmlCannotHoldIsRefused)
 {
     InstallationFixture fixture;
@@ -331,7 +332,10 @@ TEST(Morvane, AComponentNamedWithACharacterXmlCannotHoldIsRefused)
     testsupport::EnvOverrides env;
     fixture.applyEnvironment(env);
     writeModuleFile(fixture.addComponent("Mail") / "Controller/RV7/mail.so", 0x8531, 7, 1);
-    // Descriptors that declare a task as Mail's does: one in a folder whose name holds U+0001, one named so.
+    const std::string star = "Звезда\xF0\x9F\x8C\x9F"; // U+1F31F
+    writeModuleFile(fixture.addComponent(star) / "Controller/RV7/star.so", 0x8532, 7, 1);
+    // Descriptors that declare a task as Mail's does: in folders whose names hold U+0001 and U+FFFE, and named so
+    // and with U+FFFF.
     const std::string bad = std::string("Bad") + '\x01';
     const fs::path badFolder = fixture.components() / (bad + "Folder");
     fs::create_directories(badFolder);
@@ -342,13 +346,23 @@ TEST(Morvane, AComponentNamedWithACharacterXmlCannotHoldIsRefused)
     const fs::path badFile = fixture.components() / "BadFile";
     fs::create_directories(badFile);
     fs::copy_file(fixture.components() / "Mail/Mail.xml", badFile / (bad + "File.xml"));
+    const fs::path reversedFolder = fixture.components() / "Bad\xEF\xBF\xBEMark"; // U+FFFE
+    fs::create_directories(reversedFolder);
+    fs::copy_file(fixture.components() / "Mail/Mail.xml", reversedFolder / "BadMark.xml");
+    writeModuleFile(reversedFolder / "Controller/RV7/mark.so", 0x8541, 1, 1);
+    const fs::path lastFile = fixture.components() / "BadLast";
+    fs::create_directories(lastFile);
+    fs::copy_file(fixture.components() / "Mail/Mail.xml", lastFile / "Bad\xEF\xBF\xBF.xml"); // U+FFFF
     const std::string refusal = "Имя компонента содержит символ, недопустимый в XML = ";
-    const std::vector<std::string> refused = {refusal + (badFolder / "BadFolder.xml").string(),
-                                              refusal + (badFile / (bad + "File.xml")).string()};
+    const std::vector<std::string> refused = {
+        refusal + (badFolder / "BadFolder.xml").string(), refusal + (badFile / (bad + "File.xml")).string(),
+        refusal + (lastFile / "Bad\xEF\xBF\xBF.xml").string(), refusal + (reversedFolder / "BadMark.xml").string()};
     const std::vector<std::string> empty = findFiles(fixture.root(), "runtime");
     std::vector<std::string> installed = empty;
-    for (const char* file :
-         {"runtime/LIB/Controller/LnxKelmar/853100010007.so", "runtime/TASKS/Mail.xml", "runtime/TASKS/tasks.xml"})
+    for (const std::string& file :
+         {std::string("runtime/LIB/Controller/LnxKelmar/853100010007.so"),
+          std::string("runtime/LIB/Controller/LnxKelmar/853200010007.so"), std::string("runtime/TASKS/Mail.xml"),
+          "runtime/TASKS/" + star + ".xml", std::string("runtime/TASKS/tasks.xml")})
         installed.push_back(file);
     std::sort(installed.begin(), installed.end());
 
@@ -357,7 +371,7 @@ TEST(Morvane, AComponentNamedWithACharacterXmlCannotHoldIsRefused)
         SCOPED_TRACE(install ? "install" : "remove");
         EXPECT_EQ(runMorvaneAs(nullptr, install ? std::vector<std::string>{} : std::vector<std::string>{"-remove"}), 0);
         EXPECT_EQ(modulNames(fixture.taskDir() / "tasks.xml"),
-                  install ? std::vector<std::string>{"Mail"} : std::vector<std::string>{});
+                  install ? (std::vector<std::string>{"Mail", star}) : std::vector<std::string>{});
         std::vector<std::string> expectedFiles = install ? installed : empty;
         if (!install) {
             expectedFiles.push_back("runtime/TASKS/tasks.xml");

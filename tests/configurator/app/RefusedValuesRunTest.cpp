@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -57,10 +60,13 @@ struct CaseRun {
     outxml::XmlDoc outXml{nullptr, xmlFreeDoc};
     std::vector<outxml::XmlDoc> modelDocuments; // dicts.xml, model.xml and the per-controller models
 
-    CaseRun(const std::string& workbook, bool checkOnly) : check(checkOnly)
+    CaseRun(const std::string& workbook, bool checkOnly) : CaseRun(std::vector<std::string>{workbook}, checkOnly) {}
+    // `mode`: the fixture's mode and its arguments before the workbook.
+    CaseRun(std::vector<std::string> mode, bool checkOnly) : check(checkOnly)
     {
         sample.env.set("QOR_CONFIGURATOR_OUTCOME", "success");
-        const auto written = testsupport::runFixtureScript("refused_values.py", {workbook, sample.workbook().string()});
+        mode.push_back(sample.workbook().string());
+        const auto written = testsupport::runFixtureScript("refused_values.py", mode);
         for (const auto& parts : tabbedRows(written.output)) {
             if (parts.size() >= 3)
                 cases[parts[0]] = {parts[1], std::stoi(parts[2]), parts.size() > 3 ? parts[3] : std::string()};
@@ -213,6 +219,25 @@ std::vector<std::string> unwritableNumbers(const CaseRun& run)
     return found;
 }
 
+// The Fields of out.xml a peer cannot read (the fixture's "unwritable" mode): a whole-number field whose value is
+// not plain digits in its data type's range, an IP address with a comma or a leading zero in an octet, an interface
+// name with a comma. None in a check, which writes no out.xml.
+std::vector<std::string> unreadableFields(const CaseRun& run)
+{
+    const fs::path out = run.sample.runtime() / "qor" / "Pellimor" / "out.xml";
+    if (!fs::exists(out))
+        return {};
+    const auto found = testsupport::runFixtureScript(
+        "refused_values.py", {"unwritable", out.string(), (run.sample.root() / "QOR" / "TASKS").string()});
+    EXPECT_EQ(found.exitCode, 0) << found.output;
+    std::vector<std::string> lines;
+    for (const auto& parts : tabbedRows(found.output)) {
+        if (!parts.empty())
+            lines.push_back(parts[0]);
+    }
+    return lines;
+}
+
 const std::string kUnknown = " Неизвестный идентиф. 'Канала Модуля'  <";
 
 class RefusedChannels : public ::testing::TestWithParam<bool> {};
@@ -363,10 +388,9 @@ TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
                  {"signal.onModule1e20", bad + "1E+20>.", output, "\\ТУ Включить"},
                  {"signal.keyModule1e20", bad + "1E+20>.", "DiscretProc/InDiscrConfig", "\\Ключ 'ВКЛ'"},
                  {"signal.lampModule2147483648", bad + "2147483648>.", output, "\\Лампочка"},
-                 // The row's own missing module is its one error: the key read on that module says no more.
-                 {"signal.keyReaderModule1e20",
-                  "Устройство с 'Адресом' <1E+20> отсутствует на  Магистрале <C>,  Контроллера <КП1>.",
-                  "DiscretProc/InDiscrConfig", "\\Ключ считан"},
+                 // The row's own module number, which no module has, is its one error: the key read on that
+                 // module says no more.
+                 {"signal.keyReaderModule1e20", bad + "1E+20>.", "DiscretProc/InDiscrConfig", "\\Ключ считан"},
                  {"signal.complexChannel1e20", bad + "1E+20>.", "", ""},
                  // Once for the direction, though the signal and its notification both carry the address.
                  {"signal.commonAddress1e20", bad + "1E+20>.", "", ""},
@@ -406,6 +430,220 @@ TEST_P(NumbersPastTheirFields, AreTheOneErrorOfTheirCellAndNeverHeldAtAnEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(BuildAndCheck, NumbersPastTheirFields, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
+
+// A cell of each of the sample's rows below set to a number no whole-number field of its table holds, or a fraction:
+// the value, the text the workbook shows for it, and whether it is below 0.
+struct HostileValue {
+    const char* value;
+    const char* shown;
+    bool negative;
+};
+
+void PrintTo(const HostileValue& v, std::ostream* out)
+{
+    *out << v.value;
+}
+
+class NumericFieldsOfTheSample : public ::testing::TestWithParam<std::tuple<HostileValue, bool>> {};
+
+// Every numeric field of the sample's tables that a cell gives a whole number, the cell set to 1e20, 2.5, -1 and
+// 4294967296 (one cell per row of the sample): each cell is its row's one error line (the number's, or the rule's
+// own where a rule names the range), the same in a build and a check; no other row gets one; no field of out.xml
+// holds what its type cannot; and the field is left out of its row, the rest of the row written.
+TEST_P(NumericFieldsOfTheSample, AreTheOneErrorOfTheirRowAndWrittenOnlyAsWholeNumbersTheirTypeHolds)
+{
+    const auto& [hostile, check] = GetParam();
+    const CaseRun run(std::vector<std::string>{"fields", hostile.value}, check);
+    expectRunEnded(run, check);
+    const std::string bad = "Некорректное число = <" + std::string(hostile.shown) + ">.";
+    const std::string shown = hostile.shown;
+    const bool fraction = std::string(hostile.value) == "2.5";
+    const bool negative = hostile.negative;
+    // A rule that names its range gives its own message for a number that is whole; a fraction is no number.
+    const auto ruled = [&](const std::string& message) { return fraction ? bad : message; };
+    const std::string address = "Недопустимый 'Адрес' <" + shown + ">. Адрес может быть от 1 до 255.";
+    expectCases(
+        run,
+        {
+            {"interface.lineSpeed", bad, "", ""},
+            {"interface.lineBytesize", bad, "", ""},
+            {"interface.slavePort", negative ? "Некорректный TCP_IP 'Порт' <-1>." : bad, "", ""},
+            {"interface.deviceAddress", ruled(address), "", ""},
+            {"interface.iecAddress",
+             ruled("Недопустимый 'Адрес' <" + shown + ">. Адрес может быть от 1 до " + (negative ? "255." : "65535.")),
+             "", ""},
+            {"signal.bounce", negative ? "Значение 'Дребезга' должно быть больше '0 мсек'. Задано <-1>." : bad, "", ""},
+            {"signal.precision", bad, "", ""},
+            {"signal.channel", negative ? "Недопустимый номер 'Канала' для модуля RV7-AIN6 <-1>." : bad, "", ""},
+            {"signal.moduleNumber", bad, "", ""},
+            {"signal.globalNumber", negative ? " 'Глобальный Номер' сигнала <-1> не может быть меньше <1>." : bad, "",
+             ""},
+            {"signal.onChannel", bad, "", ""},
+            {"signal.offModule", bad, "", ""},
+            {"signal.onModule", bad, "", ""},
+            {"signal.lampChannel", bad, "", ""},
+            {"signal.keyReaderModule", bad, "", ""},
+            {"signal.objectAddress",
+             negative ? "Ретр.:  ЦУС.  номер  Сигнала [ТС]  не может быть меньше 1.  <-1>" : bad, "", ""},
+            // Once, though the command and its notification both carry it.
+            {"signal.commonAddress",
+             negative ? "Ретр.:  ЦУС.  'CA' адрес  Опов.ТУ  не может быть меньше 1.  <-1>" : bad, "", ""},
+            {"alarm.channel", bad, "", ""},
+            {"alarm.moduleNumber", bad, "", ""},
+            {"unit.netAddress", negative ? " 'Сетевой Адрес' Узла <-1> не может быть меньше 1." : bad, "", ""},
+            // A size in whole bytes: a fraction is cut off, as its rule has it.
+            {"unit.mtu",
+             fraction ? ""
+             : negative ? "Значение MTU интерфейса <eth0> для узла <КП2> должно быть больше 0."
+                        : bad,
+             "", ""},
+            {"description.reserveVlan",
+             negative ? "Некорректный номер VLAN  РЕЗЕРВНОЙ подсети  <-1>. Номер может быть от 0 до 4094." : bad, "",
+             ""},
+            {"route.vlan", negative ? "Некорректный номер VLAN    <-1>. Номер может быть от 0 до 4094." : bad, "", ""},
+            {"equipment.id", fraction || negative ? bad : "\"ID присоединения\" не может быть больше <999>.", "", ""},
+            {"email.port", bad, "", ""},
+            {"server61850.reportInstances",
+             ruled("\"61850\":  Значение  <" + shown + ">  для  'RptEnabled max'  вне диапазона  1...99."), "", ""},
+            // A code past the known ones is no parameter the node takes, and is left without a word.
+            {"unit.nodeParameter",
+             fraction   ? bad
+             : negative ? "Неизвестный параметр  <-1>."
+                        : "",
+             "", ""},
+        });
+    // No other row has an error: the sample has none, and no case reaches another row.
+    std::set<std::pair<std::string, int>> caseRows;
+    for (const auto& [label, where] : run.cases)
+        caseRows.insert({where.sheet, where.row});
+    for (const auto& [where, text] : run.errors)
+        EXPECT_TRUE(caseRows.count(where)) << where.first << " " << where.second << ": " << text;
+    for (const char* stop : {"СИСТЕМНАЯ", "(-1)"})
+        EXPECT_FALSE(sampletest::hasLine(run.result.output, stop)) << stop << "\n" << run.result.output;
+    EXPECT_EQ(unreadableFields(run), std::vector<std::string>{});
+    if (check)
+        return;
+    // The refused field is left out of its item, the rest of the item written.
+    std::vector<std::string> busLine;
+    for (const std::string& item : run.rows("КП1", "LLC/Interfaces")) {
+        if (sampletest::fieldOf(item, "Port") == "C")
+            busLine.push_back(item);
+    }
+    EXPECT_EQ(busLine, std::vector<std::string>{"Media=RS485 Port=C Protocol=QOR Role=QOR Мастер SyncPeriod=60"});
+    // The current of phase A, global number 2, without its precision.
+    std::vector<std::string> current;
+    for (const std::string& item : run.rows("КП1", "NORIK/Analogs")) {
+        if (sampletest::fieldOf(item, "NN") == "2")
+            current.push_back(item);
+    }
+    EXPECT_EQ(current, std::vector<std::string>{"DeviceIdx=5 NN=2"});
+    // The node parameter whose code is refused makes no switch record: КП1 keeps the one of its Ethernet ports.
+    EXPECT_EQ(run.rows("КП1", "Ethernet/ConfigSwitch"), std::vector<std::string>{"StrOptions=31 WorkModeSwitch=15"});
+    // A device refused for its address leaves no row of itself: КП2's IEC master line had only it, and of the meter
+    // line's two meters the other one is left.
+    EXPECT_EQ(run.rows("КП2", "IEC101_104_Master/DeviceCONFIG"), std::vector<std::string>{});
+    EXPECT_EQ(run.rows("КП2", "MODBUS_M/DeviceCONFIG").size(), 1u);
+    const std::string written = testsupport::readFile(run.sample.runtime() / "qor" / "Pellimor" / "out.xml");
+    // Nothing of the refused cells is written, in any form.
+    for (const std::string& form : {shown, std::string("vlan") + shown, std::string("2147483647")})
+        EXPECT_EQ(written.find("\"" + form + "\""), std::string::npos) << form;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NumericFieldsOfTheSample,
+                         ::testing::Combine(::testing::Values(HostileValue{"1e20", "1E+20", false},
+                                                              HostileValue{"2.5", "2,5", false},
+                                                              HostileValue{"-1", "-1", true},
+                                                              HostileValue{"4294967296", "4294967296", false}),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<HostileValue, bool>>& info) {
+                             std::string name = std::get<0>(info.param).value;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name + (std::get<1>(info.param) ? "Check" : "Build");
+                         });
+
+class FaultsOfNetworksNodesAndDevices : public ::testing::TestWithParam<bool> {};
+
+// Nothing is built from what a row refused, and each fault is its row's one error line, the same in a build and a
+// check: a node address with a fraction makes no node (no address, no switch diagnostics from it, no word from the
+// side rows of its own row); a main subnet whose mask is no mask gives no node an address, a mask or a VLAN (its
+// addresses had a leading zero in their last octet); a dispatcher number with a fraction names nothing; a route
+// through a VLAN no field holds is not written; devices their class refuses, and those of a line without a medium,
+// leave nothing of themselves in any table, and their line's error is theirs; signals on a refused device get the
+// number message of their channel name once and the device's message; a logical device of an equipment number no int
+// holds is named with the whole number.
+TEST_P(FaultsOfNetworksNodesAndDevices, BuildNothingFromARefusedRowAndAreEachOneLine)
+{
+    const bool check = GetParam();
+    const CaseRun run("faults", check);
+    expectRunEnded(run, check);
+    const std::string bad = "Некорректное число = <";
+    const std::string meter = "Устройство с 'Адресом' <5> отсутствует на  Магистрале <D>,  Контроллера <КП2>.";
+    const std::string board = "Устройство не может быть подсоединено по данной \"Интерфейсной плате\"  <GPS_GLONASS>.";
+    expectCases(
+        run,
+        {
+            {"unit.switchAddress3.7", bad + "3,7>.", "", ""},
+            {"unit.nodeAddress3.7", bad + "3,7>.", "", ""},
+            {"description.mask0x10", "Некорректная 'Маска подсети'  Основной подсети  <0x10>", "", ""},
+            {"description.substationNumber17.5", bad + "17,5>.", "", ""},
+            {"route.vlan2.5", bad + "2,5>.", "", ""},
+            {"route.vlan2147483648", bad + "2147483648>.", "", ""},
+            {"interface.meterLineBoard", "", "", ""},
+            {"interface.meterRefused", board, "", ""},
+            {"interface.installedMeterRefused", board, "", ""},
+            {"signal.meterVoltage", bad + "Ua>. | " + meter, "", ""},
+            {"signal.meterDoor", bad + "Door>. | " + meter, "", ""},
+            {"interface.lineWithoutMedium", "Не задана 'Интерфейсная плата' для \"Физического уровня\".", "", ""},
+            {"interface.moduleWithoutMedium1", "Невозможно добавить Устройство. См. ошибки Магистрали.", "", ""},
+            {"interface.moduleWithoutMedium2", "Невозможно добавить Устройство. См. ошибки Магистрали.", "", ""},
+            {"signal.onCommandMissingDevice",
+             "Команда 'Включить':  На Контроллере <КП1>, на Магистрале <C>  не найдено устройство с Адресом <77>.",
+             "DiscretProc/OutDiscrConfig", "\\ТУ Включить"},
+            {"signal.filterBounceNegative", "Значение 'Дребезга' должно быть больше '0 мсек'. Задано <-1>.", "", ""},
+            {"signal.unfilteredBounceNegative", "Дребезг можно задать только для модулей типа VEK16X-xx.", "", ""},
+            {"signal.equipment3000000000", "Присоединения с \"ID\"  <3000000000>  не существует.", "", ""},
+        });
+    for (const char* stop : {"СИСТЕМНАЯ", "(-1)"})
+        EXPECT_FALSE(sampletest::hasLine(run.result.output, stop)) << stop << "\n" << run.result.output;
+    EXPECT_EQ(unreadableFields(run), std::vector<std::string>{});
+    if (check)
+        return;
+    const std::string written = testsupport::readFile(run.sample.runtime() / "qor" / "Pellimor" / "out.xml");
+    // No node, address or switch from the fractional addresses; no address from the main subnet, whose prefix the
+    // nodes' own addresses would begin with (the sample gives КП1's own, 192.168.10.11, on its interface row).
+    for (const char* refused : {"КПД", "3,7", "192.168.10.77", "192.168.10.0", "192.168.10.2\"", "192.168.10.9\""})
+        EXPECT_EQ(written.find(refused), std::string::npos) << refused;
+    EXPECT_NE(written.find("\"192.168.10.11\""), std::string::npos);
+    // The reserve subnet, which was not refused, still numbers its nodes.
+    EXPECT_NE(written.find("\"192.168.20.2\""), std::string::npos);
+    // The routes through the VLANs no field holds are not written, nor their interfaces; the sample's are.
+    const std::vector<std::string> routes = run.rows("КП1", "Ethernet/ConfigIPv4_Route");
+    ASSERT_EQ(routes.size(), 2u);
+    for (const char* refused : {"10.20.0.0", "10.21.0.0", "vlan2,5", "vlan2147483648"})
+        EXPECT_EQ(written.find(refused), std::string::npos) << refused;
+    // The refused devices leave no row in any table: no meter task on КП2, no module of the line without a medium.
+    EXPECT_EQ(run.controllers.at("КП2").count("MODBUS_M/DeviceCONFIG"), 0u);
+    for (const char* table : {"MODBUS_M/ParamCONFIG", "MODBUS_M/PeriodCONFIG", "BUS-driver/LusoConfig"})
+        EXPECT_EQ(run.rows("КП2", table), std::vector<std::string>{}) << table;
+    // The dispatcher number names nothing: the model writes no DispNo and the dictionaries no prefix of it.
+    const outxml::XmlDoc model = outxml::readXml(run.sample.dir.path() / "Модель" / "model.xml");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(outxml::selected(model, "//*[@DispNo]", {"DispNo"}), std::vector<std::string>{});
+    // The K-PX4N8's filter is set for no time below 0 (the channel's byte is 0C): no wrapped time is written.
+    for (const std::string& init : run.rows("КП1", "BUS-driver/ModuleInit"))
+        EXPECT_NE(init.find("Data=01 EB 08 01 06 0C "), 0u) << init;
+    // The logical device of the equipment number past an int is named with the whole number.
+    const outxml::XmlDoc server = outxml::readXml(run.sample.project() / "КП1" / "CfgFiles" / "61850.scfg");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(outxml::selected(server, "//LDevice[@name='C3000000000_220Kv']", {"name"}),
+              std::vector<std::string>{"C3000000000_220Kv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildAndCheck, FaultsOfNetworksNodesAndDevices, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Check" : "Build"; });
 
 } // namespace refusedvalues

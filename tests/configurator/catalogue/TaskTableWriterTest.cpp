@@ -6,6 +6,8 @@
 
 #include "platform/text/Numbers.h"
 
+#include <algorithm>
+
 using namespace pellimor;
 using cattest::CatalogueTest;
 using platform::text::Variant;
@@ -127,6 +129,51 @@ TEST_F(TaskTableWriter, NumbersAndDictionaries)
                                                  "Состояние] не найден параметр с именем <Вкл.>."});
 }
 
+// A whole-number field takes only a whole number its data type holds, written in plain digits whatever the cell's
+// form; a FLOAT field any finite number. Any other cell is the row's one number error, and the field is left out
+// (a field with a fixed value too: the row's cell wins).
+TEST_F(TaskTableWriter, AWholeNumberFieldTakesOnlyAWholeNumberItsTypeHolds)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        const char* tag;
+        Variant cell;
+        V fields;
+        const char* error; // "" for none
+    } cases[] = {
+        {"addr", Variant(4294967295.0), V{"Addr=4294967295", "Type=3"}, ""},
+        {"addr", Variant(0), V{"Addr=0", "Type=3"}, ""},
+        {"addr", Variant(" 12 "), V{"Addr=12", "Type=3"}, ""},
+        {"addr", Variant("12,0"), V{"Addr=12", "Type=3"}, ""},
+        {"addr", Variant("1E3"), V{"Addr=1000", "Type=3"}, ""},
+        {"addr", Variant(4294967296.0), V{"Type=3"}, "4294967296"},
+        {"addr", Variant(-1), V{"Type=3"}, "-1"},
+        {"addr", Variant(2.5), V{"Type=3"}, "2,5"},
+        {"addr", Variant("2.5"), V{"Type=3"}, "2.5"},
+        {"addr", Variant(1e20), V{"Type=3"}, "1E20"},
+        {"addr", Variant(true), V{"Type=3"}, "True"},
+        {"stype", Variant(255), V{"Type=255"}, ""},
+        {"stype", Variant(256), V{}, "256"},
+        {"stype", Variant(0.5), V{}, "0,5"},
+        {"ratio", Variant(-2.5), V{"Ratio=-2,5", "Type=3"}, ""},
+        {"ratio", Variant(1e20), V{"Ratio=1E20", "Type=3"}, ""},
+        {"ratio", Variant("1e400"), V{"Type=3"}, "1e400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.cell.toText().value_or("?"));
+        resetErrors(false);
+        clearLog();
+        EXPECT_EQ(write(row({{c.tag, c.cell}, {"sname", "Pump"}})), [&c] {
+            V fields = c.fields;
+            fields.insert(std::lower_bound(fields.begin(), fields.end(), "Name=Pump"), "Name=Pump");
+            return fields;
+        }());
+        const auto errors = sheetErrors();
+        EXPECT_EQ(errors.contains("Signals") ? errors.at("Signals").at(9) : "",
+                  *c.error ? "Некорректное число = <" + std::string(c.error) + ">." : "");
+    }
+}
+
 // A check goes through a row as writing it does and reports the same: a number that is not one, and a text the
 // field's dictionary lacks, whether the field is numeric or not.
 TEST_F(TaskTableWriter, ACheckOfARowReportsWhatWritingItReports)
@@ -136,6 +183,7 @@ TEST_F(TaskTableWriter, ACheckOfARowReportsWhatWritingItReports)
     write(r);
     written = logged();
     clearLog();
+    resetErrors(false); // a check is a run of its own
     cfgEncoder::checkTableRow("T", r);
     checked = logged();
     EXPECT_EQ(checked, written);

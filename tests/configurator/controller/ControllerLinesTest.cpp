@@ -348,7 +348,9 @@ TEST_P(DeviceAttach, TheDeviceClassDecidesPortProtocolFrameAndBoard)
     qorInterface* line = busLine(10, c.port, c.role, c.board);
     ASSERT_NE(line, nullptr);
     _mapColumnPCell& r = device(11, c.port, c.type, 4);
-    line->processDeviceRow(r);
+    // A device its class refuses is refused with its row: the line keeps no device of it.
+    EXPECT_EQ(line->processDeviceRow(r) != nullptr, c.stored);
+    EXPECT_EQ(line->m_devices.size(), c.stored ? 1u : 0u);
     EXPECT_EQ(errorsOf(11), c.deviceErrors);
     EXPECT_EQ(errorsOf(10), c.lineErrors);
     EXPECT_EQ(line->row().getText("#interface_type"), c.boardAfter);
@@ -386,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "RS232",
                    {"Устройство не может быть подсоединено по данной \"Интерфейсной плате\"  <RS232>."},
                    {}},
-        // The line's medium is unknown too, so the device's row finds no medium table (reported as such).
+        // The line's board error is the device's one message: refused, it is written to no table of a medium the
+        // line does not have.
         AttachCase{"ModuleWithoutBoard",
                    "C",
                    "Мастер",
@@ -394,9 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "AI16",
                    false,
                    "",
-                   {"Невозможно добавить Устройство. См. ошибки Магистрали.",
-                    "СИСТЕМНАЯ ОШИБКА!  qorController::appendTableRecord =  Пустое имя Таблицы в Компоненте <LLC>, "
-                    "строка (11)."},
+                   {"Невозможно добавить Устройство. См. ошибки Магистрали."},
                    {"Не задана 'Интерфейсная плата' для \"Физического уровня\"."}},
         AttachCase{"ControllerWithoutBoardTakesTheOnlyOne", "C", "Мастер", "", "TolVANE", true, "RS485", {}, {}}),
     [](const ::testing::TestParamInfo<AttachCase>& info) { return std::string(info.param.name); });

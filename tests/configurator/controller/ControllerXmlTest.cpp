@@ -193,9 +193,8 @@ TEST_F(ControllerXml, WritingWithoutKeepingItemsReportsTheSameErrorsAndKeepsOnly
             outlines[keepItems].push_back(line);
     }
     EXPECT_EQ(errors[true], errors[false]);
-    // The signal's number is read when it is registered and again for its dictionary item.
-    EXPECT_EQ(errors[true], (std::vector<std::string>{"Некорректное число = <abc>.", "Некорректное число = <семь>.",
-                                                      "Некорректное число = <семь>."}));
+    // The signal's number is read when it is registered and again for its dictionary item: its row is told once.
+    EXPECT_EQ(errors[true], (std::vector<std::string>{"Некорректное число = <abc>.", "Некорректное число = <семь>."}));
     const auto items = [](const std::vector<std::string>& lines) {
         return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("TableItem") != std::string::npos || line.find("DictionaryItem") != std::string::npos;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,15 +104,80 @@ TEST_F(RowCellAccessors, EmptyTextIsNotANumberButOnlyGetNumberSaysSo)
     EXPECT_EQ(rowErrors(), "Некорректное число = <>.");
 }
 
-TEST_F(RowCellAccessors, EachFailedReadIsReportedAgain)
+// Every reader of a cell would say the same of it: a row is told once, also through a copy of it, which stands
+// for the same sheet row; another text of the row and another row are told their own, and a new run starts afresh.
+TEST_F(RowCellAccessors, ARowIsToldOnceHoweverManyReadersRefuseACell)
 {
     _mapColumnPCell row(21, "Сигналы");
     row.setValue("#bounce", Variant("x"));
+    row.setValue("#precision", Variant(2.5));
     row.getNumber("#bounce");
     row.getNumberOr("#bounce", 1);
-    EXPECT_EQ(rowErrors(), "Некорректное число = <x>.\nНекорректное число = <x>.");
-    EXPECT_EQ(rowsWithErrors(), 1);
+    row.getInteger("#bounce");
+    const _mapColumnPCell copy = row;
+    copy.isNumber("#bounce", true);
+    row.getInteger("#precision");
+    row.lookupInteger("#precision", true);
+    _mapColumnPCell other(22, "Сигналы");
+    other.setValue("#bounce", Variant("x"));
+    other.getNumber("#bounce");
+    EXPECT_EQ(rowErrors(), "Некорректное число = <x>.\nНекорректное число = <2,5>.");
+    EXPECT_EQ(sheetErrors().at("Сигналы").at(22), "Некорректное число = <x>.");
+    EXPECT_EQ(log.texts().size(), 3u);
+    EXPECT_EQ(rowsWithErrors(), 2);
     EXPECT_EQ(errorStatus(), kStatusRowError);
+
+    resetErrors(true);
+    row.getNumber("#bounce");
+    EXPECT_EQ(rowErrors(), "Некорректное число = <x>.");
+}
+
+// The readers of whole numbers take a number only when it is whole and in their range: a fraction is never cut to
+// its whole part, and a number past the range is never held at an end. Either is reported as no number, like a
+// text; an absent cell reads as 0.
+TEST_F(RowCellAccessors, WholeNumberReadsRefuseFractionsAndNumbersPastTheirRange)
+{
+    struct Case {
+        const char* name;
+        std::optional<Variant> cell;
+        std::optional<std::int64_t> int32; // getInt32 (ok) or nothing
+        std::optional<std::int64_t> uint32;
+        std::optional<std::int64_t> truncated; // getTruncatedInt32
+        std::optional<std::int64_t> lookup;    // lookupInteger: a text reads as 0, as getNumber has it
+    };
+    const std::vector<Case> cases = {
+        {"absent", std::nullopt, 0, 0, 0, 0},
+        {"whole", Variant(12), 12, 12, 12, 12},
+        {"whole floating", Variant(12.0), 12, 12, 12, 12},
+        {"whole text with a comma", Variant("12,0"), 12, 12, 12, 12},
+        {"fraction", Variant(2.5), std::nullopt, std::nullopt, 2, std::nullopt},
+        {"fraction below 0", Variant(-0.5), std::nullopt, std::nullopt, 0, std::nullopt},
+        {"fraction as text", Variant("3,7"), std::nullopt, std::nullopt, 3, std::nullopt},
+        {"negative", Variant(-1), -1, std::nullopt, -1, -1},
+        {"past int", Variant(2147483648.0), std::nullopt, 2147483648, std::nullopt, std::nullopt},
+        {"past unsigned", Variant(4294967296.0), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"past every field", Variant(1e20), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"text", Variant("abc"), std::nullopt, std::nullopt, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _mapColumnPCell row(21, "Сигналы");
+        if (c.cell)
+            row.setValue("#module_num", *c.cell);
+        const auto read = [](auto reader) {
+            resetErrors(true);
+            bool ok = false;
+            const std::int64_t value = reader(&ok);
+            const bool quiet = rowErrors() == std::nullopt;
+            EXPECT_EQ(ok, quiet) << "a refused number is reported, a taken one is not";
+            return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+        };
+        EXPECT_EQ(read([&row](bool* ok) { return row.getInt32("#module_num", ok); }), c.int32);
+        EXPECT_EQ(read([&row](bool* ok) { return row.getUInt32("#module_num", ok); }), c.uint32);
+        EXPECT_EQ(read([&row](bool* ok) { return row.getTruncatedInt32("#module_num", ok); }), c.truncated);
+        resetErrors(true);
+        EXPECT_EQ(row.lookupInteger("#module_num"), c.lookup);
+    }
 }
 
 TEST_F(RowCellAccessors, AValueWithoutTextLogsTheFallbackInsteadOfARowError)

@@ -118,7 +118,8 @@ TEST_F(Network, SettingsOfOneRow)
         {"nothing given", {}, true, true, true, {}},
         {"VLAN 4094", {{"#general_vlan", "4094"}}, true, true, true, {}},
         {"VLAN 0", {{"#general_vlan", "0"}}, true, true, true, {}},
-        {"VLAN truncated", {{"#general_vlan", "4094,9"}}, true, true, true, {}},
+        // A fraction is no VLAN, like a text or a number past the 32-bit range.
+        {"VLAN fraction", {{"#general_vlan", "4094,9"}}, true, true, true, {"Некорректное число = <4094,9>."}, false},
         {"VLAN 4095", {{"#general_vlan", "4095"}}, true, true, false, {badVlan + "4095" + vlanRange}},
         {"VLAN -1", {{"#general_vlan", "-1"}}, true, true, false, {badVlan + "-1" + vlanRange}},
         // A number past the 32-bit range is no number for the VLAN, like a text: quoted as the cell holds it, never
@@ -231,17 +232,18 @@ TEST_F(Network, SubnetRow)
          "10.0.0.",
          "",
          {{"10.0.0.1", main}}},
-        {"main address wrong: kept whole",
-         {{"#general_ip", "10.0.0.300"}, {"#reserve_ip", "10.0.0.5"}},
+        // A refused subnet keeps nothing a node's address could be built from.
+        {"main address wrong: nothing kept",
+         {{"#general_ip", "10.0.0.300"}, {"#general_mask", "255.255.255.0"}, {"#reserve_ip", "10.0.0.5"}},
          {"Некорректный 'IP-адрес'  Основной подсети  <10.0.0.300>"},
-         "10.0.0.300",
+         "",
          "10.0.0.",
          {{"10.0.0.5", reserve}}},
-        {"reserve mask wrong: reserve kept whole",
-         {{"#general_ip", "10.0.0.1"}, {"#reserve_ip", "10.0.0.2"}, {"#reserve_mask", "255.0.0"}},
-         {"Некорректная 'Маска подсети'  РЕЗЕРВНОЙ подсети  <255.0.0>"},
+        {"reserve mask wrong: nothing of the reserve kept",
+         {{"#general_ip", "10.0.0.1"}, {"#reserve_ip", "10.0.0.2"}, {"#reserve_mask", "0x10"}, {"#reserve_vlan", "5"}},
+         {"Некорректная 'Маска подсети'  РЕЗЕРВНОЙ подсети  <0x10>"},
          "10.0.0.",
-         "10.0.0.2",
+         "",
          {{"10.0.0.1", main}, {"10.0.0.2", reserve}}},
         {"both addresses equal",
          {{"#general_ip", "10.0.0.1"}, {"#reserve_ip", "10.0.0.1"}},
@@ -259,6 +261,12 @@ TEST_F(Network, SubnetRow)
         EXPECT_EQ(rowErrors(), c.errors);
         EXPECT_EQ(config.m_subnetRow.getText("#general_ip"), c.mainIp);
         EXPECT_EQ(config.m_subnetRow.getText("#reserve_ip"), c.reserveIp);
+        for (const char* network : {"general", "reserve"}) {
+            if (!config.m_subnetRow.getText("#" + std::string(network) + "_ip").empty())
+                continue;
+            for (const char* part : {"_vlan", "_mask", "_gateway"})
+                EXPECT_FALSE(config.m_subnetRow.contains("#" + std::string(network) + part)) << network << part;
+        }
         EXPECT_EQ(config.m_subnetRow.m_nRow, kRow);
         EXPECT_EQ(config.m_subnetRow.m_strSheet, kSheet);
         EXPECT_EQ(

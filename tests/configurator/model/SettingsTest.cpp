@@ -73,7 +73,7 @@ TEST_F(Settings, SettingRowsCountOnlyBelowTheMarkerAndKeyedRowsAlways)
     model.addSetting(keyed(5, "#wire_net", "  Да "), false);
     EXPECT_EQ(settingsWord, 0x01u);
     model.addSetting(keyed(6, "#subst_name", "ПС Северная"), false);
-    model.addSetting(keyed(7, "#subst_number", "12,7"), false);
+    model.addSetting(keyed(7, "#subst_number", "12"), false);
     model.addSetting(keyed(8, "#Subst_name", "Другая"), false); // keys are exact lower case
     model.addSetting(keyed(9, " #owner", "Сети"), false);
     model.addSetting(keyed(10, "#owner", "Северные сети"), false);
@@ -84,11 +84,27 @@ TEST_F(Settings, SettingRowsCountOnlyBelowTheMarkerAndKeyedRowsAlways)
     EXPECT_EQ(model.m_substationNumber, 12);
     const std::string xml = model.m_norikSettings->ownerDocument()->saveToString();
     EXPECT_NE(xml.find("Name=\"ПС Северная\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("DispNo=\"12,7\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("DispNo=\"12\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("Owner=\"Северные сети\""), std::string::npos) << xml;
     EXPECT_EQ(xml.find("Другая"), std::string::npos) << xml;
     for (int r = 3; r <= 12; ++r)
         EXPECT_TRUE(rowErrors(r, "Description").empty()) << r;
+}
+
+// The dispatcher number names the substation (its dictionaries' prefix, its mails): a fraction or a number no int
+// holds is reported and names nothing; the number stays unknown and DispNo is not written.
+TEST_F(Settings, ADispatcherNumberThatIsNoWholeNumberNamesNothing)
+{
+    for (const char* refused : {"12,7", "1E20"}) {
+        resetErrors(false);
+        qorConfiguration model(false, false);
+        model.addSetting(keyed(7, "#subst_number", refused), false);
+        EXPECT_EQ(model.m_substationNumber, -1) << refused;
+        EXPECT_EQ(rowErrors(7, "Description"),
+                  std::vector<std::string>{"Некорректное число = <" + std::string(refused) + ">."});
+        const std::string xml = model.m_norikSettings->ownerDocument()->saveToString();
+        EXPECT_EQ(xml.find("DispNo="), std::string::npos) << xml;
+    }
 }
 
 TEST_F(Settings, ACheckKeepsTheIdentityButWritesNoAttributeAndTheNextModelStartsClean)

@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         DictRowCase{"negativeId",
                     {{"#dic_id", "-4"}, {"#dic_name", "Д"}, {"#value0", "0"}, {"#value1", "1"}},
                     "Некорректный 'ID' Справочника  <-4>."},
+        // An id is a whole number: a fraction is not cut to one.
+        DictRowCase{"fractionalId",
+                    {{"#dic_id", 5.9}, {"#dic_name", "Д"}, {"#value0", "0"}, {"#value1", "1"}},
+                    "Некорректный 'ID' Справочника  <5,9>."},
         DictRowCase{"noName", {{"#dic_id", 3}, {"#value0", "0"}, {"#value1", "1"}}, "Не задано 'Имя Справочника'."},
         DictRowCase{"onlyValue0",
                     {{"#dic_id", 3}, {"#dic_name", "Д"}, {"#value0", "Откл"}},
@@ -90,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserDictionaries, ARepeatedIdIsRefusedAndTheFirstStays)
 {
     model->addDictionary(dictRow(4, {{"#dic_id", 5}, {"#dic_name", " Первый "}, {"#value0", " a "}, {"#value1", "b"}}));
-    model->addDictionary(dictRow(5, {{"#dic_id", 5.9}, {"#dic_name", "Второй"}, {"#value0", "c"}, {"#value1", "d"}}));
+    model->addDictionary(dictRow(5, {{"#dic_id", 5.0}, {"#dic_name", "Второй"}, {"#value0", "c"}, {"#value1", "d"}}));
     EXPECT_EQ(rowErrors(5, "Dicts"), std::vector<std::string>{"Справочник с 'ID'  <5>  уже существует."});
     const stDictData& kept = model->m_userDictionaries.at(5);
     // The name is kept as read, the texts trimmed.

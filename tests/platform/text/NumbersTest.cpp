@@ -79,8 +79,8 @@ TEST(Numbers, DecimalSeparatorIsOneSetting)
 }
 
 // A value past a field's range is refused, never held at an end: also past the 64-bit range, where a cast alone
-// would be undefined.
-TEST(Numbers, TruncationIntoARangeRefusesWhatTheRangeCannotHold)
+// would be undefined. A fraction is no whole number for any range, never truncated or rounded.
+TEST(Numbers, AWholeNumberInARangeRefusesWhatTheRangeCannotHold)
 {
     constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
@@ -91,10 +91,13 @@ TEST(Numbers, TruncationIntoARangeRefusesWhatTheRangeCannotHold)
         std::int64_t lowest, highest;
         std::optional<std::int64_t> expected;
     } cases[] = {
-        {2.9, int32Min, int32Max, 2},
-        {-2.9, int32Min, int32Max, -2},
-        {-0.5, 0, 4294967295, 0},
-        {2147483647.9, int32Min, int32Max, int32Max},
+        {2.0, int32Min, int32Max, 2},
+        {2.9, int32Min, int32Max, std::nullopt},
+        {-2.9, int32Min, int32Max, std::nullopt},
+        {-0.5, 0, 4294967295, std::nullopt},
+        {3.0000000001, int32Min, int32Max, std::nullopt},
+        {2147483647.0, int32Min, int32Max, int32Max},
+        {2147483647.9, int32Min, int32Max, std::nullopt},
         {2147483648.0, int32Min, int32Max, std::nullopt},
         {-2147483648.0, int32Min, int32Max, int32Min},
         {-2147483649.0, int32Min, int32Max, std::nullopt},
@@ -110,6 +113,6 @@ TEST(Numbers, TruncationIntoARangeRefusesWhatTheRangeCannotHold)
         {std::numeric_limits<double>::quiet_NaN(), int64Min, int64Max, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(truncateInRange(c.value, c.lowest, c.highest), c.expected)
+        EXPECT_EQ(wholeInRange(c.value, c.lowest, c.highest), c.expected)
             << c.value << " in " << c.lowest << ".." << c.highest;
 }

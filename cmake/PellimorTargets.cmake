@@ -35,9 +35,10 @@ function(pellimor_add_test_program name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  # The test code itself is not optimised in any build: the code under test keeps its build's flags, and optimising
-  # the test bodies cost more compile time than the tests run.
-  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  # The test code itself is not optimised in any build: the code under test keeps its build's flags (the sanitizer
+  # build's -O1 among them, under which its tests take two thirds of the time), and optimising the test bodies cost
+  # more compile time than the tests run.
+  target_compile_options(${name} PRIVATE -O0)
   pellimor_unity_build(${name})
   if(PELLIMOR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A fixture in a file's anonymous namespace is that file's own; gcc says otherwise once files share a unit.

@@ -60,17 +60,20 @@ class FuzzCheckStopsOnASourceThatDoesNotCompile(unittest.TestCase):
         self.addCleanup(self.tree.remove)
 
     def test_sources_that_compile_pass(self):
-        self.tree.sources([COMPILES, COMPILES])
-        status, output = self.tree.check()
-        self.assertEqual(status, 0, output)
-        self.assertIn("fuzz: the 2 sources of the fuzz preset's fuzz targets compile", output)
-        # Only checked: nothing is written.
-        self.assertEqual(os.listdir(os.path.join(self.tree.folder, "build", "fuzz")), [])
+        # Few enough sources of one set of flags to be checked as they are, and enough to share a precompiled header.
+        for count in (2, 5):
+            with self.subTest(count=count):
+                self.tree.sources([COMPILES] * count)
+                status, output = self.tree.check()
+                self.assertEqual(status, 0, output)
+                self.assertIn("fuzz: the %d sources of the fuzz preset's fuzz targets compile" % count, output)
+                # Only checked: nothing is written.
+                self.assertEqual(os.listdir(os.path.join(self.tree.folder, "build", "fuzz")), [])
 
     def test_a_source_that_does_not_compile_stops_it(self):
-        for position in range(3):
-            with self.subTest(position=position):
-                texts = [COMPILES, COMPILES, COMPILES]
+        for count, position in ((3, 0), (3, 1), (3, 2), (5, 4)):
+            with self.subTest(count=count, position=position):
+                texts = [COMPILES] * count
                 texts[position] = DOES_NOT_COMPILE
                 self.tree.sources(texts)
                 status, output = self.tree.check()

@@ -35,6 +35,12 @@ function(pellimor_add_test_program name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # GoogleTest and the standard headers that most tests use are read once per program, from a precompiled header
+  # (clang leaves its time out of it, so that ccache can keep it).
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <array> <chrono> <cstdint> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string> <thread> <utility>
+    <vector>)
+  target_compile_options(${name} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
   # The test code itself is not optimised in any build: the code under test keeps its build's flags (the sanitizer
   # build's -O1 among them, under which its tests take two thirds of the time), and optimising the test bodies cost
   # more compile time than the tests run.
